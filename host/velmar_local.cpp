@@ -1,0 +1,39 @@
+// velmar: the controller's local command shell host (firmware interface).
+//
+// It runs as an already logged-in controller user: VELMAR_USER names the user (default: the chassis's
+// default administrator). The session id and privilege mask come from that user's session. The caller's own
+// REMOTE_ADDR never reaches the library: only the remote-access host sets it.
+#include <cstdio>
+#include <cstdlib>
+
+#include "host_common.h"
+#include "session_mgr.h"
+#include "velmar.h"
+
+int main(int argc, char **argv) {
+    char user[SSN_NAME_MAX] = {};
+    if (const char *u = std::getenv("VELMAR_USER"); u && *u)
+        std::snprintf(user, sizeof user, "%s", u);
+    else
+        ssn_default_user(user, sizeof user);
+
+    uint32_t sid = 0, priv = 0;
+    if (ssn_open_local(user, &sid, &priv) != 0) {
+        std::fprintf(stderr, "velmar: unknown or disabled user '%s'\n", user);
+        host::reportStatus(VELMAR_ERR_FAILED);
+        return 2;
+    }
+    unsetenv("REMOTE_ADDR");
+    VelmarSetSidValue(sid);
+    VelmarSetPrivMask(priv);
+
+    static char buffer[64 * 1024];
+    VelmarSetOutputBuffer(buffer, sizeof buffer);
+    const VelmarStatus status = VelmarMain(argc, argv, VELMAR_IF_FIRMWARE);
+    VelmarFlushOutputBuffer();
+    std::fflush(stdout);
+
+    ssn_close(sid);
+    host::reportStatus(status);
+    return host::exitCode(status);
+}

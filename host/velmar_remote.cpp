@@ -1,0 +1,134 @@
+// velmar-remote: the remote-access host (remote interface).
+//
+//   velmar-remote [-u USER] [--client-addr ADDR] [--cap BITS] [--upload LOCAL=CONTROLLERPATH]...
+//                 [--download CONTROLLERPATH=LOCAL]... [--chunk-out FILE] [--] SUBCOMMAND [OPTIONS...]
+//
+// The password is read from VELMAR_PASSWORD (never from the command line). The user is authenticated by the
+// session manager before anything runs; the session id and privilege mask come from that login. Uploads are
+// placed at their controller paths before the command runs; after it, the host buffer is written to standard
+// output, the chunk-transfer file of the session is collected (to --chunk-out, else to standard output) and
+// the downloads are copied out and removed from the controller.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host_common.h"
+#include "session_mgr.h"
+#include "velmar.h"
+
+namespace {
+
+struct Transfer {
+    std::string local, controller;
+};
+
+bool splitPair(const char *arg, std::string &left, std::string &right) {
+    const char *eq = std::strchr(arg, '=');
+    if (eq == nullptr) return false;
+    left.assign(arg, eq);
+    right.assign(eq + 1);
+    return !left.empty() && !right.empty();
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: velmar-remote [-u USER] [--client-addr ADDR] [--cap BITS] "
+                         "[--upload LOCAL=PATH] [--download PATH=LOCAL] [--chunk-out FILE] [--] SUBCOMMAND ...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::string user = "root", clientAddr = "192.0.2.10", chunkOut;
+    unsigned long cap = 0;
+    std::vector<Transfer> uploads, downloads;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--") {
+            ++i;
+            break;
+        }
+        if (a.rfind("-", 0) != 0) break;
+        if (i + 1 >= argc) return usage();
+        const char *v = argv[++i];
+        Transfer t;
+        if (a == "-u")
+            user = v;
+        else if (a == "--client-addr")
+            clientAddr = v;
+        else if (a == "--cap")
+            cap = std::strtoul(v, nullptr, 0);
+        else if (a == "--chunk-out")
+            chunkOut = v;
+        else if (a == "--upload" && splitPair(v, t.local, t.controller))
+            uploads.push_back(t);
+        else if (a == "--download" && splitPair(v, t.controller, t.local))
+            downloads.push_back(t);
+        else
+            return usage();
+    }
+    if (i >= argc) return usage();
+
+    const char *password = std::getenv("VELMAR_PASSWORD");
+    uint32_t sid = 0, priv = 0;
+    if (password == nullptr || ssn_login(user.c_str(), password, clientAddr.c_str(), &sid, &priv) != 0) {
+        std::fprintf(stderr, "velmar-remote: login failed for user '%s'\n", user.c_str());
+        host::reportStatus(VELMAR_ERR_PRIVILEGE);
+        return 2;
+    }
+
+    for (const Transfer &t : uploads) {
+        const std::string dest = host::controllerPath(t.controller);
+        if (dest.empty() || !host::copyFile(t.local, dest)) {
+            std::fprintf(stderr, "velmar-remote: cannot upload %s\n", t.local.c_str());
+            ssn_close(sid);
+            return 2;
+        }
+    }
+
+    // argv for the library: the program word, then the subcommand and its options.
+    std::vector<char *> args;
+    args.push_back(const_cast<char *>("velmar"));
+    for (int k = i; k < argc; ++k) args.push_back(argv[k]);
+    args.push_back(nullptr);
+
+    setenv("REMOTE_ADDR", clientAddr.c_str(), 1);
+    VelmarSetSidValue(sid);
+    VelmarSetPrivMask(priv);
+    VelmarSetCapability(static_cast<uint16_t>(cap));
+    VelmarSetRemoteVelmarCmd(argv[i]);
+    static char buffer[1024 * 1024];
+    VelmarSetOutputBuffer(buffer, sizeof buffer);
+    const VelmarStatus status = VelmarMain(static_cast<int>(args.size()) - 1, args.data(), VELMAR_IF_REMOTE);
+    std::fputs(buffer, stdout);
+    VelmarSetOutputBuffer(nullptr, 0);
+
+    char chunkName[64];
+    std::snprintf(chunkName, sizeof chunkName, "/fwupd/%u_chunk_transfer", sid);
+    const std::string chunk = host::controllerPath(chunkName);
+    if (!chunk.empty() && access(chunk.c_str(), F_OK) == 0) {
+        if (!chunkOut.empty()) {
+            host::copyFile(chunk, chunkOut);
+        } else if (FILE *f = std::fopen(chunk.c_str(), "r")) {
+            char block[8192];
+            size_t n;
+            while ((n = std::fread(block, 1, sizeof block, f)) > 0) std::fwrite(block, 1, n, stdout);
+            std::fclose(f);
+        }
+        unlink(chunk.c_str());
+    }
+    for (const Transfer &t : downloads) {
+        const std::string src = host::controllerPath(t.controller);
+        if (!src.empty() && host::copyFile(src, t.local)) unlink(src.c_str());
+    }
+    std::fflush(stdout);
+    ssn_close(sid);
+    host::reportStatus(status);
+    return host::exitCode(status);
+}

@@ -1,0 +1,63 @@
+/* Module names, server locations and server status. */
+#ifndef VELMAR_MODNAMES_H
+#define VELMAR_MODNAMES_H
+
+#include <stdint.h>
+#include "velmar_api.h"
+#include "velmar_status.h"
+#include "blade_loc.h"
+
+/* Server status classes of VelmarGetServerStatus. */
+#define VELMAR_SERVER_STATUS_UNDETERMINED 0
+#define VELMAR_SERVER_STATUS_EXTENSION 1
+#define VELMAR_SERVER_STATUS_NOT_PRESENT 2
+#define VELMAR_SERVER_STATUS_PRESENT 3
+#define VELMAR_SERVER_STATUS_BAD_NAME 4
+
+/* Bits of the module-help mask. */
+#define MODULE_HELP_SERVER 0x0001u
+#define MODULE_HELP_SUBSLOT_SERVER 0x0002u
+#define MODULE_HELP_SWITCH 0x0004u
+#define MODULE_HELP_ZHC 0x0008u
+#define MODULE_HELP_FAN 0x0010u
+#define MODULE_HELP_PS 0x0020u
+#define MODULE_HELP_CHASSIS 0x0040u
+#define MODULE_HELP_KVM 0x0080u
+#define MODULE_HELP_DVD 0x0100u
+#define MODULE_HELP_STORAGE_SLED 0x0200u
+#define MODULE_HELP_LCD 0x0400u
+#define MODULE_HELP_HDD 0x0800u
+#define MODULE_HELP_SARX 0x1000u
+#define MODULE_HELP_MAIN_BOARD 0x2000u
+#define MODULE_HELP_CABLES 0x4000u
+#define MODULE_HELP_INTERNAL_STORAGE 0x8000u
+
+VELMAR_EXTERN_C_BEGIN
+
+VelmarStatus VelmarGetServer(const char *name, BladeLoc *loc);
+VelmarStatus VelmarGetValidServer(const char *name);
+VelmarStatus VelmarGetStorage(const char *name, BladeLoc *loc);
+VelmarStatus VelmarGetValidSwitch(const char *name);
+VelmarStatus VelmarGetValidSwitchIndex(const char *name, int *index);
+VelmarStatus VelmarGetValidIomInf(const char *name);
+VelmarStatus VelmarGetValidPS(const char *name);
+VelmarStatus VelmarGetValidZHC(const char *name);
+VelmarStatus VelmarGetValidFan(const char *name);
+VelmarStatus VelmarGetValidFabric(const char *name);
+VelmarStatus VelmarVerifyMultipleServers(int count, char **names, BladeLocCollection *coll);
+VelmarStatus VelmarIsSwitchPresent(const char *name, int *present);
+void VelmarDisplayBasicServerErrors(uint32_t status, const BladeLoc *loc);
+int VelmarGetServerStatus(const char *name, BladeLoc *loc, char *msg, uint32_t size);
+VELMAR_API int VelmarIsBladePresent(int slot);
+VelmarStatus VelmarDisplayModuleHelp(uint32_t mask);
+uint32_t GetVelmarRangeMask(uint32_t n);
+void GetVelmarNumberingString(uint32_t mask, char *out);
+
+/* Family predicates on the current platform record. */
+int IsBladeEnclosure(void);
+int IsSharedStorageChassis(void);
+int IsSledChassis(void);
+
+VELMAR_EXTERN_C_END
+
+#endif

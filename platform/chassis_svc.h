@@ -1,0 +1,23 @@
+/* Chassis services: server location texts and slot geometry. */
+#ifndef PLATFORM_CHASSIS_SVC_H
+#define PLATFORM_CHASSIS_SVC_H
+
+#include <stdint.h>
+#include "blade_loc.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Parses "<slot>" or "<slot><a-d>"; returns a pointer to a static location, or null. */
+const BladeLoc *mms_blade_str_to_clt(const char *text);
+/* Text of a location in a static buffer, or null. */
+const char *mms_blade_clt_to_str(const BladeLoc *loc);
+/* Sub-slots of a slot of that status, 0 when none. */
+uint32_t mms_slot_status_to_max_sub_slot(uint8_t status);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,25 @@
+/* Operating-system helpers of the controller. */
+#ifndef PLATFORM_OS_SVC_H
+#define PLATFORM_OS_SVC_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void OSSleep(uint32_t ms);
+uint32_t OSGetTickCount(void);
+uint32_t OSGetTimeDiff(uint32_t from, uint32_t to);
+/* One key from the controlling terminal (standard input when there is none). */
+int getch(void);
+
+/* Maps a controller path ("/fwupd/x", "/tmp/x") to where the file lives; on the controller itself the
+ * mapping is the identity. Writes at most size - 1 characters; returns out, or null when it does not fit. */
+char *plat_path(const char *controllerPath, char *out, uint32_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

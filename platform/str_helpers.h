@@ -1,0 +1,18 @@
+/* String helpers of the platform. */
+#ifndef PLATFORM_STR_HELPERS_H
+#define PLATFORM_STR_HELPERS_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+int StrEqual(const char *a, const char *b);
+int StrEqualNoCase(const char *a, const char *b);
+int IsNumber(const char *text);
+int IsValidEmailAddr(const char *text);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,103 @@
+// Configuration manager: keys in the store's cfg table, with the session's rights checked on writes.
+#include "cfg_mgr.h"
+
+#include <cstdlib>
+#include <random>
+
+#include "session_rights.h"
+#include "store.h"
+
+namespace {
+
+// Decodes the qualifier into the instance index of the key.
+int64_t instanceOf(CfgKeyQualifier q) {
+    if (q.flags & 0x04000000u) return 0; // a write inside a transaction (index word holds the transaction)
+    if ((q.flags & 0x80000000u) == 0) return 0;
+    if (q.flags & 0x40000000u) return (q.index >> 9) & 0xFFFu;
+    return (q.flags >> 16) & 0x1FFu;
+}
+
+uint32_t readKey(const char *op, const char *key, int64_t idx, char *buf, uint32_t size) {
+    if (key == nullptr || buf == nullptr || size == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault(op)) return f;
+    auto v = sim::cfgGet(key, idx);
+    if (!v) {
+        buf[0] = '\0';
+        return sim::kNotFound;
+    }
+    return sim::copyOut(*v, buf, size);
+}
+
+uint32_t writeKey(const char *op, uint32_t sid, bool checkRights, const char *key, int64_t idx, const char *value) {
+    if (key == nullptr || value == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault(op)) return f;
+    if (checkRights) {
+        if (uint32_t r = sim::checkConfigWrite(sid, key); r != 0) return r;
+    }
+    if (!sim::cfgExists(key)) return sim::kNotFound;
+    if (!sim::cfgSet(key, value, idx)) return sim::kStoreFailure;
+    sim::journal("cfgchange", key, std::to_string(idx));
+    return 0;
+}
+
+uint32_t tableGet(const char *key, char *buf, uint32_t size) { return readKey("cfgMgrTable.get", key, 0, buf, size); }
+uint32_t tableSet(uint32_t sid, const char *key, const char *value) {
+    return writeKey("cfgMgrTable.set", sid, true, key, 0, value);
+}
+
+constexpr CfgMgrTable kTable = {tableGet, tableSet};
+
+} // namespace
+
+extern "C" {
+
+uint32_t cfgGetByName(int, CfgKeyQualifier q, const char *key, char *buf, uint32_t size) {
+    return readKey("cfgGetByName", key, instanceOf(q), buf, size);
+}
+
+uint32_t cfgGetByIndx(int, CfgKeyQualifier q, uint32_t item, char *buf, uint32_t size) {
+    if (uint32_t f = sim::fault("cfgGetByIndx")) return f;
+    auto key = sim::fact("cfgitem", std::to_string(item), "key");
+    if (!key) return sim::kNotFound;
+    return readKey("cfgGetByIndx.key", key->c_str(), instanceOf(q), buf, size);
+}
+
+uint32_t cfgSetByName(int, CfgKeyQualifier q, const char *key, const char *value) {
+    return writeKey("cfgSetByName", 0, false, key, instanceOf(q), value);
+}
+
+uint32_t cfgSetByNameWithPrivCheck(uint32_t sid, int, CfgKeyQualifier q, const char *key, const char *value) {
+    return writeKey("cfgSetByNameWithPrivCheck", sid, true, key, instanceOf(q), value);
+}
+
+uint32_t cfgUnitOfWorkOp(int op, uint32_t *txid) {
+    if (uint32_t f = sim::fault("cfgUnitOfWorkOp")) return f;
+    sqlite3 *h = sim::db();
+    if (h == nullptr) return sim::kStoreFailure;
+    switch (op) {
+    case CFG_UOW_OPEN: {
+        if (sqlite3_get_autocommit(h) == 0) return 0x2E10; // one unit of work at a time
+        if (!sim::exec("BEGIN IMMEDIATE")) return sim::kStoreFailure;
+        static std::minstd_rand rng(std::random_device{}());
+        if (txid) *txid = 1 + rng() % 511;
+        return 0;
+    }
+    case CFG_UOW_COMMIT: return sim::exec("COMMIT") ? 0 : sim::kStoreFailure;
+    case CFG_UOW_ABANDON: return sim::exec("ROLLBACK") ? 0 : sim::kStoreFailure;
+    default: return sim::kNotFound;
+    }
+}
+
+uint32_t os_notify_cfgchg(const char *key) {
+    sim::journal("event", "cfg notify", key ? key : "");
+    return 0;
+}
+
+int cfg_forced_password_change_needed(uint32_t) {
+    sim::Stmt s("SELECT value FROM meta WHERE key='forced_password_change'");
+    return s.step() && s.text(0) == "1" ? 1 : 0;
+}
+
+const CfgMgrTable *GetcfgMgrTableInterface(void) { return &kTable; }
+
+} // extern "C"

@@ -1,0 +1,110 @@
+// Command runner: no program ever runs here. Each call is recorded in the journal with its argument vector
+// and answered as the controller's program would answer, from the chassis facts.
+#include "cmd_runner.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Answer {
+    int status = 0;
+    std::string output;
+};
+
+std::vector<std::string> words(char *const argv[]) {
+    std::vector<std::string> out;
+    if (argv != nullptr)
+        for (int i = 0; argv[i] != nullptr; ++i) out.emplace_back(argv[i]);
+    return out;
+}
+
+Answer answer(const std::string &path, const std::vector<std::string> &args) {
+    Answer a;
+    const std::string last = args.empty() ? std::string() : args.back();
+    if (path == "/bin/mkdir") {
+        const std::string host = sim::hostPath(last);
+        std::error_code ec;
+        a.status = host.empty() || (!fs::create_directories(host, ec) && !fs::is_directory(host)) ? 1 : 0;
+    } else if (path == "/bin/rmdir") {
+        const std::string host = sim::hostPath(last);
+        std::error_code ec;
+        a.status = !host.empty() && fs::remove(host, ec) ? 0 : 1;
+        if (a.status) a.output = "rmdir: failed to remove '" + last + "'\n";
+    } else if (path == "/bin/mount" || path == "/sbin/mount.cifs") {
+        // argv ends with location, directory (cifs) or location, directory, -o, options (nfs)
+        const bool nfs = path == "/bin/mount";
+        const std::string location = nfs ? args.at(3) : args.at(args.size() - 2);
+        const std::string dir = nfs ? args.at(4) : args.at(args.size() - 1);
+        a.status = static_cast<int>(sim::factInt("share", location, "mountStatus", 0));
+        if (a.status == 0)
+            sim::setFact("mount", dir, "location", location);
+        else
+            a.output = "mount error(" + std::to_string(a.status) + "): could not mount " + location + "\n";
+    } else if (path == "/bin/umount") {
+        sim::Stmt s("DELETE FROM facts WHERE kind='mount' AND id=?1");
+        s.bind(1, last);
+        s.run();
+    } else if (path == "/bin/ping" || path == "/bin/ping6") {
+        const bool up = sim::factInt("host", last, "reachable", 1) != 0;
+        a.status = up ? 0 : 1;
+        a.output = "PING " + last + "\n--- " + last + " ping statistics ---\n2 packets transmitted, " +
+                   (up ? "2" : "0") + " packets received\n";
+    } else {
+        a.status = static_cast<int>(sim::factInt("runner", path, "status", 0));
+        a.output = sim::factOr("runner", path, "output", "");
+    }
+    return a;
+}
+
+FILE *streamOf(const std::string &text) {
+    FILE *f = fmemopen(nullptr, text.size() + 1, "w+");
+    if (f == nullptr) return nullptr;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    return f;
+}
+
+Answer run(const char *api, const char *path, char *const argv[]) {
+    const std::vector<std::string> args = words(argv);
+    sim::journal("runner", path ? path : "", nlohmann::json(args).dump());
+    if (path == nullptr) return {127, ""};
+    if (uint32_t f = sim::fault(std::string("exec:") + path)) return {static_cast<int>(f), ""};
+    (void)api;
+    return answer(path, args);
+}
+
+} // namespace
+
+extern "C" {
+
+int execv_rpc(const char *path, char *const argv[], FILE **out) {
+    Answer a = run("execv_rpc", path, argv);
+    if (out != nullptr) *out = streamOf(a.output);
+    return a.status;
+}
+
+FILE *popen_rpc(uint32_t, const char *path, char *const argv[], const char *) {
+    Answer a = run("popen_rpc", path, argv);
+    if (a.status != 0 && a.output.empty()) return nullptr;
+    return streamOf(a.output);
+}
+
+int zul_sys_cmd(const char *line) {
+    sim::journal("runner", line ? line : "", "line");
+    return 0;
+}
+
+int system_rpc(const char *line) {
+    sim::journal("runner", line ? line : "", "line");
+    return 0;
+}
+
+} // extern "C"

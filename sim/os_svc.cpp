@@ -1,0 +1,50 @@
+// Operating-system helpers: the simulated clock, sleeping, terminal keys and controller paths.
+#include "os_svc.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "store.h"
+
+namespace {
+
+// VELMAR_SIM_TIMESCALE scales real waits (0: none); the simulated clock always advances in full.
+double timeScale() {
+    static double scale = -1;
+    if (scale < 0) {
+        const char *s = std::getenv("VELMAR_SIM_TIMESCALE");
+        scale = s && *s ? std::max(0.0, std::atof(s)) : 1.0;
+    }
+    return scale;
+}
+
+} // namespace
+
+extern "C" {
+
+void OSSleep(uint32_t ms) {
+    sim::advanceClock(ms);
+    const double real = ms * timeScale();
+    if (real >= 1.0) usleep(static_cast<useconds_t>(std::min(real, 60000.0) * 1000.0));
+}
+
+uint32_t OSGetTickCount(void) { return static_cast<uint32_t>(sim::clockMs()); }
+
+uint32_t OSGetTimeDiff(uint32_t from, uint32_t to) { return to - from; }
+
+int getch(void) { return std::getchar(); }
+
+char *plat_path(const char *controllerPath, char *out, uint32_t size) {
+    if (controllerPath == nullptr || out == nullptr || size == 0) return nullptr;
+    const std::string mapped = sim::hostPath(controllerPath);
+    if (mapped.empty() || mapped.size() >= size) return nullptr;
+    std::memcpy(out, mapped.c_str(), mapped.size() + 1);
+    return out;
+}
+
+} // extern "C"

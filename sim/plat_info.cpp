@@ -1,0 +1,102 @@
+// Platform capability service: the platform record and capability queries, from the chassis facts.
+#include "plat_info.h"
+
+#include <cstring>
+
+#include "sim.h"
+#include "store.h"
+
+namespace {
+
+struct Cached {
+    PlatInfo info;
+    bool loaded = false;
+};
+
+Cached &cache() {
+    static Cached c;
+    return c;
+}
+
+struct FieldOffset {
+    const char *name;
+    size_t offset;
+};
+
+constexpr FieldOffset kFields[] = {
+    {"platformType", offsetof(PlatInfo, platformType)},
+    {"numIoms", offsetof(PlatInfo, numIoms)},
+    {"numServerFabrics", offsetof(PlatInfo, numServerFabrics)},
+    {"numAddrFabrics", offsetof(PlatInfo, numAddrFabrics)},
+    {"numPsus", offsetof(PlatInfo, numPsus)},
+    {"numSlots", offsetof(PlatInfo, numSlots)},
+    {"numServerSlots", offsetof(PlatInfo, numServerSlots)},
+    {"maxNodesPerSlot", offsetof(PlatInfo, maxNodesPerSlot)},
+    {"quickDeployReserveMask", offsetof(PlatInfo, quickDeployReserveMask)},
+    {"numBlowers", offsetof(PlatInfo, numBlowers)},
+    {"numFans", offsetof(PlatInfo, numFans)},
+    {"powerFigureA", offsetof(PlatInfo, powerFigureA)},
+    {"powerFigureB", offsetof(PlatInfo, powerFigureB)},
+    {"numLcds", offsetof(PlatInfo, numLcds)},
+    {"numDvds", offsetof(PlatInfo, numDvds)},
+    {"pcieMapMode", offsetof(PlatInfo, pcieMapMode)},
+    {"numControllers", offsetof(PlatInfo, numControllers)},
+    {"multinodeSledSupport", offsetof(PlatInfo, multinodeSledSupport)},
+    {"subSlotServerSupport", offsetof(PlatInfo, subSlotServerSupport)},
+    {"doubleSlotStride", offsetof(PlatInfo, doubleSlotStride)},
+    {"pcieSlotsPerRow", offsetof(PlatInfo, pcieSlotsPerRow)},
+    {"storageArraySlotMask", offsetof(PlatInfo, storageArraySlotMask)},
+    {"powerFeatures", offsetof(PlatInfo, powerFeatures)},
+    {"powerBudgetRows", offsetof(PlatInfo, powerBudgetRows)},
+    {"powerCapBounds", offsetof(PlatInfo, powerCapBounds)},
+    {"redundancyPolicies", offsetof(PlatInfo, redundancyPolicies)},
+    {"capabilities", offsetof(PlatInfo, capabilities)},
+};
+
+int cap(const char *name, int def = 0) { return static_cast<int>(sim::factInt("capability", "chassis", name, def)); }
+
+} // namespace
+
+extern "C" {
+
+const PlatInfo *_gPlatInfo(void) {
+    Cached &c = cache();
+    if (!c.loaded) {
+        std::memset(&c.info, 0, sizeof c.info);
+        for (const auto &[field, value] : sim::factFields("platinfo", "chassis")) {
+            for (const FieldOffset &f : kFields) {
+                if (field != f.name) continue;
+                const uint32_t word = static_cast<uint32_t>(std::strtoull(value.c_str(), nullptr, 0));
+                std::memcpy(reinterpret_cast<char *>(&c.info) + f.offset, &word, sizeof word);
+            }
+        }
+        c.loaded = true;
+    }
+    return &c.info;
+}
+
+void sim_reload_platinfo(void) { cache().loaded = false; }
+
+int ZHC_Cap_IsSingleZHC(void) { return _gPlatInfo()->numControllers <= 1 ? 1 : 0; }
+int ZHC_Cap_IsPellowSupported(void) { return (_gPlatInfo()->capabilities & 0x10u) ? 1 : 0; }
+int ZHC_Cap_IsInternalSharedStorage(void) { return cap("internalSharedStorage"); }
+int ZHC_Cap_IsDVDPresent(void) { return _gPlatInfo()->numDvds != 0 ? 1 : 0; }
+int ZHC_Cap_IsLCDPresent(void) { return _gPlatInfo()->numLcds != 0 ? 1 : 0; }
+int ZHC_Cap_IsEnhanceCoolingMode(void) { return cap("enhancedCooling"); }
+int ZHC_Cap_IsPSBPresent(void) { return cap("pcieSwitchBoard"); }
+int ZHC_Cap_IsSecureMode(void) { return cap("iomSecureMode"); }
+int ZHC_Cap_PCIeMgmt(void) { return cap("pcieMgmt"); }
+int ZHC_Cap_KVMMgmt(void) { return cap("kvmMgmt"); }
+int ZHC_Cap_MaxBladeSlots(void) { return static_cast<int>(_gPlatInfo()->numServerSlots); }
+int ZHC_Cap_MaxIOMs(void) { return static_cast<int>(_gPlatInfo()->numIoms); }
+
+int is_brumbold(const BladeLoc *loc) {
+    if (loc == nullptr) return 0;
+    return MMSIsBrumbold(loc->slot);
+}
+
+int MMSIsBrumbold(int slot) {
+    return sim::factInt("server", std::to_string(slot), "storageArray", 0) != 0 ? 1 : 0;
+}
+
+} // extern "C"

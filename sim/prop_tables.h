@@ -1,0 +1,36 @@
+// Building blocks of the simulated property sets.
+#ifndef SIM_PROP_TABLES_H
+#define SIM_PROP_TABLES_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "blade_loc.h"
+
+namespace sim {
+
+// Answers a get with a stored property set (props table), after the fault check of "<class>.<set>.get".
+uint32_t storedGet(const char *cls, const char *set, std::string_view loc, char *buf, uint32_t size);
+// Applies a property list to a stored set: every key must exist; the session needs configuration rights.
+uint32_t storedSet(const char *cls, const char *set, uint32_t sid, const char *list);
+// "field<id>=value" for every id of a fact kind and every field of it, ids in natural order.
+std::string factsList(std::string_view kind);
+// Splits "k=v,k2=v2" into pairs; false when an item has no "=".
+bool splitList(std::string_view list, std::vector<std::pair<std::string, std::string>> &out);
+std::string locText(const BladeLoc *loc);
+
+} // namespace sim
+
+// Defines the get/set/getServer functions of a stored property set.
+#define SIM_STORED_SET(fn, cls, set)                                                                               \
+    static uint32_t fn##_get(uint32_t, char *buf, uint32_t size) { return sim::storedGet(cls, set, "", buf, size); } \
+    static uint32_t fn##_set(uint32_t sid, const char *list) { return sim::storedSet(cls, set, sid, list); }         \
+    static uint32_t fn##_server(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {                         \
+        return sim::storedGet(cls, set, sim::locText(loc), buf, size);                                               \
+    }
+
+#define SIM_STORED_ROW(fn, set) {set, fn##_get, fn##_set, fn##_server}
+
+#endif

@@ -1,0 +1,19 @@
+// Rights of sessions as the simulated services check them.
+#ifndef SIM_SESSION_RIGHTS_H
+#define SIM_SESSION_RIGHTS_H
+
+#include <cstdint>
+#include <optional>
+
+namespace sim {
+
+// The privilege mask of a live session; the special session holds every privilege.
+std::optional<uint32_t> sessionPrivileges(uint32_t sid);
+// 0 when the session holds every bit of mask, else 0x2018.
+uint32_t requirePrivileges(uint32_t sid, uint32_t mask);
+// 0 when the session may write the configuration key, else 0x2018.
+uint32_t checkConfigWrite(uint32_t sid, const char *key);
+
+} // namespace sim
+
+#endif

@@ -1,0 +1,24 @@
+// Control operations of the simulation, for the velmar-sim program and the tests. The library never
+// calls these.
+#ifndef SIM_SIM_H
+#define SIM_SIM_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Use (and when missing create) the store at path with the family ("blade", "storage", "sled"). */
+int sim_open(const char *path, const char *family);
+void sim_close(void);
+const char *sim_store_path(void);
+const char *sim_root_dir(void);
+/* Forgets the cached platform record so the next read sees the store. */
+void sim_reload_platinfo(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

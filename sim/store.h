@@ -1,0 +1,130 @@
+// The state store of one simulated chassis: a SQLite database that every simulated service reads and
+// writes. One connection per process, opened on first use (and again in a forked child).
+#ifndef SIM_STORE_H
+#define SIM_STORE_H
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+// Status a simulated service answers when a key, record or object does not exist.
+constexpr uint32_t kNotFound = 0x2E01;
+// Status of a store failure (the database could not be read or written).
+constexpr uint32_t kStoreFailure = 0x2E05;
+// Status of insufficient privileges.
+constexpr uint32_t kNoPrivilege = 0x2018;
+// The special internal session.
+constexpr uint32_t kSpecialSid = 0xFFFFFFFEu;
+
+// The connection of this process; opens (and on first use creates and seeds) the store.
+sqlite3 *db();
+// Drops this process's connection (the next call opens it again).
+void close();
+// Chooses the store for this process (overrides the environment); family is used when it must be created.
+void useStore(const std::string &path, const std::string &family = "");
+const std::string &storePath();
+// The simulated controller's root directory (controller paths are mapped under it).
+const std::string &rootDir();
+// Maps a controller path under the root directory; empty when the path is not absolute.
+std::string hostPath(std::string_view controllerPath);
+
+// A prepared statement with bound values; throws nothing, reports through ok().
+class Stmt {
+public:
+    Stmt(const char *sql);
+    ~Stmt();
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    Stmt &bind(int i, std::string_view v);
+    Stmt &bind(int i, int64_t v);
+    Stmt &bindNull(int i);
+    bool step();  // true while a row is available
+    bool run();   // executes to the end; true on success
+    std::string text(int col) const;
+    int64_t integer(int col) const;
+    bool isNull(int col) const;
+    bool ok() const { return ok_; }
+
+private:
+    sqlite3_stmt *st_ = nullptr;
+    bool ok_ = true;
+};
+
+// A unit of work: an immediate transaction, or a savepoint inside an open one. Rolls back unless committed.
+class Tx {
+public:
+    Tx();
+    ~Tx();
+    bool commit();
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+    bool done_ = false;
+    bool savepoint_ = false;
+    std::string name_;
+};
+
+bool exec(const char *sql);
+
+// Configuration keys: plain keys have index 0, instance n of an indexed key has index n.
+std::optional<std::string> cfgGet(std::string_view key, int64_t idx = 0);
+bool cfgSet(std::string_view key, std::string_view value, int64_t idx = 0);
+bool cfgExists(std::string_view key);
+
+// Facts of the chassis: (kind, id, field) -> value. Property lists and records are built from them.
+std::optional<std::string> fact(std::string_view kind, std::string_view id, std::string_view field);
+std::string factOr(std::string_view kind, std::string_view id, std::string_view field, std::string_view def);
+int64_t factInt(std::string_view kind, std::string_view id, std::string_view field, int64_t def = 0);
+bool setFact(std::string_view kind, std::string_view id, std::string_view field, std::string_view value);
+// Ids of a kind in natural order (numeric ids by number).
+std::vector<std::string> factIds(std::string_view kind);
+// Fields of one id, in the order they were first stored.
+std::vector<std::pair<std::string, std::string>> factFields(std::string_view kind, std::string_view id);
+
+// Stored property sets (those that are not built from facts): rows of (class, set, location, key, value).
+std::string propList(std::string_view cls, std::string_view set, std::string_view loc = "");
+bool propSet(std::string_view cls, std::string_view set, std::string_view loc, std::string_view key,
+             std::string_view value);
+bool propExists(std::string_view cls, std::string_view set, std::string_view loc = "");
+
+// Copies text into a caller buffer of size bytes (terminated); returns 0, or 0x2E20-like failure when
+// nothing fits.
+uint32_t copyOut(const std::string &text, char *buf, uint32_t size);
+
+// The journal: trace and system log lines, runner calls and events the simulation records.
+void journal(std::string_view kind, std::string_view text, std::string_view detail = "");
+struct JournalEntry {
+    int64_t seq;
+    int64_t clock;
+    std::string kind, text, detail;
+};
+std::vector<JournalEntry> journalEntries(std::string_view kind, int64_t afterSeq = 0);
+
+// Injected failures: a named platform operation answers status for its next count calls (-1: always).
+uint32_t fault(std::string_view op);
+bool setFault(std::string_view op, uint32_t status, int64_t count);
+
+// The simulated clock in milliseconds; OSSleep advances it.
+int64_t clockMs();
+void advanceClock(int64_t ms);
+
+// The merged profile of a family ("blade", "storage", "sled").
+nlohmann::json loadProfile(const std::string &family);
+// Seeds an empty store from a profile (inside the caller's transaction).
+bool seed(const nlohmann::json &profile);
+
+// The family name a new store gets (VELMAR_SIM_FAMILY, default "blade").
+std::string defaultFamily();
+
+} // namespace sim
+
+#endif

@@ -1,0 +1,124 @@
+// velmar-sim: creates a simulated chassis store and shows or changes any fact of it.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+#include "store.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: velmar-sim [--store PATH] COMMAND ...\n"
+    "  create [--family blade|storage|sled] [--force]   create (and seed) the store\n"
+    "  path                                            show the store and the controller root\n"
+    "  get cfg KEY [INDEX]        | set cfg KEY VALUE [INDEX]\n"
+    "  get fact KIND ID FIELD     | set fact KIND ID FIELD VALUE | facts KIND [ID]\n"
+    "  get prop CLASS SET [LOC]   | set prop CLASS SET KEY VALUE [LOC]\n"
+    "  forced-password on|off     the forced change of the default password\n"
+    "  family CODE                the family code of the platform record (any value)\n"
+    "  fail OP STATUS [COUNT]     OP answers STATUS for its next COUNT calls (-1 always, 0 clears)\n"
+    "  journal [KIND]             what the runner, the event recorder and the logs saw\n"
+    "                             (kinds: runner, event, cfgchange, propchange, trace, syslog)\n"
+    "  clock [ADVANCE_MS]         show or advance the simulated clock\n";
+
+int fail(const char *what) {
+    std::fprintf(stderr, "velmar-sim: %s\n", what);
+    return 1;
+}
+
+int64_t num(const char *s) { return std::strtoll(s, nullptr, 0); }
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> a(argv + 1, argv + argc);
+    std::string store;
+    if (a.size() >= 2 && a[0] == "--store") {
+        store = a[1];
+        a.erase(a.begin(), a.begin() + 2);
+    }
+    if (a.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string cmd = a[0];
+    if (cmd == "create") {
+        std::string family = sim::defaultFamily();
+        bool force = false;
+        for (size_t i = 1; i < a.size(); ++i) {
+            if (a[i] == "--family" && i + 1 < a.size())
+                family = a[++i];
+            else if (a[i] == "--force")
+                force = true;
+            else
+                return fail("create: unknown option");
+        }
+        if (family != "blade" && family != "storage" && family != "sled") return fail("unknown family");
+        if (!store.empty()) sim::useStore(store, family);
+        else sim::useStore(sim::storePath(), family);
+        const std::string path = sim::storePath();
+        if (std::filesystem::exists(path)) {
+            if (!force) return fail("the store exists (use --force to replace it)");
+            sim::close();
+            for (const char *suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+            std::filesystem::remove_all(sim::rootDir());
+        }
+        if (sim::db() == nullptr) return fail("cannot create the store");
+        std::printf("%s\n", path.c_str());
+        return 0;
+    }
+    if (!store.empty()) sim::useStore(store);
+    if (sim::db() == nullptr) return fail("cannot open the store");
+
+    auto need = [&](size_t n) { return a.size() >= n; };
+    if (cmd == "path") {
+        std::printf("store %s\nroot %s\n", sim::storePath().c_str(), sim::rootDir().c_str());
+    } else if (cmd == "get" && need(3) && a[1] == "cfg") {
+        auto v = sim::cfgGet(a[2], a.size() > 3 ? num(a[3].c_str()) : 0);
+        if (!v) return fail("no such key");
+        std::printf("%s\n", v->c_str());
+    } else if (cmd == "set" && need(4) && a[1] == "cfg") {
+        if (!sim::cfgSet(a[2], a[3], a.size() > 4 ? num(a[4].c_str()) : 0)) return fail("write failed");
+    } else if (cmd == "get" && need(5) && a[1] == "fact") {
+        auto v = sim::fact(a[2], a[3], a[4]);
+        if (!v) return fail("no such fact");
+        std::printf("%s\n", v->c_str());
+    } else if (cmd == "set" && need(6) && a[1] == "fact") {
+        if (!sim::setFact(a[2], a[3], a[4], a[5])) return fail("write failed");
+    } else if (cmd == "facts" && need(2)) {
+        for (const std::string &id : sim::factIds(a[1])) {
+            if (a.size() > 2 && id != a[2]) continue;
+            for (const auto &[field, value] : sim::factFields(a[1], id))
+                std::printf("%s %s %s\n", id.c_str(), field.c_str(), value.c_str());
+        }
+    } else if (cmd == "get" && need(4) && a[1] == "prop") {
+        std::printf("%s\n", sim::propList(a[2], a[3], a.size() > 4 ? a[4] : "").c_str());
+    } else if (cmd == "set" && need(6) && a[1] == "prop") {
+        if (!sim::propSet(a[2], a[3], a.size() > 6 ? a[6] : "", a[4], a[5])) return fail("write failed");
+    } else if (cmd == "forced-password" && need(2) && (a[1] == "on" || a[1] == "off")) {
+        sim::Stmt s("INSERT OR REPLACE INTO meta(key, value) VALUES('forced_password_change', ?1)");
+        s.bind(1, a[1] == "on" ? "1" : "0");
+        if (!s.run()) return fail("write failed");
+    } else if (cmd == "family" && need(2)) {
+        if (!sim::setFact("platinfo", "chassis", "platformType", std::to_string(num(a[1].c_str()))))
+            return fail("write failed");
+    } else if (cmd == "fail" && need(3)) {
+        if (!sim::setFault(a[1], static_cast<uint32_t>(num(a[2].c_str())), a.size() > 3 ? num(a[3].c_str()) : 1))
+            return fail("write failed");
+    } else if (cmd == "journal") {
+        for (const auto &e : sim::journalEntries(a.size() > 1 ? a[1] : ""))
+            std::printf("%lld\t%lld\t%s\t%s\t%s\n", static_cast<long long>(e.seq), static_cast<long long>(e.clock),
+                        e.kind.c_str(), e.text.c_str(), e.detail.c_str());
+    } else if (cmd == "clock") {
+        if (a.size() > 1) sim::advanceClock(num(a[1].c_str()));
+        std::printf("%lld\n", static_cast<long long>(sim::clockMs()));
+    } else {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,189 @@
+// The output channel: every printed line goes to exactly one of the chunk-transfer file, the host buffer or
+// standard output.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "os_svc.h"
+#include "trace_log.h"
+#include "velmar.h"
+
+namespace {
+
+uint32_t g_context = VELMAR_IF_REMOTE;
+char *g_hostBuffer = nullptr;
+uint32_t g_hostSize = 0;
+uint32_t g_used = 0;
+uint16_t g_capability = 0;
+char g_remoteCmd[100] = "";
+char g_remoteChassislogFile[100] = "";
+char g_format[VELMAR_FORMAT_BUFFER_SIZE];
+
+void copyCut(char *dst, size_t dstSize, const char *src) {
+    std::snprintf(dst, dstSize, "%s", src);
+}
+
+bool chunkTransferActive() {
+    return g_context == VELMAR_IF_REMOTE && IsChunkTransferableCmd(g_remoteCmd) &&
+           (g_capability & VELMAR_CAP_CHUNK_TRANSFER) != 0;
+}
+
+void writeStdout(const char *text, bool lineEnd) {
+    std::fputs(text, stdout);
+    if (lineEnd) std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Moves the host buffer's text to standard output (with "\n") when the next piece would not fit.
+void makeRoom(size_t needed) {
+    if (static_cast<size_t>(g_used) + needed + 1 >= g_hostSize) {
+        writeStdout(g_hostBuffer, true);
+        ResetVelmarOutBuffer();
+    }
+}
+
+void emit(const char *text, bool lineEnd) {
+    if (chunkTransferActive()) {
+        DumpToAFile(text, lineEnd ? 1 : 0);
+        return;
+    }
+    if (g_hostBuffer == nullptr) {
+        writeStdout(text, lineEnd);
+        return;
+    }
+    const size_t len = std::strlen(text);
+    if (lineEnd) {
+        const char *end = g_context == VELMAR_IF_REMOTE ? "\r\n" : "\n";
+        makeRoom(len + std::strlen(end));
+        AppendTopVelmarOutBuffer(text);
+        AppendTopVelmarOutBuffer(end);
+    } else {
+        makeRoom(len);
+        AppendTopVelmarOutBuffer(text);
+        VelmarFlushOutputBuffer();
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+void VelmarSetOutputContext(uint32_t context) { g_context = context; }
+uint32_t VelmarGetOutputContext(void) { return g_context; }
+
+void VelmarSetOutputBuffer(char *area, uint32_t size) {
+    if (area == nullptr || size == 0) {
+        g_hostBuffer = nullptr;
+        g_hostSize = 0;
+    } else {
+        g_hostBuffer = area;
+        g_hostSize = size;
+        area[0] = '\0';
+    }
+    g_used = 0;
+}
+
+void ResetVelmarOutBuffer(void) {
+    if (g_hostBuffer != nullptr) g_hostBuffer[0] = '\0';
+    g_used = 0;
+}
+
+void VelmarFlushOutputBuffer(void) {
+    if (g_hostBuffer == nullptr || g_used == 0 || g_context == VELMAR_IF_REMOTE) return;
+    std::fputs(g_hostBuffer, stdout);
+    std::fflush(stdout);
+    ResetVelmarOutBuffer();
+}
+
+void VelmarSetCapability(uint16_t bits) { g_capability = bits; }
+uint16_t VelmarGetCapability(void) { return g_capability; }
+
+void VelmarSetRemoteVelmarCmd(const char *name) { copyCut(g_remoteCmd, sizeof g_remoteCmd, name ? name : ""); }
+const char *VelmarGetRemoteVelmarCmd(void) { return g_remoteCmd; }
+
+void VelmarSetRemoteChassislogFile(const char *path) {
+    if (path != nullptr) copyCut(g_remoteChassislogFile, sizeof g_remoteChassislogFile, path);
+}
+const char *VelmarGetRemoteChassislogFile(void) { return g_remoteChassislogFile; }
+
+void VelmarDumpOutputToVqlogFile(void) {
+    if (g_hostBuffer == nullptr || g_used == 0 || g_context != VELMAR_IF_REMOTE) return;
+    char path[512];
+    if (plat_path(g_remoteChassislogFile, path, sizeof path) == nullptr) return;
+    FILE *f = std::fopen(path, "a+");
+    if (f == nullptr) return;
+    std::fputs(g_hostBuffer, f);
+    std::fclose(f);
+    ResetVelmarOutBuffer();
+}
+
+uint32_t AppendTopVelmarOutBuffer(const char *text) {
+    const size_t len = std::strlen(text);
+    if (g_hostBuffer == nullptr || static_cast<size_t>(g_used) + len + 1 >= g_hostSize) {
+        TraceLogMessage(TRACE_LEVEL_ERROR,
+                        "ERROR: %s [%d]: AppendTopVelmarOutBuffer: Not enough space for VELMAR output buffer to append\n",
+                        "output", 67);
+        return 0;
+    }
+    std::memcpy(g_hostBuffer + g_used, text, len + 1);
+    g_used += static_cast<uint32_t>(len);
+    return static_cast<uint32_t>(len);
+}
+
+void DumpToAFile(const char *text, int lineEnd) {
+    if (text == nullptr) {
+        os_log(1, 4, "remote velmar %s failed in DumpToAFile function(buffer = NULL)", g_remoteCmd);
+        return;
+    }
+    char name[100];
+    std::snprintf(name, sizeof name, VELMAR_CHUNK_TRANSFER_FMT, VelmarGetSidValue());
+    char path[512];
+    FILE *f = plat_path(name, path, sizeof path) ? std::fopen(path, "a+") : nullptr;
+    if (f == nullptr) {
+        os_log(1, 4, "remote velmar %s failed in DumpToAFile function. %s open error", g_remoteCmd, name);
+        return;
+    }
+    std::fputs(text, f);
+    if (lineEnd) std::fputs("\r\n", f);
+    std::fclose(f);
+}
+
+VelmarStatus VelmarPrint(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(g_format, sizeof g_format, fmt, ap);
+    va_end(ap);
+    emit(g_format, true);
+    return VELMAR_ERR_FAILED;
+}
+
+VelmarStatus VelmarPrintNoNewline(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(g_format, sizeof g_format, fmt, ap);
+    va_end(ap);
+    emit(g_format, false);
+    return VELMAR_ERR_FAILED;
+}
+
+VelmarStatus VelmarError(const char *fmt, ...) {
+    static constexpr char kPrefix[] = "ERROR: ";
+    std::memcpy(g_format, kPrefix, sizeof kPrefix);
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(g_format + sizeof kPrefix - 1, sizeof g_format - (sizeof kPrefix - 1), fmt, ap);
+    va_end(ap);
+    emit(g_format, true);
+    return VELMAR_ERR_FAILED;
+}
+
+void velmar_debug_print(const char *fmt, ...) {
+    char text[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: %s\n", "getsetcommon", 301, text);
+}
+
+} // extern "C"

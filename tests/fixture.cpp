@@ -1,0 +1,124 @@
+#include "fixture.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "session_mgr.h"
+#include "sim.h"
+
+namespace fs = std::filesystem;
+
+namespace vtest {
+
+void StdoutCapture::start() {
+    std::fflush(stdout);
+    char tmpl[] = "/tmp/velmar-capture-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    path_ = tmpl;
+    saved_ = dup(1);
+    dup2(fd, 1);
+    ::close(fd);
+}
+
+std::string StdoutCapture::stop() {
+    std::fflush(stdout);
+    dup2(saved_, 1);
+    ::close(saved_);
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    fs::remove(path_);
+    return ss.str();
+}
+
+void Chassis::open(const std::string &family) {
+    char tmpl[] = "/tmp/velmar-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    family_ = family;
+    ASSERT_EQ(sim_open((dir_ + "/chassis.db").c_str(), family.c_str()), 0);
+    VelmarSetOutputBuffer(nullptr, 0);
+    VelmarSetCapability(0);
+    VelmarSetRemoteVelmarCmd("");
+    unsetenv("REMOTE_ADDR");
+    loginAs("root");
+}
+
+void Chassis::loginAs(const char *user) {
+    uint32_t priv = 0;
+    ASSERT_EQ(ssn_open_local(user, &sid_, &priv), 0u) << user;
+    VelmarSetSidValue(sid_);
+    VelmarSetPrivMask(priv);
+}
+
+void Chassis::TearDown() {
+    VelmarSetOutputBuffer(nullptr, 0);
+    sim_close();
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+}
+
+Result Chassis::run(const std::vector<std::string> &words, uint32_t iface) {
+    std::vector<std::string> copy = {"velmar"};
+    copy.insert(copy.end(), words.begin(), words.end());
+    std::vector<char *> argv;
+    for (auto &w : copy) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    StdoutCapture cap;
+    cap.start();
+    const VelmarStatus status = VelmarMain(static_cast<int>(copy.size()), argv.data(), iface);
+    VelmarFlushOutputBuffer();
+    return {status, cap.stop()};
+}
+
+Result Chassis::runProgram(const std::string &program, const std::vector<std::string> &args,
+                           const std::vector<std::string> &env, const std::string &stdinText) {
+    const std::string statusFile = dir_ + "/status";
+    std::error_code ec;
+    fs::remove(statusFile, ec);
+    const std::string outFile = dir_ + "/program.out";
+    const std::string inFile = dir_ + "/program.in";
+    {
+        std::ofstream in(inFile);
+        in << stdinText;
+    }
+    sim_close(); // the program opens the store itself
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = ::open(inFile.c_str(), O_RDONLY);
+        dup2(out, 1);
+        dup2(in, 0);
+        setenv("VELMAR_SIM_STORE", (dir_ + "/chassis.db").c_str(), 1);
+        setenv("VELMAR_STATUS_FILE", statusFile.c_str(), 1);
+        setenv("VELMAR_SIM_TIMESCALE", "0", 1);
+        for (const std::string &e : env) putenv(strdup(e.c_str()));
+        std::vector<std::string> copy = {program};
+        copy.insert(copy.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (auto &w : copy) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const std::string path = std::string(VELMAR_BIN_DIR) + "/" + program;
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    std::ifstream o(outFile, std::ios::binary);
+    std::stringstream ss;
+    ss << o.rdbuf();
+    uint32_t status = 0xFFFFFFFFu;
+    std::ifstream s(statusFile);
+    std::string word;
+    if (s >> word) status = static_cast<uint32_t>(std::stoul(word, nullptr, 16));
+    return {status, ss.str()};
+}
+
+} // namespace vtest

@@ -1,0 +1,62 @@
+// Test fixture: every test gets a fresh simulated chassis (store and controller root) of a chosen family.
+#ifndef TESTS_FIXTURE_H
+#define TESTS_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "velmar.h"
+
+namespace vtest {
+
+struct Result {
+    VelmarStatus status;
+    std::string out;
+};
+
+class Chassis : public ::testing::Test {
+protected:
+    void SetUp() override { open("blade"); }
+    void TearDown() override;
+
+    // Creates the store of a family ("blade", "storage", "sled") and logs in the default administrator.
+    void open(const std::string &family);
+    // Opens a local session for a user and hands its id and privileges to the library.
+    void loginAs(const char *user);
+    // Runs one command line in-process ("velmar" is put in front) and captures what it printed.
+    Result run(const std::vector<std::string> &words, uint32_t iface = VELMAR_IF_FIRMWARE);
+    // Runs a program of build/bin with this chassis's store and captures its standard output.
+    Result runProgram(const std::string &program, const std::vector<std::string> &args,
+                      const std::vector<std::string> &env = {}, const std::string &stdinText = "");
+
+    std::string dir_;
+    std::string family_;
+    uint32_t sid_ = 0;
+};
+
+// The same fixture run once per family.
+class EachFamily : public Chassis, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override { open(GetParam()); }
+};
+
+#define VTEST_ALL_FAMILIES(suite) \
+    INSTANTIATE_TEST_SUITE_P(Families, suite, ::testing::Values("blade", "storage", "sled"))
+
+// Captures what the process writes to standard output between start() and stop().
+class StdoutCapture {
+public:
+    void start();
+    std::string stop();
+
+private:
+    int saved_ = -1;
+    std::string path_;
+};
+
+} // namespace vtest
+
+#endif
