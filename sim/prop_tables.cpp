@@ -58,8 +58,8 @@ uint32_t storedSet(const char *cls, const char *set, uint32_t sid, const char *l
 
 std::string factsList(std::string_view kind) {
     std::string list;
-    for (const std::string &id : factIds(kind)) {
-        for (const auto &[field, value] : factFields(kind, id)) {
+    for (const auto &[id, fields] : factsOfKind(kind)) {
+        for (const auto &[field, value] : fields) {
             if (!list.empty()) list += ',';
             list += field + id + "=" + value;
         }
