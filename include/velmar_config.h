@@ -143,6 +143,24 @@ void VelmarConfigSetServerNicMarker(uint32_t value);
 /* Refreshes the server NIC marker from the server's general record when it can be read. */
 void VelmarConfigRefreshServerNicMarker(const BladeLoc *loc);
 
+/* Displays of getconfig: one group of a table pair for one index, one object, a user's slot, the group list,
+ * and the configuration group file (on the remote interface through the output channel). */
+VelmarStatus VelmarGetConfigDisplayGroup(const ConfigGroupEntry *groups, const ConfigObjectEntry *objects,
+                                         const char *group, uint16_t index, int verbose, const BladeLoc *location);
+VelmarStatus VelmarGetConfigDisplayObject(const ConfigGroupEntry *groups, const ConfigObjectEntry *objects,
+                                          const char *group, const char *object, uint16_t index,
+                                          const BladeLoc *location);
+VelmarStatus VelmarGetConfigDisplayUserInfo(const ConfigGroupEntry *groups, const char *user, int verbose);
+VelmarStatus VelmarGetConfigDisplayGroupList(const ConfigObjectEntry *objects);
+VelmarStatus VelmarGetconfigToFile(const ConfigGroupEntry *groups, const ConfigObjectEntry *objects,
+                                   const char *fileName, const char *groupFilter);
+void **VelmarGetconfigInit(void);
+void VelmarGetconfigUninit(void **table);
+
+/* Set while getconfig writes a configuration group file; the output context cached by the export and help. */
+extern uint32_t gVelmarConfigExportMark;
+extern uint32_t gVelmarConfigCachedContext;
+
 /* Decimal-digit check: 1 when text is non-empty and all decimal digits, else 0. */
 VELMAR_API int isnumeric(const char *text);
 

@@ -57,7 +57,8 @@ namespace {
 int serverCapable(const BladeLoc *loc, const char *field) {
     if (loc == nullptr || loc->slot == 0) return 0;
     if (sim::fault(std::string("server.") + field) != 0) return 0;
-    return sim::factInt("server", std::to_string(loc->slot), field, 1) == 1 ? 1 : 0;
+    const char *id = mms_blade_clt_to_str(loc);
+    return id && sim::factInt("server", id, field, 1) == 1 ? 1 : 0;
 }
 } // namespace
 
