@@ -36,6 +36,11 @@ uint32_t ssn_zhc_priv_query(uint32_t sid, uint32_t mask);
 uint32_t ssn_open_local(const char *user, uint32_t *sid, uint32_t *privMask);
 uint32_t ssn_login(const char *user, const char *password, const char *clientAddr, uint32_t *sid, uint32_t *privMask);
 uint32_t ssn_close(uint32_t sid);
+/* SNMPv3 settings of user u (counted from 0): enabled, authentication type and privacy type texts. */
+uint32_t ssn_get_snmpv3enable(uint32_t sid, uint32_t user, char *out, uint32_t size);
+uint32_t ssn_get_snmpv3authtype(uint32_t sid, uint32_t user, char *out, uint32_t size);
+uint32_t ssn_get_snmpv3privtype(uint32_t sid, uint32_t user, char *out, uint32_t size);
+
 /* Name of the profile's default administrator, written into name. */
 uint32_t ssn_default_user(char *name, uint32_t size);
 

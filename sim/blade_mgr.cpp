@@ -1,6 +1,8 @@
 // Blade manager: slot records and server presence from the slot and server facts.
 #include "blade_mgr.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -87,6 +89,108 @@ const BladeLoc *blade_loc_coll_iter_start(BladeLocCollection *coll) {
 const BladeLoc *blade_loc_coll_iter_next(BladeLocCollection *coll) {
     if (coll == nullptr || coll->iter >= coll->count) return nullptr;
     return &coll->locs[coll->iter++];
+}
+
+} // extern "C"
+
+namespace {
+
+// The quick-deploy record from the quickdeploy facts; addresses are dotted texts.
+void fillQuickDeploy(QuickDeployRecord &r) {
+    auto num = [](const char *f) { return sim::factInt("quickdeploy", "chassis", f, 0); };
+    auto txt = [](const char *f) { return sim::factOr("quickdeploy", "chassis", f, ""); };
+    auto dotted = [&](const char *f, uint8_t *out) {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (std::sscanf(txt(f).c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) == 4) {
+            out[0] = static_cast<uint8_t>(a);
+            out[1] = static_cast<uint8_t>(b);
+            out[2] = static_cast<uint8_t>(c);
+            out[3] = static_cast<uint8_t>(d);
+        }
+    };
+    r.networkCfgOnInsert = static_cast<uint32_t>(num("networkCfgOnInsert"));
+    r.lanEnable = static_cast<uint32_t>(num("lanEnable"));
+    r.ipmiEnable = static_cast<uint32_t>(num("ipmiEnable"));
+    r.staticAddressing = static_cast<uint32_t>(num("staticAddressing"));
+    r.setRootPassword = static_cast<uint32_t>(num("setRootPassword"));
+    dotted("startAddress", r.startAddress);
+    dotted("netmask", r.netmask);
+    dotted("gateway", r.gateway);
+    r.ipv6Enable = static_cast<uint8_t>(num("ipv6Enable"));
+    r.ipv6AutoConfig = static_cast<uint8_t>(num("ipv6AutoConfig"));
+    r.ipv4Enable = static_cast<uint8_t>(num("ipv4Enable"));
+    r.ipv6PrefixLength = static_cast<uint8_t>(num("ipv6PrefixLength"));
+    std::snprintf(r.ipv6Gateway, sizeof r.ipv6Gateway, "%s", txt("ipv6Gateway").c_str());
+    r.reservedAddrCount = static_cast<uint8_t>(num("reservedAddrCount"));
+    r.minReservedAddrCount = static_cast<uint8_t>(num("minReservedAddrCount"));
+    r.dnsNameEnable = static_cast<uint32_t>(num("dnsNameEnable"));
+    std::snprintf(r.dnsNamePrefix, sizeof r.dnsNamePrefix, "%s", txt("dnsNamePrefix").c_str());
+}
+
+uint32_t copyRecord(const void *rec, size_t recSize, void *out, uint32_t size) {
+    std::memset(out, 0, size);
+    std::memcpy(out, rec, std::min<size_t>(recSize, size));
+    return 0;
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record, uint32_t size) {
+    if (loc == nullptr || record == nullptr || size == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_blade_info_clt." + std::to_string(kind))) return f;
+    const std::string id = locId(loc);
+    if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    switch (kind) {
+    case BM_INFO_GENERAL: {
+        if (sim::factInt("server", id, "present", 0) == 0) return 0x5202;
+        BladeGeneralInfo r{};
+        r.nicMarker = static_cast<uint32_t>(sim::factInt("server", id, "nicMarker", 0));
+        return copyRecord(&r, sizeof r, record, size);
+    }
+    case BM_INFO_STORAGE_SLED: {
+        if (!sim::fact("storagesled", id, "serviceTag")) return 0x5202;
+        StorageSledInfo r{};
+        r.operatingMode = static_cast<uint32_t>(sim::factInt("storagesled", id, "mode", 0));
+        std::snprintf(r.serviceTag, sizeof r.serviceTag, "%s", sim::factOr("storagesled", id, "serviceTag", "").c_str());
+        std::snprintf(r.assetTag, sizeof r.assetTag, "%s", sim::factOr("storagesled", id, "assetTag", "").c_str());
+        return copyRecord(&r, sizeof r, record, size);
+    }
+    default: return sim::kNotFound;
+    }
+}
+
+uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *record, uint32_t size) {
+    if (record == nullptr || size == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_blade_info." + std::to_string(kind))) return f;
+    if (slot == 0 && kind == BM_INFO_QUICK_DEPLOY) {
+        QuickDeployRecord r{};
+        fillQuickDeploy(r);
+        return copyRecord(&r, sizeof r, record, size);
+    }
+    return sim::kNotFound;
+}
+
+uint32_t bm_get_multinode_sled_info(uint32_t slot, BladeMultinodeSledInfo *record) {
+    if (record == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_multinode_sled_info")) return f;
+    if (slot == 0 || slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    const int64_t status = sim::factInt("slot", std::to_string(slot), "status", 0);
+    if (status != SLOT_STATUS_MULTINODE_SLED && status != SLOT_STATUS_MULTINODE_SLED_NO_IDS) return sim::kNotFound;
+    std::memset(record, 0, sizeof *record);
+    record->nodeCount = 2;
+    return 0;
+}
+
+uint32_t bm_get_blade_sleeve_info(uint32_t slot, BladeSleeveInfo *record) {
+    if (record == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_blade_sleeve_info")) return f;
+    if (slot == 0 || slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    if (sim::factInt("slot", std::to_string(slot), "sleeve", 0) == 0) return sim::kNotFound;
+    std::memset(record, 0, sizeof *record);
+    record->serverCount = 4;
+    return 0;
 }
 
 } // extern "C"

@@ -182,3 +182,30 @@ uint32_t ssn_default_user(char *name, uint32_t size) {
 }
 
 } // extern "C"
+
+namespace {
+
+// SNMPv3 settings of user u (0-based), from the snmpv3 facts of user u + 1.
+uint32_t snmpv3Field(const char *op, uint32_t user, const char *field, const char *def, char *out, uint32_t size) {
+    if (out == nullptr || size == 0) return sim::kNotFound;
+    out[0] = '\0';
+    if (uint32_t f = sim::fault(op)) return f;
+    if (user >= 16) return sim::kNotFound;
+    return sim::copyOut(sim::factOr("snmpv3", std::to_string(user + 1), field, def), out, size);
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t ssn_get_snmpv3enable(uint32_t, uint32_t user, char *out, uint32_t size) {
+    return snmpv3Field("ssn_get_snmpv3enable", user, "enabled", "0", out, size);
+}
+uint32_t ssn_get_snmpv3authtype(uint32_t, uint32_t user, char *out, uint32_t size) {
+    return snmpv3Field("ssn_get_snmpv3authtype", user, "authType", "SHA", out, size);
+}
+uint32_t ssn_get_snmpv3privtype(uint32_t, uint32_t user, char *out, uint32_t size) {
+    return snmpv3Field("ssn_get_snmpv3privtype", user, "privType", "AES", out, size);
+}
+
+} // extern "C"

@@ -31,7 +31,7 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"getactiveerrors", nullptr /* VelmarGetActiveErrors */, "display ZHC active errors", nullptr /* VelmarGetActiveErrorsHelp */, VELMAR_IF_ANY, 0},
     {"getassettag", nullptr /* VelmarGetassettag */, "display asset tag", nullptr /* VelmarGetassettagHelp */, VELMAR_IF_ANY, 0},
     {"getchassisname", nullptr /* VelmarGetchassisname */, "get the chassisname", nullptr /* VelmarGetchassisnameHelp */, VELMAR_IF_ANY, 0},
-    {"getconfig", nullptr /* VelmarGetconfig */, "display ZHC configuration properties", nullptr /* VelmarGetconfigHelp */, VELMAR_IF_ANY, 0},
+    {"getconfig", VelmarGetconfig, "display ZHC configuration properties", VelmarGetconfigHelp, VELMAR_IF_ANY, 0},
     {"getdcinfo", nullptr /* VelmarGetdcinfo */, "display general I/O module and DC configuration information", nullptr /* VelmarGetdcinfoHelp */, VELMAR_IF_ANY, 0},
     {"getfanreqinfo", nullptr /* VelmarGetFanReqInfo */, "display fan request information for Servers and Switches", nullptr /* VelmarGetFanReqInfoHelp */, VELMAR_IF_ANY, 0x48},
     {"getqorfaddr", nullptr /* VelmarGetqorfaddr */, "display Qorfaddress enablement status for all slots and fabrics.", nullptr /* VelmarGetqorfaddrHelp */, VELMAR_IF_ANY, 0},

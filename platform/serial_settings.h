@@ -1,0 +1,18 @@
+/* Serial-settings service: the serial, telnet and SSH settings addressed by numeric identifiers. */
+#ifndef PLATFORM_SERIAL_SETTINGS_H
+#define PLATFORM_SERIAL_SETTINGS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Writes the setting's value, terminated and cut to size - 1 characters. */
+uint32_t get_srl_prop(uint32_t sid, uint32_t id, char *out, uint32_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
