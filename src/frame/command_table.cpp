@@ -89,7 +89,7 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"sslcsrgen", nullptr /* VelmarSslcsrgen */, "generate a certificate CSR from the ZHC", nullptr /* VelmarSslcsrgenHelp */, VELMAR_IF_ANY, 0},
     {"sslresetcfg", nullptr /* VelmarSslresetcfg */, "generate a new self-signed certificate", nullptr /* VelmarSslresetcfgHelp */, VELMAR_IF_ANY, 0},
     {"sslsshresetcfg", nullptr /* VelmarSslSshresetcfg */, "generate a new self-signed certificate for ssh.", nullptr /* VelmarSslSshresetcfgHelp */, VELMAR_IF_ANY, 0},
-    {"testcifsshare", nullptr /* VelmarTestCifsShare */, "Test cifs share with current SMB version", nullptr /* VelmarTestCifsShareHelp */, VELMAR_IF_ANY, 0},
+    {"testcifsshare", VelmarTestCifsShare, "Test cifs share with current SMB version", VelmarTestCifsShareHelp, VELMAR_IF_ANY, 0},
     {"testemail", nullptr /* VelmarTestemail */, "test ZHC e-mail notifications", nullptr /* VelmarTestemailHelp */, VELMAR_IF_ANY, 0},
     {"testfeature", nullptr /* VelmarTestfeature */, "test ZHC feature x", nullptr /* VelmarTestfeatureHelp */, VELMAR_IF_ANY, 0},
     {"testtrap", nullptr /* VelmarTesttrap */, "test ZHC SNMP trap notifications", nullptr /* VelmarTesttrapHelp */, VELMAR_IF_ANY, 0},
