@@ -3,8 +3,10 @@
 #include "power_mgr.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
+#include "session_rights.h"
 #include "store.h"
 
 namespace {
@@ -69,6 +71,75 @@ uint32_t mms_blade_priority_get(uint32_t slot, uint32_t *priority) {
     if (!v) return sim::kNotFound;
     *priority = static_cast<uint32_t>(std::strtoul(v->c_str(), nullptr, 10));
     return 0;
+}
+
+} // extern "C"
+
+namespace {
+
+// A change of the power manager: the session's rights, then one field of the power facts.
+uint32_t setPower(const char *op, uint32_t sid, const char *field, const std::string &value, const char *event) {
+    if (uint32_t f = sim::fault(op)) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    sim::Tx tx;
+    if (!sim::setFact("power", "chassis", field, value)) return sim::kStoreFailure;
+    sim::journal("event", event, value);
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+std::string now() { return std::to_string(static_cast<int64_t>(time(nullptr))); }
+
+} // namespace
+
+extern "C" {
+
+uint32_t mms_power_ac_watermarks_clear(uint32_t sid) {
+    return setPower("mms_power_ac_watermarks_clear", sid, "waterMarkClearedTime", now(), "power watermarks cleared");
+}
+
+uint32_t mms_power_ac_kwh_clear(uint32_t sid) {
+    return setPower("mms_power_ac_kwh_clear", sid, "energyClearedTime", now(), "energy counter cleared");
+}
+
+uint32_t mms_pwrmgmt_max_conservation_mode_set(int mode, int, uint32_t sid) {
+    if (mode != 0 && mode != 1) return 0x2E20;
+    if (uint32_t f = sim::fault("mms_pwrmgmt_max_conservation_mode_set")) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (sim::factInt("power", "chassis", "externalManagementTime", 0) != 0) return 0x551F;
+    sim::Tx tx;
+    bool ok = sim::setFact("power", "chassis", "maxConservationMode", std::to_string(mode)) &&
+              sim::setFact("power", "chassis", "maxConservationModeTime", mode ? now() : "0");
+    // maximum conservation switches enhanced cooling off
+    if (ok && mode == 1 && sim::cfgGet("THERMAL_ecm").value_or("0") == "1") {
+        ok = sim::cfgSet("THERMAL_ecm", "0");
+        sim::journal("event", "enhanced cooling off", "max power conservation");
+    }
+    if (!ok) return sim::kStoreFailure;
+    sim::journal("event", "max power conservation", std::to_string(mode));
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+uint32_t mms_pwrmgmt_external_management_mode_set(int mode, int, uint32_t sid) {
+    if (mode != 0 && mode != 1) return 0x2E20;
+    return setPower("mms_pwrmgmt_external_management_mode_set", sid, "externalManagementTime", mode ? now() : "0",
+                    "server based power management");
+}
+
+uint32_t mms_pwrmgmt_acpowerrecovery_set(int mode, uint32_t sid) {
+    if (mode != 0 && mode != 1) return 0x2E20;
+    return setPower("mms_pwrmgmt_acpowerrecovery_set", sid, "acPowerRecovery", std::to_string(mode), "ac power recovery");
+}
+
+uint32_t mms_pwrmgmt_remote_logging_enable_set(int enable, int, uint32_t sid) {
+    if (enable != 0 && enable != 1) return 0x2E20;
+    return setPower("mms_pwrmgmt_remote_logging_enable_set", sid, "remoteLogging", std::to_string(enable),
+                    "power remote logging");
+}
+
+uint32_t mms_pwrmgmt_remote_logging_interval_set(int interval, int, uint32_t sid) {
+    if (interval < 1 || interval > 1440) return 0x2E20;
+    return setPower("mms_pwrmgmt_remote_logging_interval_set", sid, "remoteLoggingInterval", std::to_string(interval),
+                    "power remote logging interval");
 }
 
 } // extern "C"

@@ -153,7 +153,21 @@ const PropertySetEntry kSwitchTable[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kZhcTable[] = {{nullptr, nullptr, nullptr, nullptr}};
-const PropertySetEntry kSessionTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+// The session manager's user lists: switching a user on or off and setting its privileges.
+uint32_t userInfoSet(uint32_t sid, const char *list) {
+    if (uint32_t f = sim::fault("SESSION.UserInfo.set")) return f;
+    return sim::applyUserList(sid, list, "sessionEnabled");
+}
+uint32_t privilegeInfoSet(uint32_t sid, const char *list) {
+    if (uint32_t f = sim::fault("SESSION.PrivilegeInfo.set")) return f;
+    return sim::applyUserList(sid, list, "zhc_priv");
+}
+
+const PropertySetEntry kSessionTable[] = {
+    {"UserInfo", nullptr, userInfoSet, nullptr},
+    {"PrivilegeInfo", nullptr, privilegeInfoSet, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kSensorTable[] = {{nullptr, nullptr, nullptr, nullptr}};
 const PropertySetEntry kDvdTable[] = {
     SIM_STORED_ROW(dvdMap, "DVD_Map"),
