@@ -82,6 +82,11 @@ constexpr CfgMgrTable kTable = {tableGet, tableSet};
 extern "C" {
 
 uint32_t cfgGetByName(int, CfgKeyQualifier q, const char *key, char *buf, uint32_t size) {
+    // The special read answers the key's factory default (the cfgdefault facts) where the profile has one.
+    if (key != nullptr && buf != nullptr && size != 0 && q.index == 0 && q.flags == 0x88000000u) {
+        if (uint32_t f = sim::fault("cfgGetByName")) return f;
+        if (auto d = sim::fact("cfgdefault", key, "value")) return sim::copyOut(*d, buf, size);
+    }
     return readKey("cfgGetByName", key, instanceOf(q), buf, size);
 }
 

@@ -30,6 +30,8 @@ std::string serverFields(const BladeLoc *loc, std::initializer_list<const char *
     std::string list;
     for (const char *f : fields)
         if (auto v = fact("server", id, f)) add(list, f + id, *v);
+    // A server's lists end with a separator, so that a reader may append one list to another.
+    if (!list.empty()) list += ',';
     return list;
 }
 
@@ -118,6 +120,9 @@ std::string addressInventoryList(const std::string &id) {
     std::string list;
     for (const auto &[k, v] : factFields("addrinv", "chassis")) add(list, k, v);
     for (const auto &[k, v] : factFields("addrinv", id)) add(list, k, v);
+    // The controller's own addresses are server facts.
+    for (const char *f : {"bladeMacAddress", "bladePerMacAddress"})
+        if (auto v = fact("server", id, f)) add(list, f + id, *v);
     return list;
 }
 
