@@ -10,6 +10,7 @@
 #include "chassis_svc.h"
 #include "net_validate.h"
 #include "plat_info.h"
+#include "cfg_sets.h"
 #include "prop_tables.h"
 #include "session_rights.h"
 #include "store.h"
@@ -40,8 +41,9 @@ uint32_t bm_is_blade_present(const BladeLoc *loc, uint8_t *present) {
     if (loc == nullptr || present == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("bm_is_blade_present")) return f;
     const std::string id = locId(loc);
-    if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
-    *present = sim::factInt("server", id, "present", 0) != 0 ? 1 : 0;
+    if (id.empty()) return sim::kNotFound;
+    // a slot beyond the chassis's server slots holds no server
+    *present = loc->slot <= _gPlatInfo()->numServerSlots && sim::factInt("server", id, "present", 0) != 0 ? 1 : 0;
     return 0;
 }
 
@@ -284,3 +286,32 @@ uint32_t BladeSetQuickDeployInfo(uint32_t sid, const char *list, const char *pas
 }
 
 } // extern "C"
+
+namespace sim {
+
+uint32_t serverInfoSet(uint32_t sid, const char *list) {
+    if (list == nullptr) return kNotFound;
+    if (uint32_t f = fault("SERVER.BladeInfo.set")) return f;
+    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    std::vector<std::pair<std::string, std::string>> items;
+    if (!splitList(list, items) || items.size() < 2 || items[0].first != "bladeNum") return 0x2E20;
+    const std::string id = items[0].second;
+    if (factInt("server", id, "present", 0) != 1) return 0x5202;
+    if (factInt("server", id, "lockdown", 0) != 0) return 0xD4;
+    static constexpr std::string_view kSwitches[] = {
+        "bladeNicEnable", "bladeIPMIEnable", "bladeRegDNS", "bladeBootOnce", "bladeEnableDNSName",
+        "bladeIPv4Enable", "bladeIPv6Enable", "bladeServerTelnetEnabled", "bladeSSHEnabled",
+        "bladeWebServerEnabled", "bladeRemotehostsChassisLogEnable"};
+    Tx tx;
+    for (size_t i = 1; i < items.size(); ++i) {
+        const auto &[key, value] = items[i];
+        if (key != "bladeEnableDNSName" && !fact("server", id, key)) return 0x2E20;
+        for (std::string_view s : kSwitches)
+            if (s == key && value != "0" && value != "1") return 0x2E20;
+        if (!setFact("server", id, key, value)) return kStoreFailure;
+    }
+    journal("propchange", "SERVER.BladeInfo", list);
+    return tx.commit() ? 0 : kStoreFailure;
+}
+
+} // namespace sim
