@@ -103,6 +103,18 @@ uint32_t blade_loc_coll_add(BladeLocCollection *coll, const BladeLoc *loc);
 const BladeLoc *blade_loc_coll_iter_start(BladeLocCollection *coll);
 const BladeLoc *blade_loc_coll_iter_next(BladeLocCollection *coll);
 
+/* Server settings of the blade manager. */
+/* Actions of bm_blade_actions_clt. */
+#define BM_ACTION_SLOT_NAME 0u
+uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid, const char *value, uint32_t length);
+/* Sets the power priority of the server in slot. */
+uint32_t mms_blade_priority_set(uint32_t slot, int priority, uint32_t sid);
+/* Sets the root password of the server's controller. */
+uint32_t BladeSetPasswordClt(uint32_t sid, const BladeLoc *loc, const char *password);
+/* Applies one quick-deploy setting list ("name=value," pairs); password is the root password for the
+ * password setting and null otherwise. */
+uint32_t BladeSetQuickDeployInfo(uint32_t sid, const char *list, const char *password);
+
 #ifdef __cplusplus
 }
 #endif

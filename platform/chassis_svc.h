@@ -21,6 +21,9 @@ int MMSIsServicesCapableClt(const BladeLoc *loc);
 int MMSIsSyslogCapableClt(const BladeLoc *loc);
 int MMSIsIPv6CapableClt(const BladeLoc *loc);
 
+/* 1 when the server's controller is ready to take settings. */
+int MMSIsKYVRAReadyClt(const BladeLoc *loc);
+
 #ifdef __cplusplus
 }
 #endif

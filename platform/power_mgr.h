@@ -24,6 +24,16 @@ uint32_t mms_pwrmgmt_remote_logging_enable_get(uint32_t *value);
 uint32_t mms_pwrmgmt_remote_logging_interval_get(uint32_t *value);
 uint32_t mms_blade_priority_get(uint32_t slot, uint32_t *priority);
 
+/* Power manager changes; the session's rights are checked (0x2018). wait is the time the manager may take
+ * (the system passes 600). */
+uint32_t mms_power_ac_watermarks_clear(uint32_t sid);
+uint32_t mms_power_ac_kwh_clear(uint32_t sid);
+uint32_t mms_pwrmgmt_max_conservation_mode_set(int mode, int wait, uint32_t sid);
+uint32_t mms_pwrmgmt_external_management_mode_set(int mode, int wait, uint32_t sid);
+uint32_t mms_pwrmgmt_acpowerrecovery_set(int mode, uint32_t sid);
+uint32_t mms_pwrmgmt_remote_logging_enable_set(int enable, int wait, uint32_t sid);
+uint32_t mms_pwrmgmt_remote_logging_interval_set(int interval, int wait, uint32_t sid);
+
 #ifdef __cplusplus
 }
 #endif

@@ -11,6 +11,9 @@ extern "C" {
 /* Writes the setting's value, terminated and cut to size - 1 characters. */
 uint32_t get_srl_prop(uint32_t sid, uint32_t id, char *out, uint32_t size);
 
+/* Writes the setting; the session's rights are checked (0x2018). */
+uint32_t set_srl_prop(uint32_t sid, uint32_t id, const char *value);
+
 #ifdef __cplusplus
 }
 #endif

@@ -11,6 +11,10 @@ extern "C" {
 /* The enhanced cooling mode: 1 on, 0 off. */
 uint32_t Get_Enhanced_Cooling_Mode(uint32_t *mode);
 
+/* Switch the enhanced cooling mode; 0x5525 while maximum power conservation is on. */
+uint32_t Enhanced_Cooling_Mode_Enable(uint32_t sid);
+uint32_t Enhanced_Cooling_Mode_Disable(uint32_t sid);
+
 #ifdef __cplusplus
 }
 #endif

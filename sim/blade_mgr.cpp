@@ -5,9 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "chassis_svc.h"
+#include "net_validate.h"
 #include "plat_info.h"
+#include "cfg_sets.h"
+#include "prop_tables.h"
+#include "session_rights.h"
 #include "store.h"
 
 namespace {
@@ -36,8 +41,9 @@ uint32_t bm_is_blade_present(const BladeLoc *loc, uint8_t *present) {
     if (loc == nullptr || present == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("bm_is_blade_present")) return f;
     const std::string id = locId(loc);
-    if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
-    *present = sim::factInt("server", id, "present", 0) != 0 ? 1 : 0;
+    if (id.empty()) return sim::kNotFound;
+    // a slot beyond the chassis's server slots holds no server
+    *present = loc->slot <= _gPlatInfo()->numServerSlots && sim::factInt("server", id, "present", 0) != 0 ? 1 : 0;
     return 0;
 }
 
@@ -194,3 +200,118 @@ uint32_t bm_get_blade_sleeve_info(uint32_t slot, BladeSleeveInfo *record) {
 }
 
 } // extern "C"
+
+// ------------------------------------------------------------------ server and quick-deploy settings
+namespace {
+
+uint32_t serverWrite(const char *op, uint32_t sid, const BladeLoc *loc, const char *field, const std::string &value,
+                     const char *event) {
+    if (uint32_t f = sim::fault(op)) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    const std::string id = sim::locText(loc);
+    if (id.empty() || sim::factInt("server", id, "present", 0) != 1) return 0x5202;
+    if (sim::factInt("server", id, "lockdown", 0) != 0) return 0xD4;
+    sim::Tx tx;
+    if (!sim::setFact("server", id, field, value)) return sim::kStoreFailure;
+    sim::journal("event", event, id);
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+// One quick-deploy setting of the list into the facts (or the configuration key) the record is built from.
+bool applyDeploySetting(const std::string &name, const std::string &value) {
+    auto fact = [&](const char *field, const std::string &v) { return sim::setFact("quickdeploy", "chassis", field, v); };
+    auto flag = [&](const char *field) { return (value == "0" || value == "1") && fact(field, value); };
+    if (name == "KyvraBaseIPLcdAllow") return flag("networkCfgOnInsert");
+    if (name == "KyvraBaseSrvProfDeplAllow") return (value == "0" || value == "1") && sim::cfgSet("DEPLOY_BLADE_PROFILE_enable", value);
+    if (name == "KyvraBaseRootPassword") return flag("setRootPassword");
+    if (name == "KyvraBaseIPLanEnable") return flag("lanEnable");
+    if (name == "KyvraBaseIPv4Enable") return flag("ipv4Enable");
+    if (name == "KyvraBaseIPIpmiOverLanEnable") return flag("ipmiEnable");
+    if (name == "KyvraBaseIPDhcpEnable") return (value == "0" || value == "1") && fact("staticAddressing", value == "1" ? "0" : "1");
+    if (name == "KyvraBaseIPNumRsvdAddresses") return fact("reservedAddrCount", value);
+    if (name == "KyvraBaseIPAddress") return validate_ip(VALIDATE_IPV4_ADDRESS, value.c_str()) == 0 && fact("startAddress", value);
+    if (name == "KyvraBaseIPMask") return validate_ip(VALIDATE_IPV4_NETMASK, value.c_str()) == 0 && fact("netmask", value);
+    if (name == "KyvraBaseIPGateway") return validate_ip(VALIDATE_IPV4_GATEWAY, value.c_str()) == 0 && fact("gateway", value);
+    if (name == "KyvraBaseIPv6Enable") return flag("ipv6Enable");
+    if (name == "KyvraBaseAutoConfigEnable") return flag("ipv6AutoConfig");
+    if (name == "KyvraBaseIPv6PrefixLength") return fact("ipv6PrefixLength", value);
+    if (name == "KyvraBaseIPv6Gateway") return fact("ipv6Gateway", value);
+    if (name == "KyvraBaseUseZHCDNS")
+        return (value == "0" || value == "1") && sim::cfgSet("DEPLOY_BLADE_NETWORK_AUTOFILL_IPV6_zhcdns_enable", value);
+    if (name == "KyvraBaseEnableDNSName") return flag("dnsNameEnable");
+    if (name == "KyvraBaseDNSName") return value.size() < 64 && fact("dnsNamePrefix", value);
+    return false;
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid, const char *value, uint32_t length) {
+    if (value == nullptr || action != BM_ACTION_SLOT_NAME) return 0x2E20;
+    const std::string name(value, std::min<size_t>(length, std::strlen(value)));
+    if (name.size() > 24) return 0x2E20;
+    return serverWrite("bm_blade_actions_clt", sid, loc, "bladeSlotName", name, "server slot name set");
+}
+
+uint32_t mms_blade_priority_set(uint32_t slot, int priority, uint32_t sid) {
+    if (priority < 1 || priority > 9) return 0x2E20;
+    const BladeLoc loc{static_cast<uint8_t>(slot), 0};
+    return serverWrite("mms_blade_priority_set", sid, &loc, "bladePriority", std::to_string(priority),
+                       "server power priority set");
+}
+
+uint32_t BladeSetPasswordClt(uint32_t sid, const BladeLoc *loc, const char *password) {
+    if (password == nullptr || *password == '\0' || std::strlen(password) > 20) return 0x2E20;
+    // The server's controller keeps its root password; the simulation records only that it was set.
+    return serverWrite("BladeSetPasswordClt", sid, loc, "rootPasswordSet", "1", "server root password set");
+}
+
+uint32_t BladeSetQuickDeployInfo(uint32_t sid, const char *list, const char *password) {
+    if (uint32_t f = sim::fault("BladeSetQuickDeployInfo")) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, 0x40u); r != 0) return r;
+    std::vector<std::pair<std::string, std::string>> items;
+    if (list == nullptr || !sim::splitList(list, items)) return 0x2E20;
+    if (items.empty() && (password == nullptr || *password == '\0')) return 0x2E20;
+    sim::Tx tx;
+    for (const auto &[name, value] : items)
+        if (!applyDeploySetting(name, value)) return 0x2E20;
+    if (password != nullptr && *password != '\0') {
+        // the root password for inserted servers is never kept in the clear; only that it is set
+        if (!sim::setFact("quickdeploy", "chassis", "rootPasswordSet", "1")) return sim::kStoreFailure;
+        sim::journal("event", "quick deploy root password set", "");
+    }
+    sim::journal("event", "quick deploy settings", list);
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+} // extern "C"
+
+namespace sim {
+
+uint32_t serverInfoSet(uint32_t sid, const char *list) {
+    if (list == nullptr) return kNotFound;
+    if (uint32_t f = fault("SERVER.BladeInfo.set")) return f;
+    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    std::vector<std::pair<std::string, std::string>> items;
+    if (!splitList(list, items) || items.size() < 2 || items[0].first != "bladeNum") return 0x2E20;
+    const std::string id = items[0].second;
+    if (factInt("server", id, "present", 0) != 1) return 0x5202;
+    if (factInt("server", id, "lockdown", 0) != 0) return 0xD4;
+    static constexpr std::string_view kSwitches[] = {
+        "bladeNicEnable", "bladeIPMIEnable", "bladeRegDNS", "bladeBootOnce", "bladeEnableDNSName",
+        "bladeIPv4Enable", "bladeIPv6Enable", "bladeServerTelnetEnabled", "bladeSSHEnabled",
+        "bladeWebServerEnabled", "bladeRemotehostsChassisLogEnable"};
+    Tx tx;
+    for (size_t i = 1; i < items.size(); ++i) {
+        const auto &[key, value] = items[i];
+        if (key != "bladeEnableDNSName" && !fact("server", id, key)) return 0x2E20;
+        for (std::string_view s : kSwitches)
+            if (s == key && value != "0" && value != "1") return 0x2E20;
+        if (!setFact("server", id, key, value)) return kStoreFailure;
+    }
+    journal("propchange", "SERVER.BladeInfo", list);
+    return tx.commit() ? 0 : kStoreFailure;
+}
+
+} // namespace sim

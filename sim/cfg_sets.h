@@ -27,3 +27,15 @@ std::string addressInventoryList(const std::string &locText);
 } // namespace sim
 
 #endif
+
+namespace sim {
+
+// Writes of the built sets: the power settings (SYSTEM/PowerMgmtInfo and PSUInfo), a server's settings
+// (SERVER/BladeInfo and BladeIPv6Info, "bladeNum=<location>,<key>=<value>") and the controller tuning
+// (NIC/ZulTuneInfo, whose remote-host keys are configuration keys). Each goes where the fact lives.
+uint32_t powerMgmtSet(uint32_t sid, const char *list);
+uint32_t psuInfoSet(uint32_t sid, const char *list);
+uint32_t serverInfoSet(uint32_t sid, const char *list);
+uint32_t zulTuneSet(uint32_t sid, const char *list);
+
+} // namespace sim

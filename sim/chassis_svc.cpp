@@ -69,3 +69,16 @@ int MMSIsSyslogCapableClt(const BladeLoc *loc) { return serverCapable(loc, "sysl
 int MMSIsIPv6CapableClt(const BladeLoc *loc) { return serverCapable(loc, "ipv6Capable"); }
 
 } // extern "C"
+
+extern "C" {
+
+// A present server's controller takes settings unless its facts say it is not ready.
+int MMSIsKYVRAReadyClt(const BladeLoc *loc) {
+    if (loc == nullptr || loc->slot == 0) return 0;
+    if (sim::fault("MMSIsKYVRAReadyClt") != 0) return 0;
+    const char *t = mms_blade_clt_to_str(loc);
+    if (t == nullptr || sim::factInt("server", t, "present", 0) != 1) return 0;
+    return sim::factInt("server", t, "kyvraReady", 1) == 1 ? 1 : 0;
+}
+
+} // extern "C"

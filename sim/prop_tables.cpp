@@ -82,7 +82,11 @@ SIM_STORED_SET(systemChassis, "SYSTEM", "ChassisInfo")
 SIM_STORED_SET(nicCfg, "NIC", "NicCfgInfo")
 SIM_STORED_SET(nicCfgIPv6, "NIC", "NicCfgIPV6Info")
 SIM_STORED_SET(nicTune, "NIC", "NicTuneInfo")
-SIM_STORED_SET(zulTune, "NIC", "ZulTuneInfo")
+// The tuning set is read as stored; its writes also reach the remote-host keys (sim::zulTuneSet).
+uint32_t zulTune_get(uint32_t, char *buf, uint32_t size) { return sim::storedGet("NIC", "ZulTuneInfo", "", buf, size); }
+uint32_t zulTune_server(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
+    return sim::storedGet("NIC", "ZulTuneInfo", sim::locText(loc), buf, size);
+}
 SIM_STORED_SET(kvmMap, "IOM", "KVM_Map")
 SIM_STORED_SET(dvdMap, "DVD", "DVD_Map")
 
@@ -126,7 +130,8 @@ uint32_t serverIPv6Get(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) 
 
 const PropertySetEntry kSystemTable[] = {
     SIM_STORED_ROW(systemChassis, "ChassisInfo"),
-    {"PowerMgmtInfo", powerMgmtGet, nullptr, nullptr},
+    {"PowerMgmtInfo", powerMgmtGet, sim::powerMgmtSet, nullptr},
+    {"PSUInfo", nullptr, sim::psuInfoSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kNicTable[] = {
@@ -135,7 +140,7 @@ const PropertySetEntry kNicTable[] = {
     {"NicCurrentInfo", nicCurrentGet, nullptr, nullptr},
     {"NicCurrentIPv6Info", nicCurrentIPv6Get, nullptr, nullptr},
     SIM_STORED_ROW(nicTune, "NicTuneInfo"),
-    SIM_STORED_ROW(zulTune, "ZulTuneInfo"),
+    {"ZulTuneInfo", zulTune_get, sim::zulTuneSet, zulTune_server},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kLogTable[] = {{nullptr, nullptr, nullptr, nullptr}};
@@ -145,6 +150,8 @@ const PropertySetEntry kServerTable[] = {
     {"BladeConfigServicesInfo", nullptr, nullptr, serverServicesGet},
     {"BladeConfigRhostsInfo", nullptr, nullptr, serverRhostsGet},
     {"BladeConfigIPv6Info", nullptr, nullptr, serverIPv6Get},
+    {"BladeInfo", nullptr, sim::serverInfoSet, nullptr},
+    {"BladeIPv6Info", nullptr, sim::serverInfoSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kSwitchTable[] = {
@@ -153,7 +160,21 @@ const PropertySetEntry kSwitchTable[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kZhcTable[] = {{nullptr, nullptr, nullptr, nullptr}};
-const PropertySetEntry kSessionTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+// The session manager's user lists: switching a user on or off and setting its privileges.
+uint32_t userInfoSet(uint32_t sid, const char *list) {
+    if (uint32_t f = sim::fault("SESSION.UserInfo.set")) return f;
+    return sim::applyUserList(sid, list, "sessionEnabled");
+}
+uint32_t privilegeInfoSet(uint32_t sid, const char *list) {
+    if (uint32_t f = sim::fault("SESSION.PrivilegeInfo.set")) return f;
+    return sim::applyUserList(sid, list, "zhc_priv");
+}
+
+const PropertySetEntry kSessionTable[] = {
+    {"UserInfo", nullptr, userInfoSet, nullptr},
+    {"PrivilegeInfo", nullptr, privilegeInfoSet, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kSensorTable[] = {{nullptr, nullptr, nullptr, nullptr}};
 const PropertySetEntry kDvdTable[] = {
     SIM_STORED_ROW(dvdMap, "DVD_Map"),

@@ -18,7 +18,7 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"clrzullog", nullptr /* VelmarClrzullog */, "clear the ZHC log", nullptr /* VelmarClrzullogHelp */, VELMAR_IF_ANY, 0x48},
     {"clrsel", nullptr /* VelmarClrsel */, "clear the System Event Log (SEL)", nullptr /* VelmarClrselHelp */, VELMAR_IF_ANY, 0},
     {"zhcchangeover", nullptr /* VelmarZhcchangeover */, "changes the redundant state of the ZHC from active to standby and vice versa", nullptr /* VelmarZhcchangeoverHelp */, VELMAR_IF_ANY, 0x40},
-    {"config", nullptr /* VelmarConfig */, "modify ZHC configuration properties", nullptr /* VelmarConfigHelp */, VELMAR_IF_ANY, 0},
+    {"config", VelmarConfig, "modify ZHC configuration properties", VelmarConfigHelp, VELMAR_IF_ANY, 0},
     {"connect", nullptr /* VelmarConnect */, "connect to switch or blade serial console", nullptr /* VelmarConnectHelp */, VELMAR_IF_FIRMWARE, 0},
     {"deploy", nullptr /* VelmarDeploy */, "deploy blade or IOM by specifying required properties", nullptr /* VelmarDeployHelp */, VELMAR_IF_ANY, 0},
     {"eventfilters", nullptr /* VelmarAlert */, "configure alerts for chassis events", nullptr /* VelmarAlertHelp */, VELMAR_IF_ANY, 0},
