@@ -1,0 +1,366 @@
+// The attribute model (device class, group, instance, attribute) and the INI import of set -f.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "os_svc.h"
+#include "str_helpers.h"
+#include "trace_log.h"
+#include "velmar.h"
+#include "velmar_config.h"
+#include "velmar_getset.h"
+
+extern "C" {
+
+// The group tables ship empty: the model's operations work on tables with content unchanged.
+AttributeGroupInfo Kyvra_MetaDataTable[41];
+AttributeGroupInfo System_MetaDataTable[5];
+AttributeGroupInfo VQ_MetaDataTable[1];
+AttributeGroupInfo BIOS_MetaDataTable[11];
+AttributeGroupInfo NIC_MetaDataTable[15];
+char *pVelmarGlobNICArray[256];
+uint32_t file_flag = 0;
+
+} // extern "C"
+
+namespace {
+
+constexpr const char kInvalidFqdd[] = "SWC0244 : Invalid Fully Qualified Device Descriptor (FQDD).";
+constexpr const char kReadOnly[] = "The specified object is READ ONLY and cannot be modified.";
+
+struct ClassRow {
+    const char *name;
+    AttributeGroupInfo *table;
+    int count;
+};
+
+const ClassRow kClasses[] = {
+    {"Kyvra", Kyvra_MetaDataTable, 41},
+    {"System", System_MetaDataTable, 5},
+    {"KestrowController", VQ_MetaDataTable, 1},
+    {"BIOS", BIOS_MetaDataTable, 11},
+    {"NIC", NIC_MetaDataTable, 15},
+};
+
+int compareNames(const char *a, const char *b) { return strncasecmp(a, b, 64); }
+
+void clearNicDescriptors() {
+    for (char *&entry : pVelmarGlobNICArray) {
+        std::free(entry);
+        entry = nullptr;
+    }
+}
+
+// Groups whose confirmation is the plain success line.
+bool plainConfirmation(const AttributeGroupInfo &g) {
+    static constexpr const char *kKeys[] = {"PSU", "ServerPwr", "SNMPAlert", "LCD", "ServerTopology", "VQAttributes"};
+    for (const char *k : kKeys)
+        if (g.key != nullptr && std::strcmp(g.key, k) == 0) return true;
+    return g.name != nullptr && std::strcmp(g.name, "IMC") == 0;
+}
+
+std::vector<std::string> splitDots(const char *text) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (const char *p = text; *p; ++p) {
+        if (*p == '.') {
+            if (!current.empty()) parts.push_back(current);
+            current.clear();
+        } else {
+            current += *p;
+        }
+    }
+    if (!current.empty()) parts.push_back(current);
+    return parts;
+}
+
+void copy64(char *out, const std::string &text) { std::snprintf(out, 64, "%s", text.c_str()); }
+
+} // namespace
+
+extern "C" {
+
+AttributeGroupInfo *VelmarGetGroupInfoArr(const char *deviceClass, int *count) {
+    if (deviceClass == nullptr) {
+        velmar_debug_print("NULL Parameter (Device Class type)");
+        return nullptr;
+    }
+    for (const ClassRow &c : kClasses) {
+        if (StrEqualNoCase(deviceClass, c.name)) {
+            if (count != nullptr) *count = c.count;
+            return c.table;
+        }
+    }
+    return nullptr;
+}
+
+int VelmarBinarySearchGroup(const AttributeGroupInfo *table, int count, const char *name) {
+    if (count == 1) return 0;
+    if (name == nullptr || table == nullptr || (count > 0 && table[0].name == nullptr)) {
+        TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: String Parameter is NULL", "getsetcommon", __LINE__);
+        return -1;
+    }
+    int low = 0, high = count - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        const int c = table[middle].name ? compareNames(name, table[middle].name) : 1;
+        if (c == 0) return middle;
+        if (c < 0)
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return -1;
+}
+
+int VelmarBinarySearchAttr(const AttributeInfo *rows, int count, const char *name) {
+    if (count == 1) return 0;
+    if (name == nullptr || rows == nullptr) {
+        velmar_debug_print("String Parameter is NULL");
+        return -1;
+    }
+    int low = 0, high = count - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        const int c = rows[middle].name ? compareNames(name, rows[middle].name) : 1;
+        if (c == 0) return middle;
+        if (c < 0)
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return -1;
+}
+
+int VelmarIsValidGroup(const char *deviceClass, const char *group, int *groupRow) {
+    int count = 0;
+    AttributeGroupInfo *table = VelmarGetGroupInfoArr(deviceClass, &count);
+    if (table == nullptr) return 0;
+    const int row = VelmarBinarySearchGroup(table, count, group);
+    if (row < 0) return 0;
+    if (groupRow != nullptr) *groupRow = row;
+    return 1;
+}
+
+int VelmarIsValidAttribute(const char *deviceClass, const char *attribute, int groupRow, int *attributeRow) {
+    int count = 0;
+    AttributeGroupInfo *table = VelmarGetGroupInfoArr(deviceClass, &count);
+    if (table == nullptr || groupRow < 0 || groupRow >= count) return 0;
+    const AttributeGroupInfo &g = table[groupRow];
+    const int row = VelmarBinarySearchAttr(g.attributes, g.attributeCount, attribute);
+    if (row < 0 || row >= g.attributeCount) return 0;
+    if (attributeRow != nullptr) *attributeRow = row;
+    return 1;
+}
+
+int VelmarIsValidPlatform(uint8_t) { return 1; }
+
+int VelmarParseGroupHeader(const char *header, char *deviceClass, char *group, uint32_t *instance) {
+    const std::vector<std::string> parts = splitDots(header ? header : "");
+    if (parts.empty()) return -1;
+    copy64(deviceClass, parts[0]);
+    if (parts.size() < 2) return -1;
+    copy64(group, parts[1]);
+    if (parts.size() < 3) {
+        *instance = 1;
+        return 0;
+    }
+    const bool alert = StrEqualNoCase(parts[2].c_str(), "Alert") != 0;
+    const bool supply = StrEqualNoCase(parts[2].c_str(), "Supply") != 0;
+    if (alert || supply) {
+        copy64(group, alert ? "SNMP.Alert" : "Power.Supply");
+        if (parts.size() < 4) return -1;
+        *instance = static_cast<uint32_t>(std::atoi(parts[3].c_str()));
+        return 0;
+    }
+    *instance = static_cast<uint32_t>(std::atoi(parts[2].c_str()));
+    return 0;
+}
+
+VelmarStatus VelmarSetObjectValue(CallerContext *, const char *deviceClass, const char *group, const char *object,
+                                  const char *value, uint32_t instance, int quiet, int validateOnly) {
+    int count = 0;
+    AttributeGroupInfo *table = VelmarGetGroupInfoArr(deviceClass, &count);
+    if (table == nullptr) {
+        VelmarError(kInvalidFqdd);
+        return VELMAR_ERR_SYNTAX;
+    }
+    int groupRow = -1, attributeRow = -1;
+    if (!VelmarIsValidGroup(deviceClass, group, &groupRow)) {
+        VelmarError(kInvalidFqdd);
+        return VELMAR_ERR_INVALID_GROUP;
+    }
+    if (!VelmarIsValidAttribute(deviceClass, object, groupRow, &attributeRow)) {
+        VelmarError(kInvalidFqdd);
+        return VELMAR_ERR_INVALID_OBJECT;
+    }
+    AttributeGroupInfo &g = table[groupRow];
+    const AttributeInfo &a = g.attributes[attributeRow];
+    VelmarIsValidPlatform(a.platformMask);
+    if (a.access == 0) {
+        VelmarError(kReadOnly);
+        return VELMAR_ERR_REFUSED_STATE;
+    }
+    if (g.instanceCount > 0 && (instance == 0 || instance > g.instanceCount)) {
+        VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, g.instanceCount);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (validateOnly) return VELMAR_OK;
+    if ((VelmarGetPrivMask() & a.privileges) == 0) {
+        if (!quiet) VelmarError(VELMAR_MSG_PRIVILEGE);
+        return VELMAR_ERR_PRIVILEGE;
+    }
+    if (instance == 0) instance = 1;
+    if (a.set == nullptr) {
+        VelmarError(kReadOnly);
+        return VELMAR_ERR_REFUSED_STATE;
+    }
+    const VelmarStatus status = a.set(deviceClass, groupRow, attributeRow, instance, value, quiet);
+    const bool nic = StrEqualNoCase(deviceClass, "NIC") != 0;
+    if (status == VELMAR_OK && !quiet) {
+        static constexpr char kJobNote[] =
+            "ZUL0977: Object value modified successfully. This value will not be applied to \n"
+            "the target unless a job is created and the server is rebooted. \n"
+            "Use jobqueue command to create commit and reboot jobs.";
+        if (plainConfirmation(g)) {
+            VelmarPrint("Object value modified successfully");
+        } else if (StrEqualNoCase(deviceClass, "BIOS")) {
+            VelmarPrint("[Key=BIOS.Setup.1-1#%s]", g.key ? g.key : "");
+            VelmarPrint("%s", kJobNote);
+        } else if (nic) {
+            const char *descriptor = instance >= 1 && instance <= 256 ? pVelmarGlobNICArray[instance - 1] : nullptr;
+            VelmarPrint("[Key=%s#%s]", descriptor ? descriptor : "", g.name ? g.name : "");
+            VelmarPrint("%s", kJobNote);
+        } else {
+            VelmarPrint("[Key=%s.Embedded.1#%s.%u]", deviceClass, g.key ? g.key : "", instance);
+            VelmarPrint("Object value modified successfully");
+        }
+    }
+    if (nic) clearNicDescriptors();
+    return status;
+}
+
+VelmarStatus VelmarSetConfigSection(CallerContext *context, IniSection *section, int validateOnly,
+                                    int continueOnError) {
+    struct FlagReset {
+        ~FlagReset() { file_flag = 0; }
+    } reset;
+    if (context == nullptr || section == nullptr) return VELMAR_ERR_SYNTAX;
+    const char *header = inifileGetSectionName(section);
+    if (header == nullptr) {
+        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", "set", __LINE__);
+        return VELMAR_ERR_SYNTAX;
+    }
+    char deviceClass[64] = {}, group[64] = {};
+    uint32_t instance = 0;
+    VelmarParseGroupHeader(header, deviceClass, group, &instance);
+    velmar_debug_print("section %s line %d", header, inifileGetSectionLineNumber(section));
+    if (StrEqualNoCase(deviceClass, "zhc") && StrEqualNoCase(group, "alert")) {
+        if (validateOnly) return VELMAR_OK;
+        return ConfigureAlertSet(inifileGetKey(section, 0), 0, section, header);
+    }
+    VelmarStatus status = VELMAR_OK;
+    for (int i = 0;; ++i) {
+        IniKey *key = inifileGetKey(section, i);
+        if (key == nullptr) break;
+        const char *name = inifileGetKeyName(key);
+        status = VelmarSetObjectValue(context, deviceClass, group, name, inifileGetKeyValue(key), instance, 1,
+                                      validateOnly);
+        if (status != VELMAR_OK) {
+            VelmarError("Failed to configure object. Group: %s, Object = %s", group, name ? name : "");
+            if (!continueOnError) return status;
+        }
+    }
+    return status;
+}
+
+IniSection *VelmarSetinifileGetSection(IniFile *file, int n) {
+    if (file == nullptr || n < 0) return nullptr;
+    return inifileGetSection(file, n);
+}
+
+VelmarStatus VelmarSetFromFile(CallerContext *context, const char *path, uint32_t options, uint32_t continueOnError) {
+    if (context == nullptr || path == nullptr) return VELMAR_ERR_SYNTAX;
+    IniFile *file = nullptr;
+    if (inifileOpen(path, &file) != 0 || file == nullptr) return VELMAR_ERR_FAILED;
+    struct Closer {
+        IniFile *f;
+        ~Closer() { inifileClose(f); }
+    } closer{file};
+    if (VelmarSetinifileGetSection(file, 0) == nullptr) return VELMAR_ERR_FILE_WRITE;
+    // Every section is checked before anything is applied.
+    for (int n = 0;; ++n) {
+        IniSection *section = VelmarSetinifileGetSection(file, n);
+        if (section == nullptr) break;
+        file_flag = 1;
+        if (VelmarStatus s = VelmarSetConfigSection(context, section, 1, static_cast<int>(continueOnError)); s != 0)
+            return s;
+    }
+    if (options & 0x20u) {
+        VelmarPrint("ZHC configuration file is valid");
+        return VELMAR_OK;
+    }
+    for (int n = 0;; ++n) {
+        IniSection *section = VelmarSetinifileGetSection(file, n);
+        if (section == nullptr) break;
+        file_flag = 1;
+        if (VelmarStatus s = VelmarSetConfigSection(context, section, 0, static_cast<int>(continueOnError)); s != 0)
+            return s;
+    }
+    VelmarPrint("ZHC configuration from file completed successfully");
+    return VELMAR_OK;
+}
+
+VelmarStatus VelmarGroupSetCommonFunction(const char *deviceClass, int group, int attribute, uint32_t instance,
+                                          const char *, int) {
+    const uint32_t start = OSGetTickCount();
+    int count = 0;
+    AttributeGroupInfo *table = VelmarGetGroupInfoArr(deviceClass, &count);
+    if (table == nullptr || group < 0 || group >= count) return VELMAR_OK;
+    char key[512];
+    std::snprintf(key, sizeof key, "%s.Embedded.1#%s.%u#%s", deviceClass, table[group].key ? table[group].key : "",
+                  instance, table[group].attributes[attribute].key ? table[group].attributes[attribute].key : "");
+    velmar_debug_print("set %s (%u ms)", key, OSGetTimeDiff(start, OSGetTickCount()));
+    return VELMAR_OK;
+}
+
+VelmarStatus VelmarGroupGetCommonFunction(const char *deviceClass, int group, int attribute, uint32_t instance,
+                                          int displayMode, int valueOnly) {
+    int count = 0;
+    AttributeGroupInfo *table = VelmarGetGroupInfoArr(deviceClass, &count);
+    if (table == nullptr || group < 0 || group >= count) return VELMAR_OK;
+    const AttributeInfo &a = table[group].attributes[attribute];
+    char key[512];
+    std::snprintf(key, sizeof key, "%s.Embedded.1#%s.%u#%s", deviceClass, table[group].key ? table[group].key : "",
+                  instance, a.key ? a.key : "");
+    velmar_debug_print("get %s", key);
+    const char *value = "";
+    const char *name = a.name ? a.name : "";
+    if (displayMode == 1) {
+        if (valueOnly)
+            VelmarPrint("%s", value);
+        else
+            VelmarPrint("%s=%s", name, value);
+    } else if (a.access == 0) {
+        VelmarPrint("#%s=%s", name, value);
+    } else if (a.access == 2) {
+        VelmarPrint("!!%s=%s", name, value);
+    } else {
+        VelmarPrint("%s=%s", name, value);
+    }
+    return VELMAR_OK;
+}
+
+VelmarStatus VelmarGroupGetWriteOnlyObject(const char *deviceClass, int group, int attribute) {
+    int count = 0;
+    AttributeGroupInfo *table = VelmarGetGroupInfoArr(deviceClass, &count);
+    const char *name = (table && group >= 0 && group < count) ? table[group].attributes[attribute].name : nullptr;
+    VelmarPrint("#%s=******** (Write-Only)", name ? name : "");
+    return VELMAR_OK;
+}
+
+} // extern "C"
