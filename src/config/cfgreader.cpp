@@ -464,6 +464,14 @@ uint32_t VelmarGetConfigGetPropertyValueClt(const char *group, const char *key, 
     if (!group || !key || !output || outputSize == 0) return VELMAR_ERR_SYNTAX;
     std::string value;
     uint32_t s = 0;
+    // A write-only object's value (a password) never leaves the reader, whoever asks for it.
+    for (const ConfigObjectEntry *o = velmarConfigMappingTable; o->groupName; ++o) {
+        if (o->access == VELMAR_CFG_ACCESS_WO && eqNoCase(o->groupName, group) &&
+            (eqNoCase(o->cfgKey, key) || eqNoCase(o->objectName, key))) {
+            output[0] = '\0';
+            return 0;
+        }
+    }
     try {
         s = readChassisGroup(group, key, index, listing, value, loc);
     } catch (const std::bad_alloc &) {
