@@ -56,6 +56,7 @@ public:
 
 private:
     sqlite3_stmt *st_ = nullptr;
+    std::string sql_;
     bool ok_ = true;
 };
 
