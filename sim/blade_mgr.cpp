@@ -305,9 +305,14 @@ uint32_t serverInfoSet(uint32_t sid, const char *list) {
     Tx tx;
     for (size_t i = 1; i < items.size(); ++i) {
         const auto &[key, value] = items[i];
-        if (key != "bladeEnableDNSName" && !fact("server", id, key)) return 0x2E20;
         for (std::string_view s : kSwitches)
             if (s == key && value != "0" && value != "1") return 0x2E20;
+        if (key == "bladeEnableDNSName") {
+            // the switch lets the server's controller use the DNS name that follows; it keeps no state here
+            journal("event", "server dns name enable", id + " " + value);
+            continue;
+        }
+        if (!fact("server", id, key)) return 0x2E20;
         if (!setFact("server", id, key, value)) return kStoreFailure;
     }
     journal("propchange", "SERVER.BladeInfo", list);
