@@ -41,9 +41,8 @@ uint32_t bm_is_blade_present(const BladeLoc *loc, uint8_t *present) {
     if (loc == nullptr || present == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("bm_is_blade_present")) return f;
     const std::string id = locId(loc);
-    if (id.empty()) return sim::kNotFound;
-    // a slot beyond the chassis's server slots holds no server
-    *present = loc->slot <= _gPlatInfo()->numServerSlots && sim::factInt("server", id, "present", 0) != 0 ? 1 : 0;
+    if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    *present = sim::factInt("server", id, "present", 0) != 0 ? 1 : 0;
     return 0;
 }
 
