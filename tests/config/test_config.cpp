@@ -592,3 +592,155 @@ TEST_F(Chassis, ConfigHelpFollowsTheInterface) {
     EXPECT_NE(remote.out.find("velmar config -f <filename> [-c] [-p]\n"), std::string::npos);
     EXPECT_NE(remote.out.find("  velmar config -f config.txt\n\n"), std::string::npos);
 }
+
+// ------------------------------------------------------------------ status map and validators
+
+TEST_F(Chassis, CheckStatusPrintsTracesAndLogsByStatus) {
+    struct Case {
+        uint32_t status;
+        const char *object;
+        std::string out;
+        const char *logged; // the system log line, none when nothing is logged
+    };
+    const Case cases[] = {
+        {0, "x", "", nullptr},
+        {0x620D, "cfgA", "", "velmar cfgA failed, STATUS = 0x620D"},
+        {0x2E43, "cfgB", "ERROR: Insufficient user privileges to perform operation.\n", "velmar cfgB failed, STATUS = 0x6209"},
+        {0x5517, "cfgchassispowercapbtu",
+         "ERROR: The specified budget is insufficient and will impact server performance.\nUse cfgChassisPowerCapFBTU to "
+         "force the power cap\n",
+         "velmar cfgchassispowercapbtu failed, STATUS = 0x5517"},
+        {0x5517, "cfgChassisPowerCapF", "", "velmar cfgChassisPowerCapF failed, STATUS = 0x5517"},
+        {0x5210, "cfgC", "ERROR: Unable to perform requested operation.\n", "velmar cfgC failed, STATUS = 0x5210"},
+        {0x52100, "cfgD",
+         "ERROR: Another object exists with the specified value. Duplicate values are\nnot allowed for the requested "
+         "object.\n",
+         "velmar cfgD failed, STATUS = 0x52100"},
+        {0x5332, "cfgE", "ERROR: 0x5332 : Given slot is disabled. It cannot be mapped.\n", "velmar cfgE failed, STATUS = 0x5332"},
+        {0x2E20, "cfgF", "ERROR: The specified object value is not valid.\n", "velmar cfgF failed, STATUS = 0x2E20"},
+    };
+    for (const Case &c : cases) {
+        const size_t logs = sim::journalEntries("syslog").size();
+        const size_t traces = sim::journalEntries("trace").size();
+        vtest::StdoutCapture cap;
+        cap.start();
+        VelmarConfigCheckStatus(c.status, c.object);
+        VelmarFlushOutputBuffer();
+        EXPECT_EQ(cap.stop(), c.out) << std::hex << c.status;
+        auto after = sim::journalEntries("syslog");
+        if (c.logged == nullptr) {
+            EXPECT_EQ(after.size(), logs);
+            EXPECT_EQ(sim::journalEntries("trace").size(), traces);
+        } else {
+            ASSERT_EQ(after.size(), logs + 1) << std::hex << c.status;
+            EXPECT_EQ(after.back().text, c.logged);
+            EXPECT_EQ(sim::journalEntries("trace").size(), traces + 1);
+        }
+    }
+}
+
+TEST(ConfigValidators, DecimalsLengthsAndCharacters) {
+    long n = -1;
+    EXPECT_EQ(validateLI("12", &n, 1), 0u);
+    EXPECT_EQ(n, 12);
+    EXPECT_EQ(validateLI(" 7", &n, 1), 0u);
+    EXPECT_EQ(n, 7);
+    for (const char *bad : {"-1", "12a", "", "99999999999999999999999", "+", " "})
+        EXPECT_EQ(validateLI(bad, &n, 1), 0x620Du) << bad;
+    EXPECT_EQ(validateLI(nullptr, &n, 1), 0x6201u);
+    EXPECT_EQ(validateLI("1", nullptr, 1), 0x6201u);
+
+    uint32_t lo = 1, hi = 1;
+    EXPECT_EQ(VelmarCheckPropLength("cfgZulSecurity", "CSR_cn", std::string(64, 'a').c_str(), &lo, &hi), 0u);
+    EXPECT_EQ(VelmarCheckPropLength("CFGZULSECURITY", "csr_cn", std::string(65, 'a').c_str(), &lo, &hi), 0x620Du);
+    EXPECT_EQ(lo, 0u);
+    EXPECT_EQ(hi, 64u);
+    EXPECT_EQ(VelmarCheckPropLength("cfgZulSecurity", "CSR_l", std::string(128, 'a').c_str(), nullptr, nullptr), 0u);
+    EXPECT_EQ(VelmarCheckPropLength("cfgZulSecurity", "CSR_keysize", std::string(500, 'a').c_str(), nullptr, nullptr), 0u);
+    EXPECT_EQ(VelmarCheckPropLength(nullptr, "CSR_cn", "x", nullptr, nullptr), 0x6201u);
+
+    EXPECT_EQ(VelmarCheckValidChars("cfgZulSecurity", "CSR_o", "Acme Corp-1_x."), 0u);
+    EXPECT_EQ(VelmarCheckValidChars("cfgZulSecurity", "CSR_o", "Acme, Inc"), 0x620Du);
+    EXPECT_EQ(VelmarCheckValidChars("cfgZulSecurity", "CSR_cn", "a b"), 0x620Du);
+    EXPECT_EQ(VelmarCheckValidChars("cfgZulSecurity", "CSR_email", "any thing, at all"), 0u);
+    EXPECT_EQ(VelmarCheckValidChars("cfgZulSecurity", "CSR_cn", ""), 0u);
+    EXPECT_EQ(ZulCheckArray('x', nullptr), 0x6201u);
+    EXPECT_EQ(ZulCheckArray('\xE9', "\xE9"), 0u);
+}
+
+// ------------------------------------------------------------------ family rules
+
+TEST_F(Chassis, FamilyRulesOfTheLocalWrite) {
+    // blade enclosure: written
+    EXPECT_EQ(run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisPowerClear", "1"}).out, kSuccess);
+    EXPECT_EQ(run({"config", "-g", "cfgKVMInfo", "-o", "cfgKvmMapping", "2"}).status, 0x620du); // code 1 has no mapping
+    open("sled");
+    auto r = run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisPowerClear", "1"});
+    EXPECT_EQ(r.out, "ERROR: Invalid object name specified.\n");
+    EXPECT_EQ(r.status, 0x6205u);
+    r = run({"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneEnhancedLog", "1"});
+    EXPECT_EQ(r.out, "ERROR: Invalid object name specified.\n");
+    r = run({"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneChassisMgmtAtServer", "007"});
+    EXPECT_EQ(r.out, kSuccess);
+    EXPECT_EQ(cfg("ZHC_RackStyleManagementMode"), "7");
+    open("storage");
+    r = run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisEPPEnable", "1"});
+    EXPECT_EQ(r.out, "Invalid object specified.\n");
+    EXPECT_EQ(r.status, 0x6205u);
+    r = run({"config", "-g", "cfgAlerting", "-o", "cfgAlertingFilterMask", "0x1"});
+    EXPECT_EQ(r.out, "Invalid object specified.\n");
+    r = run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisRedundancyPolicy", "0"});
+    EXPECT_EQ(r.out, "ERROR: The specified object value is not valid.\n");
+    EXPECT_EQ(r.status, 0x6202u);
+}
+
+TEST_F(Chassis, EnhancedCoolingNoticeBeforeMaxConservation) {
+    ASSERT_TRUE(sim::cfgSet("THERMAL_ecm", "1"));
+    auto r = run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisMaxPowerConservationMode", "1"});
+    EXPECT_EQ(r.out, "Max Power Conservation Mode will deactivate Enhanced Cooling Mode.\n" + kSuccess);
+    EXPECT_EQ(sim::factOr("power", "chassis", "maxConservationMode", ""), "1");
+    EXPECT_EQ(cfg("THERMAL_ecm"), "0"); // the power manager switched enhanced cooling off
+    r = run({"config", "-g", "cfgThermal", "-o", "cfgThermalEnhancedCoolingMode", "1"});
+    EXPECT_EQ(r.status, VELMAR_OK); // a plain key write on the blade enclosure
+}
+
+TEST_F(Chassis, StorageSledRouteChecksTheSlot) {
+    ASSERT_TRUE(sim::setFact("platinfo", "chassis", "capabilities", "0x50"));
+    sim_reload_platinfo();
+    auto r = run({"config", "-g", "cfgStorageModule", "-o", "cfgStorageModuleAssetTag", "A1"});
+    EXPECT_EQ(r.out, "ERROR: Invalid syntax. This group requires -m storage-n option to be specified.\n");
+    r = run({"config", "-g", "cfgStorageModule", "-m", "storage-3", "-o", "cfgStorageModuleAssetTag", "A1"});
+    EXPECT_EQ(r.out, "ERROR: storage-3 module(s) not present in the chassis.\n");
+    EXPECT_EQ(r.status, 0x6202u);
+    ASSERT_TRUE(sim::setFact("platinfo", "chassis", "capabilities", "0x40"));
+    sim_reload_platinfo();
+    r = run({"config", "-g", "cfgSerial", "-m", "storage-3", "-o", "cfgSerialBaudRate", "9600"});
+    EXPECT_EQ(r.out, "ERROR: The syntax of the command specified is not correct.\n");
+}
+
+TEST_F(Chassis, FipsSwitchAsksOnTheLocalShellsAndRecordsTheRestart) {
+    struct Case {
+        const char *key;
+        std::string out;
+    };
+    const std::string prompt = "You are about to configure ZHC to operate on FIPS mode.\nFIPS mode operation cause ZHC to "
+                               "restart in default configuration settings.\nPlease Press y to continue.Please press n to "
+                               "cancel. \n";
+    for (const Case &c : {Case{"n", prompt + "ERROR: The configuration of FIPS Mode is cancelled.\n"},
+                          Case{"q", prompt + "ERROR: The option shall be y or n. Please execute the command once again and "
+                                             "enter the proper option.\n"}}) {
+        auto r = runProgram("velmar", {"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneFipsModeEnable", "1"}, {}, c.key);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, 0x620du);
+    }
+    auto r = runProgram("velmar", {"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneFipsModeEnable", "1"}, {}, "y");
+    EXPECT_EQ(r.out, prompt + "Updating the FIPS Mode...\nThe FIPS Mode is enabled. The ZHC is about to restart in default "
+                              "configuration settings. Please wait...\n");
+    EXPECT_EQ(r.status, 0x620du);
+    EXPECT_EQ(cfg("ZHC_fips"), "1");
+    bool restart = false;
+    for (const auto &e : sim::journalEntries("event")) restart = restart || e.text == "controller restart";
+    EXPECT_TRUE(restart);
+    r = runProgram("velmar", {"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneFipsModeEnable", "1"});
+    EXPECT_EQ(r.out, "ERROR: FIPS mode is already enabled.\n");
+}
