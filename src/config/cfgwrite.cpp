@@ -3,6 +3,7 @@
 // small validators the rules share.
 #include "velmar_cfgwrite.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -157,6 +158,23 @@ bool ListSafe(std::string_view value) {
     return true;
 }
 
+bool EqNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+uint32_t WritePair(const Request &r, const char *cls, const char *set) {
+    if (!ListSafe(r.value)) return VELMAR_ERR_SYNTAX;
+    std::string list(r.key);
+    list += '=';
+    list += r.value;
+    if (list.size() > 1023) return VELMAR_ERR_SYNTAX;
+    return WriteList(cls, set, list);
+}
+
 uint32_t Tail(const Request &r, uint32_t status) {
     VelmarConfigCheckStatus(status, r.row != nullptr ? r.row->objectName : nullptr);
     return status;
@@ -289,6 +307,19 @@ GroupRules RulesOf(const ConfigGroupEntry *table, std::string_view group, bool s
     return g;
 }
 
+// A write of the mapping row with a private copy of the value, for the session of this command line.
+Request RequestOf(const ConfigObjectEntry *row, const char *value, BladeLoc location) {
+    Request r;
+    r.row = row;
+    r.group = row->groupName;
+    r.object = row->objectName;
+    r.key = row->cfgKey;
+    r.value = value;
+    r.sid = VelmarGetSidValue();
+    r.loc = location;
+    return r;
+}
+
 uint32_t RefuseIndex(uint16_t index, const GroupRules &g, bool noIndexMarker) {
     if (index >= 1 && index <= 0xFFFE && !g.indexed) {
         VelmarError("The specified group is not indexed and does not support -i.");
@@ -349,14 +380,7 @@ uint32_t VelmarConfigSetObjectValueClt(const ConfigGroupEntry *groupTable, const
             std::strcmp(value, "1") == 0)
             VelmarPrint("Max Power Conservation Mode will deactivate Enhanced Cooling Mode.");
     }
-    Request r;
-    r.row = row;
-    r.group = row->groupName;
-    r.object = row->objectName;
-    r.key = row->cfgKey;
-    r.value = value;
-    r.sid = VelmarGetSidValue();
-    r.loc = location;
+    Request r = RequestOf(row, value, location);
     // 7. the rules of the group
     if (index >= 1 && index <= 0xFFFE) {
         r.index = index;
@@ -418,14 +442,7 @@ uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object,
             VelmarError("The specified object value is not valid.");
             return VELMAR_ERR_SYNTAX;
         }
-    Request r;
-    r.row = row;
-    r.group = row->groupName;
-    r.object = row->objectName;
-    r.key = row->cfgKey;
-    r.value = value;
-    r.sid = VelmarGetSidValue();
-    r.loc = location;
+    Request r = RequestOf(row, value, location);
     for (const ServerCapabilityEntry *c = velmarConfigServerInfoTable; c->groupName != nullptr; ++c) {
         if (!StrEqualNoCase(c->objectName, row->objectName)) continue;
         if (c->capable == nullptr || c->capable(&location) != 1) return Tail(r, VELMAR_ERR_SERVER_UNSUPPORTED);

@@ -35,17 +35,12 @@ int config_numopt = 9;
 
 namespace {
 
+using velmar::cfgwrite::EqNoCase;
+
 constexpr const char *kSource = "config";
 constexpr const char *kSuccess = "Object value modified successfully";
 constexpr const char *kInvalidObject = "Invalid object name specified.";
 
-bool EqNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 bool PrefixNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqNoCase(text.substr(0, prefix.size()), prefix);
 }

@@ -55,6 +55,12 @@ std::string storeDump() {
 
 const std::string kSuccess = "Object value modified successfully\n";
 
+std::vector<std::string> configLine(const std::vector<std::string> &args) {
+    std::vector<std::string> words = {"config"};
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ option rules
@@ -129,9 +135,7 @@ TEST_F(Chassis, ConfigCommonChecksOfTheWritePath) {
          0x2E20},
     };
     for (const Case &c : cases) {
-        std::vector<std::string> words = {"config"};
-        words.insert(words.end(), c.args.begin(), c.args.end());
-        auto r = run(words);
+        auto r = run(configLine(c.args));
         EXPECT_EQ(r.out, c.out) << c.args[1] << " " << c.args[3];
         EXPECT_EQ(r.status, c.status) << c.args[1] << " " << c.args[3];
     }
@@ -211,9 +215,7 @@ TEST_F(Chassis, ConfigWritesReachTheStoreInTheirStoredForm) {
          [] { return sim::factOr("quickdeploy", "chassis", "dnsNamePrefix", ""); }, "web-1"},
     };
     for (const Case &c : cases) {
-        std::vector<std::string> words = {"config"};
-        words.insert(words.end(), c.args.begin(), c.args.end());
-        auto r = run(words);
+        auto r = run(configLine(c.args));
         EXPECT_EQ(r.status, VELMAR_OK) << c.args[1] << " " << c.args[c.args.size() - 2] << ": " << r.out;
         EXPECT_NE(r.out.find(kSuccess), std::string::npos) << c.args[c.args.size() - 2];
         EXPECT_EQ(c.read(), c.stored) << c.args[c.args.size() - 2];
@@ -290,9 +292,7 @@ TEST_F(Chassis, ConfigRefusesValuesBeforeWriting) {
     ASSERT_TRUE(sim::setFact("quickdeploy", "chassis", "startAddress", "192.168.0.240"));
     const std::string before = storeDump();
     for (const Case &c : cases) {
-        std::vector<std::string> words = {"config"};
-        words.insert(words.end(), c.args.begin(), c.args.end());
-        auto r = run(words);
+        auto r = run(configLine(c.args));
         EXPECT_EQ(r.out, c.out) << c.args[c.args.size() - 2];
         EXPECT_EQ(r.status, c.status) << c.args[c.args.size() - 2];
     }
@@ -336,9 +336,7 @@ TEST_F(Chassis, PlatformPrivilegeRefusalsPassThroughUnchanged) {
     };
     const std::string before = storeDump();
     for (const Case &c : cases) {
-        std::vector<std::string> words = {"config"};
-        words.insert(words.end(), c.args.begin(), c.args.end());
-        auto r = run(words);
+        auto r = run(configLine(c.args));
         EXPECT_EQ(r.out, "ERROR: Insufficient user privileges to perform operation.\n") << c.args[3];
         EXPECT_EQ(r.status, c.status) << c.args[3];
     }
