@@ -202,8 +202,10 @@ const char *SectionIndexObject(const char *group) {
 
 constexpr const char *kInvalidInFile = "Invalid value in config file. \nGroup: %s, Object: %s, Value: \"%s\", Line [%d]";
 
-// Applies the sections of an open group file; the status of the import.
+// Applies the sections of an open group file; the status of the import. A refusal that the import passes
+// over (a duplicate user name, missing rights) is kept, so that a later success cannot hide it.
 VelmarStatus ImportSections(IniFile *ini) {
+    uint32_t passedOver = 0;
     TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Perform configuration\n", kSource, __LINE__);
     for (int n = 0;; ++n) {
         IniSection *sec = inifileGetSection(ini, n);
@@ -260,7 +262,11 @@ VelmarStatus ImportSections(IniFile *ini) {
                 continue;
             const uint32_t s = VelmarConfigSetObjectValueClt(velmarConfigGroupTable, velmarConfigMappingTable, group,
                                                              name, index, value, 0, loc);
-            if (s == 0 || s == VELMAR_ERR_DUPLICATE_USER || s == VELMAR_ERR_PRIVILEGE) continue;
+            if (s == 0) continue;
+            if (s == VELMAR_ERR_DUPLICATE_USER || s == VELMAR_ERR_PRIVILEGE) {
+                if (passedOver == 0) passedOver = s;
+                continue;
+            }
             ClearProgress();
             if (s == VELMAR_ERR_INVALID_OBJECT) {
                 VelmarError(kInvalidInFile, group, name, value, inifileGetKeyLineNumber(key));
@@ -275,7 +281,7 @@ VelmarStatus ImportSections(IniFile *ini) {
         }
         ClearProgress();
     }
-    return 0;
+    return passedOver;
 }
 
 VelmarStatus ImportFile(const Options &o) {

@@ -499,6 +499,13 @@ TEST_F(Chassis, ImportIndexedSectionsNeedTheirIndexObject) {
     EXPECT_EQ(r.out, clear + "ZHC configuration from file completed successfully\n");
     EXPECT_EQ(userName(4), "backup");
     EXPECT_EQ(ssn_password_exists(0, 3), 0);
+    // a duplicate name is reported and passed over, and the import does not end as a success
+    putFile("/tmp/u.txt", "[cfgUserAdmin]\n# cfgUserAdminIndex=5\ncfgUserAdminUserName=root\n"
+                          "[cfgSerial]\ncfgSerialBaudRate=19200\n");
+    r = run({"config", "-f", "/tmp/u.txt"}, VELMAR_IF_REMOTE);
+    EXPECT_EQ(r.out, "ERROR: The specified user already exists. Duplicate user names are not allowed.\n" + clear + clear);
+    EXPECT_EQ(r.status, 0x620fu);
+    EXPECT_EQ(cfg("SERIAL_baudrate"), "19200");
     EXPECT_EQ(run({"config", "-f", "/tmp/missing.txt"}, VELMAR_IF_REMOTE).status, 0x6201u);
     EXPECT_EQ(run({"config", "-f", "/tmp/missing.txt", "-c"}, VELMAR_IF_REMOTE).status, 0x6201u);
     putFile("/tmp/empty.txt", "");
