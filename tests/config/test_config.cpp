@@ -347,6 +347,16 @@ TEST_F(Chassis, PlatformPrivilegeRefusalsPassThroughUnchanged) {
     EXPECT_EQ(logs.back().text, "velmar cfgEnableKyvraLAN failed, STATUS = 0x6209");
 }
 
+TEST_F(Chassis, SessionPrivilegeTestOfTheRules) {
+    EXPECT_EQ(VelmarConfigCheckPrivilege(VELMAR_PRIV_TEST_ALERTS | VELMAR_PRIV_CONFIG_ADMIN), 0u);
+    loginAs("operator");
+    EXPECT_EQ(VelmarConfigCheckPrivilege(VELMAR_PRIV_BASIC), 0u);
+    EXPECT_EQ(VelmarConfigCheckPrivilege(VELMAR_PRIV_TEST_ALERTS), 0x2018u);
+    loginAs("root");
+    ASSERT_TRUE(sim::setFault("ssn_entry_getinfop", 0x2E01, 1));
+    EXPECT_EQ(VelmarConfigCheckPrivilege(0), 0x2018u); // an unreadable session record holds nothing
+}
+
 TEST_F(Chassis, SledUplinkNeedsTheSwitchPrivilegeOfTheMask) {
     open("sled");
     VelmarSetPrivMask(VELMAR_PRIV_ALL & ~VELMAR_PRIV_SWITCH_CONFIG);
@@ -383,6 +393,13 @@ TEST_F(Chassis, ForcedPasswordChangeEndsWithTheNewPasswordOfUserOne) {
     EXPECT_EQ(r.status, VELMAR_OK);
     // the controller's network switched to DHCP with the change
     EXPECT_NE(sim::propList("NIC", "NicCfgInfo").find("NETWORK_NIC_dhcp_enable=1"), std::string::npos);
+    bool dhcpEvent = false, forcedEnded = false;
+    for (const auto &e : sim::journalEntries("event")) {
+        dhcpEvent = dhcpEvent || e.text == "controller network switched to DHCP";
+        forcedEnded = forcedEnded || e.text == "forced password change completed";
+    }
+    EXPECT_TRUE(dhcpEvent);
+    EXPECT_TRUE(forcedEnded);
     EXPECT_EQ(cfg_forced_password_change_needed(0), 0);
     r = run({"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "9600"});
     EXPECT_EQ(r.out, kSuccess);
