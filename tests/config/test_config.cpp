@@ -151,75 +151,95 @@ TEST_F(Chassis, ConfigCommonChecksOfTheWritePath) {
 
 // ------------------------------------------------------------------ representative writes per rule family
 
-TEST_F(Chassis, ConfigWritesReachTheStoreInTheirStoredForm) {
-    struct Case {
-        std::vector<std::string> args;
-        std::function<std::string()> read;
-        std::string stored;
-    };
-    const std::vector<Case> cases = {
-        // indexed groups
-        {{"-g", "cfgTraps", "-i", "3", "-o", "cfgTrapsEnable", "1"}, [] { return cfg("ALERT_SNMP_dest_enable"); }, "0x5"},
-        {{"-g", "cfgTraps", "-i", "1", "-o", "cfgTrapsEnable", "0"}, [] { return cfg("ALERT_SNMP_dest_enable"); }, "0x4"},
-        {{"-g", "cfgTraps", "-i", "2", "-o", "cfgTrapsAlertDestIPAddr", "10.0.0.7"},
-         [] { return cfg("ALERT_SNMP_HOSTIP_01"); }, "10.0.0.7"},
-        {{"-g", "cfgTraps", "-i", "2", "-o", "cfgTrapsSNMPv3UserName", "root"},
-         [] { return cfg("ALERT_SNMPv3_USER_ID_1"); }, "0"},
-        {{"-g", "cfgEmailAlert", "-i", "4", "-o", "cfgEmailAlertEmailName", "Ops"},
-         [] { return cfg("ALERT_EMAIL_NAME_03"); }, "Ops"},
-        {{"-g", "cfgLDAPRoleGroup", "-i", "3", "-o", "cfgLDAPRoleGroupDN", "cn=ops"},
-         [] { return cfg("GENLDAP_ROLE_dn_3"); }, "cn=ops"},
-        {{"-g", "cfgStandardSchema", "-i", "2", "-o", "cfgSSADRoleGroupPrivilege", "0x000001ff"},
-         [] { return cfg("AD_SSAD_privilege2"); }, "0x1ff"},
-        {{"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminUserName", "audit"}, [] { return userName(3); }, "audit"},
-        {{"-g", "cfgServerInfo", "-i", "1", "-o", "cfgServerFirstBootDevice", "hdd"},
-         [] { return sim::factOr("server", "1", "bladeFirstBootDevice", ""); }, "8"},
-        {{"-g", "cfgServerInfo", "-i", "2", "-o", "cfgServerName", "web-02"},
-         [] { return sim::factOr("server", "2", "bladeSlotName", ""); }, "web-02"},
-        // alerting, network, directory, tuning, serial
-        {{"-g", "cfgAlerting", "-o", "cfgAlertingEnable", "0"}, [] { return cfg("ALERT_glob_enable"); }, "0x0"},
-        {{"-g", "cfgIPv6LanNetworking", "-o", "cfgIPv6Gateway", "fe80::1"},
-         [] { return sim::propList("NIC", "NicCfgIPV6Info").find("StaticIPv6Gateway=fe80::1") != std::string::npos ? "yes" : "no"; },
-         "yes"},
-        {{"-g", "cfgActiveDirectory", "-o", "cfgADAuthTimeout", "120"}, [] { return cfg("AD_timeout"); }, "120"},
-        {{"-g", "cfgZulTuning", "-o", "cfgZulTuneEnhancedLog", "1"}, [] { return cfg("CHASSIS_LOGGING_zullog_enable"); }, "0"},
-        {{"-g", "cfgZulTuning", "-o", "cfgZulTuneTLSProtocolVersionEnable", "tlsv1.1+"},
-         [] { return cfg("WEBSERVER_tls_version"); }, "1"},
-        {{"-g", "cfgZulTuning", "-o", "cfgZulTuneHttpPort", "8080"},
-         [] { return sim::propList("NIC", "ZulTuneInfo").find("ZulTuneHttpPort=8080") != std::string::npos ? "yes" : "no"; },
-         "yes"},
-        {{"-g", "cfgZulTuning", "-o", "cfgZulTuneKyvraDNSLaunchEnable", "1"},
-         [] { return cfg("BLADESLOT_NAME_use_dns_domain_name"); }, "1"},
-        {{"-g", "cfgSerial", "-o", "cfgSerialBaudRate", "057600"}, [] { return cfg("SERIAL_baudrate"); }, "57600"},
-        // power, hosts, SNMP, location, security, panel
-        {{"-g", "cfgChassisPower", "-o", "cfgChassisPowerCap", "9000 W"},
-         [] { return cfg("CHASSIS_POWER_budget_watts_ac"); }, "9000"},
-        {{"-g", "cfgChassisPower", "-o", "cfgChassisPowerButtonEnable", "1"},
-         [] { return sim::factOr("powermgmt", "chassis", "CHASSIS_POWER_button_disable", ""); }, "0"},
-        {{"-g", "cfgChassisPower", "-o", "cfgChassisRedundancyPolicy", "002"},
-         [] { return sim::factOr("powermgmt", "chassis", "psuRedundancy", ""); }, "2"},
-        {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsSyslogPort", "1514"},
-         [] { return cfg("CHASSIS_LOGGING_remote_syslog_port"); }, "1514"},
-        {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsSyslogPowerLoggingInterval", "15"},
-         [] { return sim::factOr("power", "chassis", "remoteLoggingInterval", ""); }, "15"},
-        {{"-g", "cfgOobSnmp", "-o", "cfgOobSnmpTrapFormat", "SNMPv2"}, [] { return cfg("SNMP_TRAP_Format"); }, "1"},
-        {{"-g", "cfgLocation", "-o", "cfgLocationRackslot", "0042"}, [] { return cfg("CHASSIS_LOCATION_rackslot"); }, "42"},
-        {{"-g", "cfgZulSecurity", "-o", "cfgZulSecCsrOrganizationName", "Example Corp."},
-         [] { return cfg("CSR_o"); }, "Example Corp."},
-        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtSshIdleTimeout", "600"}, [] { return cfg("SSH_timeout"); }, "600"},
-        // quick deploy
-        {{"-g", "cfgQuickDeploy", "-o", "cfgActionOnServerInsertion", "2"},
-         [] { return sim::factOr("quickdeploy", "chassis", "networkCfgOnInsert", "") + cfg("DEPLOY_BLADE_PROFILE_enable"); },
-         "01"},
-        {{"-g", "cfgQuickDeploy", "-o", "cfgServerDNSIMCNamePrefix", "web-1"},
-         [] { return sim::factOr("quickdeploy", "chassis", "dnsNamePrefix", ""); }, "web-1"},
-    };
-    for (const Case &c : cases) {
-        auto r = run(configLine(c.args));
-        EXPECT_EQ(r.status, VELMAR_OK) << c.args[1] << " " << c.args[c.args.size() - 2] << ": " << r.out;
-        EXPECT_NE(r.out.find(kSuccess), std::string::npos) << c.args[c.args.size() - 2];
-        EXPECT_EQ(c.read(), c.stored) << c.args[c.args.size() - 2];
+// One object write and the stored form it leaves where the fact lives.
+struct WriteCase {
+    std::vector<std::string> args;
+    std::function<std::string()> read;
+    std::string stored;
+};
+
+class ConfigWrites : public Chassis {
+protected:
+    void expectWritten(const std::vector<WriteCase> &cases) {
+        for (const WriteCase &c : cases) {
+            const std::string &object = c.args[c.args.size() - 2];
+            auto r = run(configLine(c.args));
+            EXPECT_EQ(r.status, VELMAR_OK) << object << ": " << r.out;
+            EXPECT_NE(r.out.find(kSuccess), std::string::npos) << object;
+            EXPECT_EQ(c.read(), c.stored) << object;
+        }
     }
+};
+
+TEST_F(ConfigWrites, IndexedGroupRules) {
+    expectWritten({
+            {{"-g", "cfgTraps", "-i", "3", "-o", "cfgTrapsEnable", "1"}, [] { return cfg("ALERT_SNMP_dest_enable"); }, "0x5"},
+            {{"-g", "cfgTraps", "-i", "1", "-o", "cfgTrapsEnable", "0"}, [] { return cfg("ALERT_SNMP_dest_enable"); }, "0x4"},
+            {{"-g", "cfgTraps", "-i", "2", "-o", "cfgTrapsAlertDestIPAddr", "10.0.0.7"},
+             [] { return cfg("ALERT_SNMP_HOSTIP_01"); }, "10.0.0.7"},
+            {{"-g", "cfgTraps", "-i", "2", "-o", "cfgTrapsSNMPv3UserName", "root"},
+             [] { return cfg("ALERT_SNMPv3_USER_ID_1"); }, "0"},
+            {{"-g", "cfgEmailAlert", "-i", "4", "-o", "cfgEmailAlertEmailName", "Ops"},
+             [] { return cfg("ALERT_EMAIL_NAME_03"); }, "Ops"},
+            {{"-g", "cfgLDAPRoleGroup", "-i", "3", "-o", "cfgLDAPRoleGroupDN", "cn=ops"},
+             [] { return cfg("GENLDAP_ROLE_dn_3"); }, "cn=ops"},
+            {{"-g", "cfgStandardSchema", "-i", "2", "-o", "cfgSSADRoleGroupPrivilege", "0x000001ff"},
+             [] { return cfg("AD_SSAD_privilege2"); }, "0x1ff"},
+            {{"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminUserName", "audit"}, [] { return userName(3); }, "audit"},
+            {{"-g", "cfgServerInfo", "-i", "1", "-o", "cfgServerFirstBootDevice", "hdd"},
+             [] { return sim::factOr("server", "1", "bladeFirstBootDevice", ""); }, "8"},
+            {{"-g", "cfgServerInfo", "-i", "2", "-o", "cfgServerName", "web-02"},
+             [] { return sim::factOr("server", "2", "bladeSlotName", ""); }, "web-02"},
+    });
+}
+
+TEST_F(ConfigWrites, AlertingNetworkDirectoryTuningAndSerialRules) {
+    expectWritten({
+            {{"-g", "cfgAlerting", "-o", "cfgAlertingEnable", "0"}, [] { return cfg("ALERT_glob_enable"); }, "0x0"},
+            {{"-g", "cfgIPv6LanNetworking", "-o", "cfgIPv6Gateway", "fe80::1"},
+             [] { return sim::propList("NIC", "NicCfgIPV6Info").find("StaticIPv6Gateway=fe80::1") != std::string::npos ? "yes" : "no"; },
+             "yes"},
+            {{"-g", "cfgActiveDirectory", "-o", "cfgADAuthTimeout", "120"}, [] { return cfg("AD_timeout"); }, "120"},
+            {{"-g", "cfgZulTuning", "-o", "cfgZulTuneEnhancedLog", "1"}, [] { return cfg("CHASSIS_LOGGING_zullog_enable"); }, "0"},
+            {{"-g", "cfgZulTuning", "-o", "cfgZulTuneTLSProtocolVersionEnable", "tlsv1.1+"},
+             [] { return cfg("WEBSERVER_tls_version"); }, "1"},
+            {{"-g", "cfgZulTuning", "-o", "cfgZulTuneHttpPort", "8080"},
+             [] { return sim::propList("NIC", "ZulTuneInfo").find("ZulTuneHttpPort=8080") != std::string::npos ? "yes" : "no"; },
+             "yes"},
+            {{"-g", "cfgZulTuning", "-o", "cfgZulTuneKyvraDNSLaunchEnable", "1"},
+             [] { return cfg("BLADESLOT_NAME_use_dns_domain_name"); }, "1"},
+            {{"-g", "cfgSerial", "-o", "cfgSerialBaudRate", "057600"}, [] { return cfg("SERIAL_baudrate"); }, "57600"},
+    });
+}
+
+TEST_F(ConfigWrites, PowerHostsSnmpLocationAndSecurityRules) {
+    expectWritten({
+            {{"-g", "cfgChassisPower", "-o", "cfgChassisPowerCap", "9000 W"},
+             [] { return cfg("CHASSIS_POWER_budget_watts_ac"); }, "9000"},
+            {{"-g", "cfgChassisPower", "-o", "cfgChassisPowerButtonEnable", "1"},
+             [] { return sim::factOr("powermgmt", "chassis", "CHASSIS_POWER_button_disable", ""); }, "0"},
+            {{"-g", "cfgChassisPower", "-o", "cfgChassisRedundancyPolicy", "002"},
+             [] { return sim::factOr("powermgmt", "chassis", "psuRedundancy", ""); }, "2"},
+            {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsSyslogPort", "1514"},
+             [] { return cfg("CHASSIS_LOGGING_remote_syslog_port"); }, "1514"},
+            {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsSyslogPowerLoggingInterval", "15"},
+             [] { return sim::factOr("power", "chassis", "remoteLoggingInterval", ""); }, "15"},
+            {{"-g", "cfgOobSnmp", "-o", "cfgOobSnmpTrapFormat", "SNMPv2"}, [] { return cfg("SNMP_TRAP_Format"); }, "1"},
+            {{"-g", "cfgLocation", "-o", "cfgLocationRackslot", "0042"}, [] { return cfg("CHASSIS_LOCATION_rackslot"); }, "42"},
+            {{"-g", "cfgZulSecurity", "-o", "cfgZulSecCsrOrganizationName", "Example Corp."},
+             [] { return cfg("CSR_o"); }, "Example Corp."},
+            {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtSshIdleTimeout", "600"}, [] { return cfg("SSH_timeout"); }, "600"},
+    });
+}
+
+TEST_F(ConfigWrites, QuickDeployRules) {
+    expectWritten({
+            {{"-g", "cfgQuickDeploy", "-o", "cfgActionOnServerInsertion", "2"},
+             [] { return sim::factOr("quickdeploy", "chassis", "networkCfgOnInsert", "") + cfg("DEPLOY_BLADE_PROFILE_enable"); },
+             "01"},
+            {{"-g", "cfgQuickDeploy", "-o", "cfgServerDNSIMCNamePrefix", "web-1"},
+             [] { return sim::factOr("quickdeploy", "chassis", "dnsNamePrefix", ""); }, "web-1"},
+    });
 }
 
 TEST_F(Chassis, ConfigRefusesValuesBeforeWriting) {
