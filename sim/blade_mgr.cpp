@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -102,8 +103,13 @@ namespace {
 
 // The quick-deploy record from the quickdeploy facts; addresses are dotted texts.
 void fillQuickDeploy(QuickDeployRecord &r) {
-    auto num = [](const char *f) { return sim::factInt("quickdeploy", "chassis", f, 0); };
-    auto txt = [](const char *f) { return sim::factOr("quickdeploy", "chassis", f, ""); };
+    const auto fields = sim::factFields("quickdeploy", "chassis");
+    auto txt = [&](const char *f) {
+        for (const auto &[k, v] : fields)
+            if (k == f) return v;
+        return std::string();
+    };
+    auto num = [&](const char *f) { return static_cast<int64_t>(std::strtoll(txt(f).c_str(), nullptr, 0)); };
     auto dotted = [&](const char *f, uint8_t *out) {
         unsigned a = 0, b = 0, c = 0, d = 0;
         if (std::sscanf(txt(f).c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) == 4) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
+#include <vector>
 
 #include "hooks.h"
 
@@ -26,6 +28,9 @@ struct Connection {
     std::string root;
     bool pathChosen = false;
     int faultRows = -1; // unknown
+    // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
+    std::unordered_map<std::string, std::vector<sqlite3_stmt *>> idle;
+    sqlite3 *idleOwner = nullptr;
 };
 
 Connection &conn() {
@@ -181,6 +186,11 @@ sqlite3 *db() {
 
 void close() {
     Connection &c = conn();
+    if (c.handle != nullptr && c.pid == getpid() && c.idleOwner == c.handle)
+        for (auto &[sql, list] : c.idle)
+            for (sqlite3_stmt *st : list) sqlite3_finalize(st);
+    c.idle.clear();
+    c.idleOwner = nullptr;
     if (c.handle != nullptr && c.pid == getpid()) sqlite3_close(c.handle);
     c.handle = nullptr;
 }
@@ -212,11 +222,41 @@ std::string hostPath(std::string_view controllerPath) {
 }
 
 // ------------------------------------------------------------------------------------------- statements
+// Reusing prepared statements keeps a long listing from preparing the same few statements hundreds of times.
 Stmt::Stmt(const char *sql) {
     sqlite3 *h = db();
-    ok_ = h != nullptr && sqlite3_prepare_v2(h, sql, -1, &st_, nullptr) == SQLITE_OK;
+    if (h == nullptr || sql == nullptr) {
+        ok_ = false;
+        return;
+    }
+    Connection &c = conn();
+    if (c.idleOwner != h) {
+        c.idle.clear(); // statements of a closed (or a parent process's) connection are not ours
+        c.idleOwner = h;
+    }
+    sql_ = sql;
+    auto it = c.idle.find(sql_);
+    if (it != c.idle.end() && !it->second.empty()) {
+        st_ = it->second.back();
+        it->second.pop_back();
+        return;
+    }
+    ok_ = sqlite3_prepare_v2(h, sql, -1, &st_, nullptr) == SQLITE_OK;
 }
-Stmt::~Stmt() { sqlite3_finalize(st_); }
+Stmt::~Stmt() {
+    if (st_ == nullptr) return;
+    Connection &c = conn();
+    if (c.handle != nullptr && c.idleOwner == c.handle && sqlite3_db_handle(st_) == c.handle) {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+        auto &list = c.idle[sql_];
+        if (list.size() < 4) {
+            list.push_back(st_);
+            return;
+        }
+    }
+    sqlite3_finalize(st_);
+}
 Stmt &Stmt::bind(int i, std::string_view v) {
     if (ok_) ok_ = sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     return *this;

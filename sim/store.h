@@ -55,6 +55,7 @@ public:
 
 private:
     sqlite3_stmt *st_ = nullptr;
+    std::string sql_;
     bool ok_ = true;
 };
 

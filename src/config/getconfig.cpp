@@ -447,6 +447,8 @@ VelmarStatus VelmarGetconfigToFile(const ConfigGroupEntry *groups, const ConfigO
 }
 
 VelmarStatus VelmarGetconfig(int argc, char **argv) {
+    // getconfig changes nothing: within its line each property list is read from the platform once.
+    velmar::cfg::ReadMemoScope memo;
     OptionTable opts;
     opts.argtable = VelmarGetconfigInit();
     BladeLoc loc{0, 0};

@@ -287,3 +287,34 @@ TEST_F(Getconfig, HelpDependsOnTheInterface) {
               std::string::npos);
     EXPECT_EQ(local.out.find("storage-<n>"), std::string::npos);
 }
+
+TEST_F(SledGetconfig, StorageSledsAreAddressedByModuleAndHaveNoObjects) {
+    ASSERT_TRUE(sim::setFact("slot", "4", "status", "8"));
+    ASSERT_TRUE(sim::setFact("storagesled", "4", "serviceTag", "STOR004"));
+    ASSERT_TRUE(sim::setFact("storagesled", "4", "assetTag", "A-4"));
+    ASSERT_TRUE(sim::setFact("storagesled", "4", "mode", "1"));
+    // The table has no objects for the group: the display and the object display refuse them.
+    auto r = gc({"-g", "cfgStorageModule", "-m", "storage-4"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(r.out, "ERROR: Invalid object name specified.\n");
+    r = gc({"-g", "cfgStorageModule", "-m", "storage-4", "-o", "cfgStorageModuleServiceTag"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(gc({"-g", "cfgServerInfo", "-i", "4"}).out, "ERROR: Server 4 is not present.\n");
+    // The reader's own rule serves direct callers.
+    BladeLoc four{4, 0};
+    char buf[VELMAR_CFG_VALUE_SIZE] = {};
+    EXPECT_EQ(VelmarGetConfigGetPropertyValueClt("cfgStorageModule", "bladeSvcTag", 0, 0, buf, sizeof buf, &four), 0u);
+    EXPECT_STREQ(buf, "STOR004");
+    EXPECT_EQ(VelmarGetConfigGetPropertyValueClt("cfgStorageModule", "StorageMode", 0, 0, buf, sizeof buf, &four), 0u);
+    EXPECT_STREQ(buf, "1");
+    EXPECT_EQ(VelmarGetConfigGetPropertyValueClt("cfgStorageModule", "StorageAssetTag", 0, 0, buf, sizeof buf, &four),
+              0u);
+    EXPECT_STREQ(buf, "A-4");
+}
+
+TEST_F(Getconfig, UserSearchGoesOnAfterAFailedSlot) {
+    ASSERT_TRUE(sim::setFault("cfgGetByName", 0x2E05, 1));
+    auto r = gc({"-u", "operator"});
+    EXPECT_EQ(r.status, VELMAR_OK);
+    EXPECT_EQ(r.out.substr(0, 57), "ERROR: Failed to get object value.\n# cfgUserAdminIndex=2\n");
+}
