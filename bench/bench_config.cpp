@@ -76,4 +76,4 @@ BENCHMARK(BM_ConfigImportFullExport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The benchmark program's main is the one of bench_getconfig.cpp.
