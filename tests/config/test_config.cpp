@@ -21,6 +21,12 @@ namespace {
 
 std::string cfg(const char *key, int64_t idx = 0) { return sim::cfgGet(key, idx).value_or("<none>"); }
 
+// A key as the configuration manager answers it (user keys come from the session manager's users).
+std::string managerKey(const char *key) {
+    char buf[256] = {0};
+    return cfgGetByName(CFG_WAIT_DEFAULT, CfgKeyQualifier{0, 0x402}, key, buf, sizeof buf) == 0 ? buf : "<none>";
+}
+
 std::string userName(int slot) {
     sim::Stmt s("SELECT name FROM users WHERE idx=?1");
     s.bind(1, int64_t{slot});
@@ -400,6 +406,34 @@ TEST_F(Chassis, UserPasswordsAreStoredOnlyAsSaltedHashes) {
     uint32_t sid = 0, priv = 0;
     EXPECT_EQ(ssn_login("operator", "N3wSecret!", "192.0.2.1", &sid, &priv), 0u);
     EXPECT_NE(ssn_login("operator", "zhc-operator", "192.0.2.1", &sid, &priv), 0u);
+}
+
+TEST_F(Chassis, UserSlotsAreCreatedCheckedAndDeleted) {
+    EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminUserName", "audit"})).out, kSuccess);
+    // a user without a password cannot be switched on
+    auto r = run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminEnable", "1"}));
+    EXPECT_EQ(r.out, "ERROR: The specified value is not allowed to be configured if the user name\nor password is blank.\n");
+    EXPECT_EQ(r.status, 0x620du);
+    EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminEnable", "0"})).out, kSuccess);
+    EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminPassword", "Aud1t"})).out, kSuccess);
+    EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminPrivilege", "0x1ff"})).out, kSuccess);
+    EXPECT_EQ(managerKey("ZHC_USER_PRIVILEGE_3"), "0x1ff");
+    EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminSNMPv3Enable", "enabled"})).out, kSuccess);
+    EXPECT_EQ(sim::factOr("snmpv3", "3", "enabled", ""), "1");
+    EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminSNMPv3AuthenticationType", "SHA"})).out,
+              kSuccess);
+    // a trap destination takes a user with SNMPv3 on, counted from 0
+    EXPECT_EQ(run(configLine({"-g", "cfgTraps", "-i", "4", "-o", "cfgTrapsSNMPv3UserName", "audit"})).out, kSuccess);
+    EXPECT_EQ(cfg("ALERT_SNMPv3_USER_ID_3"), "2");
+    r = run(configLine({"-g", "cfgTraps", "-i", "4", "-o", "cfgTrapsSNMPv3UserName", "operator"}));
+    EXPECT_EQ(r.out.rfind("ERROR: Unable to set the SNMPv3 username because SNMPv3 is not enabled for specified user", 0), 0u);
+    EXPECT_EQ(r.status, 0x620du);
+    EXPECT_EQ(run(configLine({"-g", "cfgTraps", "-i", "4", "-o", "cfgTrapsSNMPv3UserName", ""})).out, kSuccess);
+    EXPECT_EQ(cfg("ALERT_SNMPv3_USER_ID_3"), "");
+    // an empty name deletes the user
+    EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminUserName", ""})).out, kSuccess);
+    EXPECT_EQ(userName(3), "<none>");
+    EXPECT_EQ(managerKey("ZHC_USER_NAME_3"), "");
 }
 
 TEST_F(Chassis, ForcedPasswordChangeEndsWithTheNewPasswordOfUserOne) {
