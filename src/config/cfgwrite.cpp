@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "blade_mgr.h"
@@ -338,9 +339,20 @@ uint32_t RefuseIndex(uint16_t index, const GroupRules &g, bool noIndexMarker) {
 
 } // namespace
 
-uint32_t VelmarConfigSetObjectValueClt(const ConfigGroupEntry *groupTable, const ConfigObjectEntry *mappingTable,
-                                       const char *group, const char *object, uint16_t index, const char *value,
-                                       uint32_t /*reserved*/, BladeLoc location) {
+namespace {
+
+// Every C entry of the write path answers a status: memory that cannot be had is one too.
+template <class F> uint32_t Guarded(F &&f) {
+    try {
+        return f();
+    } catch (const std::bad_alloc &) {
+        VelmarError("%s", VELMAR_MSG_NO_MEMORY);
+        return VELMAR_ERR_NO_MEMORY;
+    }
+}
+
+uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEntry *mappingTable, const char *group,
+                        const char *object, uint16_t index, const char *value, BladeLoc location) {
     using namespace velmar::cfgwrite;
     if (groupTable == nullptr || mappingTable == nullptr || group == nullptr || object == nullptr ||
         value == nullptr) {
@@ -393,6 +405,14 @@ uint32_t VelmarConfigSetObjectValueClt(const ConfigGroupEntry *groupTable, const
     return PlainWrite(r);
 }
 
+} // namespace
+
+uint32_t VelmarConfigSetObjectValueClt(const ConfigGroupEntry *groupTable, const ConfigObjectEntry *mappingTable,
+                                       const char *group, const char *object, uint16_t index, const char *value,
+                                       uint32_t /*reserved*/, BladeLoc location) {
+    return Guarded([&] { return SetObjectValue(groupTable, mappingTable, group, object, index, value, location); });
+}
+
 uint32_t VelmarConfigSetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEntry *mappingTable,
                                     const char *group, const char *object, uint16_t index, const char *value,
                                     uint32_t reserved) {
@@ -400,8 +420,9 @@ uint32_t VelmarConfigSetObjectValue(const ConfigGroupEntry *groupTable, const Co
     return VelmarConfigSetObjectValueClt(groupTable, mappingTable, group, object, index, value, reserved, loc);
 }
 
-uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object, BladeLoc location,
-                                          const char *value) {
+namespace {
+
+uint32_t SetServerObjectValue(const char *group, const char *object, BladeLoc location, const char *value) {
     using namespace velmar::cfgwrite;
     if (group == nullptr || object == nullptr || value == nullptr) {
         VelmarError("%s", VELMAR_MSG_SYNTAX);
@@ -459,4 +480,11 @@ uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object,
         return VELMAR_ERR_REFUSED_STATE;
     }
     return Tail(r, s);
+}
+
+} // namespace
+
+uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object, BladeLoc location,
+                                          const char *value) {
+    return Guarded([&] { return SetServerObjectValue(group, object, location, value); });
 }
