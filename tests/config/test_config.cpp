@@ -820,3 +820,15 @@ TEST_F(Chassis, FipsSwitchAsksOnTheLocalShellsAndRecordsTheRestart) {
     r = runProgram("velmar", {"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneFipsModeEnable", "1"});
     EXPECT_EQ(r.out, "ERROR: FIPS mode is already enabled.\n");
 }
+
+TEST_F(Chassis, RemoteHostUploadsTheFileAndImportsIt) {
+    const std::string local = dir_ + "/client-cfg.txt";
+    std::ofstream(local) << "[cfgSerial]\r\ncfgSerialBaudRate=38400\r\n\r\n[cfgLocation]\r\ncfgLocationRoom=Lab 2\r\n";
+    auto r = runProgram("velmar-remote", {"--upload", local + "=/tmp/cfg.txt", "config", "-f", "/tmp/cfg.txt"},
+                        {"VELMAR_PASSWORD=zhc-admin"});
+    EXPECT_EQ(r.status, VELMAR_OK) << r.out;
+    EXPECT_NE(r.out.find("ZHC configuration from file completed successfully\r\n"), std::string::npos);
+    sim_open((dir_ + "/chassis.db").c_str(), family_.c_str());
+    EXPECT_EQ(cfg("SERIAL_baudrate"), "38400");
+    EXPECT_EQ(cfg("CHASSIS_LOCATION_room"), "Lab 2");
+}
