@@ -42,9 +42,8 @@ uint32_t bm_is_blade_present(const BladeLoc *loc, uint8_t *present) {
     if (loc == nullptr || present == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("bm_is_blade_present")) return f;
     const std::string id = locId(loc);
-    if (id.empty()) return sim::kNotFound;
-    // a slot beyond the chassis's server slots holds no server
-    *present = loc->slot <= _gPlatInfo()->numServerSlots && sim::factInt("server", id, "present", 0) != 0 ? 1 : 0;
+    if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    *present = sim::factInt("server", id, "present", 0) != 0 ? 1 : 0;
     return 0;
 }
 
@@ -311,9 +310,14 @@ uint32_t serverInfoSet(uint32_t sid, const char *list) {
     Tx tx;
     for (size_t i = 1; i < items.size(); ++i) {
         const auto &[key, value] = items[i];
-        if (key != "bladeEnableDNSName" && !fact("server", id, key)) return 0x2E20;
         for (std::string_view s : kSwitches)
             if (s == key && value != "0" && value != "1") return 0x2E20;
+        if (key == "bladeEnableDNSName") {
+            // the switch lets the server's controller use the DNS name that follows; it keeps no state here
+            journal("event", "server dns name enable", id + " " + value);
+            continue;
+        }
+        if (!fact("server", id, key)) return 0x2E20;
         if (!setFact("server", id, key, value)) return kStoreFailure;
     }
     journal("propchange", "SERVER.BladeInfo", list);

@@ -79,7 +79,18 @@ uint32_t iomInfoGet(uint32_t, char *buf, uint32_t size) {
 }
 
 SIM_STORED_SET(systemChassis, "SYSTEM", "ChassisInfo")
-SIM_STORED_SET(nicCfg, "NIC", "NicCfgInfo")
+// The controller's LAN settings; switching to DHCP is recorded as an event of the controller's network.
+uint32_t nicCfg_get(uint32_t, char *buf, uint32_t size) { return sim::storedGet("NIC", "NicCfgInfo", "", buf, size); }
+uint32_t nicCfg_server(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
+    return sim::storedGet("NIC", "NicCfgInfo", sim::locText(loc), buf, size);
+}
+uint32_t nicCfg_set(uint32_t sid, const char *list) {
+    const bool wasDhcp = sim::propList("NIC", "NicCfgInfo").find("NETWORK_NIC_dhcp_enable=1") != std::string::npos;
+    const uint32_t s = sim::storedSet("NIC", "NicCfgInfo", sid, list);
+    if (s == 0 && !wasDhcp && sim::propList("NIC", "NicCfgInfo").find("NETWORK_NIC_dhcp_enable=1") != std::string::npos)
+        sim::journal("event", "controller network switched to DHCP", "");
+    return s;
+}
 SIM_STORED_SET(nicCfgIPv6, "NIC", "NicCfgIPV6Info")
 SIM_STORED_SET(nicTune, "NIC", "NicTuneInfo")
 // The tuning set is read as stored; its writes also reach the remote-host keys (sim::zulTuneSet).
