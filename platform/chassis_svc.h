@@ -16,6 +16,11 @@ const char *mms_blade_clt_to_str(const BladeLoc *loc);
 /* Sub-slots of a slot of that status, 0 when none. */
 uint32_t mms_slot_status_to_max_sub_slot(uint8_t status);
 
+/* Resets the management controller of the server at a location (mode 0 forced, 1 normal) under the session. */
+uint32_t resetKyvraClt(uint32_t sid, const BladeLoc *loc, uint32_t mode);
+/* Records that a restart of the active controller has been started. */
+uint32_t ZHCCfgStartedZulReset(void);
+
 #ifdef __cplusplus
 }
 #endif

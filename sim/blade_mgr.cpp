@@ -6,6 +6,7 @@
 
 #include "chassis_svc.h"
 #include "plat_info.h"
+#include "power_state.h"
 #include "store.h"
 
 namespace {
@@ -63,6 +64,60 @@ uint32_t bm_get_present_blade_locations(BladeLocCollection *coll) {
         const BladeLoc *loc = mms_blade_str_to_clt(id.c_str());
         if (loc != nullptr && blade_loc_coll_add(coll, loc) != 0) return sim::kStoreFailure;
     }
+    return 0;
+}
+
+uint32_t bm_get_blade_sleeve_info(uint32_t slot, BladeGroupInfo *info) {
+    if (info == nullptr) return sim::kNotFound;
+    BladeSlotInfo s{};
+    if (uint32_t rc = bm_get_blade_slot_info(slot, &s); rc != 0) return rc;
+    if (s.slotStatus != SLOT_STATUS_SUBSLOTS) return sim::kNotFound;
+    std::memset(info, 0, sizeof *info);
+    info->nodeCount = mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(s.slotStatus));
+    for (uint32_t i = 0; i < info->nodeCount; ++i)
+        if (sim::factInt("server", std::to_string(slot) + static_cast<char>('a' + i), "present", 0)) info->nodePresentMask |= 1u << i;
+    return 0;
+}
+
+uint32_t bm_get_multinode_sled_info(uint32_t slot, BladeGroupInfo *info) {
+    if (info == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_multinode_sled_info")) return f;
+    BladeSlotInfo s{};
+    if (uint32_t rc = bm_get_blade_slot_info(slot, &s); rc != 0) return rc;
+    if (s.slotStatus != SLOT_STATUS_MULTINODE_SLED && s.slotStatus != SLOT_STATUS_MULTINODE_SLED_NO_IDS)
+        return sim::kNotFound;
+    std::memset(info, 0, sizeof *info);
+    info->nodeCount = mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(s.slotStatus));
+    for (uint32_t i = 0; i < 4; ++i)
+        if (sim::factInt("server", std::to_string(slot) + static_cast<char>('a' + i), "present", 0)) info->nodePresentMask |= 1u << i;
+    return 0;
+}
+
+uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *buf, uint32_t size) {
+    if (loc == nullptr || buf == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_blade_info_clt." + std::to_string(kind))) return f;
+    const std::string id = locId(loc);
+    if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    switch (kind) {
+    case BLADE_INFO_POWER_STATE: {
+        if (size < sizeof(BladePowerStateRecord)) return sim::kNotFound;
+        auto *rec = static_cast<BladePowerStateRecord *>(buf);
+        rec->powerState = static_cast<uint16_t>(sim::serverPowerCode(id));
+        return 0;
+    }
+    case BLADE_INFO_POWER_COMMAND: {
+        if (size < sizeof(BladePowerCommandRecord)) return sim::kNotFound;
+        auto *rec = static_cast<BladePowerCommandRecord *>(buf);
+        rec->commandStatus = sim::serverPowerCommand(id);
+        return 0;
+    }
+    default: return sim::kNotFound;
+    }
+}
+
+int AnyBladesPowered(void) {
+    for (const std::string &id : sim::factIds("server"))
+        if (sim::factInt("server", id, "present", 0) != 0 && (sim::serverPowerCode(id) & 0x1u) != 0) return 1;
     return 0;
 }
 

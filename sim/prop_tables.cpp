@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "chassis_svc.h"
+#include "blade_mgr.h"
+#include "plat_info.h"
+#include "power_state.h"
 #include "prop_table.h"
 #include "session_rights.h"
 #include "store.h"
@@ -79,18 +82,86 @@ uint32_t iomInfoGet(uint32_t, char *buf, uint32_t size) {
 
 SIM_STORED_SET(systemChassis, "SYSTEM", "ChassisInfo")
 
+// Presence word of a server location as the SERVER lists carry it: 0 absent, 1 present, 3 extension slot,
+// 4 multi-server sleeve, 6 multi-node sled, 8 storage sled (the last four for a location without letter).
+std::string serverPresenceWord(const BladeLoc &loc, const BladeSlotInfo &slot) {
+    const std::string id = sim::locText(&loc);
+    if (loc.subSlot != 0) return sim::factInt("server", id, "present", 0) ? "1" : "0";
+    switch (slot.slotStatus) {
+    case SLOT_STATUS_EMPTY: return "0";
+    case SLOT_STATUS_EXTENSION: case SLOT_STATUS_EXTENSION_SUBSLOTS: return "3";
+    case SLOT_STATUS_SUBSLOTS: return "4";
+    case SLOT_STATUS_MULTINODE_SLED: case SLOT_STATUS_MULTINODE_SLED_NO_IDS: return "6";
+    case SLOT_STATUS_STORAGE_SLED: return "8";
+    default: return sim::factInt("server", id, "present", 0) ? "1" : "0";
+    }
+}
+
+std::string withStored(std::string list, const char *set, std::string_view loc) {
+    const std::string stored = sim::propList("SERVER", set, loc);
+    if (!stored.empty()) list += "," + stored;
+    return list;
+}
+
+// Presence, master slot and power state of one server location, then the stored keys of the set.
+uint32_t serverConfigInfoClt(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
+    if (uint32_t f = sim::fault("SERVER.BladeConfigInfoClt.get")) return f;
+    const std::string id = sim::locText(loc);
+    BladeSlotInfo slot{};
+    if (id.empty() || bm_get_blade_slot_info(loc->slot, &slot) != 0) return sim::kNotFound;
+    const bool extension = loc->subSlot == 0 && (slot.slotStatus == SLOT_STATUS_EXTENSION ||
+                                                 slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS);
+    std::string list = "bladePresent" + id + "=" + serverPresenceWord(*loc, slot);
+    list += ",bladeMasterSlot" + id + "=" + (extension ? std::to_string(slot.masterSlot) : std::string());
+    list += ",bladePowerStatus" + id + "=" + std::to_string(sim::serverPowerCode(id));
+    return sim::copyOut(withStored(list, "BladeConfigInfoClt", id), buf, size);
+}
+
+// Presence and power state of every slot, then the stored keys of the set.
+uint32_t serverBladeInfo(uint32_t, char *buf, uint32_t size) {
+    if (uint32_t f = sim::fault("SERVER.BladeInfo.get")) return f;
+    std::string list;
+    for (uint32_t n = 1; n <= _gPlatInfo()->numServerSlots; ++n) {
+        BladeSlotInfo slot{};
+        if (bm_get_blade_slot_info(n, &slot) != 0) continue;
+        const BladeLoc loc{static_cast<uint8_t>(n), 0};
+        const std::string id = std::to_string(n);
+        if (!list.empty()) list += ',';
+        list += "bladePresent" + id + "=" + serverPresenceWord(loc, slot);
+        list += ",bladePowerStatus" + id + "=" + std::to_string(sim::serverPowerCode(id));
+    }
+    return sim::copyOut(withStored(list, "BladeInfo", ""), buf, size);
+}
+
 const PropertySetEntry kSystemTable[] = {
     SIM_STORED_ROW(systemChassis, "ChassisInfo"),
+    {"powerAction", nullptr, sim::chassisPowerAction, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kNicTable[] = {{nullptr, nullptr, nullptr, nullptr}};
 const PropertySetEntry kLogTable[] = {{nullptr, nullptr, nullptr, nullptr}};
-const PropertySetEntry kServerTable[] = {{nullptr, nullptr, nullptr, nullptr}};
-const PropertySetEntry kSwitchTable[] = {
-    {"IOInfo", iomInfoGet, nullptr, nullptr},
+const PropertySetEntry kServerTable[] = {
+    {"BladeConfigInfoClt", nullptr, nullptr, serverConfigInfoClt},
+    {"BladeInfo", serverBladeInfo, nullptr, nullptr},
+    {"powerAction", nullptr, sim::serverPowerAction, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kZhcTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kSwitchTable[] = {
+    {"IOInfo", iomInfoGet, nullptr, nullptr},
+    {"powerAction", nullptr, sim::kvmPowerAction, nullptr},
+    {"IOMReset", nullptr, sim::iomConfigReset, nullptr},
+    {"KVMReset", nullptr, sim::iomConfigReset, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+const PropertySetEntry kZhcTable[] = {
+    {"ZHC Changeover", nullptr, sim::zhcFailover, nullptr},
+    {"ResetCfg", nullptr, sim::zhcConfigReset, nullptr},
+    {"PcapResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
+    {"DpseResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
+    {"AdResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
+    {"QorfResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kSessionTable[] = {{nullptr, nullptr, nullptr, nullptr}};
 const PropertySetEntry kSensorTable[] = {{nullptr, nullptr, nullptr, nullptr}};
 const PropertySetEntry kDvdTable[] = {{nullptr, nullptr, nullptr, nullptr}};
