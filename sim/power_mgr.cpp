@@ -173,7 +173,13 @@ void serversUp(int64_t start, bool &ok) {
     int64_t t = start;
     for (const std::string &loc : serversByPriority(false)) {
         if (factOr("power", loc, "resume", "0") != "1") continue;
-        ok = schedule(loc, "powerup", t, t, t, t + up, "on") && setFact("power", loc, "resume", "0") && ok;
+        // A server still on its way down (a chassis power cycle) comes back up from there.
+        const PowerOp p = readOp(loc);
+        if (!p.op.empty() && p.end > clockMs())
+            ok = schedule(loc, "powercycle", p.start, p.offAt, t, t + up, "on") && ok;
+        else
+            ok = schedule(loc, "powerup", t, t, t, t + up, "on") && ok;
+        ok = setFact("power", loc, "resume", "0") && ok;
         t += stagger;
     }
 }
