@@ -208,18 +208,27 @@ TEST_P(Chassisaction, ChassisactionHelpFollowsTheFamily) {
     auto r = run({"help", "chassisaction"});
     EXPECT_EQ(r.status, VELMAR_OK);
     const std::string rule(79, '-');
-    EXPECT_EQ(r.out.substr(0, 68), "\nchassisaction -- execute power-up/down/cycle or reset operation\n\nUsage");
-    EXPECT_NE(r.out.find("\n-m : <module> : must be one of the following values:\n"
-                         "     chassis  : default state if -m is not specified\n"),
-              std::string::npos);
     const bool blade = family_ == "blade";
-    EXPECT_EQ(r.out.find("     kvm\n") != std::string::npos, blade);
-    EXPECT_NE(r.out.find(blade ? "     NOTE : For <module = kvm, switch> : valid actions are powercycle and reset\n"
-                               : "     NOTE : For <module = switch> : valid actions are powercycle and reset\n"),
-              std::string::npos);
-    EXPECT_NE(r.out.find("Usage Examples:\n\n"), std::string::npos);
-    EXPECT_NE(r.out.find("  velmar chassisaction -m chassis nongraceshutdown\n\n"), std::string::npos);
-    EXPECT_EQ(r.out.find("--ci"), std::string::npos);
+    const std::string switches = family_ == "blade" ? "1 to 6" : family_ == "storage" ? "1 to 2" : "1";
+    const std::string expected =
+        "\nchassisaction -- execute power-up/down/cycle or reset operation\n\nUsage:\n\n"
+        "velmar chassisaction [-m <module>] <action>\n\n" + rule + "\n\nValid Options:\n\n"
+        "-m : <module> : must be one of the following values:\n"
+        "     chassis  : default state if -m is not specified\n"
+        "     switch-<n> : where n = " + switches + "\n" + (blade ? "     kvm\n" : "") +
+        "\n<action> : must be one of the following values:\n"
+        "     powerdown        : powers down the module\n"
+        "     powerup          : powers up the module\n"
+        "     powercycle       : power cycles the module\n"
+        "     nongraceshutdown : non graceful shutdown of the module\n"
+        "     reset            : hard reset of the module\n" +
+        (blade ? "     NOTE : For <module = kvm, switch> : valid actions are powercycle and reset\n"
+               : "     NOTE : For <module = switch> : valid actions are powercycle and reset\n") +
+        "\n" + rule + "\n\nUsage Examples:\n\n"
+        "- Reset switch-2\n  velmar chassisaction -m switch-2 reset\n\n"
+        "- Power cycle switch-1\n  velmar chassisaction -m switch-1 powercycle\n\n"
+        "- Non graceful shutdown of the chassis\n  velmar chassisaction -m chassis nongraceshutdown\n\n";
+    EXPECT_EQ(r.out, expected);
 }
 
 VTEST_ALL_FAMILIES(Chassisaction);
