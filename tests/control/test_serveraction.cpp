@@ -184,12 +184,12 @@ TEST_F(Chassis, PowerProbeDistinguishesOffOnAndFailure) {
     EXPECT_EQ(pending, 0);
 }
 
-class SledChassis : public Chassis {
+class SledServers : public Chassis {
 protected:
     void SetUp() override { open("sled"); }
 };
 
-TEST_F(SledChassis, MultiNodeSledsAreNamedBySledOrNode) {
+TEST_F(SledServers, MultiNodeSledsAreNamedBySledOrNode) {
     auto whole = run({"serveraction", "-m", "server-2", "powerdown"});
     EXPECT_EQ(whole.status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(whole.out, "ERROR: 2 is multinode sled, for powerdown operation please specify server-nx.\n");
@@ -206,7 +206,7 @@ TEST_F(SledChassis, MultiNodeSledsAreNamedBySledOrNode) {
     EXPECT_EQ(run({"serveraction", "-m", "server-2b", "powerstatus"}).out, "Powering OFF\n");
 }
 
-TEST_F(SledChassis, StorageSledsTakeOnlyAReseatWhileOff) {
+TEST_F(SledServers, StorageSledsTakeOnlyAReseatWhileOff) {
     ASSERT_TRUE(sim::setFact("slot", "4", "status", "8"));
     ASSERT_TRUE(sim::setFact("power", "4", "state", "on"));
     auto other = run({"serveraction", "-m", "storage-4", "powerdown"});
