@@ -16,6 +16,7 @@
 #include "str_helpers.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
 #include "velmar_prop.h"
@@ -124,21 +125,11 @@ void **VelmarChassisactionInit(void) {
     chassisaction_CI = arg_lit0(nullptr, "ci", nullptr);
     chassisaction_end = arg_end(20);
     static void *table[4];
-    table[0] = chassisaction_m;
-    table[1] = chassisaction_action;
-    table[2] = chassisaction_CI;
-    table[3] = chassisaction_end;
-    if (arg_nullcheck(table) != 0) {
-        VelmarChassisactionUninit(table);
-        return nullptr;
-    }
-    return table;
+    return velmar::fillOptionTable(table, {chassisaction_m, chassisaction_action, chassisaction_CI, chassisaction_end});
 }
 
 void VelmarChassisactionUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(chassisaction_numopt));
-    for (int i = 0; i < chassisaction_numopt; ++i) table[i] = nullptr;
+    velmar::freeOptionTable(table, chassisaction_numopt);
     chassisaction_m = nullptr;
     chassisaction_action = nullptr;
     chassisaction_CI = nullptr;
@@ -248,15 +239,9 @@ VelmarStatus VelmarChassisaction(int argc, char **argv) {
 }
 
 VelmarStatus VelmarChassisactionHelp(void) {
-    const std::string rule(79, '-');
-    VelmarPrint("%s", "");
-    VelmarPrint("chassisaction -- %s\n", VelmarCommandDescription("chassisaction"));
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("chassisaction");
     VelmarPrint("velmar chassisaction [-m <module>] <action>");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-m : <module> : must be one of the following values:");
     VelmarPrint("     chassis  : default state if -m is not specified");
     VelmarDisplayModuleHelp(MODULE_HELP_SWITCH | (IsBladeEnclosure() ? MODULE_HELP_KVM : 0u));
@@ -271,10 +256,7 @@ VelmarStatus VelmarChassisactionHelp(void) {
         VelmarPrint("     NOTE : For <module = kvm, switch> : valid actions are powercycle and reset");
     else
         VelmarPrint("     NOTE : For <module = switch> : valid actions are powercycle and reset");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Reset switch-2");
     VelmarPrint("  velmar chassisaction -m switch-2 reset\n");
     VelmarPrint("- Power cycle switch-1");

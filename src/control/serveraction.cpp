@@ -17,6 +17,7 @@
 #include "str_helpers.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
 #include "velmar_prop.h"
@@ -368,23 +369,14 @@ void **VelmarServeractionInit(void) {
     serveraction_action = arg_str1(nullptr, nullptr, "action", nullptr);
     serveraction_end = arg_end(20);
     static void *table[5];
-    table[0] = serveraction_a;
-    table[1] = serveraction_f;
-    table[2] = serveraction_m;
-    table[3] = serveraction_action;
-    table[4] = serveraction_end;
-    if (arg_nullcheck(table) != 0) {
-        VelmarError(VELMAR_MSG_NO_MEMORY);
-        VelmarServeractionUninit(table);
-        return nullptr;
-    }
-    return table;
+    void **built = velmar::fillOptionTable(
+        table, {serveraction_a, serveraction_f, serveraction_m, serveraction_action, serveraction_end});
+    if (built == nullptr) VelmarError(VELMAR_MSG_NO_MEMORY);
+    return built;
 }
 
 void VelmarServeractionUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(serveraction_numopt));
-    for (int i = 0; i < serveraction_numopt; ++i) table[i] = nullptr;
+    velmar::freeOptionTable(table, serveraction_numopt);
     serveraction_a = nullptr;
     serveraction_f = nullptr;
     serveraction_m = nullptr;
@@ -459,17 +451,11 @@ VelmarStatus VelmarServeraction(int argc, char **argv) {
 }
 
 VelmarStatus VelmarServeractionHelp(void) {
-    const std::string rule(79, '-');
     const bool storage = (_gPlatInfo()->capabilities & 0x10u) != 0;
-    VelmarPrint("%s", "");
-    VelmarPrint("serveraction -- %s\n", VelmarCommandDescription("serveraction"));
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("serveraction");
     VelmarPrint("velmar serveraction -m <module> <action>");
     VelmarPrint("velmar serveraction -a <action>");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-m : <module> : must be one of the following values:");
     VelmarPrint("     server-<n> : where n = 1 to %d", static_cast<int>(_gPlatInfo()->numServerSlots));
     if (IsBladeEnclosure())
@@ -492,10 +478,7 @@ VelmarStatus VelmarServeractionHelp(void) {
     VelmarPrint("     NOTE : The action 'reseat' requires a -f option to force the action.");
     if (storage) VelmarPrint("     NOTE : Only 'reseat' action is valid for storage");
     VelmarPrint("     NOTE : The action 'powerstatus' is not allowed with -a option");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Power action on a single server:");
     VelmarPrint("  velmar serveraction -m server-1 powerdown\n");
     if (IsSledChassis()) {

@@ -11,6 +11,7 @@
 #include "str_helpers.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 
@@ -77,20 +78,11 @@ void **VelmarChangeOverInit(void) {
     changeover_state = arg_lit0(nullptr, "state", "what is change over state");
     changeover_end = arg_end(20);
     static void *table[3];
-    table[0] = changeover_changeState;
-    table[1] = changeover_state;
-    table[2] = changeover_end;
-    if (arg_nullcheck(table) != 0) {
-        VelmarChangeOverUnInit(table);
-        return nullptr;
-    }
-    return table;
+    return velmar::fillOptionTable(table, {changeover_changeState, changeover_state, changeover_end});
 }
 
 void VelmarChangeOverUnInit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(numberOfOptions));
-    for (int i = 0; i < numberOfOptions; ++i) table[i] = nullptr;
+    velmar::freeOptionTable(table, numberOfOptions);
     changeover_changeState = nullptr;
     changeover_state = nullptr;
     changeover_end = nullptr;
@@ -156,9 +148,7 @@ VelmarStatus VelmarZhcchangeover(int argc, char **argv) {
 }
 
 VelmarStatus VelmarZhcchangeoverHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("zhcchangeover -- %s\n", VelmarCommandDescription("zhcchangeover"));
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("zhcchangeover");
     VelmarPrint("velmar zhcchangeover\n");
     return VELMAR_OK;
 }

@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,15 +13,16 @@
 
 #include "blade_mgr.h"
 #include "chassis_svc.h"
-#include "cmd_runner.h"
 #include "nvext_svc.h"
 #include "os_svc.h"
 #include "plat_info.h"
 #include "power_mgr.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
+#include "zhcrestart.h"
 
 extern "C" {
 
@@ -56,22 +56,6 @@ int maxModules() {
     return std::max({4 * (slots / 2), slots * static_cast<int>(p->maxNodesPerSlot), 1});
 }
 
-// Starts a controller program through the runner and closes its stream unread; the start status is 0 when
-// a stream came back, else errno.
-int start(const char *path, std::initializer_list<const char *> args) {
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(path));
-    for (const char *a : args) argv.push_back(const_cast<char *>(a));
-    argv.push_back(nullptr);
-    errno = 0;
-    FILE *stream = popen_rpc(VelmarGetSidValue(), path, argv.data(), "r");
-    if (stream != nullptr) {
-        std::fclose(stream);
-        return 0;
-    }
-    return errno != 0 ? errno : VELMAR_ERR_FAILED;
-}
-
 void failureTail(int status) {
     TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: failed, status = %d\n", kSource, __LINE__, status);
     VelmarError(VELMAR_MSG_FAILED);
@@ -82,7 +66,7 @@ VelmarStatus resetActive() {
     nvext_restore_qorfaddress_files();
     ZHCCfgStartedZulReset();
     // The restart waits ten seconds on the controller so that this command can still answer.
-    const int status = start("/sbin/reboot", {"-d", "10"});
+    const int status = velmar::startControllerRestart();
     velmar_debug_print("status = %d", status);
     if (status == 0) {
         VelmarPrint("ZHC reset operation initiated successfully. It may take up to a minute \n"
@@ -100,7 +84,7 @@ VelmarStatus resetActive() {
 
 VelmarStatus resetStandby() {
     nvext_restore_qorfaddress_files();
-    const int status = start("/usr/bin/peerdtest", {"-r"});
+    const int status = velmar::startControllerProgram("/usr/bin/peerdtest", {"-r"});
     if (status == 0) {
         VelmarPrint("Standby - ZHC reset operation initiated successfully. It may take up to a minute \n"
                     "for the Standby-ZHC to come back online again.");
@@ -250,22 +234,11 @@ void **VelmarZulresetInit(void) {
     zulreset_p = arg_lit0("p", nullptr, nullptr);
     zulreset_end = arg_end(20);
     static void *table[5];
-    table[0] = zulreset_type;
-    table[1] = zulreset_m;
-    table[2] = zulreset_f;
-    table[3] = zulreset_p;
-    table[4] = zulreset_end;
-    if (arg_nullcheck(table) != 0) {
-        VelmarZulresetUninit(table);
-        return nullptr;
-    }
-    return table;
+    return velmar::fillOptionTable(table, {zulreset_type, zulreset_m, zulreset_f, zulreset_p, zulreset_end});
 }
 
 void VelmarZulresetUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(zulreset_numopt));
-    for (int i = 0; i < zulreset_numopt; ++i) table[i] = nullptr;
+    velmar::freeOptionTable(table, zulreset_numopt);
     zulreset_type = nullptr;
     zulreset_m = nullptr;
     zulreset_f = nullptr;
@@ -302,15 +275,9 @@ VelmarStatus VelmarZulreset(int argc, char **argv) {
 }
 
 VelmarStatus VelmarZulresetHelp(void) {
-    const std::string rule(79, '-');
-    VelmarPrint("%s", "");
-    VelmarPrint("zulreset -- %s\n", VelmarCommandDescription("zulreset"));
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("zulreset");
     VelmarPrint("velmar zulreset [-m <module> [-f]]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-m : <module> : must be one of the following values:");
     VelmarPrint("     server-<n> : where n = 1 to %d", static_cast<int>(_gPlatInfo()->numServerSlots));
     if (IsBladeEnclosure()) {
@@ -324,10 +291,7 @@ VelmarStatus VelmarZulresetHelp(void) {
     }
     VelmarPrint("     NOTE : Multiple modules may be specified, i.e. -m <module 1> -m <module 2> etc.");
     VelmarPrint("     NOTE : -f option can be used to force the reset. This is available with -m option only");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- ZHC reset");
     VelmarPrint("  velmar zulreset\n");
     VelmarPrint("- Zulreset on server-1");

@@ -4,7 +4,6 @@
 #include <strings.h>
 #include <sys/statvfs.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,15 +13,16 @@
 #include "blade_mgr.h"
 #include "cfg_mgr.h"
 #include "chassis_svc.h"
-#include "cmd_runner.h"
 #include "iom_svc.h"
 #include "os_svc.h"
 #include "plat_info.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
 #include "velmar_prop.h"
+#include "zhcrestart.h"
 
 extern "C" {
 
@@ -68,16 +68,8 @@ void failureLine(uint32_t status) { os_log(1, 4, "velmar %s failed, STATUS = 0x%
 
 // Restarts the controller after a full configuration reset (the restart waits ten seconds on the controller).
 VelmarStatus restart() {
-    int status = 0;
-    char *syncArgv[] = {const_cast<char *>("/bin/sync"), nullptr};
-    char *rebootArgv[] = {const_cast<char *>("/sbin/reboot"), const_cast<char *>("-d"), const_cast<char *>("10"), nullptr};
-    errno = 0;
-    if (FILE *s = popen_rpc(VelmarGetSidValue(), "/bin/sync", syncArgv, "r"); s != nullptr) std::fclose(s);
-    errno = 0;
-    if (FILE *s = popen_rpc(VelmarGetSidValue(), "/sbin/reboot", rebootArgv, "r"); s != nullptr)
-        std::fclose(s);
-    else
-        status = errno != 0 ? errno : static_cast<int>(VELMAR_ERR_FAILED + 0u);
+    velmar::startControllerProgram("/bin/sync", {});
+    const int status = velmar::startControllerRestart();
     if (status != 0) os_log(1, 4, "zulresetcfg: reboot failed, STATUS = 0x%X", static_cast<uint32_t>(status));
     velmar_debug_print("zulresetcfg: status from privileged shellcmd = %d", status);
     if (status == 0) {
@@ -111,20 +103,11 @@ void **VelmarZulresetcfgInit(void) {
     zulresetcfg_c = arg_str0("c", nullptr, "feature", nullptr);
     zulresetcfg_end = arg_end(20);
     static void *table[3];
-    table[0] = zulresetcfg_m;
-    table[1] = zulresetcfg_c;
-    table[2] = zulresetcfg_end;
-    if (arg_nullcheck(table) != 0) {
-        VelmarZulresetcfgUninit(table);
-        return nullptr;
-    }
-    return table;
+    return velmar::fillOptionTable(table, {zulresetcfg_m, zulresetcfg_c, zulresetcfg_end});
 }
 
 void VelmarZulresetcfgUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(zulresetcfg_numopt));
-    for (int i = 0; i < zulresetcfg_numopt; ++i) table[i] = nullptr;
+    velmar::freeOptionTable(table, zulresetcfg_numopt);
     zulresetcfg_m = nullptr;
     zulresetcfg_c = nullptr;
     zulresetcfg_end = nullptr;
@@ -268,15 +251,9 @@ VelmarStatus VelmarZulresetcfg(int argc, char **argv) {
 }
 
 VelmarStatus VelmarZulresetcfgHelp(void) {
-    const std::string rule(79, '-');
-    VelmarPrint("%s", "");
-    VelmarPrint("zulresetcfg -- %s\n", VelmarCommandDescription("zulresetcfg"));
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("zulresetcfg");
     VelmarPrint("velmar zulresetcfg [-m <module>] [-c <feature>]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-m : <module> : must be one of the following values:");
     VelmarPrint("     chassis  : default state if -m is not specified");
     VelmarPrint("     server-<n> : where n = 1 to %d", static_cast<int>(_gPlatInfo()->numServerSlots));
@@ -298,10 +275,7 @@ VelmarStatus VelmarZulresetcfgHelp(void) {
         VelmarPrint("     dpse     : reset Dynamic Power Supply Engagement to default(default is disabled)");
     VelmarPrint("NOTE: -c option is valid with <module = chassis> only");
     VelmarPrint("NOTE: If chassis is the target of zulresetcfg, the ZHC will reset after the operation");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Reset the configuration of server-1 to default");
     VelmarPrint("  velmar zulresetcfg -m server-1\n");
     if (IsSharedStorageChassis()) {

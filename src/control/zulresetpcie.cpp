@@ -2,6 +2,7 @@
 #include "pcie_svc.h"
 #include "session_mgr.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 
@@ -29,9 +30,7 @@ VelmarStatus VelmarZulresetpcie(int argc, char **) {
 }
 
 VelmarStatus VelmarZulresetpcieHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("zulresetpcie -- %s\n", VelmarCommandDescription("zulresetpcie"));
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("zulresetpcie");
     VelmarPrint("velmar zulresetpcie");
     return VELMAR_OK;
 }

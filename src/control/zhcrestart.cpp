@@ -1,0 +1,28 @@
+#include "zhcrestart.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "cmd_runner.h"
+#include "velmar.h"
+
+namespace velmar {
+
+int startControllerProgram(const char *path, std::initializer_list<const char *> args) {
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(path));
+    for (const char *a : args) argv.push_back(const_cast<char *>(a));
+    argv.push_back(nullptr);
+    errno = 0;
+    FILE *stream = popen_rpc(VelmarGetSidValue(), path, argv.data(), "r");
+    if (stream != nullptr) {
+        std::fclose(stream);
+        return 0;
+    }
+    return errno != 0 ? errno : static_cast<int>(VELMAR_ERR_FAILED + 0u);
+}
+
+int startControllerRestart() { return startControllerProgram("/sbin/reboot", {"-d", "10"}); }
+
+} // namespace velmar
