@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -399,9 +401,10 @@ VelmarStatus VelmarServeraction(int argc, char **argv) {
     r.module = one ? serveraction_m->sval[0] : "";
     bool storage = false;
     if (one) {
-        std::vector<char> power(65535, '\0');
-        if (uint32_t rc = getChassisPowerStatus(0, power.data(), 65535); rc != 0) return rc;
-        if (std::strtol(power.data(), nullptr, 10) <= 2) {
+        std::unique_ptr<char[]> power(new (std::nothrow) char[65535]());
+        if (!power) return VELMAR_ERR_FAILED;
+        if (uint32_t rc = getChassisPowerStatus(0, power.get(), 65535); rc != 0) return rc;
+        if (std::strtol(power.get(), nullptr, 10) <= 2) {
             VelmarError(VELMAR_MSG_FAILED);
             return VELMAR_ERR_FAILED;
         }

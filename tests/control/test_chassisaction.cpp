@@ -1,5 +1,6 @@
 // chassisaction: module forms, refusals, results within the call, and the remote-interface child that finishes
 // the action under the special session.
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,6 +189,22 @@ TEST_P(Chassisaction, RemoteChassisActionIsFinishedByTheChildUnderTheSpecialSess
     auto ci = run({"chassisaction", "--ci", "powerdown"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(ci.status, 0x5515u);
     EXPECT_EQ(ci.out, "ERROR: Previous power operation already in progress, please try again later...\n");
+}
+
+TEST_P(Chassisaction, RemoteHostAnswersAtOnceAndItsChildFinishesTheAction) {
+    // The host exits without waiting for its child; this process adopts the child and reaps it.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    auto r = runProgram("velmar-remote", {"-u", "root", "chassisaction", "powercycle"},
+                        {"VELMAR_PASSWORD=zhc-admin"});
+    EXPECT_EQ(r.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(r.out, "The specified chassis action initiated. Please wait for up to a few minutes and check the "
+                     "status after some time. \r\n");
+    EXPECT_EQ(waitChild(), 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    const auto events = sim::journalEntries("event");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().text, "chassis powercycle");
+    EXPECT_EQ(events.back().detail, "sid " + std::to_string(ssn_special_sid()));
 }
 
 TEST_P(Chassisaction, RemoteSwitchCycleIsRefusedBeforeAnyChildWhileTheChassisIsOff) {
