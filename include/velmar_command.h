@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "trace_log.h"
 #include "velmar.h"
 
 namespace velmar {
@@ -26,6 +27,11 @@ inline void **fillOptionTable(void *(&table)[N], std::initializer_list<void *> e
         return nullptr;
     }
     return table;
+}
+
+/* The trace of a handler called without an argument vector. */
+inline void traceMissingArgv(const char *source, int line) {
+    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", source, line);
 }
 
 /* Frees an option table of count entries and clears it. */

@@ -138,6 +138,7 @@ void VelmarChassisactionUninit(void **table) {
 
 VelmarStatus VelmarChassisaction(int argc, char **argv) {
     const uint32_t context = VelmarGetOutputContext();
+    if (argv == nullptr) velmar::traceMissingArgv(kSource, __LINE__);
     if (argc < 2 || argv == nullptr) {
         VelmarError(VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;

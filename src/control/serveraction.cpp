@@ -191,7 +191,7 @@ VelmarStatus serverAction(const Request &r, const char *subcommand) {
         BladeSlotInfo slot;
         std::memset(&slot, 0, sizeof slot);
         if (bm_get_blade_slot_info(probe.slot, &slot) != 0) {
-            VelmarError(VELMAR_MSG_FAILED);
+            VelmarPrint(VELMAR_MSG_FAILED);
             return VELMAR_ERR_FAILED;
         }
         if (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
@@ -387,6 +387,7 @@ void VelmarServeractionUninit(void **table) {
 }
 
 VelmarStatus VelmarServeraction(int argc, char **argv) {
+    if (argv == nullptr) velmar::traceMissingArgv(kSource, __LINE__);
     if (argc < 2 || argv == nullptr) return syntax();
     void **table = VelmarServeractionInit();
     if (table == nullptr) return VELMAR_ERR_SYNTAX;

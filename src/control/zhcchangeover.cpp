@@ -89,6 +89,7 @@ void VelmarChangeOverUnInit(void **table) {
 }
 
 VelmarStatus VelmarZhcchangeover(int argc, char **argv) {
+    if (argv == nullptr) velmar::traceMissingArgv(kSource, __LINE__);
     void **table = VelmarChangeOverInit();
     if (table == nullptr || argv == nullptr) {
         syntaxError("Null check failed.");

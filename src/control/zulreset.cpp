@@ -247,6 +247,7 @@ void VelmarZulresetUninit(void **table) {
 }
 
 VelmarStatus VelmarZulreset(int argc, char **argv) {
+    if (argv == nullptr) velmar::traceMissingArgv(kSource, __LINE__);
     void **table = VelmarZulresetInit();
     if (table == nullptr) {
         VelmarError(VELMAR_MSG_NO_MEMORY);

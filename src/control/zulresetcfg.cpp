@@ -114,6 +114,7 @@ void VelmarZulresetcfgUninit(void **table) {
 }
 
 VelmarStatus VelmarZulresetcfg(int argc, char **argv) {
+    if (argv == nullptr) velmar::traceMissingArgv(kSource, __LINE__);
     if (argc > 5 || argv == nullptr) return syntax();
     void **table = VelmarZulresetcfgInit();
     if (table == nullptr) return syntax();

@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "sim.h"
 #include "store.h"
+#include "velmar_handlers.h"
 
 using vtest::Chassis;
 using vtest::EachFamily;
@@ -114,7 +115,7 @@ TEST_F(Chassis, FailoverSwapsTheControllersAndIsRefusedWhereItCannotHappen) {
     EXPECT_EQ(single.out, "ZHC is non-redundant.\n");
 }
 
-TEST_F(SledControllers, ChangeoverDoesNotExistOnTheSledControllers) {
+TEST_F(SledControllers, ChangeoverDoesNotExistOnTheSledChassis) {
     auto r = run({"zhcchangeover"});
     EXPECT_EQ(r.status, VELMAR_ERR_NOT_SUPPORTED);
     EXPECT_EQ(r.out, "ERROR: Invalid subcommand specified.\n");
@@ -131,7 +132,8 @@ TEST_F(Chassis, ChangeoverHelp) {
 TEST_F(Chassis, ZulresetOptionErrorsRestartNothing) {
     const std::vector<std::vector<std::string>> cases = {
         {"zulreset", "-f"}, {"zulreset", "-p", "-m", "server-1"}, {"zulreset", "-p", "hard"},
-        {"zulreset", "hard", "-m", "server-1"}, {"zulreset", "-x"}};
+        {"zulreset", "hard", "-m", "server-1"}, {"zulreset", "-x"}, {"zulreset", "-m", "server-99"},
+        {"zulreset", "-m", "server-1x"}};
     for (const auto &words : cases) {
         auto r = run(words);
         EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX) << words[1];
@@ -232,7 +234,7 @@ TEST_F(SledControllers, ZulresetOfASledResetsEachNode) {
     EXPECT_EQ(single.out, kSyntax);
 }
 
-TEST_F(SledControllers, ZulresetHelpOnTheSledControllers) {
+TEST_F(SledControllers, ZulresetHelpOnTheSledChassis) {
     const std::string rule(79, '-');
     auto r = run({"help", "zulreset"});
     EXPECT_EQ(r.out, "\nzulreset -- perform a ZHC or ZUL reset operation\n\nUsage:\n\n"
@@ -357,7 +359,7 @@ TEST_F(StorageControllers, SwitchConfigurationResets) {
     EXPECT_EQ(run({"zulresetcfg", "-m", "kvm"}).out, kSyntax);
 }
 
-TEST_F(StorageControllers, ZulresetcfgHelpOnTheSharedStorageControllers) {
+TEST_F(StorageControllers, ZulresetcfgHelpOnTheSharedStorageChassis) {
     const std::string rule(79, '-');
     auto r = run({"help", "zulresetcfg"});
     EXPECT_EQ(r.out, "\nzulresetcfg -- restore the ZHC configuration to factory defaults\n\nUsage:\n\n"
@@ -403,7 +405,51 @@ TEST_F(StorageControllers, PcieReset) {
               "\nzulresetpcie -- restore the ZHC PCIE to factory defaults\n\nUsage:\n\nvelmar zulresetpcie\n");
 }
 
-TEST_P(ControllerResets, PcieResetExistsOnlyOnTheSharedStorageControllers) {
+TEST_P(ControllerResets, MainPathsOnEveryFamily) {
+    auto server = run({"zulreset", "-m", "server-1"});
+    EXPECT_EQ(server.status, VELMAR_OK);
+    EXPECT_EQ(server.out, "ZUL reset operation initiated successfully for server-1.\n"
+                          "It may take up to a minute for the ZUL(s) to come back online again.\n");
+    auto active = run({"zulreset"});
+    EXPECT_EQ(active.status, VELMAR_OK);
+    EXPECT_EQ(active.out, kZhcRestart);
+    auto failover = run({"zhcchangeover"});
+    if (family_ == "sled") {
+        EXPECT_EQ(failover.status, VELMAR_ERR_NOT_SUPPORTED);
+    } else {
+        EXPECT_EQ(failover.status, VELMAR_OK);
+        EXPECT_EQ(run({"zhcchangeover"}).status, VELMAR_OK);  // and back
+        EXPECT_EQ(sim::factOr("zhc", "1", "role", ""), "active");
+        EXPECT_EQ(events("zhc failover").size(), 2u);
+    }
+    EXPECT_EQ(events("kyvra"), std::vector<std::string>{"kyvra reset 1"});
+    EXPECT_EQ(events("controller restart").size(), family_ == "sled" ? 2u : 4u);
+}
+
+TEST_P(ControllerResets, HandlersWithoutAnArgumentVectorRefuseAndTrace) {
+    struct Handler {
+        const char *name;
+        VelmarStatus (*fn)(int, char **);
+    };
+    const Handler handlers[] = {{"chassisaction", VelmarChassisaction}, {"serveraction", VelmarServeraction},
+                                {"zhcchangeover", VelmarZhcchangeover}, {"zulreset", VelmarZulreset},
+                                {"zulresetcfg", VelmarZulresetcfg}};
+    for (const Handler &h : handlers) {
+        const auto before = sim::journalEntries("trace");
+        const int64_t seq = before.empty() ? 0 : before.back().seq;
+        vtest::StdoutCapture cap;
+        cap.start();
+        const VelmarStatus status = h.fn(3, nullptr);
+        cap.stop();
+        EXPECT_EQ(status, VELMAR_ERR_SYNTAX) << h.name;
+        const auto trace = sim::journalEntries("trace", seq);
+        ASSERT_FALSE(trace.empty()) << h.name;
+        EXPECT_NE(trace.front().text.find("** ASSERT FAILED"), std::string::npos) << h.name;
+    }
+    EXPECT_TRUE(events().empty());
+}
+
+TEST_P(ControllerResets, PcieResetExistsOnlyOnTheSharedStorageChassis) {
     auto r = run({"zulresetpcie"});
     if (family_ == "storage") {
         EXPECT_EQ(r.status, VELMAR_OK);
