@@ -117,6 +117,15 @@ uint32_t serverConfigInfoClt(char *buf, uint32_t size, const BladeLoc *loc, uint
     return sim::copyOut(withStored(list, "BladeConfigInfoClt", id), buf, size);
 }
 
+// The chassis power state from the power manager, then the stored keys of the set.
+uint32_t systemPowerMgmtInfo(uint32_t, char *buf, uint32_t size) {
+    if (uint32_t f = sim::fault("SYSTEM.PowerMgmtInfo.get")) return f;
+    std::string list = "chassisPowerState=" + std::to_string(sim::chassisPowerCode());
+    const std::string stored = sim::propList("SYSTEM", "PowerMgmtInfo", "");
+    if (!stored.empty()) list += "," + stored;
+    return sim::copyOut(list, buf, size);
+}
+
 // Presence and power state of every slot, then the stored keys of the set.
 uint32_t serverBladeInfo(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = sim::fault("SERVER.BladeInfo.get")) return f;
@@ -135,6 +144,7 @@ uint32_t serverBladeInfo(uint32_t, char *buf, uint32_t size) {
 
 const PropertySetEntry kSystemTable[] = {
     SIM_STORED_ROW(systemChassis, "ChassisInfo"),
+    {"PowerMgmtInfo", systemPowerMgmtInfo, nullptr, nullptr},
     {"powerAction", nullptr, sim::chassisPowerAction, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };

@@ -99,6 +99,9 @@ TEST_P(Chassisaction, ChassisPowerMovesThroughItsStatesAndRefusesASecondAction) 
     sim::advanceClock(10 * 60 * 1000);
     EXPECT_EQ(chassisState(), CHASSIS_POWER_STATE_OFF);
     EXPECT_EQ(AnyBladesPowered(), 0);
+    char list[256] = {};
+    ASSERT_EQ(GetProperty("SYSTEM", "PowerMgmtInfo", sizeof list, list), 0u);
+    EXPECT_EQ(std::string(list), "chassisPowerState=1");  // the reports read the same state
     auto off = run({"chassisaction", "nongraceshutdown"});
     EXPECT_EQ(off.status, 0x5510u);
     EXPECT_EQ(off.out, "ERROR: The module is already powered OFF.\n");
