@@ -224,6 +224,25 @@ TEST_P(Chassisaction, RemoteSwitchCycleIsRefusedBeforeAnyChildWhileTheChassisIsO
     EXPECT_EQ(local.out, "ERROR: Unable to perform requested operation.\n");
 }
 
+TEST_P(Chassisaction, RemoteSwitchResetIsCheckedThenFinishedByTheChild) {
+    auto first = run({"chassisaction", "-m", "switch-1", "reset"}, VELMAR_IF_REMOTE);
+    EXPECT_EQ(first.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(waitChild(), 0);
+    EXPECT_EQ(countEvents("switch-1 powercycle"), 1);
+    // The switch is still cycling: neither a reset nor a power cycle may start in the background.
+    for (const char *word : {"reset", "powercycle"}) {
+        auto again = run({"chassisaction", "-m", "switch-1", word}, VELMAR_IF_REMOTE);
+        EXPECT_EQ(again.status, VELMAR_ERR_REFUSED_STATE) << word;
+        EXPECT_EQ(again.out, "ERROR: Unable to perform requested operation.\n") << word;
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+    sim::advanceClock(10 * 60 * 1000);
+    EXPECT_EQ(run({"chassisaction", "-m", "switch-1", "powercycle"}, VELMAR_IF_REMOTE).status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(waitChild(), 0);
+    EXPECT_EQ(countEvents("switch-1 powercycle"), 2);
+}
+
 TEST_P(Chassisaction, ChassisactionHelpFollowsTheFamily) {
     auto r = run({"help", "chassisaction"});
     EXPECT_EQ(r.status, VELMAR_OK);
