@@ -234,6 +234,21 @@ TEST_F(SledControllers, ZulresetOfASledResetsEachNode) {
     EXPECT_EQ(single.out, kSyntax);
 }
 
+TEST_F(SledControllers, ZulresetOfASledReportsARefusalOnceAndSkipsTheOtherNodes) {
+    ASSERT_TRUE(sim::setFact("server", "2c", "present", "1"));
+    ASSERT_TRUE(sim::setFact("server", "2d", "present", "1"));
+    ASSERT_TRUE(sim::setFault("resetKyvraClt", 0x2018, -1));
+    auto refused = run({"zulreset", "-m", "sled-2"});
+    EXPECT_EQ(refused.status, 0x2018u);
+    EXPECT_EQ(refused.out, kPrivilege);
+    ASSERT_TRUE(sim::setFault("resetKyvraClt", 0x1234, -1));
+    auto failed = run({"zulreset", "-m", "sled-2"});
+    EXPECT_EQ(failed.status, 0x1234u);
+    EXPECT_EQ(failed.out, "ERROR: Fail to execute the zulreset command on sled 2, 00001234\n");
+    ASSERT_TRUE(sim::setFault("resetKyvraClt", 0, 0));
+    EXPECT_TRUE(events("kyvra").empty());
+}
+
 TEST_F(SledControllers, ZulresetHelpOnTheSledChassis) {
     const std::string rule(79, '-');
     auto r = run({"help", "zulreset"});

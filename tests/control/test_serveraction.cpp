@@ -117,6 +117,21 @@ TEST_F(Chassis, AbsentAndExtensionServersAreFailures) {
     EXPECT_TRUE(serverEvents().empty());
 }
 
+TEST_F(Chassis, SleeveServersAreNamedByTheirNode) {
+    ASSERT_TRUE(sim::setFact("slot", "4", "status", "4"));
+    ASSERT_TRUE(sim::setFact("server", "4a", "present", "1"));
+    ASSERT_TRUE(sim::setFact("server", "4b", "present", "1"));
+    auto whole = run({"serveraction", "-m", "server-4", "powerdown"});
+    EXPECT_EQ(whole.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(whole.out, "ERROR: 4 is multi server sleeve, for powerdown operation please specify server-nx.\n");
+    auto status = run({"serveraction", "-m", "server-4", "powerstatus"});
+    EXPECT_EQ(status.out, "ERROR: 4 is multi server sleeve, for powerstatus operation please specify server-nx.\n");
+    auto node = run({"serveraction", "-m", "server-4b", "powerdown"});
+    EXPECT_EQ(node.status, VELMAR_OK);
+    EXPECT_EQ(serverEvents(), std::vector<std::string>{"server 4b powerdown"});
+    EXPECT_EQ(run({"serveraction", "-m", "server-4a", "powerstatus"}).out, "ON\n");
+}
+
 TEST_F(Chassis, ReseatNeedsDebugRightsAndForce) {
     loginAs("operator");
     auto unprivileged = run({"serveraction", "-f", "-m", "server-1", "reseat"});
@@ -204,6 +219,17 @@ TEST_F(SledServers, MultiNodeSledsAreNamedBySledOrNode) {
     EXPECT_EQ(serverEvents(), std::vector<std::string>{"server 2 reseat"});
     EXPECT_EQ(run({"serveraction", "-m", "server-2a", "powerstatus"}).out, "Powering OFF\n");
     EXPECT_EQ(run({"serveraction", "-m", "server-2b", "powerstatus"}).out, "Powering OFF\n");
+}
+
+TEST_F(SledServers, ASledNamedWithoutANodeActsOnAllItsNodes) {
+    auto r = run({"serveraction", "-m", "sled-2", "powerdown"});
+    EXPECT_EQ(r.status, VELMAR_OK);
+    EXPECT_EQ(r.out, "Server power operation successful\n");
+    EXPECT_EQ(serverEvents(), std::vector<std::string>{"server 2 powerdown"});
+    sim::advanceClock(60000);
+    EXPECT_EQ(run({"serveraction", "-m", "server-2a", "powerstatus"}).out, "OFF\n");
+    EXPECT_EQ(run({"serveraction", "-m", "server-2b", "powerstatus"}).out, "OFF\n");
+    EXPECT_EQ(run({"serveraction", "-m", "server-1", "powerstatus"}).out, "ON\n");
 }
 
 TEST_F(SledServers, StorageSledsTakeOnlyAReseatWhileOff) {
