@@ -23,6 +23,20 @@ int startControllerProgram(const char *path, std::initializer_list<const char *>
     return errno != 0 ? errno : static_cast<int>(VELMAR_ERR_FAILED + 0u);
 }
 
+bool reportRestartStart(int status, const char *startedText, uint32_t *result) {
+    if (status == 0) {
+        VelmarPrint("%s", startedText);
+        *result = VELMAR_OK;
+        return true;
+    }
+    if (status == PLAT_ERR_PRIVILEGE_SSN) {
+        VelmarError(VELMAR_MSG_PRIVILEGE);
+        *result = VELMAR_ERR_PRIVILEGE;
+        return true;
+    }
+    return false;
+}
+
 int startControllerRestart() { return startControllerProgram("/sbin/reboot", {"-d", "10"}); }
 
 } // namespace velmar

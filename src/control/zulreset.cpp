@@ -68,15 +68,7 @@ VelmarStatus resetActive() {
     // The restart waits ten seconds on the controller so that this command can still answer.
     const int status = velmar::startControllerRestart();
     velmar_debug_print("status = %d", status);
-    if (status == 0) {
-        VelmarPrint("ZHC reset operation initiated successfully. It may take up to a minute \n"
-                    "for the ZHC to come back online again.");
-        return VELMAR_OK;
-    }
-    if (status == PLAT_ERR_PRIVILEGE_SSN) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
+    if (VelmarStatus result = 0; velmar::reportRestartStart(status, velmar::kZhcRestartStarted, &result)) return result;
     OSSleep(7000);
     failureTail(status);
     return static_cast<VelmarStatus>(status);
@@ -85,15 +77,12 @@ VelmarStatus resetActive() {
 VelmarStatus resetStandby() {
     nvext_restore_qorfaddress_files();
     const int status = velmar::startControllerProgram("/usr/bin/peerdtest", {"-r"});
-    if (status == 0) {
-        VelmarPrint("Standby - ZHC reset operation initiated successfully. It may take up to a minute \n"
-                    "for the Standby-ZHC to come back online again.");
-        return VELMAR_OK;
-    }
-    if (status == PLAT_ERR_PRIVILEGE_SSN) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
+    if (VelmarStatus result = 0; velmar::reportRestartStart(status,
+                                                             "Standby - ZHC reset operation initiated successfully. "
+                                                             "It may take up to a minute \n"
+                                                             "for the Standby-ZHC to come back online again.",
+                                                             &result))
+        return result;
     failureTail(status);
     return static_cast<VelmarStatus>(status);
 }

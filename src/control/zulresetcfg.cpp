@@ -72,15 +72,7 @@ VelmarStatus restart() {
     const int status = velmar::startControllerRestart();
     if (status != 0) os_log(1, 4, "zulresetcfg: reboot failed, STATUS = 0x%X", static_cast<uint32_t>(status));
     velmar_debug_print("zulresetcfg: status from privileged shellcmd = %d", status);
-    if (status == 0) {
-        VelmarPrint("ZHC reset operation initiated successfully. It may take up to a minute \n"
-                    "for the ZHC to come back online again.");
-        return VELMAR_OK;
-    }
-    if (status == PLAT_ERR_PRIVILEGE_SSN) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
+    if (VelmarStatus result = 0; velmar::reportRestartStart(status, velmar::kZhcRestartStarted, &result)) return result;
     VelmarError(VELMAR_MSG_FAILED);
     return static_cast<VelmarStatus>(status);
 }
