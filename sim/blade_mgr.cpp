@@ -14,6 +14,7 @@
 #include "cfg_sets.h"
 #include "prop_tables.h"
 #include "session_rights.h"
+#include "power_state.h"
 #include "store.h"
 
 namespace {
@@ -71,6 +72,39 @@ uint32_t bm_get_present_blade_locations(BladeLocCollection *coll) {
         const BladeLoc *loc = mms_blade_str_to_clt(id.c_str());
         if (loc != nullptr && blade_loc_coll_add(coll, loc) != 0) return sim::kStoreFailure;
     }
+    return 0;
+}
+
+uint32_t bm_get_blade_sleeve_info(uint32_t slot, BladeSleeveInfo *info) {
+    if (info == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_blade_sleeve_info")) return f;
+    BladeSlotInfo s{};
+    if (uint32_t rc = bm_get_blade_slot_info(slot, &s); rc != 0) return rc;
+    if (s.slotStatus != SLOT_STATUS_SUBSLOTS) return sim::kNotFound;
+    std::memset(info, 0, sizeof *info);
+    info->serverCount = mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(s.slotStatus));
+    for (uint32_t i = 0; i < info->serverCount; ++i)
+        if (sim::factInt("server", std::to_string(slot) + static_cast<char>('a' + i), "present", 0)) info->nodePresentMask |= 1u << i;
+    return 0;
+}
+
+uint32_t bm_get_multinode_sled_info(uint32_t slot, BladeMultinodeSledInfo *info) {
+    if (info == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_multinode_sled_info")) return f;
+    BladeSlotInfo s{};
+    if (uint32_t rc = bm_get_blade_slot_info(slot, &s); rc != 0) return rc;
+    if (s.slotStatus != SLOT_STATUS_MULTINODE_SLED && s.slotStatus != SLOT_STATUS_MULTINODE_SLED_NO_IDS)
+        return sim::kNotFound;
+    std::memset(info, 0, sizeof *info);
+    info->nodeCount = mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(s.slotStatus));
+    for (uint32_t i = 0; i < 4; ++i)
+        if (sim::factInt("server", std::to_string(slot) + static_cast<char>('a' + i), "present", 0)) info->nodePresentMask |= 1u << i;
+    return 0;
+}
+
+int AnyBladesPowered(void) {
+    for (const std::string &id : sim::factIds("server"))
+        if (sim::factInt("server", id, "present", 0) != 0 && (sim::serverPowerCode(id) & 0x1u) != 0) return 1;
     return 0;
 }
 
@@ -160,6 +194,16 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
         r.nicMarker = static_cast<uint32_t>(sim::factInt("server", id, "nicMarker", 0));
         return copyRecord(&r, sizeof r, record, size);
     }
+    case BLADE_INFO_POWER_STATE: {
+        BladePowerStateRecord r{};
+        r.powerState = static_cast<uint16_t>(sim::serverPowerCode(id));
+        return copyRecord(&r, sizeof r, record, size);
+    }
+    case BLADE_INFO_POWER_COMMAND: {
+        BladePowerCommandRecord r{};
+        r.commandStatus = sim::serverPowerCommand(id);
+        return copyRecord(&r, sizeof r, record, size);
+    }
     case BM_INFO_STORAGE_SLED: {
         if (!sim::fact("storagesled", id, "serviceTag")) return 0x5202;
         StorageSledInfo r{};
@@ -181,27 +225,6 @@ uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *record, uint32_t 
         return copyRecord(&r, sizeof r, record, size);
     }
     return sim::kNotFound;
-}
-
-uint32_t bm_get_multinode_sled_info(uint32_t slot, BladeMultinodeSledInfo *record) {
-    if (record == nullptr) return sim::kNotFound;
-    if (uint32_t f = sim::fault("bm_get_multinode_sled_info")) return f;
-    if (slot == 0 || slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
-    const int64_t status = sim::factInt("slot", std::to_string(slot), "status", 0);
-    if (status != SLOT_STATUS_MULTINODE_SLED && status != SLOT_STATUS_MULTINODE_SLED_NO_IDS) return sim::kNotFound;
-    std::memset(record, 0, sizeof *record);
-    record->nodeCount = 2;
-    return 0;
-}
-
-uint32_t bm_get_blade_sleeve_info(uint32_t slot, BladeSleeveInfo *record) {
-    if (record == nullptr) return sim::kNotFound;
-    if (uint32_t f = sim::fault("bm_get_blade_sleeve_info")) return f;
-    if (slot == 0 || slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
-    if (sim::factInt("slot", std::to_string(slot), "sleeve", 0) == 0) return sim::kNotFound;
-    std::memset(record, 0, sizeof *record);
-    record->serverCount = 4;
-    return 0;
 }
 
 } // extern "C"

@@ -1,6 +1,8 @@
 // The command table: one row per subcommand in listing order, ended by an all-empty row.
 // A row whose subcommand is not built yet carries no handler and no help (its intended entry points are
 // named beside it) and answers like a row without a handler.
+#include <cstring>
+
 #include "velmar.h"
 #include "velmar_handlers.h"
 
@@ -12,12 +14,12 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"?", VelmarHelp, "list velmar subcommand description", VelmarShowHelp, VELMAR_IF_ANY, 0},
     {"? <subcommand>", nullptr, "display usage summary for a subcommand", nullptr, VELMAR_IF_ANY, 0},
     {"arp", VelmarArp, "display the networking arp table", VelmarArpHelp, VELMAR_IF_ANY, 0},
-    {"chassisaction", nullptr /* VelmarChassisaction */, "execute power-up/down/cycle or reset operation", nullptr /* VelmarChassisactionHelp */, VELMAR_IF_ANY, 0},
+    {"chassisaction", VelmarChassisaction, "execute power-up/down/cycle or reset operation", VelmarChassisactionHelp, VELMAR_IF_ANY, 0},
     {"chassislog", nullptr /* VelmarChassislogMain */, "display the chassislog", nullptr /* VelmarChassislogHelp */, VELMAR_IF_ANY, 0},
     {"closessn", nullptr /* VelmarClosessn */, "close a session", nullptr /* VelmarClosessnHelp */, VELMAR_IF_ANY, 0},
     {"clrzullog", nullptr /* VelmarClrzullog */, "clear the ZHC log", nullptr /* VelmarClrzullogHelp */, VELMAR_IF_ANY, 0x48},
     {"clrsel", nullptr /* VelmarClrsel */, "clear the System Event Log (SEL)", nullptr /* VelmarClrselHelp */, VELMAR_IF_ANY, 0},
-    {"zhcchangeover", nullptr /* VelmarZhcchangeover */, "changes the redundant state of the ZHC from active to standby and vice versa", nullptr /* VelmarZhcchangeoverHelp */, VELMAR_IF_ANY, 0x40},
+    {"zhcchangeover", VelmarZhcchangeover, "changes the redundant state of the ZHC from active to standby and vice versa", VelmarZhcchangeoverHelp, VELMAR_IF_ANY, 0x40},
     {"config", VelmarConfig, "modify ZHC configuration properties", VelmarConfigHelp, VELMAR_IF_ANY, 0},
     {"connect", nullptr /* VelmarConnect */, "connect to switch or blade serial console", nullptr /* VelmarConnectHelp */, VELMAR_IF_FIRMWARE, 0},
     {"deploy", nullptr /* VelmarDeploy */, "deploy blade or IOM by specifying required properties", nullptr /* VelmarDeployHelp */, VELMAR_IF_ANY, 0},
@@ -65,12 +67,12 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"ping", VelmarPing, "send ICMP echo packets on the network", VelmarPingHelp, VELMAR_IF_ANY, 0},
     {"ping6", VelmarPing6, "send ICMP echo packets on the network", VelmarPing6Help, VELMAR_IF_ANY, 0},
     {"zuldump", nullptr /* VelmarZuldump */, "display ZHC diagnostic information", nullptr /* VelmarZuldumpHelp */, VELMAR_IF_ANY, 0},
-    {"zulreset", nullptr /* VelmarZulreset */, "perform a ZHC or ZUL reset operation", nullptr /* VelmarZulresetHelp */, VELMAR_IF_ANY, 0},
-    {"zulresetcfg", nullptr /* VelmarZulresetcfg */, "restore the ZHC configuration to factory defaults", nullptr /* VelmarZulresetcfgHelp */, VELMAR_IF_ANY, 0},
-    {"zulresetpcie", nullptr /* VelmarZulresetpcie */, "restore the ZHC PCIE to factory defaults", nullptr /* VelmarZulresetpcieHelp */, VELMAR_IF_ANY, 0x41},
+    {"zulreset", VelmarZulreset, "perform a ZHC or ZUL reset operation", VelmarZulresetHelp, VELMAR_IF_ANY, 0},
+    {"zulresetcfg", VelmarZulresetcfg, "restore the ZHC configuration to factory defaults", VelmarZulresetcfgHelp, VELMAR_IF_ANY, 0},
+    {"zulresetpcie", VelmarZulresetpcie, "restore the ZHC PCIE to factory defaults", VelmarZulresetpcieHelp, VELMAR_IF_ANY, 0x41},
     {"raid", nullptr /* VelmarRaidInfo */, "display and configure hardware RAID subsystem", nullptr /* VelmarRaidHelp */, VELMAR_IF_ANY, 0x41},
     {"remoteimage", nullptr /* VelmarRemoteImg */, "connect, disconnect or deploy a media file on a remote server", nullptr /* VelmarRemoteImgHelp */, VELMAR_IF_ANY, 0},
-    {"serveraction", nullptr /* VelmarServeraction */, "perform system power management operations", nullptr /* VelmarServeractionHelp */, VELMAR_IF_ANY, 0},
+    {"serveraction", VelmarServeraction, "perform system power management operations", VelmarServeractionHelp, VELMAR_IF_ANY, 0},
     {"set", nullptr /* VelmarSetNew */, "import saved ZHC/server configuration or ZHC event filter configuration from a file", nullptr /* VelmarSetNewHelp */, VELMAR_IF_ANY, 0},
     {"setassettag", nullptr /* VelmarSetassettag */, "set the asset tag for the specified module", nullptr /* VelmarSetassettagHelp */, VELMAR_IF_ANY, 0},
     {"setchassisname", nullptr /* VelmarSetchassisname */, "sets the name of the chassis", nullptr /* VelmarSetchassisnameHelp */, VELMAR_IF_ANY, 0},
@@ -123,5 +125,12 @@ const VelmarCommandEntry velmarCommandTable[] = {
 };
 
 const char *const ChunkTransferCmds[] = {"zuldump", "chassislog", "getmacaddress", "getzullog", "wsman", nullptr};
+
+const char *VelmarCommandDescription(const char *name) {
+    if (name == nullptr) return "";
+    for (const VelmarCommandEntry *e = velmarCommandTable; e->name != nullptr; ++e)
+        if (std::strcmp(e->name, name) == 0) return e->description ? e->description : "";
+    return "";
+}
 
 } // extern "C"
