@@ -11,6 +11,10 @@ extern "C" {
 /* Session kinds. */
 #define SSN_TYPE_LOCAL_SHELL 1u
 #define SSN_TYPE_REMOTE 2u
+/* Sessions of the controller's other services. */
+#define SSN_TYPE_GUI 4u
+#define SSN_TYPE_KVM 6u
+#define SSN_TYPE_WSMAN 7u
 
 #define SSN_NAME_MAX 64
 
@@ -38,6 +42,8 @@ uint32_t ssn_login(const char *user, const char *password, const char *clientAdd
 uint32_t ssn_close(uint32_t sid);
 /* Name of the profile's default administrator, written into name. */
 uint32_t ssn_default_user(char *name, uint32_t size);
+/* The displayed id of a session: the hash text of its number text, written into out. */
+uint32_t ssn_hashsidstr(char *out, uint32_t size, const char *sidText);
 
 #ifdef __cplusplus
 }

@@ -47,4 +47,12 @@ char *plat_path(const char *controllerPath, char *out, uint32_t size) {
     return out;
 }
 
+// The simulated flash holds what the chassis facts say: "flash <path> full 1" leaves no room.
+int CheckFreeSpaceonMountFS(const char *path, const char *, int, int) {
+    if (uint32_t f = sim::fault("CheckFreeSpaceonMountFS")) return static_cast<int>(f);
+    return path != nullptr && sim::factInt("flash", path, "full", 0) != 0 ? 5 : 0;
+}
+
+void StartedZulResetCfg(void) { sim::journal("event", "configuration reset started"); }
+
 } // extern "C"

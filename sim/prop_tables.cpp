@@ -10,6 +10,8 @@
 #include "session_rights.h"
 #include "store.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sim {
 
 std::string locText(const BladeLoc *loc) {
@@ -78,20 +80,46 @@ uint32_t iomInfoGet(uint32_t, char *buf, uint32_t size) {
 }
 
 SIM_STORED_SET(systemChassis, "SYSTEM", "ChassisInfo")
+SIM_STORED_SET(nicCfg, "NIC", "NicCfgInfo")
+
+// The active sessions, from the session manager.
+uint32_t sessionInfoGet(uint32_t sid, char *buf, uint32_t size) { return sim::sessionInfoList(sid, buf, size); }
+
+// Resets the configuration keys to the profile's values (the keys the profile does not name keep theirs).
+uint32_t zhcResetCfg(uint32_t sid, const char *) {
+    if (uint32_t f = sim::fault("ZHC.ResetCfg")) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    std::string family = sim::defaultFamily();
+    if (sim::Stmt fam("SELECT value FROM meta WHERE key='family'"); fam.step()) family = fam.text(0);
+    const nlohmann::json profile = sim::loadProfile(family);
+    sim::Tx tx;
+    if (!sim::seedCfg(profile)) return sim::kStoreFailure;
+    sim::journal("event", "configuration reset to defaults");
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
 
 const PropertySetEntry kSystemTable[] = {
     SIM_STORED_ROW(systemChassis, "ChassisInfo"),
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kNicTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kNicTable[] = {
+    SIM_STORED_ROW(nicCfg, "NicCfgInfo"),
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kLogTable[] = {{nullptr, nullptr, nullptr, nullptr}};
 const PropertySetEntry kServerTable[] = {{nullptr, nullptr, nullptr, nullptr}};
 const PropertySetEntry kSwitchTable[] = {
     {"IOInfo", iomInfoGet, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kZhcTable[] = {{nullptr, nullptr, nullptr, nullptr}};
-const PropertySetEntry kSessionTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kZhcTable[] = {
+    {"ResetCfg", nullptr, zhcResetCfg, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+const PropertySetEntry kSessionTable[] = {
+    {"SessionInfo", sessionInfoGet, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kSensorTable[] = {{nullptr, nullptr, nullptr, nullptr}};
 const PropertySetEntry kDvdTable[] = {{nullptr, nullptr, nullptr, nullptr}};
 
