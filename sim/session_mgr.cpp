@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "hooks.h"
@@ -122,6 +123,9 @@ bool seedUsersHook(const nlohmann::json &profile) { return seedUsers(profile); }
 // Sessions that the controller's other services (web interface, KVM, WS-Management) hold when the chassis is
 // created: profile section "sessions", rows {user, type, addr}.
 bool seedSessionsHook(const nlohmann::json &profile) {
+    // The home of the service account, whose SSH key file the controller's SSH service reads.
+    std::error_code ec;
+    std::filesystem::create_directories(hostPath("/var/home/zuluser/.ssh"), ec);
     auto it = profile.find("sessions");
     if (it == profile.end()) return true;
     bool ok = true;
