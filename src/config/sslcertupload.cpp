@@ -154,7 +154,7 @@ VelmarStatus upload(int argc, char **argv) {
                                              static_cast<uint32_t>(cert.size()), type)
             : SSL_certuploadWithPrivCheck(sid, cert.data(), static_cast<uint32_t>(cert.size()), type);
     // The private key is a secret: its copy is wiped as soon as the certificate manager has it.
-    explicit_bzero(key.data(), key.size());
+    if (!key.empty()) explicit_bzero(key.data(), key.size());
     if (rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN) {
         VelmarError(VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;

@@ -146,8 +146,7 @@ TEST_F(Chassis, ClosessnByShownId) {
 }
 
 TEST_F(Chassis, HostsShowTheirOwnSessions) {
-    sim::Stmt wipe("DELETE FROM sessions");
-    ASSERT_TRUE(wipe.run());
+    ASSERT_TRUE(sim::exec("DELETE FROM sessions"));
     auto local = runProgram("velmar", {"getssninfo", "-A"});
     EXPECT_EQ(local.status, VELMAR_OK);
     EXPECT_NE(local.out.find("\\SSH    \\root"), std::string::npos) << local.out;
