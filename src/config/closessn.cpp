@@ -48,11 +48,8 @@ void **VelmarClosessnInit(void) {
     closessn_i = arg_str0("i", nullptr, nullptr, "ssn id");
     closessn_u = arg_str0("u", nullptr, nullptr, "username");
     closessn_end = arg_end(20);
-    void *entries[] = {closessn_a, closessn_i, closessn_u, closessn_end};
-    closessn_numopt = 4;
-    void **table = velmar::sec::newOptionArray(entries, closessn_numopt);
-    if (table == nullptr) VelmarError(VELMAR_MSG_NO_MEMORY);
-    return table;
+    void *const entries[] = {closessn_a, closessn_i, closessn_u, closessn_end};
+    return velmar::sec::optionArray(entries, closessn_numopt);
 }
 
 void VelmarClosessnUninit(void **table) { velmar::sec::freeOptionArray(table, closessn_numopt); }

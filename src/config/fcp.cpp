@@ -195,11 +195,8 @@ void **VelmarFcpInit(void) {
     fcp_option_p = arg_str0("p", nullptr, "password", nullptr);
     fcp_option_action = arg_strn(nullptr, nullptr, nullptr, 0, 2, "get or enable or disable");
     fcp_end = arg_end(20);
-    void *entries[] = {fcp_option_p, fcp_option_action, fcp_end};
-    fcp_numopt = 3;
-    void **table = velmar::sec::newOptionArray(entries, fcp_numopt);
-    if (table == nullptr) VelmarError(VELMAR_MSG_NO_MEMORY);
-    return table;
+    void *const entries[] = {fcp_option_p, fcp_option_action, fcp_end};
+    return velmar::sec::optionArray(entries, fcp_numopt);
 }
 
 void VelmarFcpUninit(void **table) { velmar::sec::freeOptionArray(table, fcp_numopt); }

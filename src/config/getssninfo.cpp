@@ -115,11 +115,8 @@ void **VelmarGetssninfoInit(void) {
     getssninfo_u = arg_str0("u", nullptr, nullptr, "display session info associated with a user");
     getssninfo_A = arg_lit0("A", nullptr, "do not display headers/labels");
     getssninfo_end = arg_end(20);
-    void *entries[] = {getssninfo_u, getssninfo_A, getssninfo_end};
-    getssninfo_numopt = 3;
-    void **table = velmar::sec::newOptionArray(entries, getssninfo_numopt);
-    if (table == nullptr) VelmarError(VELMAR_MSG_NO_MEMORY);
-    return table;
+    void *const entries[] = {getssninfo_u, getssninfo_A, getssninfo_end};
+    return velmar::sec::optionArray(entries, getssninfo_numopt);
 }
 
 void VelmarGetssninfoUninit(void **table) { velmar::sec::freeOptionArray(table, getssninfo_numopt); }

@@ -67,6 +67,16 @@ inline void **newOptionArray(void *const *entries, int count) {
     return array;
 }
 
+// The Init of an argtable command: stores the entry count and returns the new option array, or none after
+// the memory message.
+template <size_t N>
+inline void **optionArray(void *const (&entries)[N], int &numopt) {
+    numopt = static_cast<int>(N);
+    void **table = newOptionArray(entries, numopt);
+    if (table == nullptr) VelmarError(VELMAR_MSG_NO_MEMORY);
+    return table;
+}
+
 // Frees the entries of an option array and the array itself.
 inline void freeOptionArray(void **array, int count) {
     if (array == nullptr) return;

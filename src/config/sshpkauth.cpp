@@ -469,12 +469,9 @@ void **VelmarSshpkauthInit(void) {
     sshpkauth_t = arg_str0("t", nullptr, "text", nullptr);
     sshpkauth_f = arg_str0("f", nullptr, "file", nullptr);
     sshpkauth_end = arg_end(20);
-    void *entries[] = {sshpkauth_v, sshpkauth_d, sshpkauth_i, sshpkauth_k,
-                       sshpkauth_p, sshpkauth_t, sshpkauth_f, sshpkauth_end};
-    sshpkauth_numopt = 8;
-    void **table = velmar::sec::newOptionArray(entries, sshpkauth_numopt);
-    if (table == nullptr) VelmarError(VELMAR_MSG_NO_MEMORY);
-    return table;
+    void *const entries[] = {sshpkauth_v, sshpkauth_d, sshpkauth_i, sshpkauth_k,
+                             sshpkauth_p, sshpkauth_t, sshpkauth_f, sshpkauth_end};
+    return velmar::sec::optionArray(entries, sshpkauth_numopt);
 }
 
 void VelmarSshpkauthUninit(void **table) { velmar::sec::freeOptionArray(table, sshpkauth_numopt); }

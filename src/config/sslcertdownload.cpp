@@ -45,11 +45,8 @@ void **VelmarSslcertdownloadInit(void) {
     certdownload_f = arg_str0("f", nullptr, "file", "file to download certificate to");
     certdownload_t = arg_int0("t", nullptr, "type", "certificate type [1=Server, 2=CA/Active Directory]");
     certdownload_end = arg_end(20);
-    void *entries[] = {certdownload_f, certdownload_t, certdownload_end};
-    certdownload_numopt = 3;
-    void **table = velmar::sec::newOptionArray(entries, certdownload_numopt);
-    if (table == nullptr) VelmarError(VELMAR_MSG_NO_MEMORY);
-    return table;
+    void *const entries[] = {certdownload_f, certdownload_t, certdownload_end};
+    return velmar::sec::optionArray(entries, certdownload_numopt);
 }
 
 void VelmarSslcertdownloadUninit(void **table) { velmar::sec::freeOptionArray(table, certdownload_numopt); }

@@ -194,11 +194,8 @@ void **VelmarSslcertuploadInit(void) {
     certupload_k = arg_str0("k", nullptr, "keyfile", nullptr);
     certupload_t = arg_int0("t", nullptr, "type", nullptr);
     certupload_end = arg_end(20);
-    void *entries[] = {certupload_f, certupload_k, certupload_t, certupload_end};
-    certupload_numopt = 4;
-    void **table = velmar::sec::newOptionArray(entries, certupload_numopt);
-    if (table == nullptr) VelmarError(VELMAR_MSG_NO_MEMORY);
-    return table;
+    void *const entries[] = {certupload_f, certupload_k, certupload_t, certupload_end};
+    return velmar::sec::optionArray(entries, certupload_numopt);
 }
 
 void VelmarSslcertuploadUninit(void **table) { velmar::sec::freeOptionArray(table, certupload_numopt); }

@@ -89,11 +89,8 @@ void **VelmarSslcertviewInit(void) {
     certview_t = arg_int0("t", nullptr, nullptr, nullptr);
     certview_A = arg_lit0("A", nullptr, nullptr);
     certview_end = arg_end(20);
-    void *entries[] = {certview_t, certview_A, certview_end};
-    certview_numopt = 3;
-    void **table = velmar::sec::newOptionArray(entries, certview_numopt);
-    if (table == nullptr) VelmarError(VELMAR_MSG_NO_MEMORY);
-    return table;
+    void *const entries[] = {certview_t, certview_A, certview_end};
+    return velmar::sec::optionArray(entries, certview_numopt);
 }
 
 void VelmarSslcertviewUninit(void **table) { velmar::sec::freeOptionArray(table, certview_numopt); }

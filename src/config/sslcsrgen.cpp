@@ -189,11 +189,8 @@ void **VelmarSslcsrgenInit(void) {
     sslcsrgen_f = arg_str0("f", nullptr, "file", nullptr);
     sslcsrgen_s = arg_lit0("s", nullptr, nullptr);
     sslcsrgen_end = arg_end(20);
-    void *entries[] = {sslcsrgen_g, sslcsrgen_f, sslcsrgen_s, sslcsrgen_end};
-    sslcsrgen_numopt = 4;
-    void **table = velmar::sec::newOptionArray(entries, sslcsrgen_numopt);
-    if (table == nullptr) VelmarError(VELMAR_MSG_NO_MEMORY);
-    return table;
+    void *const entries[] = {sslcsrgen_g, sslcsrgen_f, sslcsrgen_s, sslcsrgen_end};
+    return velmar::sec::optionArray(entries, sslcsrgen_numopt);
 }
 
 void VelmarSslcsrgenUninit(void **table) { velmar::sec::freeOptionArray(table, sslcsrgen_numopt); }
