@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "security_helpers.h"
 #include "store.h"
+#include "velmar_handlers.h"
 
 using vtest::CertAndKey;
 using vtest::cfg;
@@ -221,6 +222,39 @@ TEST_F(Certs, DownloadWritesTheTransferFile) {
     EXPECT_EQ(size.out, "ERROR: SSL_certsize failed, status = 11781\n");
 }
 
+TEST_F(Certs, DownloadSizeLimit) {
+    ASSERT_TRUE(sim::exec("INSERT INTO certs(type, data) VALUES(2, zeroblob(65537))"));
+    auto big = run({"sslcertdownload", "-f", "ca.pem", "-t", "2"}, VELMAR_IF_REMOTE);
+    EXPECT_EQ(big.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(big.out, "ERROR: SSL Certificate too large: 65537 bytes, max is 64K\n");
+    ASSERT_TRUE(sim::exec("UPDATE certs SET data=zeroblob(65536) WHERE type=2"));
+    auto limit = run({"sslcertdownload", "-f", "ca.pem", "-t", "2"}, VELMAR_IF_REMOTE);
+    EXPECT_EQ(limit.status, VELMAR_OK);
+    EXPECT_EQ(controllerFileText("/fwupd/sslcertdownload.tmp").size(), 65536u);
+}
+
+TEST_F(Certs, HandlersCalledDirectlyFromALocalHostUsePaths) {
+    // The table rows admit the remote interface only; a host that calls the handlers itself names files.
+    const CertAndKey ck = vtest::makeCertificate("direct.example");
+    putControllerFile("/tmp/direct.pem", ck.cert);
+    VelmarSetOutputContext(VELMAR_IF_FIRMWARE);
+    std::string words[] = {"sslcertupload", "-t", "1", "-f", "/tmp/direct.pem"};
+    char *argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), words[4].data(), nullptr};
+    vtest::StdoutCapture cap;
+    cap.start();
+    EXPECT_EQ(VelmarSslcertupload(5, argv), VELMAR_OK);
+    cap.stop();
+    EXPECT_EQ(commonName(1), "direct.example");
+
+    VelmarSetOutputContext(VELMAR_IF_FIRMWARE);
+    std::string down[] = {"sslcertdownload", "-t", "1", "-f", "sslcertfile"};
+    char *dargv[] = {down[0].data(), down[1].data(), down[2].data(), down[3].data(), down[4].data(), nullptr};
+    cap.start();
+    EXPECT_EQ(VelmarSslcertdownload(5, dargv), VELMAR_OK);
+    cap.stop();
+    EXPECT_EQ(controllerFileText("/fwupd/sslcertdownload.tmp"), ck.cert);
+}
+
 TEST(ShowCert, LabelsAndBareValues) {
     const std::string description = "serial=1234\nsubject= /C=DE/ST=Berlin/L=Mitte/O=Org/OU=Unit/CN=zhc/emailAddress=a@b\n"
                                     "issuer= /C=US/CN=Root\nnotBefore=Jan  1 00:00:00 2026 GMT\n"
@@ -323,6 +357,13 @@ TEST_F(Certs, RemoteHostMovesUploadAndDownloadFiles) {
     // Nothing stays behind in the transfer directory.
     for (const auto &e : std::filesystem::directory_iterator(sim::hostPath("/fwupd")))
         ADD_FAILURE() << "left in /fwupd: " << e.path();
+
+    const std::string keytabPath = dir_ + "/zhc.keytab";
+    std::ofstream(keytabPath, std::ios::binary) << keytab("HTTP/zhc", "CORP.EXAMPLE");
+    auto krb = runProgram("velmar-remote", {"-u", "root", "krbkeytabupload", "-f", keytabPath}, env);
+    EXPECT_EQ(krb.status, VELMAR_OK);
+    EXPECT_EQ(krb.out, "Certificate successfully uploaded to the ZHC.\r\n");
+    EXPECT_FALSE(controllerFileExists(kCertFile));
 
     auto local = runProgram("velmar", {"sslcertupload", "-t", "1", "-f", certPath});
     EXPECT_EQ(local.status, VELMAR_ERR_NOT_SUPPORTED);
