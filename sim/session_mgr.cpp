@@ -153,17 +153,7 @@ int64_t listedType(int64_t kind) {
     }
 }
 
-std::string loginTime(int64_t started) {
-    const time_t t = static_cast<time_t>(started);
-    struct tm tm {};
-    gmtime_r(&t, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &tm);
-    return text;
-}
-
-// The key of the displayed session ids, made once per chassis.
-std::string hashKey() {
+std::string readHashKey() {
     Stmt s("SELECT value FROM meta WHERE key='ssn_hash_key'");
     if (s.step()) return s.text(0);
     unsigned char key[32];
@@ -174,6 +164,24 @@ std::string hashKey() {
     w.run();
     Stmt again("SELECT value FROM meta WHERE key='ssn_hash_key'");
     return again.step() ? again.text(0) : std::string();
+}
+
+std::string loginTime(int64_t started) {
+    const time_t t = static_cast<time_t>(started);
+    struct tm tm {};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &tm);
+    return text;
+}
+
+// The key of the displayed session ids, made once per chassis (and read once per process and store).
+std::string hashKey() {
+    static std::string cachedStore, cachedKey;
+    if (!cachedKey.empty() && cachedStore == storePath()) return cachedKey;
+    cachedKey = readHashKey();
+    cachedStore = cachedKey.empty() ? std::string() : storePath();
+    return cachedKey;
 }
 
 } // namespace

@@ -81,7 +81,7 @@ VelmarStatus VelmarClosessn(int argc, char **argv) {
     if (list[0] != '\0') {
         char text[32];
         parseValueFromList(list, "numberOfSessions", text, sizeof text);
-        const int count = std::min(std::atoi(text) % 65536, kMaxSessions);
+        const int count = std::min<int>(static_cast<uint16_t>(std::atoi(text)), kMaxSessions);
         const uint32_t own = VelmarGetSidValue();
         for (int n = 1; n <= count; ++n) {
             const std::string number = valueOf(list, "sid", n);

@@ -353,11 +353,11 @@ uint32_t privilegeBits(const char *text) {
 }
 
 VelmarStatus run(int argc, char **argv) {
+    velmar::sec::OptionTable<VelmarSshpkauthUninit> table(VelmarSshpkauthInit());
     if (argc <= 1) {
         VelmarError(VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
-    velmar::sec::OptionTable<VelmarSshpkauthUninit> table(VelmarSshpkauthInit());
     if (!table || arg_nullcheck(table.get()) != 0) return VELMAR_ERR_SYNTAX;
     if (arg_parse(argc, argv, table.get()) > 0) {
         VelmarError(VELMAR_MSG_SYNTAX);

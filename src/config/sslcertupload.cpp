@@ -113,11 +113,11 @@ VelmarStatus failureReport(const char *command, VelmarStatus status) {
 }
 
 VelmarStatus upload(int argc, char **argv) {
+    velmar::sec::OptionTable<VelmarSslcertuploadUninit> table(VelmarSslcertuploadInit());
     if (argc <= 1) {
         VelmarError(VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
-    velmar::sec::OptionTable<VelmarSslcertuploadUninit> table(VelmarSslcertuploadInit());
     if (!table || arg_nullcheck(table.get()) != 0) return VELMAR_ERR_SYNTAX;
     if (arg_parse(argc, argv, table.get()) > 0) {
         VelmarError(VELMAR_MSG_SYNTAX);
