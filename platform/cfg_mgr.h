@@ -39,10 +39,6 @@ uint32_t os_notify_cfgchg(const char *key);
 /* Nonzero while the default password of the default user must still be changed. */
 int cfg_forced_password_change_needed(uint32_t sid);
 
-/* 5 when the file system of the configuration changes at path has less than minimum free (KB), else 0. */
-uint32_t CheckFreeSpaceonMountFS(const char *path, uint64_t minimum);
-/* Records that a reset of the configuration to factory defaults has been started. */
-uint32_t StartedZulResetCfg(void);
 
 typedef struct CfgMgrTable {
     uint32_t (*get)(const char *key, char *buf, uint32_t size);

@@ -217,16 +217,4 @@ int cfg_forced_password_change_needed(uint32_t) {
 
 const CfgMgrTable *GetcfgMgrTableInterface(void) { return &kTable; }
 
-uint32_t CheckFreeSpaceonMountFS(const char *path, uint64_t minimum) {
-    if (path == nullptr) return sim::kNotFound;
-    if (uint32_t f = sim::fault("CheckFreeSpaceonMountFS")) return f;
-    const auto freeKb = static_cast<uint64_t>(sim::factInt("cfgstore", "chassis", "freeKB", 4096));
-    return freeKb < minimum ? 5u : 0u;
-}
-
-uint32_t StartedZulResetCfg(void) {
-    sim::journal("event", "configuration reset started");
-    return 0;
-}
-
 } // extern "C"

@@ -14,6 +14,8 @@
 #include "session_rights.h"
 #include "store.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sim {
 
 std::string locText(const BladeLoc *loc) {
@@ -198,6 +200,9 @@ uint32_t serverBladeInfo(uint32_t, char *buf, uint32_t size) {
     return sim::copyOut(withStored(list, "BladeInfo", ""), buf, size);
 }
 
+// The active sessions, from the session manager.
+uint32_t sessionInfoGet(uint32_t sid, char *buf, uint32_t size) { return sim::sessionInfoList(sid, buf, size); }
+
 const PropertySetEntry kSystemTable[] = {
     SIM_STORED_ROW(systemChassis, "ChassisInfo"),
     {"PowerMgmtInfo", powerMgmtGet, sim::powerMgmtSet, nullptr},
@@ -254,6 +259,7 @@ uint32_t privilegeInfoSet(uint32_t sid, const char *list) {
 }
 
 const PropertySetEntry kSessionTable[] = {
+    {"SessionInfo", sessionInfoGet, nullptr, nullptr},
     {"UserInfo", nullptr, userInfoSet, nullptr},
     {"PrivilegeInfo", nullptr, privilegeInfoSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},

@@ -532,6 +532,28 @@ nlohmann::json loadProfile(const std::string &family) {
     return merged;
 }
 
+bool seedCfg(const json &profile) {
+    bool ok = true;
+    auto it = profile.find("cfg");
+    if (it == profile.end()) return ok;
+    for (auto kv = it->begin(); kv != it->end(); ++kv) {
+        const json &v = kv.value();
+        auto one = [&](int64_t idx, const json &item) {
+            Stmt s("INSERT OR REPLACE INTO cfg(key, idx, value) VALUES(?1, ?2, ?3)");
+            s.bind(1, kv.key()).bind(2, idx).bind(3, valueText(item));
+            ok = s.run() && ok;
+        };
+        if (v.is_array()) {
+            for (size_t i = 0; i < v.size(); ++i) one(static_cast<int64_t>(i), v[i]);
+        } else if (v.is_object()) {
+            for (auto e = v.begin(); e != v.end(); ++e) one(std::atoll(e.key().c_str()), e.value());
+        } else {
+            one(0, v);
+        }
+    }
+    return ok;
+}
+
 bool seed(const json &profile) {
     sqlite3 *h = db();
     if (h == nullptr) return false;
@@ -541,22 +563,7 @@ bool seed(const json &profile) {
         binder(s);
         ok = s.run() && ok;
     };
-    if (auto it = profile.find("cfg"); it != profile.end()) {
-        for (auto kv = it->begin(); kv != it->end(); ++kv) {
-            const json &v = kv.value();
-            auto one = [&](int64_t idx, const json &item) {
-                put("INSERT OR REPLACE INTO cfg(key, idx, value) VALUES(?1, ?2, ?3)",
-                    [&](Stmt &s) { s.bind(1, kv.key()).bind(2, idx).bind(3, valueText(item)); });
-            };
-            if (v.is_array()) {
-                for (size_t i = 0; i < v.size(); ++i) one(static_cast<int64_t>(i), v[i]);
-            } else if (v.is_object()) {
-                for (auto e = v.begin(); e != v.end(); ++e) one(std::atoll(e.key().c_str()), e.value());
-            } else {
-                one(0, v);
-            }
-        }
-    }
+    ok = seedCfg(profile) && ok;
     if (auto it = profile.find("facts"); it != profile.end()) {
         for (auto kind = it->begin(); kind != it->end(); ++kind) {
             for (auto id = kind->begin(); id != kind->end(); ++id) {

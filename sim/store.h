@@ -126,6 +126,8 @@ void advanceClock(int64_t ms);
 nlohmann::json loadProfile(const std::string &family);
 // Seeds an empty store from a profile (inside the caller's transaction).
 bool seed(const nlohmann::json &profile);
+// Writes the configuration keys of a profile's "cfg" section (inside the caller's transaction).
+bool seedCfg(const nlohmann::json &profile);
 
 // The family name a new store gets (VELMAR_SIM_FAMILY, default "blade").
 std::string defaultFamily();

@@ -173,7 +173,7 @@ VelmarStatus VelmarZulresetcfg(int argc, char **argv) {
             if (row == nullptr || (row->word == "dpse" && IsSledChassis())) return syntax();
             std::snprintf(text, sizeof text, "%s", row->action);
         } else {
-            if (CheckFreeSpaceonMountFS("/var/cfgmtd/cfgdeltas.txt", 20) == 5) {
+            if (CheckFreeSpaceonMountFS("/var/cfgmtd/cfgdeltas.txt", nullptr, 0, 20) == 5) {
                 VelmarError(VELMAR_MSG_FAILED);
                 VelmarPrint(IsBladeEnclosure() ? "Clear the logs (SEL, zullog/chassis log) and retry"
                                                : "Insufficient Disk space. Please remove the Certificates && retry");
