@@ -25,6 +25,11 @@ protected:
     void SetUp() override { open("sled"); }
 };
 
+class StorageGetconfig : public Getconfig {
+protected:
+    void SetUp() override { open("storage"); }
+};
+
 const std::string kSyntax = "ERROR: The syntax of the command specified is not correct.\n";
 
 } // namespace
@@ -317,4 +322,31 @@ TEST_F(Getconfig, UserSearchGoesOnAfterAFailedSlot) {
     auto r = gc({"-u", "operator"});
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(r.out.substr(0, 57), "ERROR: Failed to get object value.\n# cfgUserAdminIndex=2\n");
+}
+
+TEST_F(Getconfig, FamilyRefusalsOfSingleObjects) {
+    // The sled power button needs a multi-node sled in the chassis (and is no object of the table).
+    auto r = gc({"-g", "cfgChassisPower", "-o", "cfgChassisSledPowerButtonEnable"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(r.out, "ERROR: The specified object is only supported for chassis with a multinode sled present.\n");
+    // KVM management code 3 leaves only the enable and the mapping.
+    ASSERT_TRUE(sim::setFact("capability", "chassis", "kvmMgmt", "3"));
+    r = gc({"-g", "cfgKVMInfo", "-o", "cfgKVMFrontPanelEnable"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(r.out, "ERROR: Invalid object name specified.\n");
+}
+
+TEST_F(StorageGetconfig, SharedStorageRefusalsOfSingleObjects) {
+    auto r = gc({"-g", "cfgAlerting", "-o", "cfgAlertingFilterMask"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(r.out, "Invalid object specified.\n");
+    r = gc({"-g", "cfgChassisPower", "-o", "cfgChassisPerformanceOverRedundancy"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(r.out, "ERROR: Invalid object specified.\n");
+    r = gc({"-g", "cfgKVMInfo", "-o", "cfgKvmEnable"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(r.out, "ERROR: Invalid object name specified.\n");
+    r = gc({"-g", "cfgKVMInfo", "-o", "cfgKvmMapping"});
+    EXPECT_EQ(r.status, VELMAR_OK);
+    EXPECT_EQ(r.out, "1\n");
 }
