@@ -230,6 +230,8 @@ TEST_F(ConfigWrites, PowerHostsSnmpLocationAndSecurityRules) {
          [] { return cfg("CHASSIS_LOGGING_remote_syslog_port"); }, "1514"},
         {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsSyslogPowerLoggingInterval", "15"},
          [] { return sim::factOr("power", "chassis", "remoteLoggingInterval", ""); }, "15"},
+        {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsSyslogPowerLoggingInterval", ""},
+         [] { return sim::factOr("power", "chassis", "remoteLoggingInterval", ""); }, "0"},
         {{"-g", "cfgOobSnmp", "-o", "cfgOobSnmpTrapFormat", "SNMPv2"}, [] { return cfg("SNMP_TRAP_Format"); }, "1"},
         {{"-g", "cfgLocation", "-o", "cfgLocationRackslot", "0042"}, [] { return cfg("CHASSIS_LOCATION_rackslot"); }, "42"},
         {{"-g", "cfgZulSecurity", "-o", "cfgZulSecCsrOrganizationName", "Example Corp."},
