@@ -141,7 +141,7 @@ uint32_t mms_pwrmgmt_remote_logging_enable_set(int enable, int, uint32_t sid) {
 }
 
 uint32_t mms_pwrmgmt_remote_logging_interval_set(int interval, int, uint32_t sid) {
-    if (interval < 1 || interval > 1440) return 0x2E20;
+    if (interval < 0 || interval > 1440) return 0x2E20;
     return setPower("mms_pwrmgmt_remote_logging_interval_set", sid, "remoteLoggingInterval", std::to_string(interval),
                     "power remote logging interval");
 }

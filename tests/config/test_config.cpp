@@ -230,6 +230,8 @@ TEST_F(ConfigWrites, PowerHostsSnmpLocationAndSecurityRules) {
          [] { return cfg("CHASSIS_LOGGING_remote_syslog_port"); }, "1514"},
         {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsSyslogPowerLoggingInterval", "15"},
          [] { return sim::factOr("power", "chassis", "remoteLoggingInterval", ""); }, "15"},
+        {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsSyslogPowerLoggingInterval", ""},
+         [] { return sim::factOr("power", "chassis", "remoteLoggingInterval", ""); }, "0"},
         {{"-g", "cfgOobSnmp", "-o", "cfgOobSnmpTrapFormat", "SNMPv2"}, [] { return cfg("SNMP_TRAP_Format"); }, "1"},
         {{"-g", "cfgLocation", "-o", "cfgLocationRackslot", "0042"}, [] { return cfg("CHASSIS_LOCATION_rackslot"); }, "42"},
         {{"-g", "cfgZulSecurity", "-o", "cfgZulSecCsrOrganizationName", "Example Corp."},
@@ -293,6 +295,9 @@ TEST_F(Chassis, ConfigRefusesValuesBeforeWriting) {
         {{"-g", "cfgZulTuning", "-o", "cfgZulTuneChassisMgmtAtServer", "1"}, "ERROR: Invalid object name specified.\n", 0x620c},
         {{"-g", "cfgLanNetworking", "-o", "cfgDNSDomainName", "a.com,NETWORK_NIC_enable=0"},
          "ERROR: The specified object value is not valid.\n", 0x6202},
+        {{"-g", "cfgLanNetworking", "-o", "cfgNicIpAddress", "192.168.0"}, "ERROR: The specified object value is not valid.\n",
+         0x2E20},
+        {{"-g", "cfgLanNetworking", "-o", "cfgNicVLanID", "5000"}, "ERROR: The specified object value is not valid.\n", 0x2E20},
         {{"-g", "cfgChassisPower", "-o", "cfgChassisPowerCap", "W5000"}, "ERROR: The specified object value is not valid.\n", 0x6202},
         {{"-g", "cfgChassisPower", "-o", "cfgChassisPowerButtonEnable", "yes"},
          "ERROR: The specified object value is not valid.\n", 0x6202},
@@ -831,4 +836,42 @@ TEST_F(Chassis, RemoteHostUploadsTheFileAndImportsIt) {
     sim_open((dir_ + "/chassis.db").c_str(), family_.c_str());
     EXPECT_EQ(cfg("SERIAL_baudrate"), "38400");
     EXPECT_EQ(cfg("CHASSIS_LOCATION_room"), "Lab 2");
+}
+
+TEST_F(Chassis, StorageModuleRulesOfTheWritePath) {
+    // The mapping table has no storage-module rows; the rules are reached with a table that has them.
+    static const ConfigObjectEntry kStorageRows[] = {
+        {"cfgStorageModule", "cfgStorageModuleServiceTag", "bladeSvcTag", 0},
+        {"cfgStorageModule", "cfgStorageModuleAssetTag", "StorageAssetTag", 1},
+        {"cfgStorageModule", "cfgStorageModuleStorageMode", "StorageMode", 1},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    ASSERT_TRUE(sim::setFact("platinfo", "chassis", "capabilities", "0x50"));
+    sim_reload_platinfo();
+    ASSERT_TRUE(sim::setFact("slot", "3", "status", "8"));
+    ASSERT_TRUE(sim::setFact("storagesled", "3", "serviceTag", ""));
+    ASSERT_TRUE(sim::setFact("storagesled", "3", "assetTag", "A0"));
+    ASSERT_TRUE(sim::setFact("storagesled", "3", "mode", "0"));
+    const BladeLoc sled{3, 0};
+    auto write = [&](const char *object, const char *value) {
+        return VelmarConfigSetObjectValueClt(velmarConfigGroupTable, kStorageRows, "cfgStorageModule", object, 0, value,
+                                             0, sled);
+    };
+    EXPECT_EQ(write("cfgStorageModuleServiceTag", "STS0003"), 0u); // read-only, but settable while empty
+    EXPECT_EQ(sim::factOr("storagesled", "3", "serviceTag", ""), "STS0003");
+    vtest::StdoutCapture cap;
+    cap.start();
+    EXPECT_EQ(write("cfgStorageModuleServiceTag", "STS0004"), 0x620du);
+    EXPECT_EQ(cap.stop(), "ERROR: The specified object is READ ONLY and cannot be modified.\n");
+    EXPECT_EQ(write("cfgStorageModuleAssetTag", "Rack 7"), 0u);
+    EXPECT_EQ(sim::factOr("storagesled", "3", "assetTag", ""), "Rack 7");
+    EXPECT_EQ(write("cfgStorageModuleStorageMode", "2"), 0u);
+    EXPECT_EQ(sim::factOr("storagesled", "3", "mode", ""), "2");
+    cap.start();
+    EXPECT_EQ(write("cfgStorageModuleStorageMode", "7"), 0x6202u); // the peripheral's 13
+    EXPECT_EQ(cap.stop(), "ERROR: The specified object value is not valid.\n");
+    // through the command the group's objects are unknown to the mapping table
+    auto r = run({"config", "-g", "cfgStorageModule", "-m", "storage-3", "-o", "cfgStorageModuleAssetTag", "x"});
+    EXPECT_EQ(r.out, "ERROR: Invalid object name specified.\n");
+    EXPECT_EQ(r.status, 0x6205u);
 }
