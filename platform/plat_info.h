@@ -122,6 +122,10 @@ int ZHC_Cap_MaxIOMs(void);
 /* Nonzero when the server at the location is a storage-array blade. */
 int is_brumbold(const BladeLoc *loc);
 int MMSIsBrumbold(int slot);
+/* Slot (1 or 2) of the active controller. */
+int GetActiveZHCSlotId(void);
+/* Sets *present nonzero when the peer controller is present; the result is not meaningful. */
+uint32_t ZHCIsForeignZHCPresent(int *present);
 
 #ifdef __cplusplus
 }

@@ -66,6 +66,22 @@ uint32_t bm_get_present_blade_locations(BladeLocCollection *coll) {
     return 0;
 }
 
+uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *buf, uint32_t size) {
+    if (buf == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_blade_info")) return f;
+    if (slot == 0 || slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    if (kind != BM_INFO_FABRICS || size < BM_FABRICS_SIZE) return sim::kNotFound;
+    // Fabric records: the type code of fabric A, B and C from the server's fabricAType.. facts.
+    std::memset(buf, 0, size);
+    const std::string id = std::to_string(slot);
+    const char *fields[] = {"fabricAType", "fabricBType", "fabricCType"};
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t code = static_cast<uint32_t>(sim::factInt("server", id, fields[i], 0));
+        std::memcpy(static_cast<char *>(buf) + i * BM_FABRIC_RECORD_SIZE + BM_FABRIC_TYPE_OFFSET, &code, sizeof code);
+    }
+    return 0;
+}
+
 uint32_t blade_loc_coll_init(BladeLocCollection *coll) {
     if (coll == nullptr) return sim::kNotFound;
     std::memset(coll, 0, sizeof *coll);

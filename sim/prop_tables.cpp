@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chassis_svc.h"
+#include "plat_info.h"
 #include "prop_table.h"
 #include "session_rights.h"
 #include "store.h"
@@ -77,23 +78,179 @@ uint32_t iomInfoGet(uint32_t, char *buf, uint32_t size) {
     return sim::copyOut(sim::factsList("iom"), buf, size);
 }
 
+// "field=value" for every field of one fact (the sets of single modules, whose keys carry no index).
+std::string singleList(std::string_view kind, std::string_view id) {
+    std::string list;
+    for (const auto &[field, value] : sim::factFields(kind, id)) {
+        if (!list.empty()) list += ',';
+        list += field + "=" + value;
+    }
+    return list;
+}
+
+void append(std::string &list, const std::string &more) {
+    if (more.empty()) return;
+    if (!list.empty()) list += ',';
+    list += more;
+}
+
+uint32_t answer(const char *op, const std::string &text, char *buf, uint32_t size) {
+    if (uint32_t f = sim::fault(op)) return f;
+    return sim::copyOut(text, buf, size);
+}
+
+// Chassis power state and the stored power settings.
+uint32_t powerMgmtGet(uint32_t, char *buf, uint32_t size) {
+    std::string list = "chassisPowerState=" + sim::factOr("chassis", "chassis", "powerState", "0");
+    append(list, sim::propList("SYSTEM", "PowerMgmtInfo"));
+    return answer("SYSTEM.PowerMgmtInfo.get", list, buf, size);
+}
+uint32_t powerMgmtSet(uint32_t sid, const char *list) { return sim::storedSet("SYSTEM", "PowerMgmtInfo", sid, list); }
+
+uint32_t systemHealthGet(uint32_t, char *buf, uint32_t size) {
+    const std::string list = "chassisHealth=" + sim::factOr("chassis", "chassis", "health", "1") +
+                             ",mainboardHealth=" + sim::factOr("chassis", "chassis", "mainboardHealth", "1");
+    return answer("SYSTEM.SystemHealth.get", list, buf, size);
+}
+
+// The presence word of a server location: 3 for an extension slot, 8 for a storage sled, else 0 or 1.
+std::string bladePresence(const std::string &loc) {
+    const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
+    const int64_t status = l ? sim::factInt("slot", std::to_string(l->slot), "status", 0) : 0;
+    if (l && l->subSlot == 0 && (status == 3 || status == 5)) return "3";
+    if (status == 8 && sim::factInt("server", loc, "present", 0) != 0) return "8";
+    return sim::factInt("server", loc, "present", 0) != 0 ? "1" : "0";
+}
+
+// Server rows: bladePresent<loc> from the presence facts, then every blade* field of the server.
+uint32_t bladeInfoGet(uint32_t, char *buf, uint32_t size) {
+    if (uint32_t f = sim::fault("SERVER.BladeInfo.get")) return f;
+    std::string list;
+    for (const std::string &loc : sim::factIds("server")) {
+        append(list, "bladePresent" + loc + "=" + bladePresence(loc));
+        for (const auto &[field, value] : sim::factFields("server", loc))
+            if (field.rfind("blade", 0) == 0) append(list, field + loc + "=" + value);
+    }
+    return sim::copyOut(list, buf, size);
+}
+
+// One server's configuration readings (health, temperature and its thresholds).
+uint32_t bladeConfigGet(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
+    if (uint32_t f = sim::fault("SERVER.BladeConfigInfoClt.get")) return f;
+    const std::string id = sim::locText(loc);
+    if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    std::string list;
+    for (const auto &[field, value] : sim::factFields("server", id))
+        if (field == "bladeHealth" || field.rfind("bladeSystemTemperature", 0) == 0 || field.rfind("bladeTemp", 0) == 0)
+            append(list, field + id + "=" + value);
+    return sim::copyOut(list, buf, size);
+}
+
+uint32_t fanGet(uint32_t, char *buf, uint32_t size) { return answer("SENSOR.Fan.get", sim::factsList("fan"), buf, size); }
+uint32_t psuGet(uint32_t, char *buf, uint32_t size) {
+    return answer("SENSOR.PowerSupply.get", sim::factsList("psu"), buf, size);
+}
+uint32_t tempGet(uint32_t, char *buf, uint32_t size) {
+    return answer("SENSOR.Temperature.get", sim::factsList("temp"), buf, size);
+}
+
+std::string peerZhc() { return sim::factInt("chassis", "chassis", "activeZhc", 1) == 1 ? "2" : "1"; }
+
+// Bare value: 1 redundant (the standby is present), 2 not redundant.
+uint32_t zhcRedundancyGet(uint32_t, char *buf, uint32_t size) {
+    std::string v = sim::factOr("chassis", "chassis", "zhcRedundancy", "");
+    if (v.empty()) v = sim::factInt("zhcunit", peerZhc(), "present", 0) != 0 ? "1" : "2";
+    return answer("ZHC.zhcRedundancy.get", v, buf, size);
+}
+
+uint32_t zhcHealthGet(uint32_t, char *buf, uint32_t size) {
+    const std::string active = sim::factOr("chassis", "chassis", "activeZhc", "1");
+    return answer("ZHC.zhc_health.get", "zhcHealth=" + sim::factOr("zhcunit", active, "health", "3"), buf, size);
+}
+
+uint32_t dcInfoGet(uint32_t, char *buf, uint32_t size) { return answer("IOM.DCInfo.get", sim::factsList("dc"), buf, size); }
+uint32_t kvmInfoGet(uint32_t, char *buf, uint32_t size) {
+    return answer("IOM.KVMInfo.get", singleList("kvm", "1"), buf, size);
+}
+uint32_t dvdInfoGet(uint32_t, char *buf, uint32_t size) {
+    return answer("DVD.DVD_Info.get", singleList("dvd", "1"), buf, size);
+}
+
+bool noStack(const std::string &id) { return id.empty() || id == "00:00:00:00:00:00"; }
+
+// Stacks: iom_status_<n> per module, and for each module the members of its stack ("<key><n>-<k>"), the
+// modules that carry the same stack id, in module order.
+uint32_t ioStackGet(uint32_t, char *buf, uint32_t size) {
+    if (uint32_t f = sim::fault("IOM.IOStackInfo.get")) return f;
+    const std::string chassis = sim::cfgGet("RO_chassis_service_tag").value_or("");
+    const std::vector<std::string> ids = sim::factIds("iom");
+    std::string list;
+    for (const std::string &n : ids) {
+        append(list, "iom_status_" + n + "=" + sim::factOr("iom", n, "iomStackStatus", "0"));
+        const std::string stack = sim::factOr("iom", n, "iomStackID", "");
+        if (noStack(stack)) continue;
+        int k = 0;
+        for (const std::string &m : ids) {
+            if (sim::factOr("iom", m, "iomStackID", "") != stack) continue;
+            const std::string suffix = n + "-" + std::to_string(++k) + "=";
+            append(list, "iomChassis" + suffix + chassis);
+            append(list, "iomLocation" + suffix + m);
+            append(list, "iomPresent" + suffix + sim::factOr("iom", m, "iomPresent", "0"));
+            append(list, "iomStackRole" + suffix + sim::factOr("iom", m, "iomStackRole", "2"));
+            append(list, "iomUnit" + suffix + sim::factOr("iom", m, "iomUnit", "0"));
+            append(list, "iomStackID" + suffix + stack);
+        }
+    }
+    return sim::copyOut(list, buf, size);
+}
+
+SIM_STORED_SET(nicCfg, "NIC", "NicCfgInfo")
+SIM_STORED_SET(nicCurrent, "NIC", "NicCurrentInfo")
+SIM_STORED_SET(nicCurrentV6, "NIC", "NicCurrentIPv6Info")
+
 SIM_STORED_SET(systemChassis, "SYSTEM", "ChassisInfo")
 
 const PropertySetEntry kSystemTable[] = {
     SIM_STORED_ROW(systemChassis, "ChassisInfo"),
+    {"PowerMgmtInfo", powerMgmtGet, powerMgmtSet, nullptr},
+    {"SystemHealth", systemHealthGet, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kNicTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kNicTable[] = {
+    SIM_STORED_ROW(nicCfg, "NicCfgInfo"),
+    SIM_STORED_ROW(nicCurrent, "NicCurrentInfo"),
+    SIM_STORED_ROW(nicCurrentV6, "NicCurrentIPv6Info"),
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kLogTable[] = {{nullptr, nullptr, nullptr, nullptr}};
-const PropertySetEntry kServerTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kServerTable[] = {
+    {"BladeInfo", bladeInfoGet, nullptr, nullptr},
+    {"BladeConfigInfoClt", nullptr, nullptr, bladeConfigGet},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kSwitchTable[] = {
     {"IOInfo", iomInfoGet, nullptr, nullptr},
+    {"DCInfo", dcInfoGet, nullptr, nullptr},
+    {"IOStackInfo", ioStackGet, nullptr, nullptr},
+    {"KVMInfo", kvmInfoGet, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kZhcTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kZhcTable[] = {
+    {"zhcRedundancy", zhcRedundancyGet, nullptr, nullptr},
+    {"zhc_health", zhcHealthGet, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kSessionTable[] = {{nullptr, nullptr, nullptr, nullptr}};
-const PropertySetEntry kSensorTable[] = {{nullptr, nullptr, nullptr, nullptr}};
-const PropertySetEntry kDvdTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kSensorTable[] = {
+    {"Fan", fanGet, nullptr, nullptr},
+    {"PowerSupply", psuGet, nullptr, nullptr},
+    {"Temperature", tempGet, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+const PropertySetEntry kDvdTable[] = {
+    {"DVD_Info", dvdInfoGet, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 
 } // namespace
 
