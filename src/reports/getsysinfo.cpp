@@ -477,7 +477,7 @@ VelmarStatus VelmarGetsysinfo(int argc, char **argv) {
 VelmarStatus VelmarGetsysinfoHelp(void) {
     VelmarPrint("%s", "");
     VelmarPrint("getsysinfo -- %s\n", "display general ZHC and system information");
-    VelmarPrint("Usage:");
+    VelmarPrint("Usage:\n");
     VelmarPrint("velmar getsysinfo [-d] [-c] [-A] [-4] [-6]");
     VelmarPrint("%s", "");
     VelmarPrint("%s", std::string(79, '-').c_str());
