@@ -1,6 +1,7 @@
 // Blade manager: slot records and server presence from the slot and server facts.
 #include "blade_mgr.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,8 +26,10 @@ uint32_t bm_get_blade_slot_info(uint32_t slot, BladeSlotInfo *info) {
     if (slot == 0 || slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
     std::memset(info, 0, sizeof *info);
     const std::string id = std::to_string(slot);
-    info->slotStatus = static_cast<uint32_t>(sim::factInt("slot", id, "status", 0));
-    info->masterSlot = static_cast<uint8_t>(sim::factInt("slot", id, "masterSlot", 0));
+    for (const auto &[field, value] : sim::factFields("slot", id)) {
+        if (field == "status") info->slotStatus = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
+        else if (field == "masterSlot") info->masterSlot = static_cast<uint8_t>(std::strtoul(value.c_str(), nullptr, 0));
+    }
     return 0;
 }
 

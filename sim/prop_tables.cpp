@@ -2,6 +2,8 @@
 #include "prop_tables.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <cstring>
 #include <vector>
 
@@ -59,11 +61,9 @@ uint32_t storedSet(const char *cls, const char *set, uint32_t sid, const char *l
 
 std::string factsList(std::string_view kind) {
     std::string list;
-    for (const std::string &id : factIds(kind)) {
-        for (const auto &[field, value] : factFields(kind, id)) {
-            if (!list.empty()) list += ',';
-            list += field + id + "=" + value;
-        }
+    for (const FactRow &r : factRows(kind)) {
+        if (!list.empty()) list += ',';
+        list += r.field + r.id + "=" + r.value;
     }
     return list;
 }
@@ -113,23 +113,31 @@ uint32_t systemHealthGet(uint32_t, char *buf, uint32_t size) {
     return answer("SYSTEM.SystemHealth.get", list, buf, size);
 }
 
-// The presence word of a server location: 3 for an extension slot, 8 for a storage sled, else 0 or 1.
-std::string bladePresence(const std::string &loc) {
-    const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
-    const int64_t status = l ? sim::factInt("slot", std::to_string(l->slot), "status", 0) : 0;
-    if (l && l->subSlot == 0 && (status == 3 || status == 5)) return "3";
-    if (status == 8 && sim::factInt("server", loc, "present", 0) != 0) return "8";
-    return sim::factInt("server", loc, "present", 0) != 0 ? "1" : "0";
-}
-
-// Server rows: bladePresent<loc> from the presence facts, then every blade* field of the server.
+// Server rows: bladePresent<loc> from the presence facts (3 for an extension slot, 8 for a storage sled, else
+// 0 or 1), then every blade* field of the server.
 uint32_t bladeInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = sim::fault("SERVER.BladeInfo.get")) return f;
+    std::map<std::string, int64_t> slotStatus;
+    for (const sim::FactRow &r : sim::factRows("slot"))
+        if (r.field == "status") slotStatus[r.id] = std::strtoll(r.value.c_str(), nullptr, 0);
+    const std::vector<sim::FactRow> rows = sim::factRows("server");
     std::string list;
-    for (const std::string &loc : sim::factIds("server")) {
-        append(list, "bladePresent" + loc + "=" + bladePresence(loc));
-        for (const auto &[field, value] : sim::factFields("server", loc))
-            if (field.rfind("blade", 0) == 0) append(list, field + loc + "=" + value);
+    for (size_t i = 0; i < rows.size();) {
+        const std::string &loc = rows[i].id;
+        size_t end = i;
+        bool present = false;
+        while (end < rows.size() && rows[end].id == loc) {
+            if (rows[end].field == "present") present = std::strtoll(rows[end].value.c_str(), nullptr, 0) != 0;
+            ++end;
+        }
+        const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
+        const int64_t status = l ? slotStatus[std::to_string(l->slot)] : 0;
+        const char *word = present ? "1" : "0";
+        if (l && l->subSlot == 0 && (status == 3 || status == 5)) word = "3";
+        else if (status == 8 && present) word = "8";
+        append(list, "bladePresent" + loc + "=" + word);
+        for (; i < end; ++i)
+            if (rows[i].field.rfind("blade", 0) == 0) append(list, rows[i].field + loc + "=" + rows[i].value);
     }
     return sim::copyOut(list, buf, size);
 }

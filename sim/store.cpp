@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 #include "hooks.h"
 
@@ -26,7 +27,15 @@ struct Connection {
     std::string root;
     bool pathChosen = false;
     int faultRows = -1; // unknown
+    // Prepared statements of this connection by their SQL text, reused while not in use.
+    std::unordered_map<std::string, std::pair<sqlite3_stmt *, bool>> stmts;
 };
+
+void dropStatements(Connection &c, bool finalize) {
+    if (finalize)
+        for (auto &[sql, entry] : c.stmts) sqlite3_finalize(entry.first);
+    c.stmts.clear();
+}
 
 Connection &conn() {
     static Connection c;
@@ -173,6 +182,7 @@ sqlite3 *db() {
     Connection &c = conn();
     if (c.handle != nullptr && c.pid != getpid()) {
         // A forked child never uses its parent's connection; it opens its own.
+        dropStatements(c, false);
         c.handle = nullptr;
     }
     if (c.handle == nullptr) openConnection();
@@ -181,6 +191,7 @@ sqlite3 *db() {
 
 void close() {
     Connection &c = conn();
+    dropStatements(c, c.handle != nullptr && c.pid == getpid());
     if (c.handle != nullptr && c.pid == getpid()) sqlite3_close(c.handle);
     c.handle = nullptr;
 }
@@ -214,9 +225,31 @@ std::string hostPath(std::string_view controllerPath) {
 // ------------------------------------------------------------------------------------------- statements
 Stmt::Stmt(const char *sql) {
     sqlite3 *h = db();
-    ok_ = h != nullptr && sqlite3_prepare_v2(h, sql, -1, &st_, nullptr) == SQLITE_OK;
+    if (h == nullptr) {
+        ok_ = false;
+        return;
+    }
+    // Reuse the connection's prepared statement of this text unless another Stmt holds it.
+    auto &stmts = conn().stmts;
+    auto it = stmts.find(sql);
+    if (it != stmts.end() && !it->second.second) {
+        st_ = it->second.first;
+        it->second.second = true;
+        inUse_ = &it->second.second;
+        return;
+    }
+    ok_ = sqlite3_prepare_v2(h, sql, -1, &st_, nullptr) == SQLITE_OK;
+    if (ok_ && it == stmts.end()) inUse_ = &stmts.emplace(sql, std::make_pair(st_, true)).first->second.second;
 }
-Stmt::~Stmt() { sqlite3_finalize(st_); }
+Stmt::~Stmt() {
+    if (inUse_ == nullptr) {
+        sqlite3_finalize(st_);
+        return;
+    }
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    *inUse_ = false;
+}
 Stmt &Stmt::bind(int i, std::string_view v) {
     if (ok_) ok_ = sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     return *this;
@@ -347,6 +380,26 @@ std::vector<std::pair<std::string, std::string>> factFields(std::string_view kin
     s.bind(1, kind).bind(2, id);
     while (s.step()) out.emplace_back(s.text(0), s.text(1));
     return out;
+}
+
+std::vector<FactRow> factRows(std::string_view kind) {
+    // Rows come in key order (ids as text, fields by name); the id blocks are then put in natural order.
+    std::vector<FactRow> rows;
+    std::vector<std::pair<size_t, size_t>> blocks; // [begin, end) of each id
+    Stmt s("SELECT id, field, value FROM facts WHERE kind=?1");
+    s.bind(1, kind);
+    while (s.step()) {
+        rows.push_back({s.text(0), s.text(1), s.text(2)});
+        if (blocks.empty() || rows[blocks.back().first].id != rows.back().id) blocks.emplace_back(rows.size() - 1, rows.size());
+        blocks.back().second = rows.size();
+    }
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [&](const auto &a, const auto &b) { return naturalLess(rows[a.first].id, rows[b.first].id); });
+    std::vector<FactRow> ordered;
+    ordered.reserve(rows.size());
+    for (const auto &[b, e] : blocks)
+        for (size_t i = b; i < e; ++i) ordered.push_back(std::move(rows[i]));
+    return ordered;
 }
 
 // ------------------------------------------------------------------------------------------- props

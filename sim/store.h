@@ -56,6 +56,7 @@ public:
 private:
     sqlite3_stmt *st_ = nullptr;
     bool ok_ = true;
+    bool *inUse_ = nullptr; // set while the statement is borrowed from the connection's cache
 };
 
 // A unit of work: an immediate transaction, or a savepoint inside an open one. Rolls back unless committed.
@@ -89,6 +90,11 @@ bool setFact(std::string_view kind, std::string_view id, std::string_view field,
 std::vector<std::string> factIds(std::string_view kind);
 // Fields of one id, in the order they were first stored.
 std::vector<std::pair<std::string, std::string>> factFields(std::string_view kind, std::string_view id);
+// Every fact of a kind in one read: ids in natural order, the fields of an id by name.
+struct FactRow {
+    std::string id, field, value;
+};
+std::vector<FactRow> factRows(std::string_view kind);
 
 // Stored property sets (those that are not built from facts): rows of (class, set, location, key, value).
 std::string propList(std::string_view cls, std::string_view set, std::string_view loc = "");
