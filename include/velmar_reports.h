@@ -30,6 +30,7 @@ void translateZhcHealthString(char *text);
 VELMAR_EXTERN_C_END
 
 #ifdef __cplusplus
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,10 @@ struct FirstFailure {
 
 /* Appends text padded to width; the cell is cut to maxCell characters and the line to maxLine. */
 void appendCell(std::string &line, int width, std::string_view text, size_t maxCell, size_t maxLine);
+
+/* The option table of a command: an array holding the entries in order; when it cannot be had the entries are
+ * freed, "Unable to allocate memory needed to perform operation." is printed and null returned. */
+void **optionTable(std::initializer_list<void *> entries);
 
 /* atoi-like reading of a code text: leading blanks and sign, digits up to the first other character; 0 when none. */
 long codeValue(const char *text);

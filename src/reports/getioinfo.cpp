@@ -371,17 +371,8 @@ void **VelmarGetioinfoInit(void) {
     getioinfo_s = arg_lit0("s", nullptr, "");
     getioinfo_o = arg_lit0("o", nullptr, "get Qorf / Fixed Module Info");
     getioinfo_end = arg_end(20);
-    void **table = static_cast<void **>(std::calloc(static_cast<size_t>(getioinfo_numopt), sizeof(void *)));
-    if (table == nullptr) {
-        void *parts[] = {getioinfo_m, getioinfo_s, getioinfo_o, getioinfo_end};
-        arg_freetable(parts, 4);
-        VelmarError(VELMAR_MSG_NO_MEMORY);
-        return nullptr;
-    }
-    table[0] = getioinfo_m;
-    table[1] = getioinfo_s;
-    table[2] = getioinfo_o;
-    table[3] = getioinfo_end;
+    void **table = optionTable({getioinfo_m, getioinfo_s, getioinfo_o, getioinfo_end});
+    if (table == nullptr) getioinfo_m = getioinfo_s = getioinfo_o = getioinfo_end = nullptr;
     return table;
 }
 

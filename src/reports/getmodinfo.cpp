@@ -255,14 +255,18 @@ void chassisSection(ModuleReport &r) {
     r.print(c);
 }
 
+// A list joined with the system health list that must read and must not be empty.
+bool filledJoinedList(ModuleReport &r, const char *cls, const char *set, std::string &list) {
+    if (!r.joinedList(cls, set, "SYSTEM", "SystemHealth", list)) return false;
+    if (!list.empty()) return true;
+    VelmarPrint(VELMAR_MSG_FAILED);
+    r.printedFailure();
+    return false;
+}
+
 void mainBoardSection(ModuleReport &r) {
     std::string list;
-    if (!r.joinedList("SYSTEM", "PowerMgmtInfo", "SYSTEM", "SystemHealth", list)) return;
-    if (list.empty()) {
-        VelmarPrint(VELMAR_MSG_FAILED);
-        r.printedFailure();
-        return;
-    }
+    if (!filledJoinedList(r, "SYSTEM", "PowerMgmtInfo", list)) return;
     Cells c{"Main-Board", "Present", "", "", "N/A", "N/A"};
     const std::string power = value(list, "chassisPowerState");
     c.power = powerStateText(power);
@@ -577,12 +581,7 @@ void dvdSection(ModuleReport &r) {
 
 void kvmSection(ModuleReport &r) {
     std::string list;
-    if (!r.joinedList("IOM", "KVMInfo", "SYSTEM", "SystemHealth", list)) return;
-    if (list.empty()) {
-        VelmarPrint(VELMAR_MSG_FAILED);
-        r.printedFailure();
-        return;
-    }
+    if (!filledJoinedList(r, "IOM", "KVMInfo", list)) return;
     Cells c{"KVM", "", "N/A", "N/A", "N/A", "N/A"};
     const std::string presence = value(list, "lkvmPresent");
     c.presence = presence == "1" ? "Present" : presence == "0" ? "Not Present" : "Unknown";
@@ -663,16 +662,8 @@ void **VelmarGetmodinfoInit(void) {
     getmodinfo_m = arg_str0("m", nullptr, "module", "");
     getmodinfo_A = arg_lit0("A", nullptr, "");
     getmodinfo_end = arg_end(20);
-    void **table = static_cast<void **>(std::calloc(static_cast<size_t>(getmodinfo_numopt), sizeof(void *)));
-    if (table == nullptr) {
-        void *parts[] = {getmodinfo_m, getmodinfo_A, getmodinfo_end};
-        arg_freetable(parts, 3);
-        VelmarError(VELMAR_MSG_NO_MEMORY);
-        return nullptr;
-    }
-    table[0] = getmodinfo_m;
-    table[1] = getmodinfo_A;
-    table[2] = getmodinfo_end;
+    void **table = optionTable({getmodinfo_m, getmodinfo_A, getmodinfo_end});
+    if (table == nullptr) getmodinfo_m = getmodinfo_A = getmodinfo_end = nullptr;
     return table;
 }
 

@@ -392,19 +392,8 @@ void **VelmarGetsysinfoInit(void) {
     getsysinfo_4 = arg_lit0("4", nullptr, "show ZHC IPv4 information");
     getsysinfo_6 = arg_lit0("6", nullptr, "show ZHC IPv6 information");
     getsysinfo_end = arg_end(20);
-    void **table = static_cast<void **>(std::calloc(getsysinfo_numopt, sizeof(void *)));
-    if (table == nullptr) {
-        void *parts[] = {getsysinfo_d, getsysinfo_c, getsysinfo_A, getsysinfo_4, getsysinfo_6, getsysinfo_end};
-        arg_freetable(parts, 6);
-        VelmarError(VELMAR_MSG_NO_MEMORY);
-        return nullptr;
-    }
-    table[0] = getsysinfo_d;
-    table[1] = getsysinfo_c;
-    table[2] = getsysinfo_A;
-    table[3] = getsysinfo_4;
-    table[4] = getsysinfo_6;
-    table[5] = getsysinfo_end;
+    void **table = optionTable({getsysinfo_d, getsysinfo_c, getsysinfo_A, getsysinfo_4, getsysinfo_6, getsysinfo_end});
+    if (table == nullptr) getsysinfo_d = getsysinfo_c = getsysinfo_A = getsysinfo_4 = getsysinfo_6 = getsysinfo_end = nullptr;
     return table;
 }
 

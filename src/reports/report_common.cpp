@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <argtable2.h>
+
 #include "prop_table.h"
 #include "trace_log.h"
 #include "velmar.h"
@@ -45,6 +47,19 @@ void appendCell(std::string &line, int width, std::string_view text, size_t maxC
     if (cell.size() > maxCell) cell.resize(maxCell);
     if (line.size() >= maxLine) return;
     line.append(cell, 0, maxLine - line.size());
+}
+
+void **optionTable(std::initializer_list<void *> entries) {
+    void **table = static_cast<void **>(std::calloc(entries.size(), sizeof(void *)));
+    if (table == nullptr) {
+        std::vector<void *> parts(entries);
+        arg_freetable(parts.data(), parts.size());
+        VelmarError(VELMAR_MSG_NO_MEMORY);
+        return nullptr;
+    }
+    size_t i = 0;
+    for (void *e : entries) table[i++] = e;
+    return table;
 }
 
 long codeValue(const char *text) {
