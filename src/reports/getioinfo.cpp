@@ -372,7 +372,12 @@ void **VelmarGetioinfoInit(void) {
     getioinfo_o = arg_lit0("o", nullptr, "get Qorf / Fixed Module Info");
     getioinfo_end = arg_end(20);
     void **table = optionTable({getioinfo_m, getioinfo_s, getioinfo_o, getioinfo_end});
-    if (table == nullptr) getioinfo_m = getioinfo_s = getioinfo_o = getioinfo_end = nullptr;
+    if (table == nullptr) {
+        getioinfo_m = nullptr;
+        getioinfo_s = nullptr;
+        getioinfo_o = nullptr;
+        getioinfo_end = nullptr;
+    }
     return table;
 }
 

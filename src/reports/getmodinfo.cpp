@@ -663,7 +663,11 @@ void **VelmarGetmodinfoInit(void) {
     getmodinfo_A = arg_lit0("A", nullptr, "");
     getmodinfo_end = arg_end(20);
     void **table = optionTable({getmodinfo_m, getmodinfo_A, getmodinfo_end});
-    if (table == nullptr) getmodinfo_m = getmodinfo_A = getmodinfo_end = nullptr;
+    if (table == nullptr) {
+        getmodinfo_m = nullptr;
+        getmodinfo_A = nullptr;
+        getmodinfo_end = nullptr;
+    }
     return table;
 }
 

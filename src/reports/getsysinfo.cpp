@@ -393,7 +393,14 @@ void **VelmarGetsysinfoInit(void) {
     getsysinfo_6 = arg_lit0("6", nullptr, "show ZHC IPv6 information");
     getsysinfo_end = arg_end(20);
     void **table = optionTable({getsysinfo_d, getsysinfo_c, getsysinfo_A, getsysinfo_4, getsysinfo_6, getsysinfo_end});
-    if (table == nullptr) getsysinfo_d = getsysinfo_c = getsysinfo_A = getsysinfo_4 = getsysinfo_6 = getsysinfo_end = nullptr;
+    if (table == nullptr) {
+        getsysinfo_d = nullptr;
+        getsysinfo_c = nullptr;
+        getsysinfo_A = nullptr;
+        getsysinfo_4 = nullptr;
+        getsysinfo_6 = nullptr;
+        getsysinfo_end = nullptr;
+    }
     return table;
 }
 
