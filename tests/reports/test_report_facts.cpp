@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "report_helpers.h"
+#include "velmar_handlers.h"
 
 using vtest::Chassis;
 using vtest::EachFamily;
@@ -60,4 +61,20 @@ TEST_F(Chassis, OverlongValuesAreBoundedNotOverrun) {
     const std::string expected = "Server-1        Present         ON              OK              " + std::string(255, 's') +
                                  std::string(511 - 64 - 255, 'i') + "\n";
     EXPECT_EQ(mod.out, expected);
+}
+
+TEST_F(Chassis, ReportHandlersWithoutArgumentVectorTraceAndReturn) {
+    const struct {
+        VelmarHandler handler;
+        VelmarStatus status;
+    } cases[] = {{VelmarGetsysinfo, VELMAR_OK}, {VelmarGetmodinfo, VELMAR_ERR_SYNTAX},
+                 {VelmarGetsensorinfo, VELMAR_ERR_FAILED}, {VelmarGetioinfo, VELMAR_ERR_SYNTAX}};
+    for (const auto &c : cases) EXPECT_EQ(c.handler(1, nullptr), c.status);
+    EXPECT_TRUE(vtest::journalHas("trace", "** ASSERT FAILED"));
+}
+
+TEST_F(Chassis, TheLocalShellRunsGetsysinfo) {
+    auto r = runProgram("velmar", {"getsysinfo", "-c"});
+    EXPECT_EQ(r.status, VELMAR_OK);
+    EXPECT_NE(r.out.find("\nChassis Information:\nSystem Model              = P9100t\n"), std::string::npos) << r.out;
 }
