@@ -173,6 +173,18 @@ public:
         return true;
     }
 
+    // The slot record of a slot, read once per report.
+    VelmarStatus slotInfo(uint32_t slot, BladeSlotInfo &info) {
+        auto it = slots_.find(slot);
+        if (it == slots_.end()) {
+            BladeSlotInfo rec{};
+            const VelmarStatus s = bm_get_blade_slot_info(slot, &rec);
+            it = slots_.emplace(slot, std::make_pair(s, rec)).first;
+        }
+        info = it->second.second;
+        return it->second.first;
+    }
+
     std::pair<VelmarStatus, std::string> serviceTag() {
         if (!tagRead_) {
             char buf[256] = "";
@@ -199,6 +211,7 @@ private:
     VelmarStatus running_ = VELMAR_ERR_FAILED;
     FirstFailure failure_;
     std::map<std::string, std::pair<VelmarStatus, std::string>> cache_;
+    std::map<uint32_t, std::pair<VelmarStatus, BladeSlotInfo>> slots_;
     bool tagRead_ = false;
     VelmarStatus tagStatus_ = VELMAR_OK;
     std::string tag_;
@@ -340,7 +353,7 @@ void storageSledSection(ModuleReport &r) {
     for (uint32_t slot = 1; slot <= r.plat()->numServerSlots; ++slot) {
         if (r.name() != nullptr && slot != named.slot) continue;
         BladeSlotInfo info{};
-        if (r.step(bm_get_blade_slot_info(slot, &info)) != VELMAR_OK) return;
+        if (r.step(r.slotInfo(slot, info)) != VELMAR_OK) return;
         if (r.name() == nullptr && info.slotStatus != SLOT_STATUS_STORAGE_SLED) continue;
         storageSledRow(r, *listp, BladeLoc{static_cast<uint8_t>(slot), 0}, info.slotStatus);
     }
@@ -535,7 +548,7 @@ void serverSection(ModuleReport &r) {
     if (r.name() == nullptr) {
         for (uint32_t slot = 1; slot <= p->numServerSlots; ++slot) {
             BladeSlotInfo info{};
-            if (r.step(bm_get_blade_slot_info(slot, &info)) != VELMAR_OK) return;
+            if (r.step(r.slotInfo(slot, info)) != VELMAR_OK) return;
             const uint32_t subs = mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(info.slotStatus));
             for (uint32_t sub = subs == 0 ? 0 : 1; sub <= subs; ++sub)
                 serverRow(r, list, BladeLoc{static_cast<uint8_t>(slot), static_cast<uint8_t>(sub)}, info);
@@ -547,7 +560,7 @@ void serverSection(ModuleReport &r) {
     // The named location, then the second slot of a double-width server, and so on.
     for (uint32_t guard = 0; loc.slot >= 1 && loc.slot <= p->numServerSlots && guard < p->numServerSlots; ++guard) {
         BladeSlotInfo info{};
-        if (r.step(bm_get_blade_slot_info(loc.slot, &info)) != VELMAR_OK) return;
+        if (r.step(r.slotInfo(loc.slot, info)) != VELMAR_OK) return;
         serverRow(r, list, loc, info);
         if (loc.subSlot != 0 || p->doubleSlotStride == 0) break;
         const char *t = mms_blade_clt_to_str(&loc);
