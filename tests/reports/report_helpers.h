@@ -9,10 +9,21 @@
 #include <sstream>
 #include <string>
 
+#include "fixture.h"
 #include "store.h"
 #include "sim.h"
 
 namespace vtest {
+
+// A fresh chassis of one family for tests of that family alone.
+class StorageChassis : public Chassis {
+protected:
+    void SetUp() override { open("storage"); }
+};
+class SledChassis : public Chassis {
+protected:
+    void SetUp() override { open("sled"); }
+};
 
 inline std::filesystem::path goldenDir() { return std::filesystem::path(__FILE__).parent_path() / "golden"; }
 

@@ -6,6 +6,7 @@
 #include "report_helpers.h"
 
 using vtest::Chassis;
+using vtest::StorageChassis;
 
 namespace {
 
@@ -35,7 +36,9 @@ TEST_F(Chassis, IoinfoOptionErrors) {
         EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX) << c.words[1];
         EXPECT_EQ(r.out, c.out);
     }
-    open("storage");
+}
+
+TEST_F(StorageChassis, IoinfoOptionalModulesAreBladeEnclosureOnly) {
     auto r = run({"getioinfo", "-o"});
     EXPECT_EQ(r.status, VELMAR_ERR_FAILED);
     EXPECT_EQ(r.out, "ERROR: The specified option (-o) is not supported for BRYX.\n");

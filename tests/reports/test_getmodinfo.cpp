@@ -6,6 +6,8 @@
 #include "report_helpers.h"
 
 using vtest::Chassis;
+using vtest::SledChassis;
+using vtest::StorageChassis;
 
 namespace {
 
@@ -77,8 +79,7 @@ TEST_F(Chassis, ModinfoDoubleWidthServerShowsBothSlots) {
                          cells({"Server-9", "Extension(1)", "N/A", "N/A", "N/A"}));
 }
 
-TEST_F(Chassis, ModinfoSledRowsCarryNodeIdsAndStorageSleds) {
-    open("sled");
+TEST_F(SledChassis, ModinfoSledRowsCarryNodeIdsAndStorageSleds) {
     auto r = run({"getmodinfo", "-A", "-m", "server-2a"});
     EXPECT_EQ(r.out, cells({"Server-2a", "Present", "ON", "OK", "SLD9L2A", "9L02-N1"}));
     // A storage sled in slot 4: not a server, a storage module.
@@ -99,8 +100,7 @@ TEST_F(Chassis, ModinfoSledRowsCarryNodeIdsAndStorageSleds) {
                          "ERROR: Unable to perform requested operation.\n");
 }
 
-TEST_F(Chassis, ModinfoSharedStorageRowAndDvd) {
-    open("storage");
+TEST_F(StorageChassis, ModinfoSharedStorageRowAndDvd) {
     auto r = run({"getmodinfo", "-A", "-m", "storage"});
     EXPECT_EQ(r.out, cells({"Storage", "Present", "ON", "OK", "4K2M8V2", ""}));
     vtest::fact("smilobj", "2", "health", "4");

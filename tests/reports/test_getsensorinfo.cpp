@@ -6,6 +6,8 @@
 #include "report_helpers.h"
 
 using vtest::Chassis;
+using vtest::SledChassis;
+using vtest::StorageChassis;
 
 namespace {
 
@@ -35,8 +37,7 @@ TEST_F(Chassis, SensorinfoRefusesOtherArguments) {
     }
 }
 
-TEST_F(Chassis, SensorinfoFanAndPowerSupplyRules) {
-    open("storage");
+TEST_F(StorageChassis, SensorinfoFanAndPowerSupplyRules) {
     vtest::fact("fan", "1", "FanOperationalStatus", "3");
     vtest::fact("fan", "1", "FanRPMTach1", "0");
     vtest::fact("fan", "2", "FanOperationalStatus", "0");
@@ -119,8 +120,7 @@ TEST_F(Chassis, SensorinfoFailedFetchKeepsGoingAndKeepsTheFailure) {
     EXPECT_EQ(r.status, VELMAR_ERR_PRIVILEGE);
 }
 
-TEST_F(Chassis, SensorinfoServerTemperaturesSkipUnreadableServers) {
-    open("sled");
+TEST_F(SledChassis, SensorinfoServerTemperaturesSkipUnreadableServers) {
     vtest::fail("SERVER.BladeConfigInfoClt.get", 0x2E05, 1); // the first location, server 1
     auto r = run({"getsensorinfo"});
     EXPECT_EQ(r.out.find("Server-1 "), std::string::npos);

@@ -6,6 +6,8 @@
 #include "report_helpers.h"
 
 using vtest::Chassis;
+using vtest::SledChassis;
+using vtest::StorageChassis;
 
 namespace {
 
@@ -85,8 +87,7 @@ TEST_F(Chassis, SysinfoLastFirmwareUpdateAndIpv6Addresses) {
     EXPECT_EQ(r.out.find("Current IPv6 Address 2"), std::string::npos);
 }
 
-TEST_F(Chassis, SysinfoSingleControllerSledShowsVantroCodeAndPcieBoard) {
-    open("sled");
+TEST_F(SledChassis, SysinfoSingleControllerSledShowsVantroCodeAndPcieBoard) {
     vtest::fact("capability", "chassis", "pcieSwitchBoard", "1");
     vtest::fact("chassis", "chassis", "gpioA0000000_D20", "0x21");
     auto r = run({"getsysinfo"});

@@ -7,6 +7,7 @@
 #include "velmar_handlers.h"
 
 using vtest::Chassis;
+using vtest::SledChassis;
 using vtest::EachFamily;
 
 class ReportFacts : public EachFamily {};
@@ -51,8 +52,9 @@ TEST_F(Chassis, OverlongValuesAreBoundedNotOverrun) {
     std::getline(lines, line);
     std::getline(lines, line);
     EXPECT_EQ(line.substr(0, 10 + 256), "Switch-1  " + std::string(255, 'n') + "1"); // values are read into 256 bytes
+}
 
-    open("sled");
+TEST_F(SledChassis, OverlongCellsAndLinesAreCut) {
     vtest::fact("server", "1", "bladeSvcTag", std::string(700, 's'));
     vtest::fact("server", "1", "bladeNodeID", std::string(700, 'i'));
     auto mod = run({"getmodinfo", "-A", "-m", "server-1"});
