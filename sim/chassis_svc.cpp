@@ -70,9 +70,10 @@ uint32_t ZHCGetStandbyInfo(char *list, uint32_t size) {
     if (uint32_t f = sim::fault("ZHCGetStandbyInfo")) return f;
     const int64_t active = sim::factInt("chassis", "chassis", "activeZhc", 1);
     const std::string standby = active == 1 ? "2" : "1";
-    if (sim::factInt("zhcunit", standby, "present", 0) == 0) return sim::kNotFound;
+    // An absent standby has no version to report.
     std::string text = "ZHC_Standby_Slot=" + standby;
-    if (auto v = sim::fact("zhcunit", standby, "fwVersion")) text += ",ZHC_Standby_Version=" + *v;
+    if (sim::factInt("zhcunit", standby, "present", 0) != 0)
+        if (auto v = sim::fact("zhcunit", standby, "fwVersion")) text += ",ZHC_Standby_Version=" + *v;
     return sim::copyOut(text, list, size);
 }
 

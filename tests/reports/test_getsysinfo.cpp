@@ -126,6 +126,13 @@ TEST_F(Chassis, SysinfoKeepsTheFirstFailureAndMapsPrivileges) {
     EXPECT_EQ(r.out.substr(r.out.size() - 58), "ERROR: Insufficient user privileges to perform operation.\n");
 }
 
+TEST_F(Chassis, SysinfoWithoutStandbyControllerStillSucceeds) {
+    vtest::fact("zhcunit", "2", "present", "0");
+    auto r = run({"getsysinfo", "-d"});
+    EXPECT_EQ(r.status, VELMAR_OK);
+    EXPECT_NE(r.out.find("Unable to get Standby ZHC version\n" + row("Standby ZHC Version", "")), std::string::npos);
+}
+
 TEST_F(Chassis, SysinfoSyntaxErrors) {
     for (std::vector<std::string> words : {std::vector<std::string>{"getsysinfo", "-x"}, {"getsysinfo", "extra"}}) {
         auto r = run(words);
