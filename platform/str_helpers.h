@@ -11,6 +11,9 @@ int StrEqualNoCase(const char *a, const char *b);
 int IsNumber(const char *text);
 int IsValidEmailAddr(const char *text);
 
+/* Nonzero when text is a decimal number (digits only, at least one). */
+int StrIsNumeric(const char *text);
+
 #ifdef __cplusplus
 }
 #endif

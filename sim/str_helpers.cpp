@@ -28,4 +28,6 @@ int IsValidEmailAddr(const char *text) {
     return 1;
 }
 
+int StrIsNumeric(const char *text) { return IsNumber(text); }
+
 } // extern "C"
