@@ -1,5 +1,6 @@
 // testemail: sends an immediate test e-mail to one configured e-mail alert destination. The algorithm it
 // shares with testtrap lives here too.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,8 +40,14 @@ VelmarStatus VelmarRunTestAlert(const VelmarTestAlertKind *kind, int argc, char 
         VelmarError("%s", VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
-    const int index = StrIsNumeric(argv[2]) ? std::atoi(argv[2]) : 0;
-    if (!StrIsNumeric(argv[2]) || static_cast<unsigned>(index - kFirstIndex) > kLastIndex - kFirstIndex) {
+    // A decimal number read in full: a value too large for an int is out of range, not wrapped into it.
+    int index = 0;
+    if (StrIsNumeric(argv[2])) {
+        errno = 0;
+        const unsigned long long v = std::strtoull(argv[2], nullptr, 10);
+        if (errno == 0 && v <= static_cast<unsigned long long>(kLastIndex)) index = static_cast<int>(v);
+    }
+    if (static_cast<unsigned>(index - kFirstIndex) > kLastIndex - kFirstIndex) {
         VelmarError("Invalid index value. Only index values %d - %d are permitted.", kFirstIndex, kLastIndex);
         return VELMAR_ERR_SYNTAX;
     }
