@@ -29,19 +29,24 @@ struct Filter {
 
 uint32_t num(const std::string &v) { return static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 0)); }
 
-std::vector<Filter> filters() {
+// The filters of a category (EVTFLTR_ANY: all) in event-id order, pivoted from their facts in one statement.
+std::vector<Filter> filters(uint16_t category) {
+    sim::Stmt s("SELECT id, MAX(CASE field WHEN 'category' THEN value END), MAX(CASE field WHEN 'severity' THEN value END), "
+                "MAX(CASE field WHEN 'subcat' THEN value END), MAX(CASE field WHEN 'notify' THEN value END), "
+                "MAX(CASE field WHEN 'permitted' THEN value END) FROM facts WHERE kind='eventFilter' GROUP BY id "
+                "HAVING ?1 = 65535 OR CAST(MAX(CASE field WHEN 'category' THEN value END) AS INTEGER) = ?1 "
+                "ORDER BY CAST(id AS INTEGER), id");
+    s.bind(1, static_cast<int64_t>(category));
     std::vector<Filter> out;
-    for (const auto &[id, fields] : sim::factsOfKind("eventFilter")) {
+    while (s.step()) {
         Filter f;
-        f.id = id;
-        f.eventId = num(id);
-        for (const auto &[name, value] : fields) {
-            if (name == "category") f.category = static_cast<uint16_t>(num(value));
-            else if (name == "severity") f.severity = static_cast<uint16_t>(num(value));
-            else if (name == "subcat") f.subcat = value;
-            else if (name == "notify") f.notify = num(value);
-            else if (name == "permitted") f.permitted = num(value);
-        }
+        f.id = s.text(0);
+        f.eventId = num(f.id);
+        f.category = static_cast<uint16_t>(num(s.text(1)));
+        f.severity = static_cast<uint16_t>(num(s.text(2)));
+        f.subcat = s.text(3);
+        f.notify = num(s.text(4));
+        f.permitted = num(s.text(5));
         out.push_back(std::move(f));
     }
     return out;
@@ -106,7 +111,7 @@ uint32_t XJEVTFltrGetCfgObjs(const EventFilterKey *key, EventFilterList **list) 
     if (uint32_t f = sim::fault("XJEVTFltrGetCfgObjs")) return f;
     if (uint32_t bad = checkKey(key->category, key->severity, key->subCategory, false)) return bad;
     std::vector<Filter> found;
-    for (Filter &f : filters())
+    for (Filter &f : filters(key->category))
         if (matches(f, key->category, key->severity, key->subCategory)) found.push_back(std::move(f));
     const size_t size = sizeof(EventFilterList) + (found.empty() ? 0 : found.size() - 1) * sizeof(EventFilterRecord);
     auto *out = static_cast<EventFilterList *>(std::calloc(1, size));
@@ -137,7 +142,7 @@ uint32_t XJEFWSetAlertActions(uint16_t category, uint16_t severity, const char *
     sim::Tx tx;
     if (!tx.ok()) return EVTFLTR_ERR_FAILED;
     size_t matched = 0, failed = 0;
-    for (const Filter &f : filters()) {
+    for (const Filter &f : filters(category)) {
         if (!matches(f, category, severity, subCategory)) continue;
         ++matched;
         uint32_t value = mask;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -196,6 +198,16 @@ bool shown(const EventFilterRecord &r, bool storage) { return r.category != EVTF
 
 int EvtFilterCfgListPrint(const EventFilterList *list) {
     const bool storage = internalStorage();
+    // Filters share sub-categories: each code is looked up in the registry once.
+    std::map<std::string, std::optional<std::string>> descriptions;
+    auto description = [&](const char *code) -> const std::optional<std::string> & {
+        auto [it, added] = descriptions.try_emplace(code);
+        if (added) {
+            char text[50];
+            if (MsgRegGetSubCategoryStr(code, "en", text, sizeof text) == 0) it->second = text;
+        }
+        return it->second;
+    };
     int n = 0;
     for (uint32_t i = 0; i < list->count; ++i) {
         const EventFilterRecord &r = list->records[i];
@@ -206,9 +218,7 @@ int EvtFilterCfgListPrint(const EventFilterList *list) {
         VelmarPrint("%-28s = %d", "Event ID", static_cast<int>(r.eventId));
         DisplayCategory(r.category);
         DisplaySeverity(r.severity);
-        char description[50];
-        if (MsgRegGetSubCategoryStr(code, "en", description, sizeof description) == 0)
-            VelmarPrint("%-28s = %s", "Sub-Cat Desc", description);
+        if (const auto &d = description(code)) VelmarPrint("%-28s = %s", "Sub-Cat Desc", d->c_str());
         VelmarPrint("%-28s = %s", "Sub-Category", code);
         DisplayFilterNotifications(r.notifications, 1);
         DisplayFilterNotifications(r.permitted, 0);
@@ -312,7 +322,7 @@ VelmarStatus alertsSet(int argc, char **argv) {
 }
 
 // The FQDD part of the get and set helps; the sentence on the optional parts differs between them.
-void fqddHelp(const char *sentence) {
+void fqddHelp(const char *sentence, bool storage) {
     VelmarPrint("FQDD Structure : ");
     VelmarPrint("The general format of an FQDD");
     VelmarPrint("zhc.alert.category.[subcategory].[severity]");
@@ -321,7 +331,7 @@ void fqddHelp(const char *sentence) {
     int n = 0;
     VelmarPrint("%d. All", ++n);
     VelmarPrint("%d. System", ++n);
-    if (internalStorage()) VelmarPrint("%d. Storage", ++n);
+    if (storage) VelmarPrint("%d. Storage", ++n);
     VelmarPrint("%d. Updates", ++n);
     VelmarPrint("%d. Audit", ++n);
     VelmarPrint("%d. Config", ++n);
@@ -656,7 +666,8 @@ VelmarStatus VelmarGetAlertsHelp(void) {
     VelmarPrint("-c : <fqdd> : FQDD of the specific event filter\n");
     VelmarPrint("%s\n", kRule78);
     fqddHelp("Where, category is mandatory, subcategory and severity are optional.\n"
-             "A severity cannot precede a subcategory.\n");
+             "A severity cannot precede a subcategory.\n",
+             internalStorage());
     VelmarPrint("%s\n", kRule78);
     VelmarPrint("Usage Examples:\n");
     VelmarPrint("- Display all event filters");
@@ -673,6 +684,7 @@ VelmarStatus VelmarGetAlertsHelp(void) {
 }
 
 VelmarStatus VelmarSetAlertsHelp(void) {
+    const bool storage = internalStorage();
     VelmarPrint("velmar eventfilters set -- Configures the actions and notifications\n"
                 "for a given eventfilter configuration\n");
     VelmarPrint("Usage:\n");
@@ -690,12 +702,13 @@ VelmarStatus VelmarSetAlertsHelp(void) {
     VelmarPrint("      The values all or none cannot be entered with other notifications.");
     VelmarPrint("%s\n", kRule78);
     fqddHelp("Category is mandatory, subcategory and severity are optional.\n"
-             "A Severity cannot precede a subcategory.\n");
+             "A Severity cannot precede a subcategory.\n",
+             storage);
     VelmarPrint("%s\n", kRule78);
     VelmarPrint("Usage Examples :\n");
     VelmarPrint("- Disable the notifications of every event filter");
     VelmarPrint("  velmar eventfilters set -c zhc.alert.all -n none\n");
-    if (internalStorage()) {
+    if (storage) {
         VelmarPrint("- Send e-mail and SNMP notifications for the critical events of the storage category");
         VelmarPrint("  velmar eventfilters set -c zhc.alert.storage.critical -n email,snmp\n");
     }
