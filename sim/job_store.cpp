@@ -142,6 +142,13 @@ std::vector<Job> jobList() {
     return out;
 }
 
+std::vector<std::string> jobIds() {
+    std::vector<std::string> out;
+    Stmt s("SELECT id FROM jobs ORDER BY seq");
+    while (s.step()) out.push_back(s.text(0));
+    return out;
+}
+
 bool jobAttachChanges(std::string_view id, int64_t controller, int64_t changes) {
     Stmt s("UPDATE jobs SET controller=?2, changes=changes + ?3 WHERE id=?1");
     s.bind(1, id).bind(2, controller).bind(3, changes);

@@ -39,8 +39,9 @@ struct Job {
 // Adds a job as given (the id is chosen when empty); returns its id.
 std::string jobAdd(Job job);
 std::optional<Job> jobGet(std::string_view id);
-// Every job in creation order.
+// Every job in creation order, and only their ids.
 std::vector<Job> jobList();
+std::vector<std::string> jobIds();
 // Moves the pending changes of a controller's pending view into a job (commit); false when the job does not
 // exist.
 bool jobAttachChanges(std::string_view id, int64_t controller, int64_t changes);

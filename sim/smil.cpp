@@ -190,8 +190,7 @@ uint32_t SMILListChildKeysByKeyAndType(const char *parentKey, uint16_t type, Smi
     if (uint32_t f = sim::fault("SMILListChildKeysByKeyAndType")) return f;
     std::vector<std::string> keys;
     if (type == SMIL_TYPE_JOB) {
-        if (parentKey == nullptr)
-            for (const sim::Job &j : sim::jobList()) keys.push_back(j.id);
+        if (parentKey == nullptr) keys = sim::jobIds();
     } else {
         std::string parent;
         if (parentKey != nullptr) {
