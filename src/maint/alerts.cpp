@@ -112,7 +112,26 @@ template <size_t N> const char *wordOf(const Word (&table)[N], uint32_t value) {
     return nullptr;
 }
 
-bool internalStorage() { return ZHC_Cap_IsInternalSharedStorage() != 0; }
+// The internal shared storage capability, asked of the platform once per eventfilters command line.
+std::optional<bool> *g_storageMemo = nullptr;
+
+struct CapabilityScope {
+    std::optional<bool> memo;
+    CapabilityScope() {
+        if (g_storageMemo == nullptr) g_storageMemo = &memo;
+    }
+    ~CapabilityScope() {
+        if (g_storageMemo == &memo) g_storageMemo = nullptr;
+    }
+    CapabilityScope(const CapabilityScope &) = delete;
+    CapabilityScope &operator=(const CapabilityScope &) = delete;
+};
+
+bool internalStorage() {
+    if (g_storageMemo == nullptr) return ZHC_Cap_IsInternalSharedStorage() != 0;
+    if (!*g_storageMemo) *g_storageMemo = ZHC_Cap_IsInternalSharedStorage() != 0;
+    return **g_storageMemo;
+}
 
 // The words of the shown notifications in a mask, joined by sep; empty when none.
 std::string maskWords(uint32_t mask, const char *sep) {
@@ -630,6 +649,7 @@ void VelmarAlertsUninit(void **table) {
 
 VelmarStatus VelmarAlert(int argc, char **argv) {
     (void)VelmarGetOutputContext();
+    const CapabilityScope capability;
     if (argv == nullptr) {
         TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", "alerts", __LINE__);
         return VELMAR_OK;

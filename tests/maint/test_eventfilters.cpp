@@ -115,7 +115,9 @@ TEST_F(EventFilters, HelpListsStorageOnlyWhereTheChassisHasIt) {
     EXPECT_NE(set.out.find("Category is mandatory, subcategory and severity are optional.\nA Severity cannot precede a "
                            "subcategory.\n"),
               std::string::npos);
-    open("storage");
+}
+
+TEST_F(EventFiltersStorage, HelpListsStorageWithSharedStorage) {
     EXPECT_NE(run({"eventfilters", "help", "get"}).out.find("2. System\n3. Storage\n4. Updates\n"), std::string::npos);
     EXPECT_NE(run({"eventfilters", "help", "set"}).out.find("zhc.alert.storage.critical -n email,snmp"),
               std::string::npos);
