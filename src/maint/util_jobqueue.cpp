@@ -1,4 +1,5 @@
 // Job queue helpers: the job view, deletion, and the storage configuration job (create, commit, schedule).
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,15 @@ const char *objectText(const void *object, uint32_t offset) {
     if (offset == 0 || offset < sizeof(JobObject) || offset >= size) return nullptr;
     if (std::memchr(base + offset, '\0', size - offset) == nullptr) return nullptr;
     return reinterpret_cast<const char *>(base + offset);
+}
+
+// True for an object of the store that holds a whole job record.
+bool isJobObject(const void *object) {
+    uint32_t size = 0;
+    uint16_t type = 0;
+    std::memcpy(&size, object, sizeof size);
+    std::memcpy(&type, static_cast<const uint8_t *>(object) + offsetof(JobObject, objType), sizeof type);
+    return size >= sizeof(JobObject) && type == SMIL_TYPE_JOB;
 }
 
 void printJobBlock(const char *key, const void *object) {
@@ -127,12 +137,12 @@ uint32_t FetchandDisplayJobqueueView(const char *jobid) {
             SmilPtr obj{object};
             if (g == SMIL_NO_SUCH_OBJECT) continue;
             if (g != 0 || object == nullptr) return 3;
-            printJobBlock(key, object);
+            if (isJobObject(object)) printJobBlock(key, object);
         }
         return 0;
     }
     SmilPtr obj{SMILGetObjByKey(jobid)};
-    if (obj.p == nullptr) return 1;
+    if (obj.p == nullptr || !isJobObject(obj.p)) return 1;
     VelmarPrint("---------------------------- JOB -------------------------");
     printJobBlock(jobid, obj.p);
     return 0;

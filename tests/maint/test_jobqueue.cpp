@@ -131,6 +131,11 @@ TEST_F(Jobqueue, ViewShowsTheQueueAndEachJobAsTheStoreHoldsIt) {
     auto unknown = run({"jobqueue", "view", "-i", "JID_X"});
     EXPECT_EQ(unknown.status, 1u);
     EXPECT_EQ(unknown.out, invalidJob("JID_X"));
+    // The key of another kind of object (shorter than a job) is no job either.
+    const std::string controller = "301|P|RAID.ChassisIntegrated.1-1";
+    auto other = run({"jobqueue", "view", "-i", controller});
+    EXPECT_EQ(other.status, 1u);
+    EXPECT_EQ(other.out, invalidJob(controller));
 }
 
 TEST_F(Jobqueue, StoreFailuresOfTheViewReportTheBusyText) {
