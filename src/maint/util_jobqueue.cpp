@@ -159,6 +159,9 @@ uint32_t VelmarGetObjIDFromFQDD(uint16_t type, const char *fqdd, uint32_t *oid) 
     const std::string key = std::string(kPendingKeyPrefix) + fqdd;
     SmilPtr obj{SMILGetObjByKey(key.c_str())};
     if (obj.p == nullptr) return 1;
+    uint32_t size = 0;
+    std::memcpy(&size, obj.p, sizeof size);
+    if (size < 8) return 1;
     std::memcpy(oid, static_cast<const uint8_t *>(obj.p) + 4, sizeof *oid);
     return 0;
 }
