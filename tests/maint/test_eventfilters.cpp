@@ -434,3 +434,15 @@ TEST_F(EventFilters, TheReaderRemembersTheLastSeverity) {
     importSections(dir_, "[zhc.alert.1]\ncategory=system\nseverity=warning\nsubcategory=PSU\naction=none\n", &printed);
     EXPECT_EQ(WhatIsSeverity, 99);
 }
+
+TEST_F(EventFilters, RemoteClientsGetTheSectionsWithTheirLineEnds) {
+    auto r = runProgram("velmar-remote", {"-u", "root", "eventfilters", "get", "-c", "zhc.alert.all", "-f"},
+                        {"VELMAR_PASSWORD=zhc-admin"});
+    EXPECT_EQ(r.status, VELMAR_OK);
+    const std::string first = "[zhc.alert.1]\r\ncategory=system\r\nseverity=critical\r\nsubcategory=PSU\r\n"
+                              "action=snmp,email\n\r\n";
+    EXPECT_EQ(r.out.substr(0, first.size()), first);
+    auto local = runProgram("velmar", {"eventfilters", "get", "-c", "zhc.alert.all", "-f"});
+    EXPECT_EQ(local.status, VELMAR_OK);
+    EXPECT_EQ(local.out, "Requested operation not supported for the platform\n");
+}
