@@ -14,6 +14,9 @@ int IsValidEmailAddr(const char *text);
 int StrIsNumeric(const char *text);
 int StrIsHexValue(const char *text);
 
+/* Nonzero when text is a decimal number (digits only, at least one). */
+int StrIsNumeric(const char *text);
+
 #ifdef __cplusplus
 }
 #endif
