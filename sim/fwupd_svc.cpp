@@ -1,0 +1,575 @@
+// Firmware update service: the update targets (fwtarget facts and the present servers), their updates moving
+// through their states over the simulated clock, the update-package components (hxp facts), the operation
+// multiplexer's busy objects (muxobject facts) and the provisioning controller's pending update (vq facts).
+// Images are never fetched: a bind or start records the location (without credentials) in the journal and
+// takes the image as given; an upload is the file the remote host left under the controller root's /fwupd.
+#include "fwupd_svc.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "blade_mgr.h"
+#include "chassis_svc.h"
+#include "fwupd_deps.h"
+#include "plat_info.h"
+#include "store.h"
+
+namespace {
+
+constexpr uint8_t kZhcType[16] = FWUP_TYPE_ZHC_BYTES;
+constexpr uint8_t kServerType[16] = FWUP_TYPE_SERVER_BYTES;
+constexpr uint8_t kIomInfType[16] = FWUP_TYPE_IOMINF_BYTES;
+constexpr uint8_t kKvmType[16] = FWUP_TYPE_KVM_BYTES;
+
+constexpr uint32_t kBadLocation = 0x1401;
+constexpr uint32_t kNoReservation = 0x1411;
+constexpr uint32_t kNothingBound = 0x1412;
+constexpr uint32_t kImageMissing = 0x1413;
+constexpr uint32_t kCannotCancel = 0x1421;
+constexpr uint32_t kNoRoom = 0x1430;
+constexpr uint32_t kUnknownTarget = 0x1440;
+constexpr uint32_t kUnknownComponent = 0x1465;
+constexpr uint32_t kNoImage = 0x1466;
+
+// One target of the inventory: its fact id ("zhc-active", "server-3", "iominf-1", "kvm") and its kind.
+struct Target {
+    std::string id;
+    std::string kind;
+    uint8_t module = 0;
+    uint8_t attributes = 1;
+    uint8_t locationCode = 0;
+    uint8_t standby = 0;
+};
+
+int64_t timing(const char *field, int64_t def) { return sim::factInt("fwupdate", "timing", field, def); }
+
+// The targets in inventory order: the active ZHC, the standby ZHC, IOM infrastructure devices, the KVM,
+// then one per present server (the servers come from the server facts, so every command agrees).
+std::vector<Target> targets() {
+    std::vector<Target> out;
+    out.push_back({"zhc-active", "zhc", 1, 1, 0, 0});
+    if (!ZHC_Cap_IsSingleZHC() && sim::factInt("fwtarget", "zhc-standby", "present", 1) != 0)
+        out.push_back({"zhc-standby", "zhc", 2, 2, 0, 2});
+    const uint32_t ioms = _gPlatInfo()->numIoms;
+    for (uint32_t n = 1; n <= ioms; ++n) {
+        const std::string id = "iominf-" + std::to_string(n);
+        if (!sim::fact("fwtarget", id, "version")) continue;
+        const uint8_t attr = sim::factInt("fwtarget", id, "updateRequired", 1) != 0 ? 1 : 0;
+        out.push_back({id, "iominf", static_cast<uint8_t>(n), attr, static_cast<uint8_t>(0x33 + n), 0});
+    }
+    if (sim::fact("fwtarget", "kvm", "version")) out.push_back({"kvm", "kvm", 1, 1, 0, 0});
+    for (const std::string &loc : sim::factIds("server")) {
+        if (sim::factInt("server", loc, "present", 0) == 0) continue;
+        const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
+        if (l == nullptr) continue;
+        out.push_back({"server-" + loc, "server", l->slot, 1, 0, 0});
+    }
+    if (out.size() > FWUP_INVENTORY_MAX) out.resize(FWUP_INVENTORY_MAX);
+    return out;
+}
+
+void fill(FwupdateInventoryEntry &e, const Target &t) {
+    std::memset(&e, 0, sizeof e);
+    e.moduleNumber = t.module;
+    e.attributes = t.attributes;
+    e.locationCode = t.locationCode;
+    e.standbyMark = t.standby;
+    const uint8_t *type = t.kind == "zhc" ? kZhcType : t.kind == "server" ? kServerType
+                          : t.kind == "iominf"                         ? kIomInfType
+                                                                       : kKvmType;
+    std::memcpy(e.entityType, type, 16);
+    std::snprintf(reinterpret_cast<char *>(e.serviceData), sizeof e.serviceData, "%s", t.id.c_str());
+}
+
+std::string idOf(const FwupdateInventoryEntry *e) {
+    if (e == nullptr) return {};
+    const char *p = reinterpret_cast<const char *>(e->serviceData);
+    return std::string(p, strnlen(p, sizeof e->serviceData));
+}
+
+bool knownTarget(const std::string &id) {
+    for (const Target &t : targets())
+        if (t.id == id) return true;
+    return false;
+}
+
+// The URL of a location buffer (a leading 0 byte, then the URL).
+std::string urlOf(const char *location, uint16_t length) {
+    if (location == nullptr) return {};
+    const char *url = location[0] == '\0' ? location + 1 : location;
+    return std::string(url, strnlen(url, length));
+}
+
+// The location as it may be recorded: an FTP location loses its user name and password.
+std::string redacted(const std::string &url) {
+    if (url.rfind("ftp://", 0) != 0) return url;
+    const size_t at = url.rfind('@');
+    if (at == std::string::npos) return url;
+    return "ftp://" + url.substr(at + 1);
+}
+
+bool validScheme(const std::string &url) {
+    for (const char *s : {"tftp://", "ftp://", "file://"})
+        if (url.rfind(s, 0) == 0 && url.size() > std::strlen(s)) return true;
+    return false;
+}
+
+std::string baseName(const std::string &url) {
+    const size_t slash = url.rfind('/');
+    return slash == std::string::npos ? url : url.substr(slash + 1);
+}
+
+// The file of a file:// URL under the controller root.
+std::string uploadFile(const std::string &url) {
+    if (url.rfind("file://", 0) != 0) return {};
+    return sim::hostPath(url.substr(7));
+}
+
+// Where an update of a target or component stands now.
+struct Phase {
+    bool running = false;
+    uint32_t state = FWUP_STATE_READY; // target state word
+    uint32_t code = HXP_STATUS_READY;  // component status code
+};
+
+// Phases of an update started at start: transfer (not for uploads), verify, flash, and for a ZHC a reset.
+Phase phaseOf(const std::string &kind, const std::string &id, bool zhc) {
+    Phase p;
+    const int64_t start = sim::factInt(kind, id, "updateStart", -1);
+    const std::string url = sim::factOr(kind, id, "updateImage", "");
+    if (start < 0) {
+        const int64_t last = sim::factInt(kind, id, "lastResult", -1);
+        if (last >= 0) {
+            p.state = static_cast<uint32_t>(last);
+            p.code = static_cast<uint32_t>(sim::factInt(kind, id, "lastCode", HXP_STATUS_READY));
+        }
+        return p;
+    }
+    const int64_t now = sim::clockMs();
+    const int64_t transfer = url.rfind("file://", 0) == 0 ? 0 : timing("transferMs", 20000);
+    const int64_t verify = timing("verifyMs", 10000), flash = timing("flashMs", 60000);
+    const int64_t reset = zhc ? timing("resetMs", 30000) : 0;
+    const std::string image = baseName(url);
+    const uint32_t failure = static_cast<uint32_t>(std::strtoul(sim::factOr("fwimage", image, "failState", "0").c_str(),
+                                                                nullptr, 0));
+    int64_t t = now - start;
+    p.running = true;
+    if (t < transfer) {
+        p.state = FWUP_STATE_TRANSFER;
+        p.code = HXP_STATUS_TRANSFER;
+    } else if ((t -= transfer) < verify) {
+        p.state = FWUP_STATE_VERIFYING;
+        p.code = HXP_STATUS_VERIFYING;
+    } else if (failure != 0) {
+        p.running = false;
+        p.state = failure;
+        p.code = static_cast<uint32_t>(std::strtoul(sim::factOr("fwimage", image, "failCode", "0x80000003").c_str(),
+                                                    nullptr, 0));
+    } else if ((t -= verify) < flash) {
+        p.state = FWUP_STATE_IN_PROGRESS;
+        p.code = HXP_STATUS_IN_PROGRESS;
+    } else if ((t -= flash) < reset) {
+        p.state = FWUP_STATE_RESETTING;
+        p.code = HXP_STATUS_IN_PROGRESS;
+    } else {
+        p.running = false;
+        p.state = FWUP_STATE_COMPLETED;
+        p.code = HXP_STATUS_COMPLETED;
+    }
+    return p;
+}
+
+// Settles an update that has ended: the new version (when the image names one) and the final state.
+void settle(const std::string &kind, const std::string &id, bool zhc) {
+    if (sim::factInt(kind, id, "updateStart", -1) < 0) return;
+    const Phase p = phaseOf(kind, id, zhc);
+    if (p.running) return;
+    sim::Tx tx;
+    const std::string image = baseName(sim::factOr(kind, id, "updateImage", ""));
+    if (p.state == FWUP_STATE_COMPLETED) {
+        if (auto v = sim::fact("fwimage", image, "version")) sim::setFact(kind, id, "version", *v);
+    }
+    sim::setFact(kind, id, "lastResult", std::to_string(p.state));
+    sim::setFact(kind, id, "lastCode", std::to_string(p.code));
+    sim::setFact(kind, id, "updateStart", "-1");
+    tx.commit();
+    sim::journal("fwupdate", "finished " + id, std::to_string(p.state));
+}
+
+Phase targetPhase(const Target &t) {
+    settle("fwtarget", t.id, t.kind == "zhc");
+    return phaseOf("fwtarget", t.id, t.kind == "zhc");
+}
+
+bool anyTargetRunning(const std::string &except = "") {
+    for (const Target &t : targets())
+        if (t.id != except && targetPhase(t).running) return true;
+    return false;
+}
+
+bool anyComponentRunning() {
+    for (const std::string &id : sim::factIds("hxp")) {
+        settle("hxp", id, false);
+        if (phaseOf("hxp", id, false).running) return true;
+    }
+    return false;
+}
+
+bool muxBusy(uint32_t object) {
+    const std::string id = std::to_string(object);
+    return sim::factInt("muxobject", id, "busy", 0) != 0 || sim::factInt("muxobject", id, "busyUntil", 0) > sim::clockMs();
+}
+
+bool mayUpdate(uint32_t mask) { return (mask & 0x2u) != 0; }
+
+// The refusal of a target busy with an update, or 0.
+uint32_t busyStatus(const std::string &id) {
+    for (const Target &t : targets())
+        if (t.id == id && targetPhase(t).running) return FWUP_ERR_TARGET_BUSY;
+    if (anyTargetRunning(id)) return FWUP_ERR_OTHER_TARGET_BUSY;
+    if (anyComponentRunning()) return FWUP_ERR_PACKAGE_BUSY;
+    if (id.rfind("zhc", 0) == 0 && muxBusy(29)) return FWUP_ERR_MUX_BUSY;
+    return 0;
+}
+
+const char *generationName(int64_t code) {
+    switch (code) {
+    case 8: return "Kyvra";
+    case 11: return "Kyvra6";
+    case 17: return "Kyvra7";
+    case 33: return "Kyvra8";
+    case 49: return "Kyvra9";
+    default: return "Kyvra";
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t fup_inventorycount(uint32_t *count, const FwupdateInventoryQuery *query) {
+    if (count == nullptr || query == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_inventorycount")) return f;
+    *count = static_cast<uint32_t>(targets().size());
+    return 0;
+}
+
+uint32_t fup_inventory(FwupdateInventoryEntry *entries, uint32_t max, const FwupdateInventoryQuery *query) {
+    if (entries == nullptr || query == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_inventory")) return f;
+    const std::vector<Target> all = targets();
+    for (uint32_t i = 0; i < max && i < all.size(); ++i) fill(entries[i], all[i]);
+    return 0;
+}
+
+uint32_t fup_status(const FwupdateInventoryEntry *entry, uint32_t record[3]) {
+    if (entry == nullptr || record == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_status")) return f;
+    const std::string id = idOf(entry);
+    for (const Target &t : targets()) {
+        if (t.id != id) continue;
+        const Phase p = targetPhase(t);
+        record[0] = p.state;
+        record[1] = 0;
+        record[2] = 0;
+        return 0;
+    }
+    return kUnknownTarget;
+}
+
+uint32_t fup_bind(uint32_t mask, const FwupdateInventoryEntry *entry, const char *location, uint16_t length) {
+    if (entry == nullptr || location == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_bind")) return f;
+    const std::string id = idOf(entry);
+    if (!knownTarget(id)) return kUnknownTarget;
+    if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
+    if (uint32_t b = busyStatus(id)) return b;
+    const std::string url = urlOf(location, length);
+    if (!validScheme(url) || url.rfind("file://", 0) == 0) return kBadLocation;
+    if (!sim::setFact("fwtarget", id, "pending", redacted(url))) return sim::kStoreFailure;
+    sim::journal("fwupdate", "bind " + id, redacted(url));
+    return 0;
+}
+
+uint32_t fup_reserve(uint32_t mask, const FwupdateInventoryEntry *entry, uint32_t, uint32_t size, char *text,
+                     uint32_t textSize) {
+    if (entry == nullptr || text == nullptr || textSize == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_reserve")) return f;
+    const std::string id = idOf(entry);
+    if (!knownTarget(id)) return kUnknownTarget;
+    if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
+    if (uint32_t b = busyStatus(id)) return b;
+    if (size == 0 || size > sim::factInt("fwupdate", "limits", "maxImageBytes", 128ll << 20)) return kNoRoom;
+    const std::string url = sim::factOr("fwupdate", "limits", "reserveUrl", "file:///fwupd/fwupd_image.bin");
+    if (url.size() >= textSize) return kNoRoom;
+    if (!sim::setFact("fwupdate", "service", "reserved", url)) return sim::kStoreFailure;
+    std::memcpy(text, url.c_str(), url.size() + 1);
+    sim::journal("fwupdate", "reserve " + id, url + " " + std::to_string(size));
+    return 0;
+}
+
+uint32_t fup_is_update_in_progress(uint32_t *flag) {
+    if (flag == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_is_update_in_progress")) return f;
+    *flag = anyTargetRunning() ? 1u : 0u;
+    return 0;
+}
+
+uint32_t fup_map_entity_to_clt(BladeLoc *location, const FwupdateInventoryEntry *entry) {
+    if (location == nullptr || entry == nullptr) return sim::kNotFound;
+    const std::string id = idOf(entry);
+    if (id.rfind("server-", 0) != 0) return kUnknownTarget;
+    const BladeLoc *l = mms_blade_str_to_clt(id.c_str() + 7);
+    if (l == nullptr) return kUnknownTarget;
+    *location = *l;
+    return 0;
+}
+
+const char *fup_map_entity_to_loc_str(const FwupdateInventoryEntry *entry) {
+    static char text[16];
+    const std::string id = idOf(entry);
+    std::snprintf(text, sizeof text, "%s", id.rfind("server-", 0) == 0 ? id.c_str() + 7 : "");
+    return text;
+}
+
+uint32_t fup_cancel(uint32_t mask, const FwupdateInventoryEntry *entry) {
+    if (entry == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_cancel")) return f;
+    const std::string id = idOf(entry);
+    if (!knownTarget(id)) return kUnknownTarget;
+    if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
+    for (const Target &t : targets()) {
+        if (t.id != id) continue;
+        const Phase p = targetPhase(t);
+        // Once the image is being written the update can no longer be stopped.
+        if (p.running && (p.state == FWUP_STATE_IN_PROGRESS || p.state == FWUP_STATE_RESETTING)) return kCannotCancel;
+        sim::Tx tx;
+        sim::setFact("fwtarget", id, "pending", "");
+        if (p.running) {
+            sim::setFact("fwtarget", id, "updateStart", "-1");
+            sim::setFact("fwtarget", id, "lastResult", std::to_string(FWUP_STATE_NOT_IN_PROGRESS));
+        }
+        if (!tx.commit()) return sim::kStoreFailure;
+        sim::journal("fwupdate", "cancel " + id, p.running ? "stopped" : "idle");
+    }
+    return 0;
+}
+
+uint32_t fup_connect(uint32_t mask, const FwupdateInventoryEntry *entry) {
+    if (entry == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_connect")) return f;
+    const std::string id = idOf(entry);
+    if (!knownTarget(id)) return kUnknownTarget;
+    if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
+    if (uint32_t b = busyStatus(id)) return b;
+    const std::string url = sim::factOr("fwupdate", "service", "reserved", "");
+    struct stat st{};
+    if (url.empty() || ::stat(uploadFile(url).c_str(), &st) != 0) return kNoReservation;
+    if (!sim::setFact("fwtarget", id, "pending", url)) return sim::kStoreFailure;
+    sim::journal("fwupdate", "connect " + id, url);
+    return 0;
+}
+
+uint32_t fup_initialize(uint32_t mask, const char *location, uint16_t length) {
+    if (location == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_initialize")) return f;
+    if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
+    const std::string url = urlOf(location, length);
+    if (!validScheme(url)) return kBadLocation;
+    struct stat st{};
+    if (url.rfind("file://", 0) == 0 && ::stat(uploadFile(url).c_str(), &st) != 0) return kImageMissing;
+    std::vector<std::string> started;
+    sim::Tx tx;
+    const std::string now = std::to_string(sim::clockMs());
+    for (const Target &t : targets()) {
+        const std::string pending = sim::factOr("fwtarget", t.id, "pending", "");
+        if (pending.empty()) continue;
+        sim::setFact("fwtarget", t.id, "updateStart", now);
+        sim::setFact("fwtarget", t.id, "updateImage", pending);
+        sim::setFact("fwtarget", t.id, "pending", "");
+        started.push_back(t.id);
+    }
+    if (started.empty()) return kNothingBound;
+    if (!tx.commit()) return sim::kStoreFailure;
+    std::string list;
+    for (const std::string &s : started) list += (list.empty() ? "" : " ") + s;
+    sim::journal("fwupdate", "initialize " + list, redacted(url));
+    return 0;
+}
+
+uint32_t fup_productname(const FwupdateInventoryEntry *entry, char *name, uint32_t size) {
+    if (entry == nullptr || name == nullptr || size == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_productname")) return f;
+    const std::string id = idOf(entry);
+    if (!knownTarget(id)) return kUnknownTarget;
+    std::string text;
+    if (id.rfind("server-", 0) == 0) {
+        const std::string loc = id.substr(7);
+        text = "Zenhub." + sim::factOr("fwtarget", id, "model", "Server") + "." +
+               generationName(sim::factInt("server", loc, "kyvraGeneration", 0)) + "." +
+               sim::factOr("fwtarget", id, "version", "1.00");
+    } else {
+        text = "Zenhub." + id + "." + sim::factOr("fwtarget", id, "version", "1.00");
+    }
+    return sim::copyOut(text, name, size);
+}
+
+uint32_t muxObjectOp(uint32_t object, uint32_t op, uint32_t, uint32_t) {
+    if (uint32_t f = sim::fault("muxObjectOp")) return f;
+    if (op != 8) return 0;
+    return muxBusy(object) ? 1u : 0u;
+}
+
+// ---------------------------------------------------------------- update-package components
+
+uint32_t getUpdateStatus(uint32_t *index, uint32_t *status) {
+    if (index == nullptr || status == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("getUpdateStatus")) return f;
+    const std::string last = sim::factOr("hxpservice", "chassis", "lastIndex", "");
+    *index = last.empty() ? 0 : static_cast<uint32_t>(std::strtoul(last.c_str(), nullptr, 10));
+    *status = 0;
+    if (!last.empty()) {
+        settle("hxp", last, false);
+        *status = phaseOf("hxp", last, false).code;
+    }
+    return 0;
+}
+
+namespace {
+
+HxpComponentRecord *makeRecord(const std::string &id) {
+    const std::string fqdd = sim::factOr("hxp", id, "fqdd", "");
+    const size_t size = sizeof(HxpComponentRecord) + fqdd.size() + 1;
+    auto *r = static_cast<HxpComponentRecord *>(std::calloc(1, size));
+    if (r == nullptr) return nullptr;
+    r->index = static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 10));
+    r->present = sim::factInt("hxp", id, "present", 1) != 0 ? 1 : 0;
+    r->type = static_cast<uint8_t>(sim::factInt("hxp", id, "type", 0));
+    if (!fqdd.empty()) {
+        r->fqddOffset = sizeof(HxpComponentRecord);
+        std::memcpy(reinterpret_cast<char *>(r) + r->fqddOffset, fqdd.c_str(), fqdd.size() + 1);
+    }
+    return r;
+}
+
+std::string componentByFqdd(const char *fqdd) {
+    for (const std::string &id : sim::factIds("hxp"))
+        if (sim::factOr("hxp", id, "fqdd", "") == fqdd) return id;
+    return {};
+}
+
+} // namespace
+
+uint32_t getAllHxpFWUpComponents(uint32_t *count, HxpComponentRecord ***records) {
+    if (count == nullptr || records == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("getAllHxpFWUpComponents")) return f;
+    *count = 0;
+    *records = nullptr;
+    const std::vector<std::string> ids = sim::factIds("hxp");
+    if (ids.empty()) return 0;
+    auto **array = static_cast<HxpComponentRecord **>(std::calloc(ids.size(), sizeof(HxpComponentRecord *)));
+    if (array == nullptr) return sim::kStoreFailure;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        array[i] = makeRecord(ids[i]);
+        if (array[i] == nullptr) {
+            for (size_t j = 0; j < i; ++j) std::free(array[j]);
+            std::free(array);
+            return sim::kStoreFailure;
+        }
+    }
+    *count = static_cast<uint32_t>(ids.size());
+    *records = array;
+    return 0;
+}
+
+uint32_t getHxpFWUpComponentByFQDD(const char *fqdd, HxpComponentRecord **record) {
+    if (fqdd == nullptr || record == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("getHxpFWUpComponentByFQDD")) return f;
+    *record = nullptr;
+    const std::string id = componentByFqdd(fqdd);
+    if (id.empty()) return kUnknownComponent;
+    *record = makeRecord(id);
+    return *record ? 0 : sim::kStoreFailure;
+}
+
+uint32_t getLastStatusByFQDD(const char *fqdd, uint32_t *code) {
+    if (fqdd == nullptr || code == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("getLastStatusByFQDD")) return f;
+    const std::string id = componentByFqdd(fqdd);
+    if (id.empty()) return kUnknownComponent;
+    settle("hxp", id, false);
+    *code = phaseOf("hxp", id, false).code;
+    return 0;
+}
+
+uint32_t updateComponentsByIndex(uint32_t count, const uint32_t *indexes, const char *location, const char *user,
+                                 const char *password, uint32_t mode, uint32_t option) {
+    if (indexes == nullptr || location == nullptr || count == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault("updateComponentsByIndex")) return f;
+    const std::string url = location;
+    if (url.empty() || !validScheme(url)) return kNoImage;
+    struct stat st{};
+    if (url.rfind("file://", 0) == 0 && ::stat(uploadFile(url).c_str(), &st) != 0) return kImageMissing;
+    if (anyComponentRunning() || anyTargetRunning()) return FWUP_ERR_PACKAGE_BUSY;
+    std::vector<std::string> ids;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string id = std::to_string(indexes[i]);
+        if (sim::factInt("hxp", id, "present", 0) == 0 || !sim::fact("hxp", id, "type")) return kUnknownComponent;
+        ids.push_back(id);
+    }
+    sim::Tx tx;
+    const std::string now = std::to_string(sim::clockMs());
+    std::string list;
+    for (const std::string &id : ids) {
+        sim::setFact("hxp", id, "updateStart", now);
+        sim::setFact("hxp", id, "updateImage", redacted(url));
+        list += (list.empty() ? "" : " ") + id;
+    }
+    sim::setFact("hxpservice", "chassis", "lastIndex", ids.front());
+    if (!tx.commit()) return sim::kStoreFailure;
+    // The credentials travel to the image server only; the record says whether there were any.
+    const bool credentials = (user && *user) || (password && *password);
+    sim::journal("fwupdate", "package update " + list,
+                 redacted(url) + " mode=" + std::to_string(mode) + " option=" + std::to_string(option) +
+                     (credentials ? " credentials=given" : ""));
+    if (option == HXP_OPTION_FORCE_SERVERS_OFF) sim::journal("fwupdate", "servers forced off for the update");
+    // The service takes the uploaded image over (its own process removes the transfer file).
+    if (url.rfind("file://", 0) == 0) ::unlink(uploadFile(url).c_str());
+    return 0;
+}
+
+// ---------------------------------------------------------------- neighbouring services (stand-ins)
+
+int VQCheckForUpdates(void) { return sim::factInt("vq", "chassis", "pendingUpdate", 0) != 0 ? 1 : 0; }
+
+void VQCleanup(void) { sim::journal("fwupdate", "vq cleanup"); }
+
+uint32_t mms_pwrmgmt_chassis_power_state_get(uint32_t *state) {
+    if (state == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("mms_pwrmgmt_chassis_power_state_get")) return f;
+    const std::string s = sim::factOr("power", "chassis", "state", "on");
+    *state = s == "on" ? 6u : s == "off" ? 1u : static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 0));
+    return 0;
+}
+
+int AnyBladesPowered(void) {
+    for (const std::string &id : sim::factIds("server"))
+        if (sim::factInt("server", id, "present", 0) != 0 && sim::factOr("power", id, "state", "off") == "on") return 1;
+    return 0;
+}
+
+uint32_t iom_get_bypass_mode(uint32_t n, int *mode) {
+    if (mode == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("iom_get_bypass_mode")) return f;
+    if (n == 0 || n > _gPlatInfo()->numIoms) return sim::kNotFound;
+    *mode = static_cast<int>(sim::factInt("iom", std::to_string(n), "iomBypassModeIsEnabled", 0));
+    return 0;
+}
+
+} // extern "C"
