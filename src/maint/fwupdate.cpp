@@ -216,8 +216,8 @@ VelmarStatus VelmarFwupdate(int argc, char **argv) {
     const uint32_t mask = VelmarGetPrivMask();
     char serverBuffer[64] = "";
     char pathBuffer[256] = "";
-    if (argc == 1) return syntax();
     if (res.table == nullptr) return VELMAR_ERR_NO_MEMORY;
+    if (argc == 1) return syntax();
     if (arg_nullcheck(res.table) != 0) return VELMAR_ERR_SYNTAX;
     if (arg_parse(argc, argv, res.table) > 0) return syntax();
 

@@ -115,7 +115,13 @@ FwupdateUrlBuffer *FwupdateMakeUrlBuffer(const char *url, size_t extra) {
     return b;
 }
 
-void FwupdateFreeUrlBuffer(FwupdateUrlBuffer *location) { std::free(location); }
+void FwupdateFreeUrlBuffer(FwupdateUrlBuffer *location) {
+    if (location == nullptr) return;
+    // An FTP location carries a password: nothing of it stays behind in freed memory.
+    volatile char *p = location;
+    for (size_t i = 0, n = std::strlen(location + 1) + 2; i < n; ++i) p[i] = '\0';
+    std::free(location);
+}
 
 const char *FwupdateUrlText(const FwupdateUrlBuffer *location) { return location ? location + 1 : ""; }
 
