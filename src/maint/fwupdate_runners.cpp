@@ -58,6 +58,27 @@ const FwupdateInventoryEntry *firstOfType(const Inventory &inv, const uint8_t ty
     return nullptr;
 }
 
+// The KVM and default runners: the first target of one type (count tried tries times), one action.
+VelmarStatus runSingleTarget(FwupdateOptionWord word, uint32_t mask, const FwupdateUrlBuffer *location, int tries,
+                             const uint8_t type[16], const char *name) {
+    if (refuseForceServersOff(word)) return VELMAR_ERR_SYNTAX;
+    (void)VelmarGetSidValue();
+    Inventory inv;
+    const FwupdateInventoryQuery query{{1, 0, 0, 0}};
+    if (const VelmarStatus rc = readInventory(inv, query, tries); rc != 0) return rc;
+    const FwupdateInventoryEntry *entry = firstOfType(inv, type);
+    if (entry == nullptr) {
+        VelmarError("'%s' not listed in inventory", name);
+        return VELMAR_ERR_NOT_FOUND;
+    }
+    trace(__LINE__, "target found, option word", word);
+    RunState rs;
+    rs.word = word;
+    rs.mask = mask;
+    rs.location = location;
+    return runSingle(rs, *entry, name);
+}
+
 } // namespace
 
 extern "C" {
@@ -174,40 +195,11 @@ VelmarStatus VelmarFwupdateIomInf(FwupdateOptionWord word, char **values, uint32
 }
 
 VelmarStatus VelmarFwupdateKvm(FwupdateOptionWord word, uint32_t privilegeMask, const FwupdateUrlBuffer *location) {
-    if (refuseForceServersOff(word)) return VELMAR_ERR_SYNTAX;
-    (void)VelmarGetSidValue();
-    Inventory inv;
-    const FwupdateInventoryQuery query{{1, 0, 0, 0}};
-    if (const VelmarStatus rc = readInventory(inv, query, 1); rc != 0) return rc;
-    const FwupdateInventoryEntry *entry = firstOfType(inv, FwupdateTypeKvm);
-    if (entry == nullptr) {
-        VelmarError("'kvm' not listed in inventory");
-        return VELMAR_ERR_NOT_FOUND;
-    }
-    RunState rs;
-    rs.word = word;
-    rs.mask = privilegeMask;
-    rs.location = location;
-    return runSingle(rs, *entry, "kvm");
+    return runSingleTarget(word, privilegeMask, location, 1, FwupdateTypeKvm, "kvm");
 }
 
 VelmarStatus VelmarFwupdateDefault(FwupdateOptionWord word, uint32_t privilegeMask, const FwupdateUrlBuffer *location) {
-    if (refuseForceServersOff(word)) return VELMAR_ERR_SYNTAX;
-    (void)VelmarGetSidValue();
-    Inventory inv;
-    const FwupdateInventoryQuery query{{1, 0, 0, 0}};
-    if (const VelmarStatus rc = readInventory(inv, query, 5); rc != 0) return rc;
-    const FwupdateInventoryEntry *entry = firstOfType(inv, FwupdateTypeZhc);
-    if (entry == nullptr) {
-        VelmarError("'zhc-active' not listed in inventory");
-        return VELMAR_ERR_NOT_FOUND;
-    }
-    trace(__LINE__, "active ZHC found, option word", word);
-    RunState rs;
-    rs.word = word;
-    rs.mask = privilegeMask;
-    rs.location = location;
-    return runSingle(rs, *entry, "zhc-active");
+    return runSingleTarget(word, privilegeMask, location, 5, FwupdateTypeZhc, "zhc-active");
 }
 
 } // extern "C"

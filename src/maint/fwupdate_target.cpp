@@ -90,6 +90,13 @@ bool printLine(const FwupdateInventoryEntry &e, const char *text, bool asError) 
     return true;
 }
 
+// The service's privilege refusal becomes the privileges message; true when it was one.
+bool privilegeRefusal(uint32_t rc) {
+    if (rc != FWUP_ERR_PRIVILEGE) return false;
+    VelmarError(VELMAR_MSG_PRIVILEGE);
+    return true;
+}
+
 // The controller path mapped to where the file lives.
 std::string mapped(const char *controllerPath) {
     char buf[4096];
@@ -221,7 +228,7 @@ VelmarStatus FwupdateBindImageUrl(const FwupdateUrlBuffer *location, uint32_t pr
                                  static_cast<uint16_t>(std::strlen(FwupdateUrlText(location))));
     switch (rc) {
     case 0: return VELMAR_OK;
-    case FWUP_ERR_PRIVILEGE: VelmarError(VELMAR_MSG_PRIVILEGE); return VELMAR_ERR_PRIVILEGE;
+    case FWUP_ERR_PRIVILEGE: privilegeRefusal(rc); return VELMAR_ERR_PRIVILEGE;
     case FWUP_ERR_TARGET_BUSY:
     case FWUP_ERR_OTHER_TARGET_BUSY:
     case FWUP_ERR_PACKAGE_BUSY:
@@ -259,10 +266,7 @@ VelmarStatus VelmarFwupdatePrepareUploadedImage(uint32_t privilegeMask, const Fw
     traceDebug(__LINE__, "reserving space for the uploaded image");
     char text[128] = "";
     if (const uint32_t rc = fup_reserve(privilegeMask, entry, 1, size, text, sizeof text); rc != 0) {
-        if (rc == FWUP_ERR_PRIVILEGE) {
-            VelmarError(VELMAR_MSG_PRIVILEGE);
-            return VELMAR_ERR_PRIVILEGE;
-        }
+        if (privilegeRefusal(rc)) return VELMAR_ERR_PRIVILEGE;
         VelmarError("Failed to reserve space for firmware image");
         traceError(__LINE__, "fup_reserve() failed", rc);
         return rc;
@@ -413,10 +417,7 @@ VelmarStatus targetStep(RunState &rs, const FwupdateInventoryEntry &entry, int w
         }
         const uint32_t rc = fup_connect(rs.mask, &entry);
         if (rc == 0) return VELMAR_OK;
-        if (rc == FWUP_ERR_PRIVILEGE) {
-            VelmarError(VELMAR_MSG_PRIVILEGE);
-            return VELMAR_ERR_PRIVILEGE;
-        }
+        if (privilegeRefusal(rc)) return VELMAR_ERR_PRIVILEGE;
         VelmarError("Failed to connect target device");
         traceError(__LINE__, "fup_connect() failed", rc);
         return rc;
@@ -440,10 +441,7 @@ VelmarStatus startUpdate(RunState &rs, uint32_t startOn, const char *logText) {
         VelmarPrint("%s", kInitiated);
         return VELMAR_OK;
     }
-    if (rc == FWUP_ERR_PRIVILEGE) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
+    if (privilegeRefusal(rc)) return VELMAR_ERR_PRIVILEGE;
     VelmarError("Failed to transfer image file");
     traceError(__LINE__, "fup_initialize() failed", rc);
     return rc;
