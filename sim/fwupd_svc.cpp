@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "blade_mgr.h"
@@ -37,6 +39,26 @@ constexpr uint32_t kUnknownTarget = 0x1440;
 constexpr uint32_t kUnknownComponent = 0x1465;
 constexpr uint32_t kNoImage = 0x1466;
 
+// The fields of every id of one fact kind, read at once.
+using Fields = std::map<std::string, std::string>;
+using KindFacts = std::map<std::string, Fields>;
+
+KindFacts loadKind(std::string_view kind) {
+    KindFacts out;
+    for (auto &[id, fields] : sim::factsOfKind(kind)) out[id] = Fields(fields.begin(), fields.end());
+    return out;
+}
+
+std::string field(const Fields &f, const char *name, const char *def = "") {
+    auto it = f.find(name);
+    return it == f.end() ? def : it->second;
+}
+
+int64_t fieldInt(const Fields &f, const char *name, int64_t def) {
+    auto it = f.find(name);
+    return it == f.end() || it->second.empty() ? def : std::strtoll(it->second.c_str(), nullptr, 0);
+}
+
 // One target of the inventory: its fact id ("zhc-active", "server-3", "iominf-1", "kvm") and its kind.
 struct Target {
     std::string id;
@@ -47,32 +69,145 @@ struct Target {
     uint8_t standby = 0;
 };
 
-int64_t timing(const char *field, int64_t def) { return sim::factInt("fwupdate", "timing", field, def); }
+struct Timing {
+    int64_t transfer, verify, flash, reset;
+};
 
-// The targets in inventory order: the active ZHC, the standby ZHC, IOM infrastructure devices, the KVM,
-// then one per present server (the servers come from the server facts, so every command agrees).
-std::vector<Target> targets() {
-    std::vector<Target> out;
-    out.push_back({"zhc-active", "zhc", 1, 1, 0, 0});
-    if (!ZHC_Cap_IsSingleZHC() && sim::factInt("fwtarget", "zhc-standby", "present", 1) != 0)
-        out.push_back({"zhc-standby", "zhc", 2, 2, 0, 2});
-    const uint32_t ioms = _gPlatInfo()->numIoms;
-    for (uint32_t n = 1; n <= ioms; ++n) {
-        const std::string id = "iominf-" + std::to_string(n);
-        if (!sim::fact("fwtarget", id, "version")) continue;
-        const uint8_t attr = sim::factInt("fwtarget", id, "updateRequired", 1) != 0 ? 1 : 0;
-        out.push_back({id, "iominf", static_cast<uint8_t>(n), attr, static_cast<uint8_t>(0x33 + n), 0});
-    }
-    if (sim::fact("fwtarget", "kvm", "version")) out.push_back({"kvm", "kvm", 1, 1, 0, 0});
-    for (const std::string &loc : sim::factIds("server")) {
-        if (sim::factInt("server", loc, "present", 0) == 0) continue;
-        const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
-        if (l == nullptr) continue;
-        out.push_back({"server-" + loc, "server", l->slot, 1, 0, 0});
-    }
-    if (out.size() > FWUP_INVENTORY_MAX) out.resize(FWUP_INVENTORY_MAX);
-    return out;
+// Where an update of a target or component stands now.
+struct Phase {
+    bool running = false;
+    uint32_t state = FWUP_STATE_READY; // target state word
+    uint32_t code = HXP_STATUS_READY;  // component status code
+};
+
+std::string baseName(const std::string &url) {
+    const size_t slash = url.rfind('/');
+    return slash == std::string::npos ? url : url.substr(slash + 1);
 }
+
+// What the service knows in one call: the targets in inventory order with their fact fields, the package
+// components and the timing of an update.
+struct Snapshot {
+    std::vector<Target> targets;
+    KindFacts fw, hxp;
+    Timing timing{};
+
+    explicit Snapshot(bool withTargets = true) {
+        auto tf = sim::factFields("fwupdate", "timing");
+        const Fields t(tf.begin(), tf.end());
+        timing = {fieldInt(t, "transferMs", 20000), fieldInt(t, "verifyMs", 10000), fieldInt(t, "flashMs", 60000),
+                  fieldInt(t, "resetMs", 30000)};
+        if (!withTargets) return;
+        fw = loadKind("fwtarget");
+        // The active ZHC, the standby ZHC, IOM infrastructure devices, the KVM, then one target per present
+        // server (the servers come from the server facts, so every command agrees).
+        targets.push_back({"zhc-active", "zhc", 1, 1, 0, 0});
+        if (!ZHC_Cap_IsSingleZHC() && fieldInt(fw["zhc-standby"], "present", 1) != 0)
+            targets.push_back({"zhc-standby", "zhc", 2, 2, 0, 2});
+        const uint32_t ioms = _gPlatInfo()->numIoms;
+        for (uint32_t n = 1; n <= ioms; ++n) {
+            const std::string id = "iominf-" + std::to_string(n);
+            auto it = fw.find(id);
+            if (it == fw.end() || !it->second.count("version")) continue;
+            const uint8_t attr = fieldInt(it->second, "updateRequired", 1) != 0 ? 1 : 0;
+            targets.push_back({id, "iominf", static_cast<uint8_t>(n), attr, static_cast<uint8_t>(0x33 + n), 0});
+        }
+        if (fw.count("kvm") && fw["kvm"].count("version")) targets.push_back({"kvm", "kvm", 1, 1, 0, 0});
+        for (const auto &[loc, fields] : sim::factsOfKind("server")) {
+            if (fieldInt(Fields(fields.begin(), fields.end()), "present", 0) == 0) continue;
+            const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
+            if (l != nullptr) targets.push_back({"server-" + loc, "server", l->slot, 1, 0, 0});
+        }
+        if (targets.size() > FWUP_INVENTORY_MAX) targets.resize(FWUP_INVENTORY_MAX);
+    }
+
+    void loadComponents() { hxp = loadKind("hxp"); }
+
+    const Target *target(const std::string &id) const {
+        for (const Target &t : targets)
+            if (t.id == id) return &t;
+        return nullptr;
+    }
+
+    // Phases of an update started at updateStart: transfer (not for uploads), verify, flash, and for a ZHC
+    // a reset. A finished one is settled into the store: the new version (when the image names one) and
+    // the final state.
+    Phase phase(const char *kind, const std::string &id, bool zhc) {
+        Fields &f = (std::string_view(kind) == "hxp" ? hxp : fw)[id];
+        Phase p;
+        const int64_t start = fieldInt(f, "updateStart", -1);
+        if (start < 0) {
+            const int64_t last = fieldInt(f, "lastResult", -1);
+            if (last >= 0) {
+                p.state = static_cast<uint32_t>(last);
+                p.code = static_cast<uint32_t>(fieldInt(f, "lastCode", HXP_STATUS_READY));
+            }
+            return p;
+        }
+        const std::string url = field(f, "updateImage");
+        const std::string image = baseName(url);
+        const int64_t transfer = url.rfind("file://", 0) == 0 ? 0 : timing.transfer;
+        int64_t t = sim::clockMs() - start;
+        p.running = true;
+        if (t < transfer) {
+            p.state = FWUP_STATE_TRANSFER;
+            p.code = HXP_STATUS_TRANSFER;
+            return p;
+        }
+        if ((t -= transfer) < timing.verify) {
+            p.state = FWUP_STATE_VERIFYING;
+            p.code = HXP_STATUS_VERIFYING;
+            return p;
+        }
+        t -= timing.verify;
+        const uint32_t failure =
+            static_cast<uint32_t>(std::strtoul(sim::factOr("fwimage", image, "failState", "0").c_str(), nullptr, 0));
+        if (failure == 0 && t < timing.flash) {
+            p.state = FWUP_STATE_IN_PROGRESS;
+            p.code = HXP_STATUS_IN_PROGRESS;
+            return p;
+        }
+        if (failure == 0 && zhc && t - timing.flash < timing.reset) {
+            p.state = FWUP_STATE_RESETTING;
+            p.code = HXP_STATUS_IN_PROGRESS;
+            return p;
+        }
+        p.running = false;
+        p.state = failure != 0 ? failure : FWUP_STATE_COMPLETED;
+        p.code = failure != 0 ? static_cast<uint32_t>(std::strtoul(
+                                    sim::factOr("fwimage", image, "failCode", "0x80000003").c_str(), nullptr, 0))
+                              : HXP_STATUS_COMPLETED;
+        sim::Tx tx;
+        if (failure == 0) {
+            if (auto v = sim::fact("fwimage", image, "version")) sim::setFact(kind, id, "version", *v);
+        }
+        sim::setFact(kind, id, "lastResult", std::to_string(p.state));
+        sim::setFact(kind, id, "lastCode", std::to_string(p.code));
+        sim::setFact(kind, id, "updateStart", "-1");
+        if (tx.commit()) {
+            f["updateStart"] = "-1";
+            f["lastResult"] = std::to_string(p.state);
+            f["lastCode"] = std::to_string(p.code);
+        }
+        sim::journal("fwupdate", "finished " + id, std::to_string(p.state));
+        return p;
+    }
+
+    Phase targetPhase(const Target &t) { return phase("fwtarget", t.id, t.kind == "zhc"); }
+
+    bool anyTargetRunning(const std::string &except = "") {
+        for (const Target &t : targets)
+            if (t.id != except && targetPhase(t).running) return true;
+        return false;
+    }
+
+    bool anyComponentRunning() {
+        if (hxp.empty()) loadComponents();
+        for (auto &[id, f] : hxp)
+            if (phase("hxp", id, false).running) return true;
+        return false;
+    }
+};
 
 void fill(FwupdateInventoryEntry &e, const Target &t) {
     std::memset(&e, 0, sizeof e);
@@ -91,12 +226,6 @@ std::string idOf(const FwupdateInventoryEntry *e) {
     if (e == nullptr) return {};
     const char *p = reinterpret_cast<const char *>(e->serviceData);
     return std::string(p, strnlen(p, sizeof e->serviceData));
-}
-
-bool knownTarget(const std::string &id) {
-    for (const Target &t : targets())
-        if (t.id == id) return true;
-    return false;
 }
 
 // The URL of a location buffer (a leading 0 byte, then the URL).
@@ -120,120 +249,27 @@ bool validScheme(const std::string &url) {
     return false;
 }
 
-std::string baseName(const std::string &url) {
-    const size_t slash = url.rfind('/');
-    return slash == std::string::npos ? url : url.substr(slash + 1);
-}
-
 // The file of a file:// URL under the controller root.
 std::string uploadFile(const std::string &url) {
     if (url.rfind("file://", 0) != 0) return {};
     return sim::hostPath(url.substr(7));
 }
 
-// Where an update of a target or component stands now.
-struct Phase {
-    bool running = false;
-    uint32_t state = FWUP_STATE_READY; // target state word
-    uint32_t code = HXP_STATUS_READY;  // component status code
-};
-
-// Phases of an update started at start: transfer (not for uploads), verify, flash, and for a ZHC a reset.
-Phase phaseOf(const std::string &kind, const std::string &id, bool zhc) {
-    Phase p;
-    const int64_t start = sim::factInt(kind, id, "updateStart", -1);
-    const std::string url = sim::factOr(kind, id, "updateImage", "");
-    if (start < 0) {
-        const int64_t last = sim::factInt(kind, id, "lastResult", -1);
-        if (last >= 0) {
-            p.state = static_cast<uint32_t>(last);
-            p.code = static_cast<uint32_t>(sim::factInt(kind, id, "lastCode", HXP_STATUS_READY));
-        }
-        return p;
-    }
-    const int64_t now = sim::clockMs();
-    const int64_t transfer = url.rfind("file://", 0) == 0 ? 0 : timing("transferMs", 20000);
-    const int64_t verify = timing("verifyMs", 10000), flash = timing("flashMs", 60000);
-    const int64_t reset = zhc ? timing("resetMs", 30000) : 0;
-    const std::string image = baseName(url);
-    const uint32_t failure = static_cast<uint32_t>(std::strtoul(sim::factOr("fwimage", image, "failState", "0").c_str(),
-                                                                nullptr, 0));
-    int64_t t = now - start;
-    p.running = true;
-    if (t < transfer) {
-        p.state = FWUP_STATE_TRANSFER;
-        p.code = HXP_STATUS_TRANSFER;
-    } else if ((t -= transfer) < verify) {
-        p.state = FWUP_STATE_VERIFYING;
-        p.code = HXP_STATUS_VERIFYING;
-    } else if (failure != 0) {
-        p.running = false;
-        p.state = failure;
-        p.code = static_cast<uint32_t>(std::strtoul(sim::factOr("fwimage", image, "failCode", "0x80000003").c_str(),
-                                                    nullptr, 0));
-    } else if ((t -= verify) < flash) {
-        p.state = FWUP_STATE_IN_PROGRESS;
-        p.code = HXP_STATUS_IN_PROGRESS;
-    } else if ((t -= flash) < reset) {
-        p.state = FWUP_STATE_RESETTING;
-        p.code = HXP_STATUS_IN_PROGRESS;
-    } else {
-        p.running = false;
-        p.state = FWUP_STATE_COMPLETED;
-        p.code = HXP_STATUS_COMPLETED;
-    }
-    return p;
-}
-
-// Settles an update that has ended: the new version (when the image names one) and the final state.
-void settle(const std::string &kind, const std::string &id, bool zhc) {
-    if (sim::factInt(kind, id, "updateStart", -1) < 0) return;
-    const Phase p = phaseOf(kind, id, zhc);
-    if (p.running) return;
-    sim::Tx tx;
-    const std::string image = baseName(sim::factOr(kind, id, "updateImage", ""));
-    if (p.state == FWUP_STATE_COMPLETED) {
-        if (auto v = sim::fact("fwimage", image, "version")) sim::setFact(kind, id, "version", *v);
-    }
-    sim::setFact(kind, id, "lastResult", std::to_string(p.state));
-    sim::setFact(kind, id, "lastCode", std::to_string(p.code));
-    sim::setFact(kind, id, "updateStart", "-1");
-    tx.commit();
-    sim::journal("fwupdate", "finished " + id, std::to_string(p.state));
-}
-
-Phase targetPhase(const Target &t) {
-    settle("fwtarget", t.id, t.kind == "zhc");
-    return phaseOf("fwtarget", t.id, t.kind == "zhc");
-}
-
-bool anyTargetRunning(const std::string &except = "") {
-    for (const Target &t : targets())
-        if (t.id != except && targetPhase(t).running) return true;
-    return false;
-}
-
-bool anyComponentRunning() {
-    for (const std::string &id : sim::factIds("hxp")) {
-        settle("hxp", id, false);
-        if (phaseOf("hxp", id, false).running) return true;
-    }
-    return false;
-}
-
+// An object is busy while its busy fact is set or until the clock reaches its busyUntil fact.
 bool muxBusy(uint32_t object) {
-    const std::string id = std::to_string(object);
-    return sim::factInt("muxobject", id, "busy", 0) != 0 || sim::factInt("muxobject", id, "busyUntil", 0) > sim::clockMs();
+    auto ff = sim::factFields("muxobject", std::to_string(object));
+    if (ff.empty()) return false;
+    const Fields f(ff.begin(), ff.end());
+    return fieldInt(f, "busy", 0) != 0 || (f.count("busyUntil") && fieldInt(f, "busyUntil", 0) > sim::clockMs());
 }
 
 bool mayUpdate(uint32_t mask) { return (mask & 0x2u) != 0; }
 
 // The refusal of a target busy with an update, or 0.
-uint32_t busyStatus(const std::string &id) {
-    for (const Target &t : targets())
-        if (t.id == id && targetPhase(t).running) return FWUP_ERR_TARGET_BUSY;
-    if (anyTargetRunning(id)) return FWUP_ERR_OTHER_TARGET_BUSY;
-    if (anyComponentRunning()) return FWUP_ERR_PACKAGE_BUSY;
+uint32_t busyStatus(Snapshot &snap, const std::string &id) {
+    if (const Target *t = snap.target(id); t && snap.targetPhase(*t).running) return FWUP_ERR_TARGET_BUSY;
+    if (snap.anyTargetRunning(id)) return FWUP_ERR_OTHER_TARGET_BUSY;
+    if (snap.anyComponentRunning()) return FWUP_ERR_PACKAGE_BUSY;
     if (id.rfind("zhc", 0) == 0 && muxBusy(29)) return FWUP_ERR_MUX_BUSY;
     return 0;
 }
@@ -256,14 +292,14 @@ extern "C" {
 uint32_t fup_inventorycount(uint32_t *count, const FwupdateInventoryQuery *query) {
     if (count == nullptr || query == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("fup_inventorycount")) return f;
-    *count = static_cast<uint32_t>(targets().size());
+    *count = static_cast<uint32_t>(Snapshot().targets.size());
     return 0;
 }
 
 uint32_t fup_inventory(FwupdateInventoryEntry *entries, uint32_t max, const FwupdateInventoryQuery *query) {
     if (entries == nullptr || query == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("fup_inventory")) return f;
-    const std::vector<Target> all = targets();
+    const std::vector<Target> all = Snapshot().targets;
     for (uint32_t i = 0; i < max && i < all.size(); ++i) fill(entries[i], all[i]);
     return 0;
 }
@@ -272,9 +308,9 @@ uint32_t fup_status(const FwupdateInventoryEntry *entry, uint32_t record[3]) {
     if (entry == nullptr || record == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("fup_status")) return f;
     const std::string id = idOf(entry);
-    for (const Target &t : targets()) {
-        if (t.id != id) continue;
-        const Phase p = targetPhase(t);
+    Snapshot snap;
+    if (const Target *t = snap.target(id)) {
+        const Phase p = snap.targetPhase(*t);
         record[0] = p.state;
         record[1] = 0;
         record[2] = 0;
@@ -287,9 +323,10 @@ uint32_t fup_bind(uint32_t mask, const FwupdateInventoryEntry *entry, const char
     if (entry == nullptr || location == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("fup_bind")) return f;
     const std::string id = idOf(entry);
-    if (!knownTarget(id)) return kUnknownTarget;
+    Snapshot snap;
+    if (snap.target(id) == nullptr) return kUnknownTarget;
     if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
-    if (uint32_t b = busyStatus(id)) return b;
+    if (uint32_t b = busyStatus(snap, id)) return b;
     const std::string url = urlOf(location, length);
     if (!validScheme(url) || url.rfind("file://", 0) == 0) return kBadLocation;
     if (!sim::setFact("fwtarget", id, "pending", redacted(url))) return sim::kStoreFailure;
@@ -302,9 +339,10 @@ uint32_t fup_reserve(uint32_t mask, const FwupdateInventoryEntry *entry, uint32_
     if (entry == nullptr || text == nullptr || textSize == 0) return sim::kNotFound;
     if (uint32_t f = sim::fault("fup_reserve")) return f;
     const std::string id = idOf(entry);
-    if (!knownTarget(id)) return kUnknownTarget;
+    Snapshot snap;
+    if (snap.target(id) == nullptr) return kUnknownTarget;
     if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
-    if (uint32_t b = busyStatus(id)) return b;
+    if (uint32_t b = busyStatus(snap, id)) return b;
     if (size == 0 || size > sim::factInt("fwupdate", "limits", "maxImageBytes", 128ll << 20)) return kNoRoom;
     const std::string url = sim::factOr("fwupdate", "limits", "reserveUrl", "file:///fwupd/fwupd_image.bin");
     if (url.size() >= textSize) return kNoRoom;
@@ -317,7 +355,7 @@ uint32_t fup_reserve(uint32_t mask, const FwupdateInventoryEntry *entry, uint32_
 uint32_t fup_is_update_in_progress(uint32_t *flag) {
     if (flag == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("fup_is_update_in_progress")) return f;
-    *flag = anyTargetRunning() ? 1u : 0u;
+    *flag = Snapshot().anyTargetRunning() ? 1u : 0u;
     return 0;
 }
 
@@ -342,11 +380,11 @@ uint32_t fup_cancel(uint32_t mask, const FwupdateInventoryEntry *entry) {
     if (entry == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("fup_cancel")) return f;
     const std::string id = idOf(entry);
-    if (!knownTarget(id)) return kUnknownTarget;
+    Snapshot snap;
+    if (snap.target(id) == nullptr) return kUnknownTarget;
     if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
-    for (const Target &t : targets()) {
-        if (t.id != id) continue;
-        const Phase p = targetPhase(t);
+    if (const Target *t = snap.target(id)) {
+        const Phase p = snap.targetPhase(*t);
         // Once the image is being written the update can no longer be stopped.
         if (p.running && (p.state == FWUP_STATE_IN_PROGRESS || p.state == FWUP_STATE_RESETTING)) return kCannotCancel;
         sim::Tx tx;
@@ -365,9 +403,10 @@ uint32_t fup_connect(uint32_t mask, const FwupdateInventoryEntry *entry) {
     if (entry == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("fup_connect")) return f;
     const std::string id = idOf(entry);
-    if (!knownTarget(id)) return kUnknownTarget;
+    Snapshot snap;
+    if (snap.target(id) == nullptr) return kUnknownTarget;
     if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
-    if (uint32_t b = busyStatus(id)) return b;
+    if (uint32_t b = busyStatus(snap, id)) return b;
     const std::string url = sim::factOr("fwupdate", "service", "reserved", "");
     struct stat st{};
     if (url.empty() || ::stat(uploadFile(url).c_str(), &st) != 0) return kNoReservation;
@@ -387,8 +426,9 @@ uint32_t fup_initialize(uint32_t mask, const char *location, uint16_t length) {
     std::vector<std::string> started;
     sim::Tx tx;
     const std::string now = std::to_string(sim::clockMs());
-    for (const Target &t : targets()) {
-        const std::string pending = sim::factOr("fwtarget", t.id, "pending", "");
+    Snapshot snap;
+    for (const Target &t : snap.targets) {
+        const std::string pending = field(snap.fw[t.id], "pending");
         if (pending.empty()) continue;
         sim::setFact("fwtarget", t.id, "updateStart", now);
         sim::setFact("fwtarget", t.id, "updateImage", pending);
@@ -407,7 +447,7 @@ uint32_t fup_productname(const FwupdateInventoryEntry *entry, char *name, uint32
     if (entry == nullptr || name == nullptr || size == 0) return sim::kNotFound;
     if (uint32_t f = sim::fault("fup_productname")) return f;
     const std::string id = idOf(entry);
-    if (!knownTarget(id)) return kUnknownTarget;
+    if (Snapshot().target(id) == nullptr) return kUnknownTarget;
     std::string text;
     if (id.rfind("server-", 0) == 0) {
         const std::string loc = id.substr(7);
@@ -435,22 +475,23 @@ uint32_t getUpdateStatus(uint32_t *index, uint32_t *status) {
     *index = last.empty() ? 0 : static_cast<uint32_t>(std::strtoul(last.c_str(), nullptr, 10));
     *status = 0;
     if (!last.empty()) {
-        settle("hxp", last, false);
-        *status = phaseOf("hxp", last, false).code;
+        Snapshot snap(false);
+        snap.loadComponents();
+        *status = snap.phase("hxp", last, false).code;
     }
     return 0;
 }
 
 namespace {
 
-HxpComponentRecord *makeRecord(const std::string &id) {
-    const std::string fqdd = sim::factOr("hxp", id, "fqdd", "");
+HxpComponentRecord *makeRecord(const std::string &id, const Fields &f) {
+    const std::string fqdd = field(f, "fqdd");
     const size_t size = sizeof(HxpComponentRecord) + fqdd.size() + 1;
     auto *r = static_cast<HxpComponentRecord *>(std::calloc(1, size));
     if (r == nullptr) return nullptr;
     r->index = static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 10));
-    r->present = sim::factInt("hxp", id, "present", 1) != 0 ? 1 : 0;
-    r->type = static_cast<uint8_t>(sim::factInt("hxp", id, "type", 0));
+    r->present = fieldInt(f, "present", 1) != 0 ? 1 : 0;
+    r->type = static_cast<uint8_t>(fieldInt(f, "type", 0));
     if (!fqdd.empty()) {
         r->fqddOffset = sizeof(HxpComponentRecord);
         std::memcpy(reinterpret_cast<char *>(r) + r->fqddOffset, fqdd.c_str(), fqdd.size() + 1);
@@ -458,9 +499,9 @@ HxpComponentRecord *makeRecord(const std::string &id) {
     return r;
 }
 
-std::string componentByFqdd(const char *fqdd) {
-    for (const std::string &id : sim::factIds("hxp"))
-        if (sim::factOr("hxp", id, "fqdd", "") == fqdd) return id;
+std::string componentByFqdd(const KindFacts &components, const char *fqdd) {
+    for (const auto &[id, f] : components)
+        if (field(f, "fqdd") == fqdd) return id;
     return {};
 }
 
@@ -471,19 +512,20 @@ uint32_t getAllHxpFWUpComponents(uint32_t *count, HxpComponentRecord ***records)
     if (uint32_t f = sim::fault("getAllHxpFWUpComponents")) return f;
     *count = 0;
     *records = nullptr;
-    const std::vector<std::string> ids = sim::factIds("hxp");
-    if (ids.empty()) return 0;
-    auto **array = static_cast<HxpComponentRecord **>(std::calloc(ids.size(), sizeof(HxpComponentRecord *)));
+    const auto components = sim::factsOfKind("hxp");
+    if (components.empty()) return 0;
+    auto **array = static_cast<HxpComponentRecord **>(std::calloc(components.size(), sizeof(HxpComponentRecord *)));
     if (array == nullptr) return sim::kStoreFailure;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        array[i] = makeRecord(ids[i]);
+    for (size_t i = 0; i < components.size(); ++i) {
+        const auto &[id, fields] = components[i];
+        array[i] = makeRecord(id, Fields(fields.begin(), fields.end()));
         if (array[i] == nullptr) {
             for (size_t j = 0; j < i; ++j) std::free(array[j]);
             std::free(array);
             return sim::kStoreFailure;
         }
     }
-    *count = static_cast<uint32_t>(ids.size());
+    *count = static_cast<uint32_t>(components.size());
     *records = array;
     return 0;
 }
@@ -492,19 +534,21 @@ uint32_t getHxpFWUpComponentByFQDD(const char *fqdd, HxpComponentRecord **record
     if (fqdd == nullptr || record == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("getHxpFWUpComponentByFQDD")) return f;
     *record = nullptr;
-    const std::string id = componentByFqdd(fqdd);
+    const KindFacts components = loadKind("hxp");
+    const std::string id = componentByFqdd(components, fqdd);
     if (id.empty()) return kUnknownComponent;
-    *record = makeRecord(id);
+    *record = makeRecord(id, components.at(id));
     return *record ? 0 : sim::kStoreFailure;
 }
 
 uint32_t getLastStatusByFQDD(const char *fqdd, uint32_t *code) {
     if (fqdd == nullptr || code == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("getLastStatusByFQDD")) return f;
-    const std::string id = componentByFqdd(fqdd);
+    Snapshot snap(false);
+    snap.loadComponents();
+    const std::string id = componentByFqdd(snap.hxp, fqdd);
     if (id.empty()) return kUnknownComponent;
-    settle("hxp", id, false);
-    *code = phaseOf("hxp", id, false).code;
+    *code = snap.phase("hxp", id, false).code;
     return 0;
 }
 
@@ -516,11 +560,14 @@ uint32_t updateComponentsByIndex(uint32_t count, const uint32_t *indexes, const 
     if (url.empty() || !validScheme(url)) return kNoImage;
     struct stat st{};
     if (url.rfind("file://", 0) == 0 && ::stat(uploadFile(url).c_str(), &st) != 0) return kImageMissing;
-    if (anyComponentRunning() || anyTargetRunning()) return FWUP_ERR_PACKAGE_BUSY;
+    Snapshot snap;
+    if (snap.anyComponentRunning() || snap.anyTargetRunning()) return FWUP_ERR_PACKAGE_BUSY;
     std::vector<std::string> ids;
     for (uint32_t i = 0; i < count; ++i) {
         const std::string id = std::to_string(indexes[i]);
-        if (sim::factInt("hxp", id, "present", 0) == 0 || !sim::fact("hxp", id, "type")) return kUnknownComponent;
+        auto it = snap.hxp.find(id);
+        if (it == snap.hxp.end() || fieldInt(it->second, "present", 0) == 0 || !it->second.count("type"))
+            return kUnknownComponent;
         ids.push_back(id);
     }
     sim::Tx tx;
