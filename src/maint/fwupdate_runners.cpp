@@ -115,10 +115,6 @@ VelmarStatus VelmarFwupdateZhc(FwupdateOptionWord word, char **values, uint32_t 
         VelmarError("'%s' not listed in inventory", "zhc-standby");
         return VELMAR_ERR_NOT_FOUND;
     }
-    if ((word & (FWUPDATE_OPT_GET | FWUPDATE_OPT_FTP)) && !(privilegeMask & VELMAR_PRIV_CONFIG_ADMIN)) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
     RunState rs;
     rs.word = word;
     rs.mask = privilegeMask;
@@ -130,8 +126,14 @@ VelmarStatus VelmarFwupdateZhc(FwupdateOptionWord word, char **values, uint32_t 
         const FwupdateInventoryEntry *entry;
         const char *name;
     } order[] = {{standby, &inv.entries[1], "zhc-standby"}, {active, &inv.entries[0], "zhc-active"}};
+    // Binding an image to a controller needs configuration rights (status and cancel come first).
+    const bool binds = !(word & (FWUPDATE_OPT_STATUS | FWUPDATE_OPT_CANCEL)) && (word & (FWUPDATE_OPT_GET | FWUPDATE_OPT_FTP));
     for (const auto &t : order) {
         if (!t.wanted) continue;
+        if (binds && !(privilegeMask & VELMAR_PRIV_CONFIG_ADMIN)) {
+            VelmarError(VELMAR_MSG_PRIVILEGE);
+            return VELMAR_ERR_PRIVILEGE;
+        }
         bool acted = false;
         result = targetStep(rs, *t.entry, 0, t.name, FWUPDATE_OPT_GET | FWUPDATE_OPT_FTP, true, &acted);
         if (!acted) result = VELMAR_OK;
