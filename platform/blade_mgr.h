@@ -151,6 +151,23 @@ typedef struct BladePowerCommandRecord {
 
 /* 1 when any server is powered on, else 0. */
 int AnyBladesPowered(void);
+/* Server controller record (kind 2, 104 bytes): readiness (4 = not ready) and the controller generation code
+ * (8 Kyvra, 11 Kyvra6, above 16 Kyvra7 or later). */
+#define BM_INFO_CONTROLLER 2u
+#define BM_CONTROLLER_NOT_READY 4u
+typedef struct BladeControllerInfo {
+    uint32_t readiness;
+    uint8_t reserved4[8];
+    uint32_t generation;
+    uint8_t reserved16[88];
+} BladeControllerInfo;
+#ifdef __cplusplus
+static_assert(sizeof(BladeControllerInfo) == 104 && offsetof(BladeControllerInfo, generation) == 12, "controller");
+#endif
+/* The controller generation code of a server named "server-<n>[a-d]" (0 when there is none). */
+int BladeGetGeneration_ModuleName(const char *name);
+/* Nonzero when the two locations are equal. */
+int is_clt_match(const BladeLoc *a, const BladeLoc *b);
 
 #ifdef __cplusplus
 }

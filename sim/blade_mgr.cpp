@@ -190,6 +190,13 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
     const std::string id = locId(loc);
     if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
     switch (kind) {
+    case BM_INFO_CONTROLLER: {
+        if (sim::factInt("server", id, "present", 0) == 0) return 0x5202;
+        BladeControllerInfo r{};
+        r.readiness = sim::factInt("server", id, "kyvraNotReady", 0) != 0 ? BM_CONTROLLER_NOT_READY : 0u;
+        r.generation = static_cast<uint32_t>(sim::factInt("server", id, "kyvraGeneration", 0));
+        return copyRecord(&r, sizeof r, record, size);
+    }
     case BM_INFO_GENERAL: {
         if (sim::factInt("server", id, "present", 0) == 0) return 0x5202;
         BladeGeneralInfo r{};
@@ -364,3 +371,21 @@ uint32_t serverInfoSet(uint32_t sid, const char *list) {
 }
 
 } // namespace sim
+extern "C" {
+
+// The generation of a present server's controller, from its kyvraGeneration fact.
+int BladeGetGeneration_ModuleName(const char *name) {
+    if (name == nullptr) return 0;
+    const char *dash = std::strchr(name, '-');
+    const BladeLoc *loc = mms_blade_str_to_clt(dash ? dash + 1 : name);
+    if (loc == nullptr || loc->slot > _gPlatInfo()->numServerSlots) return 0;
+    const std::string id = locId(loc);
+    if (sim::factInt("server", id, "present", 0) == 0) return 0;
+    return static_cast<int>(sim::factInt("server", id, "kyvraGeneration", 0));
+}
+
+int is_clt_match(const BladeLoc *a, const BladeLoc *b) {
+    return a != nullptr && b != nullptr && a->slot == b->slot && a->subSlot == b->subSlot ? 1 : 0;
+}
+
+} // extern "C"

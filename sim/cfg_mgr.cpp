@@ -49,11 +49,30 @@ std::optional<std::string> userKey(std::string_view key) {
     return std::string(text);
 }
 
+// The management NIC's keys live in its property sets (NIC NicCfgInfo, NicCfgIPV6Info); a read by name
+// answers from there, so both reads agree.
+std::optional<std::string> nicKey(std::string_view key) {
+    if (key.substr(0, 12) != "NETWORK_NIC_") return std::nullopt;
+    const std::string list =
+        sim::propList("NIC", key.find("IPV6") != std::string_view::npos ? "NicCfgIPV6Info" : "NicCfgInfo");
+    size_t pos = 0;
+    while (pos <= list.size()) {
+        size_t end = list.find(',', pos);
+        if (end == std::string::npos) end = list.size();
+        const std::string_view item(list.data() + pos, end - pos);
+        const size_t eq = item.find('=');
+        if (eq != std::string_view::npos && item.substr(0, eq) == key) return std::string(item.substr(eq + 1));
+        pos = end + 1;
+    }
+    return std::nullopt;
+}
+
 uint32_t readKey(const char *op, const char *key, int64_t idx, char *buf, uint32_t size) {
     if (key == nullptr || buf == nullptr || size == 0) return sim::kNotFound;
     if (uint32_t f = sim::fault(op)) return f;
     auto v = idx == 0 ? userKey(key) : std::nullopt;
     if (!v) v = sim::cfgGet(key, idx);
+    if (!v && idx == 0) v = nicKey(key);
     if (!v) {
         buf[0] = '\0';
         return sim::kNotFound;

@@ -28,7 +28,7 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"fanoffset", nullptr /* VelmarFanOffset */, "override the fan speed", nullptr /* VelmarFanOffsetHelp */, VELMAR_IF_ANY, 0x01},
     {"fcp", VelmarFcp, "Force change password commands", VelmarFcpHelp, VELMAR_IF_ANY, 0},
     {"feature", nullptr /* VelmarFeature */, "display features active on the chassis / feature deactivation", nullptr /* VelmarFeatureHelp */, VELMAR_IF_ANY, 0},
-    {"fwupdate", nullptr /* VelmarFwupdate */, "update the firmware on a ZHC, server, IOM inf or KVM", nullptr /* VelmarFwupdateHelp */, VELMAR_IF_ANY, 0},
+    {"fwupdate", VelmarFwupdate, "update the firmware on a ZHC, server, IOM inf or KVM", VelmarFwupdateHelp, VELMAR_IF_ANY, 0},
     {"get", nullptr /* VelmarGetNew */, "save ZHC/server configuration properties or ZHC event filter configuration properties to a file", nullptr /* VelmarGetNewHelp */, VELMAR_IF_ANY, 0},
     {"getactiveerrors", nullptr /* VelmarGetActiveErrors */, "display ZHC active errors", nullptr /* VelmarGetActiveErrorsHelp */, VELMAR_IF_ANY, 0},
     {"getassettag", nullptr /* VelmarGetassettag */, "display asset tag", nullptr /* VelmarGetassettagHelp */, VELMAR_IF_ANY, 0},
