@@ -15,6 +15,10 @@ extern "C" {
 /* Fills the 4,832-byte record of a message id; 0 when found. */
 int MsgRegGetContentByMsgID(const char *msgId, const char *language, int flags, char *record);
 
+/* The description of a sub-category code (upper case) in a language, terminated and cut to size - 1
+ * characters; 0 when the registry knows the code. */
+int MsgRegGetSubCategoryStr(const char *code, const char *language, char *out, uint32_t size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -10,6 +10,12 @@ int StrEqual(const char *a, const char *b);
 int StrEqualNoCase(const char *a, const char *b);
 int IsNumber(const char *text);
 int IsValidEmailAddr(const char *text);
+/* Nonzero for a decimal number, or a hexadecimal one with or without "0x". */
+int StrIsNumeric(const char *text);
+int StrIsHexValue(const char *text);
+
+/* Nonzero when text is a decimal number (digits only, at least one). */
+int StrIsNumeric(const char *text);
 
 #ifdef __cplusplus
 }

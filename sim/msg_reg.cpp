@@ -18,4 +18,14 @@ int MsgRegGetContentByMsgID(const char *msgId, const char *language, int, char *
     return 0;
 }
 
+// The description of a sub-category from the registry facts (kind msgSubCategory: code -> name).
+int MsgRegGetSubCategoryStr(const char *code, const char *, char *out, uint32_t size) {
+    if (code == nullptr || *code == '\0' || out == nullptr || size == 0) return -1;
+    if (uint32_t f = sim::fault("MsgRegGetSubCategoryStr")) return static_cast<int>(f);
+    auto name = sim::fact("msgSubCategory", code, "name");
+    if (!name) return 1;
+    sim::copyOut(*name, out, size);
+    return 0;
+}
+
 } // extern "C"

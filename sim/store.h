@@ -56,6 +56,7 @@ public:
 
 private:
     sqlite3_stmt *st_ = nullptr;
+    std::string sql_;
     bool ok_ = true;
 };
 
@@ -93,6 +94,11 @@ std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::strin
     std::string_view kind);
 // Fields of one id, in the order they were first stored.
 std::vector<std::pair<std::string, std::string>> factFields(std::string_view kind, std::string_view id);
+// Every fact of a kind in one read: ids in natural order, the fields of an id by name.
+struct FactRow {
+    std::string id, field, value;
+};
+std::vector<FactRow> factRows(std::string_view kind);
 
 // Stored property sets (those that are not built from facts): rows of (class, set, location, key, value).
 std::string propList(std::string_view cls, std::string_view set, std::string_view loc = "");
@@ -125,6 +131,8 @@ void advanceClock(int64_t ms);
 nlohmann::json loadProfile(const std::string &family);
 // Seeds an empty store from a profile (inside the caller's transaction).
 bool seed(const nlohmann::json &profile);
+// Writes the configuration keys of a profile's "cfg" section (inside the caller's transaction).
+bool seedCfg(const nlohmann::json &profile);
 
 // The family name a new store gets (VELMAR_SIM_FAMILY, default "blade").
 std::string defaultFamily();

@@ -1,0 +1,600 @@
+// Firmware update service: the update targets (fwtarget facts and the present servers), their updates moving
+// through their states over the simulated clock, the update-package components (hxp facts), the operation
+// multiplexer's busy objects (muxobject facts) and the provisioning controller's pending update (vq facts).
+// Images are never fetched: a bind or start records the location (without credentials) in the journal and
+// takes the image as given; an upload is the file the remote host left under the controller root's /fwupd.
+#include "fwupd_svc.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "blade_mgr.h"
+#include "chassis_svc.h"
+#include "vq_inventory.h"
+#include "plat_info.h"
+#include "store.h"
+
+namespace {
+
+constexpr uint8_t kZhcType[16] = FWUP_TYPE_ZHC_BYTES;
+constexpr uint8_t kServerType[16] = FWUP_TYPE_SERVER_BYTES;
+constexpr uint8_t kIomInfType[16] = FWUP_TYPE_IOMINF_BYTES;
+constexpr uint8_t kKvmType[16] = FWUP_TYPE_KVM_BYTES;
+
+constexpr uint32_t kBadLocation = 0x1401;
+constexpr uint32_t kNoReservation = 0x1411;
+constexpr uint32_t kNothingBound = 0x1412;
+constexpr uint32_t kImageMissing = 0x1413;
+constexpr uint32_t kCannotCancel = 0x1421;
+constexpr uint32_t kNoRoom = 0x1430;
+constexpr uint32_t kUnknownTarget = 0x1440;
+constexpr uint32_t kUnknownComponent = 0x1465;
+constexpr uint32_t kNoImage = 0x1466;
+
+// The fields of every id of one fact kind, read at once.
+using Fields = std::map<std::string, std::string>;
+using KindFacts = std::map<std::string, Fields>;
+
+KindFacts loadKind(std::string_view kind) {
+    KindFacts out;
+    for (auto &[id, fields] : sim::factsOfKind(kind)) out[id] = Fields(fields.begin(), fields.end());
+    return out;
+}
+
+std::string field(const Fields &f, const char *name, const char *def = "") {
+    auto it = f.find(name);
+    return it == f.end() ? def : it->second;
+}
+
+int64_t fieldInt(const Fields &f, const char *name, int64_t def) {
+    auto it = f.find(name);
+    return it == f.end() || it->second.empty() ? def : std::strtoll(it->second.c_str(), nullptr, 0);
+}
+
+// One target of the inventory: its fact id ("zhc-active", "server-3", "iominf-1", "kvm") and its kind.
+struct Target {
+    std::string id;
+    std::string kind;
+    uint8_t module = 0;
+    uint8_t attributes = 1;
+    uint8_t locationCode = 0;
+    uint8_t standby = 0;
+};
+
+struct Timing {
+    int64_t transfer, verify, flash, reset;
+};
+
+// Where an update of a target or component stands now.
+struct Phase {
+    bool running = false;
+    uint32_t state = FWUP_STATE_READY; // target state word
+    uint32_t code = HXP_STATUS_READY;  // component status code
+};
+
+std::string baseName(const std::string &url) {
+    const size_t slash = url.rfind('/');
+    return slash == std::string::npos ? url : url.substr(slash + 1);
+}
+
+// What the service knows in one call: the targets in inventory order with their fact fields, the package
+// components and the timing of an update.
+struct Snapshot {
+    std::vector<Target> targets;
+    KindFacts fw, hxp;
+    Timing timing{};
+
+    explicit Snapshot(bool withTargets = true) {
+        auto tf = sim::factFields("fwupdate", "timing");
+        const Fields t(tf.begin(), tf.end());
+        timing = {fieldInt(t, "transferMs", 20000), fieldInt(t, "verifyMs", 10000), fieldInt(t, "flashMs", 60000),
+                  fieldInt(t, "resetMs", 30000)};
+        if (!withTargets) return;
+        fw = loadKind("fwtarget");
+        // The active ZHC, the standby ZHC, IOM infrastructure devices, the KVM, then one target per present
+        // server (the servers come from the server facts, so every command agrees).
+        targets.push_back({"zhc-active", "zhc", 1, 1, 0, 0});
+        if (!ZHC_Cap_IsSingleZHC() && fieldInt(fw["zhc-standby"], "present", 1) != 0)
+            targets.push_back({"zhc-standby", "zhc", 2, 2, 0, 2});
+        const uint32_t ioms = _gPlatInfo()->numIoms;
+        for (uint32_t n = 1; n <= ioms; ++n) {
+            const std::string id = "iominf-" + std::to_string(n);
+            auto it = fw.find(id);
+            if (it == fw.end() || !it->second.count("version")) continue;
+            const uint8_t attr = fieldInt(it->second, "updateRequired", 1) != 0 ? 1 : 0;
+            targets.push_back({id, "iominf", static_cast<uint8_t>(n), attr, static_cast<uint8_t>(0x33 + n), 0});
+        }
+        if (fw.count("kvm") && fw["kvm"].count("version")) targets.push_back({"kvm", "kvm", 1, 1, 0, 0});
+        for (const auto &[loc, fields] : sim::factsOfKind("server")) {
+            if (fieldInt(Fields(fields.begin(), fields.end()), "present", 0) == 0) continue;
+            const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
+            if (l != nullptr) targets.push_back({"server-" + loc, "server", l->slot, 1, 0, 0});
+        }
+        if (targets.size() > FWUP_INVENTORY_MAX) targets.resize(FWUP_INVENTORY_MAX);
+    }
+
+    void loadComponents() { hxp = loadKind("hxp"); }
+
+    const Target *target(const std::string &id) const {
+        for (const Target &t : targets)
+            if (t.id == id) return &t;
+        return nullptr;
+    }
+
+    // Phases of an update started at updateStart: transfer (not for uploads), verify, flash, and for a ZHC
+    // a reset. A finished one is settled into the store: the new version (when the image names one) and
+    // the final state.
+    Phase phase(const char *kind, const std::string &id, bool zhc) {
+        Fields &f = (std::string_view(kind) == "hxp" ? hxp : fw)[id];
+        Phase p;
+        const int64_t start = fieldInt(f, "updateStart", -1);
+        if (start < 0) {
+            const int64_t last = fieldInt(f, "lastResult", -1);
+            if (last >= 0) {
+                p.state = static_cast<uint32_t>(last);
+                p.code = static_cast<uint32_t>(fieldInt(f, "lastCode", HXP_STATUS_READY));
+            }
+            return p;
+        }
+        const std::string url = field(f, "updateImage");
+        const std::string image = baseName(url);
+        const int64_t transfer = url.rfind("file://", 0) == 0 ? 0 : timing.transfer;
+        int64_t t = sim::clockMs() - start;
+        p.running = true;
+        if (t < transfer) {
+            p.state = FWUP_STATE_TRANSFER;
+            p.code = HXP_STATUS_TRANSFER;
+            return p;
+        }
+        if ((t -= transfer) < timing.verify) {
+            p.state = FWUP_STATE_VERIFYING;
+            p.code = HXP_STATUS_VERIFYING;
+            return p;
+        }
+        t -= timing.verify;
+        const uint32_t failure =
+            static_cast<uint32_t>(std::strtoul(sim::factOr("fwimage", image, "failState", "0").c_str(), nullptr, 0));
+        if (failure == 0 && t < timing.flash) {
+            p.state = FWUP_STATE_IN_PROGRESS;
+            p.code = HXP_STATUS_IN_PROGRESS;
+            return p;
+        }
+        if (failure == 0 && zhc && t - timing.flash < timing.reset) {
+            p.state = FWUP_STATE_RESETTING;
+            p.code = HXP_STATUS_IN_PROGRESS;
+            return p;
+        }
+        p.running = false;
+        p.state = failure != 0 ? failure : FWUP_STATE_COMPLETED;
+        p.code = failure != 0 ? static_cast<uint32_t>(std::strtoul(
+                                    sim::factOr("fwimage", image, "failCode", "0x80000003").c_str(), nullptr, 0))
+                              : HXP_STATUS_COMPLETED;
+        sim::Tx tx;
+        if (failure == 0) {
+            if (auto v = sim::fact("fwimage", image, "version")) sim::setFact(kind, id, "version", *v);
+        }
+        sim::setFact(kind, id, "lastResult", std::to_string(p.state));
+        sim::setFact(kind, id, "lastCode", std::to_string(p.code));
+        sim::setFact(kind, id, "updateStart", "-1");
+        if (tx.commit()) {
+            f["updateStart"] = "-1";
+            f["lastResult"] = std::to_string(p.state);
+            f["lastCode"] = std::to_string(p.code);
+        }
+        sim::journal("fwupdate", "finished " + id, std::to_string(p.state));
+        return p;
+    }
+
+    Phase targetPhase(const Target &t) { return phase("fwtarget", t.id, t.kind == "zhc"); }
+
+    bool anyTargetRunning(const std::string &except = "") {
+        for (const Target &t : targets)
+            if (t.id != except && targetPhase(t).running) return true;
+        return false;
+    }
+
+    bool anyComponentRunning() {
+        if (hxp.empty()) loadComponents();
+        for (auto &[id, f] : hxp)
+            if (phase("hxp", id, false).running) return true;
+        return false;
+    }
+};
+
+void fill(FwupdateInventoryEntry &e, const Target &t) {
+    std::memset(&e, 0, sizeof e);
+    e.moduleNumber = t.module;
+    e.attributes = t.attributes;
+    e.locationCode = t.locationCode;
+    e.standbyMark = t.standby;
+    const uint8_t *type = t.kind == "zhc" ? kZhcType : t.kind == "server" ? kServerType
+                          : t.kind == "iominf"                         ? kIomInfType
+                                                                       : kKvmType;
+    std::memcpy(e.entityType, type, 16);
+    std::snprintf(reinterpret_cast<char *>(e.serviceData), sizeof e.serviceData, "%s", t.id.c_str());
+}
+
+std::string idOf(const FwupdateInventoryEntry *e) {
+    if (e == nullptr) return {};
+    const char *p = reinterpret_cast<const char *>(e->serviceData);
+    return std::string(p, strnlen(p, sizeof e->serviceData));
+}
+
+// The URL of a location buffer (a leading 0 byte, then the URL).
+std::string urlOf(const char *location, uint16_t length) {
+    if (location == nullptr) return {};
+    const char *url = location[0] == '\0' ? location + 1 : location;
+    return std::string(url, strnlen(url, length));
+}
+
+// The location as it may be recorded: an FTP location loses its user name and password.
+std::string redacted(const std::string &url) {
+    if (url.rfind("ftp://", 0) != 0) return url;
+    const size_t at = url.rfind('@');
+    if (at == std::string::npos) return url;
+    return "ftp://" + url.substr(at + 1);
+}
+
+bool validScheme(const std::string &url) {
+    for (const char *s : {"tftp://", "ftp://", "file://"})
+        if (url.rfind(s, 0) == 0 && url.size() > std::strlen(s)) return true;
+    return false;
+}
+
+// The file of a file:// URL under the controller root.
+std::string uploadFile(const std::string &url) {
+    if (url.rfind("file://", 0) != 0) return {};
+    return sim::hostPath(url.substr(7));
+}
+
+// An object is busy while its busy fact is set or until the clock reaches its busyUntil fact.
+bool muxBusy(uint32_t object) {
+    auto ff = sim::factFields("muxobject", std::to_string(object));
+    if (ff.empty()) return false;
+    const Fields f(ff.begin(), ff.end());
+    return fieldInt(f, "busy", 0) != 0 || (f.count("busyUntil") && fieldInt(f, "busyUntil", 0) > sim::clockMs());
+}
+
+bool mayUpdate(uint32_t mask) { return (mask & 0x2u) != 0; }
+
+// The refusal of a target busy with an update, or 0.
+uint32_t busyStatus(Snapshot &snap, const std::string &id) {
+    if (const Target *t = snap.target(id); t && snap.targetPhase(*t).running) return FWUP_ERR_TARGET_BUSY;
+    if (snap.anyTargetRunning(id)) return FWUP_ERR_OTHER_TARGET_BUSY;
+    if (snap.anyComponentRunning()) return FWUP_ERR_PACKAGE_BUSY;
+    if (id.rfind("zhc", 0) == 0 && muxBusy(29)) return FWUP_ERR_MUX_BUSY;
+    return 0;
+}
+
+const char *generationName(int64_t code) {
+    switch (code) {
+    case 8: return "Kyvra";
+    case 11: return "Kyvra6";
+    case 17: return "Kyvra7";
+    case 33: return "Kyvra8";
+    case 49: return "Kyvra9";
+    default: return "Kyvra";
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t fup_inventorycount(uint32_t *count, const FwupdateInventoryQuery *query) {
+    if (count == nullptr || query == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_inventorycount")) return f;
+    *count = static_cast<uint32_t>(Snapshot().targets.size());
+    return 0;
+}
+
+uint32_t fup_inventory(FwupdateInventoryEntry *entries, uint32_t max, const FwupdateInventoryQuery *query) {
+    if (entries == nullptr || query == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_inventory")) return f;
+    const std::vector<Target> all = Snapshot().targets;
+    for (uint32_t i = 0; i < max && i < all.size(); ++i) fill(entries[i], all[i]);
+    return 0;
+}
+
+uint32_t fup_status(const FwupdateInventoryEntry *entry, uint32_t record[3]) {
+    if (entry == nullptr || record == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_status")) return f;
+    const std::string id = idOf(entry);
+    Snapshot snap;
+    if (const Target *t = snap.target(id)) {
+        const Phase p = snap.targetPhase(*t);
+        record[0] = p.state;
+        record[1] = 0;
+        record[2] = 0;
+        return 0;
+    }
+    return kUnknownTarget;
+}
+
+uint32_t fup_bind(uint32_t mask, const FwupdateInventoryEntry *entry, const char *location, uint16_t length) {
+    if (entry == nullptr || location == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_bind")) return f;
+    const std::string id = idOf(entry);
+    Snapshot snap;
+    if (snap.target(id) == nullptr) return kUnknownTarget;
+    if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
+    if (uint32_t b = busyStatus(snap, id)) return b;
+    const std::string url = urlOf(location, length);
+    if (!validScheme(url) || url.rfind("file://", 0) == 0) return kBadLocation;
+    if (!sim::setFact("fwtarget", id, "pending", redacted(url))) return sim::kStoreFailure;
+    sim::journal("fwupdate", "bind " + id, redacted(url));
+    return 0;
+}
+
+uint32_t fup_reserve(uint32_t mask, const FwupdateInventoryEntry *entry, uint32_t, uint32_t size, char *text,
+                     uint32_t textSize) {
+    if (entry == nullptr || text == nullptr || textSize == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_reserve")) return f;
+    const std::string id = idOf(entry);
+    Snapshot snap;
+    if (snap.target(id) == nullptr) return kUnknownTarget;
+    if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
+    if (uint32_t b = busyStatus(snap, id)) return b;
+    if (size == 0 || size > sim::factInt("fwupdate", "limits", "maxImageBytes", 128ll << 20)) return kNoRoom;
+    const std::string url = sim::factOr("fwupdate", "limits", "reserveUrl", "file:///fwupd/fwupd_image.bin");
+    if (url.size() >= textSize) return kNoRoom;
+    if (!sim::setFact("fwupdate", "service", "reserved", url)) return sim::kStoreFailure;
+    std::memcpy(text, url.c_str(), url.size() + 1);
+    sim::journal("fwupdate", "reserve " + id, url + " " + std::to_string(size));
+    return 0;
+}
+
+uint32_t fup_is_update_in_progress(uint32_t *flag) {
+    if (flag == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_is_update_in_progress")) return f;
+    *flag = Snapshot().anyTargetRunning() ? 1u : 0u;
+    return 0;
+}
+
+uint32_t fup_map_entity_to_clt(BladeLoc *location, const FwupdateInventoryEntry *entry) {
+    if (location == nullptr || entry == nullptr) return sim::kNotFound;
+    const std::string id = idOf(entry);
+    if (id.rfind("server-", 0) != 0) return kUnknownTarget;
+    const BladeLoc *l = mms_blade_str_to_clt(id.c_str() + 7);
+    if (l == nullptr) return kUnknownTarget;
+    *location = *l;
+    return 0;
+}
+
+const char *fup_map_entity_to_loc_str(const FwupdateInventoryEntry *entry) {
+    static char text[16];
+    const std::string id = idOf(entry);
+    std::snprintf(text, sizeof text, "%s", id.rfind("server-", 0) == 0 ? id.c_str() + 7 : "");
+    return text;
+}
+
+uint32_t fup_cancel(uint32_t mask, const FwupdateInventoryEntry *entry) {
+    if (entry == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_cancel")) return f;
+    const std::string id = idOf(entry);
+    Snapshot snap;
+    if (snap.target(id) == nullptr) return kUnknownTarget;
+    if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
+    if (const Target *t = snap.target(id)) {
+        const Phase p = snap.targetPhase(*t);
+        // Once the image is being written the update can no longer be stopped.
+        if (p.running && (p.state == FWUP_STATE_IN_PROGRESS || p.state == FWUP_STATE_RESETTING)) return kCannotCancel;
+        sim::Tx tx;
+        sim::setFact("fwtarget", id, "pending", "");
+        if (p.running) {
+            sim::setFact("fwtarget", id, "updateStart", "-1");
+            sim::setFact("fwtarget", id, "lastResult", std::to_string(FWUP_STATE_NOT_IN_PROGRESS));
+        }
+        if (!tx.commit()) return sim::kStoreFailure;
+        sim::journal("fwupdate", "cancel " + id, p.running ? "stopped" : "idle");
+    }
+    return 0;
+}
+
+uint32_t fup_connect(uint32_t mask, const FwupdateInventoryEntry *entry) {
+    if (entry == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_connect")) return f;
+    const std::string id = idOf(entry);
+    Snapshot snap;
+    if (snap.target(id) == nullptr) return kUnknownTarget;
+    if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
+    if (uint32_t b = busyStatus(snap, id)) return b;
+    const std::string url = sim::factOr("fwupdate", "service", "reserved", "");
+    struct stat st{};
+    if (url.empty() || ::stat(uploadFile(url).c_str(), &st) != 0) return kNoReservation;
+    if (!sim::setFact("fwtarget", id, "pending", url)) return sim::kStoreFailure;
+    sim::journal("fwupdate", "connect " + id, url);
+    return 0;
+}
+
+uint32_t fup_initialize(uint32_t mask, const char *location, uint16_t length) {
+    if (location == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_initialize")) return f;
+    if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
+    const std::string url = urlOf(location, length);
+    if (!validScheme(url)) return kBadLocation;
+    struct stat st{};
+    if (url.rfind("file://", 0) == 0 && ::stat(uploadFile(url).c_str(), &st) != 0) return kImageMissing;
+    std::vector<std::string> started;
+    sim::Tx tx;
+    const std::string now = std::to_string(sim::clockMs());
+    Snapshot snap;
+    for (const Target &t : snap.targets) {
+        const std::string pending = field(snap.fw[t.id], "pending");
+        if (pending.empty()) continue;
+        sim::setFact("fwtarget", t.id, "updateStart", now);
+        sim::setFact("fwtarget", t.id, "updateImage", pending);
+        sim::setFact("fwtarget", t.id, "pending", "");
+        started.push_back(t.id);
+    }
+    if (started.empty()) return kNothingBound;
+    if (!tx.commit()) return sim::kStoreFailure;
+    std::string list;
+    for (const std::string &s : started) list += (list.empty() ? "" : " ") + s;
+    sim::journal("fwupdate", "initialize " + list, redacted(url));
+    return 0;
+}
+
+uint32_t fup_productname(const FwupdateInventoryEntry *entry, char *name, uint32_t size) {
+    if (entry == nullptr || name == nullptr || size == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault("fup_productname")) return f;
+    const std::string id = idOf(entry);
+    if (Snapshot().target(id) == nullptr) return kUnknownTarget;
+    std::string text;
+    if (id.rfind("server-", 0) == 0) {
+        const std::string loc = id.substr(7);
+        text = "Zenhub." + sim::factOr("fwtarget", id, "model", "Server") + "." +
+               generationName(sim::factInt("server", loc, "kyvraGeneration", 0)) + "." +
+               sim::factOr("fwtarget", id, "version", "1.00");
+    } else {
+        text = "Zenhub." + id + "." + sim::factOr("fwtarget", id, "version", "1.00");
+    }
+    return sim::copyOut(text, name, size);
+}
+
+uint32_t muxObjectOp(uint32_t object, uint32_t op, uint32_t, uint32_t) {
+    if (uint32_t f = sim::fault("muxObjectOp")) return f;
+    if (op != 8) return 0;
+    return muxBusy(object) ? 1u : 0u;
+}
+
+// ---------------------------------------------------------------- update-package components
+
+uint32_t getUpdateStatus(uint32_t *index, uint32_t *status) {
+    if (index == nullptr || status == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("getUpdateStatus")) return f;
+    const std::string last = sim::factOr("hxpservice", "chassis", "lastIndex", "");
+    *index = last.empty() ? 0 : static_cast<uint32_t>(std::strtoul(last.c_str(), nullptr, 10));
+    *status = 0;
+    if (!last.empty()) {
+        Snapshot snap(false);
+        snap.loadComponents();
+        *status = snap.phase("hxp", last, false).code;
+    }
+    return 0;
+}
+
+namespace {
+
+HxpComponentRecord *makeRecord(const std::string &id, const Fields &f) {
+    const std::string fqdd = field(f, "fqdd");
+    const size_t size = sizeof(HxpComponentRecord) + fqdd.size() + 1;
+    auto *r = static_cast<HxpComponentRecord *>(std::calloc(1, size));
+    if (r == nullptr) return nullptr;
+    r->index = static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 10));
+    r->present = fieldInt(f, "present", 1) != 0 ? 1 : 0;
+    r->type = static_cast<uint8_t>(fieldInt(f, "type", 0));
+    if (!fqdd.empty()) {
+        r->fqddOffset = sizeof(HxpComponentRecord);
+        std::memcpy(reinterpret_cast<char *>(r) + r->fqddOffset, fqdd.c_str(), fqdd.size() + 1);
+    }
+    return r;
+}
+
+std::string componentByFqdd(const KindFacts &components, const char *fqdd) {
+    for (const auto &[id, f] : components)
+        if (field(f, "fqdd") == fqdd) return id;
+    return {};
+}
+
+} // namespace
+
+uint32_t getAllHxpFWUpComponents(uint32_t *count, HxpComponentRecord ***records) {
+    if (count == nullptr || records == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("getAllHxpFWUpComponents")) return f;
+    *count = 0;
+    *records = nullptr;
+    const auto components = sim::factsOfKind("hxp");
+    if (components.empty()) return 0;
+    auto **array = static_cast<HxpComponentRecord **>(std::calloc(components.size(), sizeof(HxpComponentRecord *)));
+    if (array == nullptr) return sim::kStoreFailure;
+    for (size_t i = 0; i < components.size(); ++i) {
+        const auto &[id, fields] = components[i];
+        array[i] = makeRecord(id, Fields(fields.begin(), fields.end()));
+        if (array[i] == nullptr) {
+            for (size_t j = 0; j < i; ++j) std::free(array[j]);
+            std::free(array);
+            return sim::kStoreFailure;
+        }
+    }
+    *count = static_cast<uint32_t>(components.size());
+    *records = array;
+    return 0;
+}
+
+uint32_t getHxpFWUpComponentByFQDD(const char *fqdd, HxpComponentRecord **record) {
+    if (fqdd == nullptr || record == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("getHxpFWUpComponentByFQDD")) return f;
+    *record = nullptr;
+    const KindFacts components = loadKind("hxp");
+    const std::string id = componentByFqdd(components, fqdd);
+    if (id.empty()) return kUnknownComponent;
+    *record = makeRecord(id, components.at(id));
+    return *record ? 0 : sim::kStoreFailure;
+}
+
+uint32_t getLastStatusByFQDD(const char *fqdd, uint32_t *code) {
+    if (fqdd == nullptr || code == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("getLastStatusByFQDD")) return f;
+    Snapshot snap(false);
+    snap.loadComponents();
+    const std::string id = componentByFqdd(snap.hxp, fqdd);
+    if (id.empty()) return kUnknownComponent;
+    *code = snap.phase("hxp", id, false).code;
+    return 0;
+}
+
+uint32_t updateComponentsByIndex(uint32_t count, const uint32_t *indexes, const char *location, const char *user,
+                                 const char *password, uint32_t mode, uint32_t option) {
+    if (indexes == nullptr || location == nullptr || count == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault("updateComponentsByIndex")) return f;
+    const std::string url = location;
+    if (url.empty() || !validScheme(url)) return kNoImage;
+    struct stat st{};
+    if (url.rfind("file://", 0) == 0 && ::stat(uploadFile(url).c_str(), &st) != 0) return kImageMissing;
+    Snapshot snap;
+    if (snap.anyComponentRunning() || snap.anyTargetRunning()) return FWUP_ERR_PACKAGE_BUSY;
+    std::vector<std::string> ids;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string id = std::to_string(indexes[i]);
+        auto it = snap.hxp.find(id);
+        if (it == snap.hxp.end() || fieldInt(it->second, "present", 0) == 0 || !it->second.count("type"))
+            return kUnknownComponent;
+        ids.push_back(id);
+    }
+    sim::Tx tx;
+    const std::string now = std::to_string(sim::clockMs());
+    std::string list;
+    for (const std::string &id : ids) {
+        sim::setFact("hxp", id, "updateStart", now);
+        sim::setFact("hxp", id, "updateImage", redacted(url));
+        list += (list.empty() ? "" : " ") + id;
+    }
+    sim::setFact("hxpservice", "chassis", "lastIndex", ids.front());
+    if (!tx.commit()) return sim::kStoreFailure;
+    // The credentials travel to the image server only; the record says whether there were any.
+    const bool credentials = (user && *user) || (password && *password);
+    sim::journal("fwupdate", "package update " + list,
+                 redacted(url) + " mode=" + std::to_string(mode) + " option=" + std::to_string(option) +
+                     (credentials ? " credentials=given" : ""));
+    if (option == HXP_OPTION_FORCE_SERVERS_OFF) sim::journal("fwupdate", "servers forced off for the update");
+    // The service takes the uploaded image over (its own process removes the transfer file).
+    if (url.rfind("file://", 0) == 0) ::unlink(uploadFile(url).c_str());
+    return 0;
+}
+
+// ---------------------------------------------------------------- provisioning-controller inventory
+
+int VQCheckForUpdates(void) { return sim::factInt("vq", "chassis", "pendingUpdate", 0) != 0 ? 1 : 0; }
+
+void VQCleanup(void) { sim::journal("fwupdate", "vq cleanup"); }
+
+} // extern "C"
