@@ -6,6 +6,7 @@
 
 #include "blade_loc.h"
 #include "inifile.h"
+#include "velmar_alerts.h"
 #include "velmar.h"
 
 VELMAR_EXTERN_C_BEGIN
@@ -90,8 +91,6 @@ VelmarStatus VelmarGroupGetCommonFunction(const char *deviceClass, int group, in
                                           int displayMode, int valueOnly);
 VelmarStatus VelmarGroupGetWriteOnlyObject(const char *deviceClass, int group, int attribute);
 
-/* Applies one event-filter section of a configuration file (the alert engine). */
-VelmarStatus ConfigureAlertSet(IniKey *firstKey, int start, IniSection *section, const char *header);
 
 /* ------------------------------------------------------------------ XML and server-profile forms */
 #define PROFILE_OP_CAPTURE 0u

@@ -1,0 +1,192 @@
+// XML configuration service: whole-chassis export and import jobs. An export writes the chassis's
+// configuration keys as an XML file (to the controller's /tmp for a local transfer, else to the share's file
+// store); an import reads such a file back and applies it in one transaction. Jobs are kept as facts.
+#include "xml_config.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "session_rights.h"
+#include "store.h"
+
+namespace {
+
+// Keys whose values are secrets never leave the controller in an export.
+bool secretKey(const std::string &key) {
+    std::string k;
+    for (char c : key) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return k.find("password") != std::string::npos || k.find("passwd") != std::string::npos ||
+           k.find("community") != std::string::npos || k.find("serviceaccesscode") != std::string::npos ||
+           k.find("secret") != std::string::npos;
+}
+
+std::string escape(const std::string &v) {
+    std::string out;
+    for (char c : v) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescape(const std::string &v) {
+    std::string out = v;
+    for (auto [from, to] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
+        size_t pos = 0;
+        while ((pos = out.find(from, pos)) != std::string::npos) {
+            out.replace(pos, std::strlen(from), to);
+            pos += std::strlen(to);
+        }
+    }
+    return out;
+}
+
+std::string newJobId() {
+    const int64_t n = sim::factInt("xmljob", "chassis", "next", 1);
+    sim::setFact("xmljob", "chassis", "next", std::to_string(n + 1));
+    char id[XML_JOB_ID_SIZE];
+    std::snprintf(id, sizeof id, "JID_%012lld", static_cast<long long>(n));
+    return id;
+}
+
+void recordJob(const std::string &id, const char *operation, const std::string &status, const std::string &message,
+               const std::string &file) {
+    sim::setFact("xmljob", id, "operation", operation);
+    sim::setFact("xmljob", id, "status", status);
+    sim::setFact("xmljob", id, "message", message);
+    sim::setFact("xmljob", id, "file", file);
+    sim::journal("event", std::string("xml ") + operation + " job " + id, status);
+}
+
+std::string exportText(uint32_t mode) {
+    std::string xml = "<SystemConfiguration Model=\"ZHC\" ExportMode=\"";
+    xml += mode == 2 ? "Replace" : "Clone";
+    xml += "\">\n <Component FQDD=\"ZHC.Embedded.1\">\n";
+    sim::Stmt s("SELECT key, idx, value FROM cfg ORDER BY key, idx");
+    while (s.step()) {
+        const std::string key = s.text(0);
+        if (secretKey(key)) continue;
+        xml += "  <Attribute Name=\"" + escape(key) + "\" Index=\"" + std::to_string(s.integer(1)) + "\">" +
+               escape(s.text(2)) + "</Attribute>\n";
+    }
+    xml += " </Component>\n</SystemConfiguration>\n";
+    return xml;
+}
+
+// Where a file of a location lives: the controller's /tmp for a local transfer, the share's file store else.
+std::string shareFileId(const char *location, const char *file) { return std::string(location) + "|" + file; }
+
+} // namespace
+
+extern "C" {
+
+uint32_t ExportXMLConfiguration(const char *location, const char *, const char *, const char *file, uint32_t mode,
+                                uint32_t, uint32_t, uint32_t sid, char jobId[XML_JOB_ID_SIZE]) {
+    if (file == nullptr || jobId == nullptr) return 1;
+    if (uint32_t f = sim::fault("ExportXMLConfiguration")) return f;
+    if (sim::requirePrivileges(sid, 0x2u) != 0) return 1;
+    if (location != nullptr && sim::factInt("share", location, "reachable", 1) == 0) return 3;
+    sim::Tx tx;
+    const std::string id = newJobId();
+    const std::string xml = exportText(mode);
+    if (location == nullptr) {
+        char name[128];
+        std::snprintf(name, sizeof name, "/tmp/%u_%s", sid, file);
+        std::ofstream out(sim::hostPath(name), std::ios::binary | std::ios::trunc);
+        out << xml;
+        if (!out) return 5;
+    } else {
+        sim::setFact("sharefile", shareFileId(location, file), "data", xml);
+    }
+    recordJob(id, "Export", "Completed", "Successfully exported system configuration XML file.", file);
+    if (!tx.commit()) return 5;
+    std::snprintf(jobId, XML_JOB_ID_SIZE, "%s", id.c_str());
+    return 0;
+}
+
+uint32_t ImportConfigurationXMLtoZHC(const char *location, const char *, const char *, const char *file, uint32_t,
+                                     uint32_t sid, char jobId[XML_JOB_ID_SIZE]) {
+    if (file == nullptr || jobId == nullptr) return 1;
+    if (uint32_t f = sim::fault("ImportConfigurationXMLtoZHC")) return f;
+    if (sim::requirePrivileges(sid, 0x2u) != 0) return 1;
+    std::string xml;
+    if (location == nullptr) {
+        char name[128];
+        std::snprintf(name, sizeof name, "/tmp/%u_%s", sid, file);
+        std::ifstream in(sim::hostPath(name), std::ios::binary);
+        if (!in) return 8;
+        std::stringstream ss;
+        ss << in.rdbuf();
+        xml = ss.str();
+    } else {
+        if (sim::factInt("share", location, "reachable", 1) == 0) return 3;
+        auto data = sim::fact("sharefile", shareFileId(location, file), "data");
+        if (!data) return 8;
+        xml = *data;
+    }
+    if (xml.find("<SystemConfiguration") == std::string::npos) return 7;
+    static const std::regex attr(R"re(<Attribute Name="([^"]+)" Index="(\d+)">([^<]*)</Attribute>)re");
+    sim::Tx tx;
+    int changed = 0;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), attr); it != std::sregex_iterator(); ++it) {
+        const std::string key = unescape((*it)[1].str());
+        const int64_t idx = std::stoll((*it)[2].str());
+        const std::string value = unescape((*it)[3].str());
+        if (secretKey(key)) continue;
+        auto current = sim::cfgGet(key, idx);
+        if (!current) return 7; // an attribute this controller does not have
+        if (*current == value) continue;
+        if (!sim::cfgSet(key, value, idx)) return 5;
+        ++changed;
+    }
+    const std::string id = newJobId();
+    if (changed == 0) {
+        recordJob(id, "Import", "Failed", "The imported configuration matches the current configuration.", file);
+        tx.commit();
+        return 9;
+    }
+    recordJob(id, "Import", "Completed", "Successfully imported and applied system configuration XML file.", file);
+    if (!tx.commit()) return 5;
+    std::snprintf(jobId, XML_JOB_ID_SIZE, "%s", id.c_str());
+    return 0;
+}
+
+uint32_t GetJobStatusviaJobID(const char *jobId, uint32_t, uint32_t verbose, char *buffer, uint32_t size) {
+    if (jobId == nullptr || buffer == nullptr || size == 0) return 1;
+    auto status = sim::fact("xmljob", jobId, "status");
+    if (!status) return 1;
+    std::string text = std::string("Job ID = ") + jobId + ", Status = " + *status;
+    if (verbose)
+        text += ", Operation = " + sim::factOr("xmljob", jobId, "operation", "") +
+                ", Message = " + sim::factOr("xmljob", jobId, "message", "");
+    sim::copyOut(text, buffer, size);
+    return 0;
+}
+
+int chassiscfg_regex_validate(const char *baseName) {
+    if (baseName == nullptr || *baseName == '\0' || std::strlen(baseName) > 64) return 0;
+    for (const char *p = baseName; *p; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_' && *p != '-') return 0;
+    return 1;
+}
+
+uint32_t CheckForSetCommand(const char *location) {
+    if (location == nullptr) return 0;
+    for (const char *p = location; *p; ++p)
+        if (std::iscntrl(static_cast<unsigned char>(*p)) || *p == ';' || *p == '|' || *p == '`' || *p == '$')
+            return 0x19;
+    return 0;
+}
+
+} // extern "C"
