@@ -15,6 +15,15 @@ extern "C" {
 /* Fills the 4,832-byte record of a message id; 0 when found. */
 int MsgRegGetContentByMsgID(const char *msgId, const char *language, int flags, char *record);
 
+/* One sub-category of the message registry: its code (the message id prefix) and its name. */
+typedef struct MsgRegSubCat {
+    char *code;
+    char *name;
+} MsgRegSubCat;
+
+/* The sub-categories of the registry; the caller frees both texts of every entry and then the list (free). */
+uint32_t MsgRegGetSubCatValues(int flags, MsgRegSubCat **list, uint32_t *count);
+
 #ifdef __cplusplus
 }
 #endif

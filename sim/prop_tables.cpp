@@ -53,6 +53,7 @@ uint32_t storedSet(const char *cls, const char *set, uint32_t sid, const char *l
         if (!propSet(cls, set, "", k, v)) return kStoreFailure;
     }
     journal("propchange", std::string(cls) + "." + set, list);
+    chassisLogAdd("CFG0002", {set, cls});
     return tx.commit() ? 0 : kStoreFailure;
 }
 
@@ -84,7 +85,11 @@ const PropertySetEntry kSystemTable[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kNicTable[] = {{nullptr, nullptr, nullptr, nullptr}};
-const PropertySetEntry kLogTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kLogTable[] = {
+    {"SEL", nullptr, sim::logClearSelAction, nullptr},
+    {"ZULLOG", nullptr, sim::logClearZulAction, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kServerTable[] = {{nullptr, nullptr, nullptr, nullptr}};
 const PropertySetEntry kSwitchTable[] = {
     {"IOInfo", iomInfoGet, nullptr, nullptr},

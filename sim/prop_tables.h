@@ -20,6 +20,9 @@ std::string factsList(std::string_view kind);
 // Splits "k=v,k2=v2" into pairs; false when an item has no "=".
 bool splitList(std::string_view list, std::vector<std::pair<std::string, std::string>> &out);
 std::string locText(const BladeLoc *loc);
+// Set entries of class LOG (sim/chassis_log.cpp): clear the system event log, clear the controller log.
+uint32_t logClearSelAction(uint32_t sid, const char *text);
+uint32_t logClearZulAction(uint32_t sid, const char *text);
 
 } // namespace sim
 
