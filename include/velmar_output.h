@@ -3,6 +3,7 @@
 #define VELMAR_OUTPUT_H
 
 #include <stdint.h>
+#include <stdio.h>
 #include "velmar_api.h"
 #include "velmar_status.h"
 
@@ -33,6 +34,8 @@ const char *VelmarGetRemoteChassislogFile(void);
 void DumpToAFile(const char *text, int lineEnd);
 uint32_t AppendTopVelmarOutBuffer(const char *text);
 void ResetVelmarOutBuffer(void);
+/* While a file is set, every printed line is written into it (ended by "\n") instead of the channel. */
+void VelmarSetOutputCaptureFile(FILE *file);
 
 VELMAR_EXTERN_C_END
 

@@ -16,14 +16,109 @@ uint32_t BladeGetMasterSlot(uint32_t slot, int *master);
 uint32_t bm_get_blade_master_slot_num(const BladeLoc *loc, uint8_t *master);
 uint32_t bm_get_present_blade_locations(BladeLocCollection *coll);
 
+/* Record kinds of bm_get_blade_info_clt and bm_get_blade_info. */
+#define BM_INFO_GENERAL 3u
+#define BM_INFO_QUICK_DEPLOY 12u
+#define BM_INFO_STORAGE_SLED 39u
+
+/* General record of a server (kind 3, 280 bytes): the last word tells whether the server has a third and
+ * fourth network port (2) or not. */
+typedef struct BladeGeneralInfo {
+    uint8_t reserved0[276];
+    uint32_t nicMarker;
+} BladeGeneralInfo;
+
+/* Storage sled record (kind 39, 404 bytes). */
+typedef struct StorageSledInfo {
+    uint8_t reserved0[64];
+    uint32_t operatingMode;
+    uint8_t reserved68[224];
+    char serviceTag[42];
+    char assetTag[70];
+} StorageSledInfo;
+
+/* The chassis quick-deploy settings record (slot 0, kind 12, 308 bytes). */
+typedef struct QuickDeployRecord {
+    uint32_t networkCfgOnInsert;
+    uint32_t lanEnable;
+    uint32_t ipmiEnable;
+    uint32_t staticAddressing; /* 0: DHCP */
+    uint32_t setRootPassword;
+    char rootPassword[21];
+    uint8_t startAddress[4];
+    uint8_t netmask[4];
+    uint8_t gateway[4];
+    uint8_t reserved53[7];
+    uint8_t ipv6Enable;
+    uint8_t ipv6AutoConfig;
+    uint8_t reserved62[2];
+    uint8_t ipv4Enable;
+    uint8_t ipv6PrefixLength;
+    char ipv6Gateway[167];
+    uint8_t reservedAddrCount;
+    uint8_t minReservedAddrCount;
+    uint8_t reserved235[5];
+    uint32_t dnsNameEnable;
+    char dnsNamePrefix[64];
+} QuickDeployRecord;
+
+/* Multi-node sled and sleeve records of a slot. */
+typedef struct BladeMultinodeSledInfo {
+    uint32_t nodeCount;
+    uint8_t reserved4[60];
+} BladeMultinodeSledInfo;
+
+typedef struct BladeSleeveInfo {
+    uint32_t serverCount;
+    uint8_t reserved4[60];
+} BladeSleeveInfo;
+
+#ifdef __cplusplus
+static_assert(sizeof(BladeGeneralInfo) == 280 && offsetof(BladeGeneralInfo, nicMarker) == 276, "general");
+static_assert(sizeof(StorageSledInfo) == 404, "storage sled");
+static_assert(offsetof(StorageSledInfo, operatingMode) == 64 && offsetof(StorageSledInfo, serviceTag) == 292 &&
+                  offsetof(StorageSledInfo, assetTag) == 334,
+              "storage sled fields");
+static_assert(sizeof(QuickDeployRecord) == 308, "quick deploy");
+static_assert(offsetof(QuickDeployRecord, rootPassword) == 20 && offsetof(QuickDeployRecord, startAddress) == 41 &&
+                  offsetof(QuickDeployRecord, netmask) == 45 && offsetof(QuickDeployRecord, gateway) == 49 &&
+                  offsetof(QuickDeployRecord, ipv6Enable) == 60 && offsetof(QuickDeployRecord, ipv6AutoConfig) == 61 &&
+                  offsetof(QuickDeployRecord, ipv4Enable) == 64 && offsetof(QuickDeployRecord, ipv6PrefixLength) == 65 &&
+                  offsetof(QuickDeployRecord, ipv6Gateway) == 66 &&
+                  offsetof(QuickDeployRecord, reservedAddrCount) == 233 &&
+                  offsetof(QuickDeployRecord, minReservedAddrCount) == 234 &&
+                  offsetof(QuickDeployRecord, dnsNameEnable) == 240 && offsetof(QuickDeployRecord, dnsNamePrefix) == 244,
+              "quick deploy fields");
+#endif
+
+/* A record of a server location or of a slot; 0 and the record (cut to size), or a status. */
+uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record, uint32_t size);
+uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *record, uint32_t size);
+/* 0 when the slot holds a multi-node sled (or a multi-server sleeve) whose record can be read. */
+uint32_t bm_get_multinode_sled_info(uint32_t slot, BladeMultinodeSledInfo *record);
+uint32_t bm_get_blade_sleeve_info(uint32_t slot, BladeSleeveInfo *record);
+
 uint32_t blade_loc_coll_init(BladeLocCollection *coll);
 uint32_t blade_loc_coll_add(BladeLocCollection *coll, const BladeLoc *loc);
 const BladeLoc *blade_loc_coll_iter_start(BladeLocCollection *coll);
 const BladeLoc *blade_loc_coll_iter_next(BladeLocCollection *coll);
 
-/* Server actions of bm_blade_actions_clt used by the log viewers. */
+/* Server settings of the blade manager. */
+/* Actions of bm_blade_actions_clt. */
+#define BM_ACTION_SLOT_NAME 0u
+uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid, const char *value, uint32_t length);
+/* Sets the power priority of the server in slot. */
+uint32_t mms_blade_priority_set(uint32_t slot, int priority, uint32_t sid);
+/* Sets the root password of the server's controller. */
+uint32_t BladeSetPasswordClt(uint32_t sid, const BladeLoc *loc, const char *password);
+/* Applies one quick-deploy setting list ("name=value," pairs); password is the root password for the
+ * password setting and null otherwise. */
+uint32_t BladeSetQuickDeployInfo(uint32_t sid, const char *list, const char *password);
+
+/* Action 0x17 of bm_blade_actions_clt writes the server's event log into the controller file named by the
+ * value (0 accepted; 0x5202 not present, 0x2018 insufficient privileges). */
 #define BM_ACTION_WRITE_SEL_FILE 0x17u
-/* Record kinds of bm_get_blade_info. */
+/* bm_get_blade_info kind 0x20: the storage-array record (54,964 bytes) of a storage sled's slot. */
 #define BM_INFO_STORAGE_ARRAY 0x20u
 
 /* The server event-log file that action 0x17 writes: a 12-byte head, then the records. */
@@ -63,12 +158,6 @@ static_assert(offsetof(BmStorageArrayInfo, log) == 508, "log");
 static_assert(sizeof(BmStorageArrayInfo) == 54964, "BmStorageArrayInfo");
 #endif
 
-/* An action on one server: 0 accepted; 0x5202 not present, 0x5216 extension slot, 0xD4 lockdown,
- * 0x521A not supported, 0x2018 insufficient privileges. Action 0x17 writes the server's event log into the
- * controller file named by data (size bytes). */
-uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid, void *data, uint32_t size);
-/* A record of one slot, kind 0x20: the storage-array record (54,964 bytes). */
-uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *buffer, uint32_t size);
 /* Clears a server's event log; statuses as the actions. */
 uint32_t BladeClearSelClt(uint32_t sid, const BladeLoc *loc);
 

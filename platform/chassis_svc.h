@@ -15,6 +15,14 @@ const BladeLoc *mms_blade_str_to_clt(const char *text);
 const char *mms_blade_clt_to_str(const BladeLoc *loc);
 /* Sub-slots of a slot of that status, 0 when none. */
 uint32_t mms_slot_status_to_max_sub_slot(uint8_t status);
+/* Capability queries of a server's own controller: 1 when it supports the web server, session, serial and
+ * port settings; the remote syslog settings; the IPv4/IPv6 enables. */
+int MMSIsServicesCapableClt(const BladeLoc *loc);
+int MMSIsSyslogCapableClt(const BladeLoc *loc);
+int MMSIsIPv6CapableClt(const BladeLoc *loc);
+
+/* 1 when the server's controller is ready to take settings. */
+int MMSIsKYVRAReadyClt(const BladeLoc *loc);
 
 #ifdef __cplusplus
 }

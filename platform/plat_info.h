@@ -122,6 +122,10 @@ int ZHC_Cap_MaxIOMs(void);
 /* Nonzero when the server at the location is a storage-array blade. */
 int is_brumbold(const BladeLoc *loc);
 int MMSIsBrumbold(int slot);
+/* The chassis height text (rack units). */
+const char *get_chassis_height(void);
+/* The controller firmware's build date, terminated and cut to size - 1 characters. */
+uint32_t GetBuildDate(char *out, uint32_t size);
 
 #ifdef __cplusplus
 }

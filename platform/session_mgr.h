@@ -36,8 +36,34 @@ uint32_t ssn_zhc_priv_query(uint32_t sid, uint32_t mask);
 uint32_t ssn_open_local(const char *user, uint32_t *sid, uint32_t *privMask);
 uint32_t ssn_login(const char *user, const char *password, const char *clientAddr, uint32_t *sid, uint32_t *privMask);
 uint32_t ssn_close(uint32_t sid);
+/* SNMPv3 settings of user u (counted from 0): enabled, authentication type and privacy type texts. */
+uint32_t ssn_get_snmpv3enable(uint32_t sid, uint32_t user, char *out, uint32_t size);
+uint32_t ssn_get_snmpv3authtype(uint32_t sid, uint32_t user, char *out, uint32_t size);
+uint32_t ssn_get_snmpv3privtype(uint32_t sid, uint32_t user, char *out, uint32_t size);
+
 /* Name of the profile's default administrator, written into name. */
 uint32_t ssn_default_user(char *name, uint32_t size);
+
+/* User administration; user numbers count from 0 (user 1 of the configuration is user 0 here).
+ * Names and passwords are checked and stored by the session manager; passwords are kept only as salted
+ * hashes. The writes need configuration administration rights of the session (else 0x2018). */
+#define SSN_MAX_USERS 16u
+#define SSN_ERR_USER_EXISTS 0x2019u
+#define SSN_ERR_NAME_LENGTH 0x2003u
+#define SSN_ERR_PASSWORD_LENGTH 0x2004u
+uint32_t ssn_set_username(uint32_t sid, uint32_t user, const char *name);
+/* Deletes user u; flag 1 also clears its settings. name is the (empty) name the caller wrote. */
+uint32_t ssn_del_user(uint32_t sid, uint32_t user, uint32_t flag, const char *name);
+/* Nonzero when a user of that name exists (exact compare); its number is written to user. */
+int ssn_find_user(const char *name, uint32_t *user);
+uint32_t ssn_set_password(uint32_t sid, uint32_t user, const char *password);
+/* 1 when user u has a password. */
+int ssn_password_exists(uint32_t sid, uint32_t user);
+uint32_t ssn_set_snmpv3enable(uint32_t sid, uint32_t user, const char *value);
+uint32_t ssn_set_snmpv3authtype(uint32_t sid, uint32_t user, const char *value);
+uint32_t ssn_set_snmpv3privtype(uint32_t sid, uint32_t user, const char *value);
+/* 1 when user u can receive SNMPv3 traps (the user is enabled). */
+int ssn_is_valid_snmpv3_trapuser(uint32_t sid, uint32_t user);
 
 #ifdef __cplusplus
 }

@@ -1,11 +1,18 @@
 // Blade manager: slot records and server presence from the slot and server facts.
 #include "blade_mgr.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "chassis_svc.h"
+#include "net_validate.h"
 #include "plat_info.h"
+#include "cfg_sets.h"
+#include "prop_tables.h"
+#include "session_rights.h"
 #include "store.h"
 
 namespace {
@@ -34,8 +41,9 @@ uint32_t bm_is_blade_present(const BladeLoc *loc, uint8_t *present) {
     if (loc == nullptr || present == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("bm_is_blade_present")) return f;
     const std::string id = locId(loc);
-    if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
-    *present = sim::factInt("server", id, "present", 0) != 0 ? 1 : 0;
+    if (id.empty()) return sim::kNotFound;
+    // a slot beyond the chassis's server slots holds no server
+    *present = loc->slot <= _gPlatInfo()->numServerSlots && sim::factInt("server", id, "present", 0) != 0 ? 1 : 0;
     return 0;
 }
 
@@ -90,3 +98,222 @@ const BladeLoc *blade_loc_coll_iter_next(BladeLocCollection *coll) {
 }
 
 } // extern "C"
+
+namespace {
+
+// The quick-deploy record from the quickdeploy facts; addresses are dotted texts.
+void fillQuickDeploy(QuickDeployRecord &r) {
+    auto num = [](const char *f) { return sim::factInt("quickdeploy", "chassis", f, 0); };
+    auto txt = [](const char *f) { return sim::factOr("quickdeploy", "chassis", f, ""); };
+    auto dotted = [&](const char *f, uint8_t *out) {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (std::sscanf(txt(f).c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) == 4) {
+            out[0] = static_cast<uint8_t>(a);
+            out[1] = static_cast<uint8_t>(b);
+            out[2] = static_cast<uint8_t>(c);
+            out[3] = static_cast<uint8_t>(d);
+        }
+    };
+    r.networkCfgOnInsert = static_cast<uint32_t>(num("networkCfgOnInsert"));
+    r.lanEnable = static_cast<uint32_t>(num("lanEnable"));
+    r.ipmiEnable = static_cast<uint32_t>(num("ipmiEnable"));
+    r.staticAddressing = static_cast<uint32_t>(num("staticAddressing"));
+    r.setRootPassword = static_cast<uint32_t>(num("setRootPassword"));
+    dotted("startAddress", r.startAddress);
+    dotted("netmask", r.netmask);
+    dotted("gateway", r.gateway);
+    r.ipv6Enable = static_cast<uint8_t>(num("ipv6Enable"));
+    r.ipv6AutoConfig = static_cast<uint8_t>(num("ipv6AutoConfig"));
+    r.ipv4Enable = static_cast<uint8_t>(num("ipv4Enable"));
+    r.ipv6PrefixLength = static_cast<uint8_t>(num("ipv6PrefixLength"));
+    std::snprintf(r.ipv6Gateway, sizeof r.ipv6Gateway, "%s", txt("ipv6Gateway").c_str());
+    r.reservedAddrCount = static_cast<uint8_t>(num("reservedAddrCount"));
+    r.minReservedAddrCount = static_cast<uint8_t>(num("minReservedAddrCount"));
+    r.dnsNameEnable = static_cast<uint32_t>(num("dnsNameEnable"));
+    std::snprintf(r.dnsNamePrefix, sizeof r.dnsNamePrefix, "%s", txt("dnsNamePrefix").c_str());
+}
+
+uint32_t copyRecord(const void *rec, size_t recSize, void *out, uint32_t size) {
+    std::memset(out, 0, size);
+    std::memcpy(out, rec, std::min<size_t>(recSize, size));
+    return 0;
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record, uint32_t size) {
+    if (loc == nullptr || record == nullptr || size == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_blade_info_clt." + std::to_string(kind))) return f;
+    const std::string id = locId(loc);
+    if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    switch (kind) {
+    case BM_INFO_GENERAL: {
+        if (sim::factInt("server", id, "present", 0) == 0) return 0x5202;
+        BladeGeneralInfo r{};
+        r.nicMarker = static_cast<uint32_t>(sim::factInt("server", id, "nicMarker", 0));
+        return copyRecord(&r, sizeof r, record, size);
+    }
+    case BM_INFO_STORAGE_SLED: {
+        if (!sim::fact("storagesled", id, "serviceTag")) return 0x5202;
+        StorageSledInfo r{};
+        r.operatingMode = static_cast<uint32_t>(sim::factInt("storagesled", id, "mode", 0));
+        std::snprintf(r.serviceTag, sizeof r.serviceTag, "%s", sim::factOr("storagesled", id, "serviceTag", "").c_str());
+        std::snprintf(r.assetTag, sizeof r.assetTag, "%s", sim::factOr("storagesled", id, "assetTag", "").c_str());
+        return copyRecord(&r, sizeof r, record, size);
+    }
+    default: return sim::kNotFound;
+    }
+}
+
+uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *record, uint32_t size) {
+    if (record == nullptr || size == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_blade_info." + std::to_string(kind))) return f;
+    if (kind == BM_INFO_STORAGE_ARRAY) return sim::storageArrayInfo(slot, record, size);
+    if (slot == 0 && kind == BM_INFO_QUICK_DEPLOY) {
+        QuickDeployRecord r{};
+        fillQuickDeploy(r);
+        return copyRecord(&r, sizeof r, record, size);
+    }
+    return sim::kNotFound;
+}
+
+uint32_t bm_get_multinode_sled_info(uint32_t slot, BladeMultinodeSledInfo *record) {
+    if (record == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_multinode_sled_info")) return f;
+    if (slot == 0 || slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    const int64_t status = sim::factInt("slot", std::to_string(slot), "status", 0);
+    if (status != SLOT_STATUS_MULTINODE_SLED && status != SLOT_STATUS_MULTINODE_SLED_NO_IDS) return sim::kNotFound;
+    std::memset(record, 0, sizeof *record);
+    record->nodeCount = 2;
+    return 0;
+}
+
+uint32_t bm_get_blade_sleeve_info(uint32_t slot, BladeSleeveInfo *record) {
+    if (record == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_blade_sleeve_info")) return f;
+    if (slot == 0 || slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    if (sim::factInt("slot", std::to_string(slot), "sleeve", 0) == 0) return sim::kNotFound;
+    std::memset(record, 0, sizeof *record);
+    record->serverCount = 4;
+    return 0;
+}
+
+} // extern "C"
+
+// ------------------------------------------------------------------ server and quick-deploy settings
+namespace {
+
+uint32_t serverWrite(const char *op, uint32_t sid, const BladeLoc *loc, const char *field, const std::string &value,
+                     const char *event) {
+    if (uint32_t f = sim::fault(op)) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    const std::string id = sim::locText(loc);
+    if (id.empty() || sim::factInt("server", id, "present", 0) != 1) return 0x5202;
+    if (sim::factInt("server", id, "lockdown", 0) != 0) return 0xD4;
+    sim::Tx tx;
+    if (!sim::setFact("server", id, field, value)) return sim::kStoreFailure;
+    sim::journal("event", event, id);
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+// One quick-deploy setting of the list into the facts (or the configuration key) the record is built from.
+bool applyDeploySetting(const std::string &name, const std::string &value) {
+    auto fact = [&](const char *field, const std::string &v) { return sim::setFact("quickdeploy", "chassis", field, v); };
+    auto flag = [&](const char *field) { return (value == "0" || value == "1") && fact(field, value); };
+    if (name == "KyvraBaseIPLcdAllow") return flag("networkCfgOnInsert");
+    if (name == "KyvraBaseSrvProfDeplAllow") return (value == "0" || value == "1") && sim::cfgSet("DEPLOY_BLADE_PROFILE_enable", value);
+    if (name == "KyvraBaseRootPassword") return flag("setRootPassword");
+    if (name == "KyvraBaseIPLanEnable") return flag("lanEnable");
+    if (name == "KyvraBaseIPv4Enable") return flag("ipv4Enable");
+    if (name == "KyvraBaseIPIpmiOverLanEnable") return flag("ipmiEnable");
+    if (name == "KyvraBaseIPDhcpEnable") return (value == "0" || value == "1") && fact("staticAddressing", value == "1" ? "0" : "1");
+    if (name == "KyvraBaseIPNumRsvdAddresses") return fact("reservedAddrCount", value);
+    if (name == "KyvraBaseIPAddress") return validate_ip(VALIDATE_IPV4_ADDRESS, value.c_str()) == 0 && fact("startAddress", value);
+    if (name == "KyvraBaseIPMask") return validate_ip(VALIDATE_IPV4_NETMASK, value.c_str()) == 0 && fact("netmask", value);
+    if (name == "KyvraBaseIPGateway") return validate_ip(VALIDATE_IPV4_GATEWAY, value.c_str()) == 0 && fact("gateway", value);
+    if (name == "KyvraBaseIPv6Enable") return flag("ipv6Enable");
+    if (name == "KyvraBaseAutoConfigEnable") return flag("ipv6AutoConfig");
+    if (name == "KyvraBaseIPv6PrefixLength") return fact("ipv6PrefixLength", value);
+    if (name == "KyvraBaseIPv6Gateway") return fact("ipv6Gateway", value);
+    if (name == "KyvraBaseUseZHCDNS")
+        return (value == "0" || value == "1") && sim::cfgSet("DEPLOY_BLADE_NETWORK_AUTOFILL_IPV6_zhcdns_enable", value);
+    if (name == "KyvraBaseEnableDNSName") return flag("dnsNameEnable");
+    if (name == "KyvraBaseDNSName") return value.size() < 64 && fact("dnsNamePrefix", value);
+    return false;
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid, const char *value, uint32_t length) {
+    if (action == BM_ACTION_WRITE_SEL_FILE) return sim::serverLogToFile(loc, sid, value, length);
+    if (value == nullptr || action != BM_ACTION_SLOT_NAME) return 0x2E20;
+    const std::string name(value, std::min<size_t>(length, std::strlen(value)));
+    if (name.size() > 24) return 0x2E20;
+    return serverWrite("bm_blade_actions_clt", sid, loc, "bladeSlotName", name, "server slot name set");
+}
+
+uint32_t mms_blade_priority_set(uint32_t slot, int priority, uint32_t sid) {
+    if (priority < 1 || priority > 9) return 0x2E20;
+    const BladeLoc loc{static_cast<uint8_t>(slot), 0};
+    return serverWrite("mms_blade_priority_set", sid, &loc, "bladePriority", std::to_string(priority),
+                       "server power priority set");
+}
+
+uint32_t BladeSetPasswordClt(uint32_t sid, const BladeLoc *loc, const char *password) {
+    if (password == nullptr || *password == '\0' || std::strlen(password) > 20) return 0x2E20;
+    // The server's controller keeps its root password; the simulation records only that it was set.
+    return serverWrite("BladeSetPasswordClt", sid, loc, "rootPasswordSet", "1", "server root password set");
+}
+
+uint32_t BladeSetQuickDeployInfo(uint32_t sid, const char *list, const char *password) {
+    if (uint32_t f = sim::fault("BladeSetQuickDeployInfo")) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, 0x40u); r != 0) return r;
+    std::vector<std::pair<std::string, std::string>> items;
+    if (list == nullptr || !sim::splitList(list, items)) return 0x2E20;
+    if (items.empty() && (password == nullptr || *password == '\0')) return 0x2E20;
+    sim::Tx tx;
+    for (const auto &[name, value] : items)
+        if (!applyDeploySetting(name, value)) return 0x2E20;
+    if (password != nullptr && *password != '\0') {
+        // the root password for inserted servers is never kept in the clear; only that it is set
+        if (!sim::setFact("quickdeploy", "chassis", "rootPasswordSet", "1")) return sim::kStoreFailure;
+        sim::journal("event", "quick deploy root password set", "");
+    }
+    sim::journal("event", "quick deploy settings", list);
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+} // extern "C"
+
+namespace sim {
+
+uint32_t serverInfoSet(uint32_t sid, const char *list) {
+    if (list == nullptr) return kNotFound;
+    if (uint32_t f = fault("SERVER.BladeInfo.set")) return f;
+    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    std::vector<std::pair<std::string, std::string>> items;
+    if (!splitList(list, items) || items.size() < 2 || items[0].first != "bladeNum") return 0x2E20;
+    const std::string id = items[0].second;
+    if (factInt("server", id, "present", 0) != 1) return 0x5202;
+    if (factInt("server", id, "lockdown", 0) != 0) return 0xD4;
+    static constexpr std::string_view kSwitches[] = {
+        "bladeNicEnable", "bladeIPMIEnable", "bladeRegDNS", "bladeBootOnce", "bladeEnableDNSName",
+        "bladeIPv4Enable", "bladeIPv6Enable", "bladeServerTelnetEnabled", "bladeSSHEnabled",
+        "bladeWebServerEnabled", "bladeRemotehostsChassisLogEnable"};
+    Tx tx;
+    for (size_t i = 1; i < items.size(); ++i) {
+        const auto &[key, value] = items[i];
+        if (key != "bladeEnableDNSName" && !fact("server", id, key)) return 0x2E20;
+        for (std::string_view s : kSwitches)
+            if (s == key && value != "0" && value != "1") return 0x2E20;
+        if (!setFact("server", id, key, value)) return kStoreFailure;
+    }
+    journal("propchange", "SERVER.BladeInfo", list);
+    return tx.commit() ? 0 : kStoreFailure;
+}
+
+} // namespace sim

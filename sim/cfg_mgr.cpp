@@ -1,7 +1,11 @@
 // Configuration manager: keys in the store's cfg table, with the session's rights checked on writes.
 #include "cfg_mgr.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <random>
 
 #include "session_rights.h"
@@ -17,10 +21,36 @@ int64_t instanceOf(CfgKeyQualifier q) {
     return (q.flags >> 16) & 0x1FFu;
 }
 
+// The user keys ZHC_USER_NAME_<n> and ZHC_USER_PRIVILEGE_<n> (n = 1 to 16) show the session manager's users:
+// the name (empty for a free slot) and the privilege mask in hexadecimal, whose bit 0 is the user's enable.
+std::optional<std::string> userKey(std::string_view key) {
+    int64_t n = 0;
+    bool name = false;
+    for (std::string_view prefix : {std::string_view("ZHC_USER_NAME_"), std::string_view("ZHC_USER_PRIVILEGE_")}) {
+        if (key.substr(0, prefix.size()) != prefix) continue;
+        const std::string rest(key.substr(prefix.size()));
+        if (rest.empty() || rest.size() > 2 || rest.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        n = std::atoll(rest.c_str());
+        name = prefix == "ZHC_USER_NAME_";
+        break;
+    }
+    if (n < 1 || n > 16) return std::nullopt;
+    sim::Stmt s("SELECT name, priv, enabled FROM users WHERE idx=?1");
+    s.bind(1, n);
+    if (!s.step()) return std::string(name ? "" : "0x0");
+    if (name) return s.text(0);
+    const uint32_t priv = (static_cast<uint32_t>(s.integer(1)) & ~1u) | (s.integer(2) != 0 ? 1u : 0u);
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", priv);
+    return std::string(text);
+}
+
 uint32_t readKey(const char *op, const char *key, int64_t idx, char *buf, uint32_t size) {
     if (key == nullptr || buf == nullptr || size == 0) return sim::kNotFound;
     if (uint32_t f = sim::fault(op)) return f;
-    auto v = sim::cfgGet(key, idx);
+    auto v = idx == 0 ? userKey(key) : std::nullopt;
+    if (!v) v = sim::cfgGet(key, idx);
     if (!v) {
         buf[0] = '\0';
         return sim::kNotFound;
@@ -53,6 +83,11 @@ constexpr CfgMgrTable kTable = {tableGet, tableSet};
 extern "C" {
 
 uint32_t cfgGetByName(int, CfgKeyQualifier q, const char *key, char *buf, uint32_t size) {
+    // The special read answers the key's factory default (the cfgdefault facts) where the profile has one.
+    if (key != nullptr && buf != nullptr && size != 0 && q.index == 0 && q.flags == 0x88000000u) {
+        if (uint32_t f = sim::fault("cfgGetByName")) return f;
+        if (auto d = sim::fact("cfgdefault", key, "value")) return sim::copyOut(*d, buf, size);
+    }
     return readKey("cfgGetByName", key, instanceOf(q), buf, size);
 }
 

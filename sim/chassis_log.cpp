@@ -665,14 +665,18 @@ uint32_t TraceLogGetLog_txt(uint32_t count, uint32_t start, char *buffer, uint32
 }
 
 // ------------------------------------------------------------------------------------------- servers' logs
-uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid, void *data, uint32_t size) {
-    if (uint32_t f = sim::fault("bm_blade_actions_clt")) return f;
-    if (action != BM_ACTION_WRITE_SEL_FILE) return 0x521A;
+} // extern "C"
+
+namespace sim {
+
+// Action 0x17 of bm_blade_actions_clt: the server's event log into the named controller file.
+uint32_t serverLogToFile(const BladeLoc *loc, uint32_t sid, const char *data, uint32_t size) {
+    if (uint32_t f = sim::fault("bm_blade_actions_clt.23")) return f;
     // An extension slot holds no server of its own: not present.
     if (uint32_t st = sim::serverState(loc, false); st != 0) return st == 0x5216 ? 0x5202 : st;
     if (!sim::sessionPrivileges(sid)) return 0x2018;
     if (data == nullptr || size == 0) return sim::kNotFound;
-    const std::string name(static_cast<const char *>(data), strnlen(static_cast<const char *>(data), size));
+    const std::string name(data, strnlen(data, size));
     const std::string host = sim::hostPath(name);
     if (host.empty()) return sim::kNotFound;
     std::vector<BmSelFileRecord> recs;
@@ -695,9 +699,8 @@ uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid
     return out ? 0 : sim::kStoreFailure;
 }
 
-uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *buffer, uint32_t size) {
-    if (uint32_t f = sim::fault("bm_get_blade_info")) return f;
-    if (kind != BM_INFO_STORAGE_ARRAY) return 0x521A;
+// Kind 0x20 of bm_get_blade_info: the storage-array record with the sled's event log.
+uint32_t storageArrayInfo(uint32_t slot, void *buffer, uint32_t size) {
     if (buffer == nullptr || size < sizeof(BmStorageArrayInfo)) return sim::kNotFound;
     if (!MMSIsBrumbold(static_cast<int>(slot))) return 0x5202;
     auto *info = static_cast<BmStorageArrayInfo *>(buffer);
@@ -715,6 +718,10 @@ uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *buffer, uint32_t 
     info->logCount = n;
     return 0;
 }
+
+} // namespace sim
+
+extern "C" {
 
 uint32_t BladeClearSelClt(uint32_t sid, const BladeLoc *loc) {
     if (uint32_t f = sim::fault("BladeClearSelClt")) return f;

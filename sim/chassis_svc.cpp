@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "plat_info.h"
+#include "store.h"
+
+#include <string>
 
 extern "C" {
 
@@ -45,6 +48,37 @@ uint32_t mms_slot_status_to_max_sub_slot(uint8_t status) {
     case 6: case 7: return 2;
     default: return 0;
     }
+}
+
+} // extern "C"
+
+namespace {
+// A capability of the server's controller, from its server facts (supported unless the fact says 0).
+int serverCapable(const BladeLoc *loc, const char *field) {
+    if (loc == nullptr || loc->slot == 0) return 0;
+    if (sim::fault(std::string("server.") + field) != 0) return 0;
+    const char *id = mms_blade_clt_to_str(loc);
+    return id && sim::factInt("server", id, field, 1) == 1 ? 1 : 0;
+}
+} // namespace
+
+extern "C" {
+
+int MMSIsServicesCapableClt(const BladeLoc *loc) { return serverCapable(loc, "servicesCapable"); }
+int MMSIsSyslogCapableClt(const BladeLoc *loc) { return serverCapable(loc, "syslogCapable"); }
+int MMSIsIPv6CapableClt(const BladeLoc *loc) { return serverCapable(loc, "ipv6Capable"); }
+
+} // extern "C"
+
+extern "C" {
+
+// A present server's controller takes settings unless its facts say it is not ready.
+int MMSIsKYVRAReadyClt(const BladeLoc *loc) {
+    if (loc == nullptr || loc->slot == 0) return 0;
+    if (sim::fault("MMSIsKYVRAReadyClt") != 0) return 0;
+    const char *t = mms_blade_clt_to_str(loc);
+    if (t == nullptr || sim::factInt("server", t, "present", 0) != 1) return 0;
+    return sim::factInt("server", t, "kyvraReady", 1) == 1 ? 1 : 0;
 }
 
 } // extern "C"

@@ -3,6 +3,7 @@
 #include "cmd_runner.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "prop_table.h"
 #include "store.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +70,38 @@ Answer copyFile(const std::vector<std::string> &args) {
     return a;
 }
 
+std::string nic(const char *set, const char *key) {
+    const std::string list = sim::propList("NIC", set);
+    char value[128];
+    return parseValueFromList(list.c_str(), key, value, sizeof value) == 0 ? value : "";
+}
+
+// What the controller's network tools print, from the management interface's settings.
+std::string networkToolOutput(const std::string &path, const std::vector<std::string> &args) {
+    const std::string ifname = sim::factOr("nic", "current", "interface", "eth0");
+    const std::string ip = nic("NicCfgInfo", "NETWORK_NIC_ipaddr"), mask = nic("NicCfgInfo", "NETWORK_NIC_netmask"),
+                      gw = nic("NicCfgInfo", "NETWORK_NIC_gateway"), mac = nic("NicCfgInfo", "MACAddress");
+    const std::string dest = args.empty() ? std::string() : args.back();
+    if (path == "/sbin/arp")
+        return "Address                  HWtype  HWaddress           Flags Mask            Iface\n" + gw +
+               "              ether   00:1b:21:3a:4c:5d   C                     " + ifname + "\n";
+    if (path == "/sbin/ifconfig")
+        return ifname + "      Link encap:Ethernet  HWaddr " + mac + "\n          inet addr:" + ip + "  Mask:" + mask +
+               "\n          UP BROADCAST RUNNING MULTICAST  MTU:1500  Metric:1\n";
+    if (path == "/bin/netstat") {
+        if (args.size() > 2 && args[1] == "-A")
+            return "Kernel IPv6 routing table\nDestination                    Next Hop                   Flags Metric "
+                   "Ref    Use Iface\nfe80::/64                      ::                         U     256    0      "
+                   "0 " + ifname + "\n";
+        return "Kernel IP routing table\nDestination     Gateway         Genmask         Flags   MSS Window  irtt "
+               "Iface\n0.0.0.0         " + gw + "     0.0.0.0         UG        0 0          0 " + ifname + "\n";
+    }
+    if (path == "/usr/bin/traceroute" || path == "/bin/traceroute6")
+        return "traceroute to " + dest + " (" + dest + "), 30 hops max, 38 byte packets\n 1  " + gw +
+               "  0.412 ms  0.301 ms  0.287 ms\n 2  " + dest + "  1.020 ms  0.988 ms  0.975 ms\n";
+    return "";
+}
+
 Answer answer(const std::string &path, const std::vector<std::string> &args) {
     Answer a;
     const std::string last = args.empty() ? std::string() : args.back();
@@ -97,11 +131,16 @@ Answer answer(const std::string &path, const std::vector<std::string> &args) {
     } else if (path == "/bin/ping" || path == "/bin/ping6") {
         const bool up = sim::factInt("host", last, "reachable", 1) != 0;
         a.status = up ? 0 : 1;
-        a.output = "PING " + last + "\n--- " + last + " ping statistics ---\n2 packets transmitted, " +
-                   (up ? "2" : "0") + " packets received\n";
+        const std::string count = args.size() > 2 ? args[2] : "1";
+        a.output = "PING " + last + " (" + last + "): 56 data bytes\n--- " + last + " ping statistics ---\n" + count +
+                   " packets transmitted, " + (up ? count : "0") + " packets received, " + (up ? "0" : "100") +
+                   "% packet loss\n";
+    } else if (auto canned = sim::fact("runner", path, "output")) {
+        a.status = static_cast<int>(sim::factInt("runner", path, "status", 0));
+        a.output = *canned;
     } else {
         a.status = static_cast<int>(sim::factInt("runner", path, "status", 0));
-        a.output = sim::factOr("runner", path, "output", "");
+        a.output = networkToolOutput(path, args);
     }
     return a;
 }
@@ -135,7 +174,10 @@ int execv_rpc(const char *path, char *const argv[], FILE **out) {
 
 FILE *popen_rpc(uint32_t, const char *path, char *const argv[], const char *) {
     Answer a = run("popen_rpc", path, argv);
-    if (a.status != 0 && a.output.empty()) return nullptr;
+    if (a.status != 0 && a.output.empty()) {
+        errno = a.status; // the reason the program could not be started
+        return nullptr;
+    }
     return streamOf(a.output);
 }
 

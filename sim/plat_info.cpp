@@ -1,6 +1,7 @@
 // Platform capability service: the platform record and capability queries, from the chassis facts.
 #include "plat_info.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "sim.h"
@@ -97,6 +98,21 @@ int is_brumbold(const BladeLoc *loc) {
 
 int MMSIsBrumbold(int slot) {
     return sim::factInt("server", std::to_string(slot), "storageArray", 0) != 0 ? 1 : 0;
+}
+
+} // extern "C"
+
+extern "C" {
+
+const char *get_chassis_height(void) {
+    static char text[32];
+    std::snprintf(text, sizeof text, "%s", sim::factOr("chassis", "chassis", "height", "").c_str());
+    return text;
+}
+
+uint32_t GetBuildDate(char *out, uint32_t size) {
+    if (uint32_t f = sim::fault("GetBuildDate")) return f;
+    return sim::copyOut(sim::factOr("zhc", "firmware", "buildDate", ""), out, size);
 }
 
 } // extern "C"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cfg_sets.h"
 #include "chassis_svc.h"
 #include "prop_table.h"
 #include "session_rights.h"
@@ -59,8 +60,8 @@ uint32_t storedSet(const char *cls, const char *set, uint32_t sid, const char *l
 
 std::string factsList(std::string_view kind) {
     std::string list;
-    for (const std::string &id : factIds(kind)) {
-        for (const auto &[field, value] : factFields(kind, id)) {
+    for (const auto &[id, fields] : factsOfKind(kind)) {
+        for (const auto &[field, value] : fields) {
             if (!list.empty()) list += ',';
             list += field + id + "=" + value;
         }
@@ -79,26 +80,111 @@ uint32_t iomInfoGet(uint32_t, char *buf, uint32_t size) {
 }
 
 SIM_STORED_SET(systemChassis, "SYSTEM", "ChassisInfo")
+SIM_STORED_SET(nicCfg, "NIC", "NicCfgInfo")
+SIM_STORED_SET(nicCfgIPv6, "NIC", "NicCfgIPV6Info")
+SIM_STORED_SET(nicTune, "NIC", "NicTuneInfo")
+// The tuning set is read as stored; its writes also reach the remote-host keys (sim::zulTuneSet).
+uint32_t zulTune_get(uint32_t, char *buf, uint32_t size) { return sim::storedGet("NIC", "ZulTuneInfo", "", buf, size); }
+uint32_t zulTune_server(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
+    return sim::storedGet("NIC", "ZulTuneInfo", sim::locText(loc), buf, size);
+}
+SIM_STORED_SET(kvmMap, "IOM", "KVM_Map")
+SIM_STORED_SET(dvdMap, "DVD", "DVD_Map")
+
+// Sets built from where the chassis keeps the facts they show.
+uint32_t builtGet(const char *op, const std::string &list, char *buf, uint32_t size) {
+    if (uint32_t f = sim::fault(op)) return f;
+    return sim::copyOut(list, buf, size);
+}
+uint32_t nicCurrentGet(uint32_t, char *buf, uint32_t size) {
+    return builtGet("NIC.NicCurrentInfo.get", sim::nicCurrentList(), buf, size);
+}
+uint32_t nicCurrentIPv6Get(uint32_t, char *buf, uint32_t size) {
+    return builtGet("NIC.NicCurrentIPv6Info.get", sim::nicCurrentIPv6List(), buf, size);
+}
+uint32_t powerMgmtGet(uint32_t, char *buf, uint32_t size) {
+    return builtGet("SYSTEM.PowerMgmtInfo.get", sim::powerMgmtList(), buf, size);
+}
+uint32_t serverBuilt(const char *op, std::string (*build)(const BladeLoc *), char *buf, uint32_t size,
+                     const BladeLoc *loc) {
+    if (uint32_t f = sim::fault(op)) return f;
+    const std::string id = sim::locText(loc);
+    if (id.empty()) return sim::kNotFound;
+    if (sim::factInt("server", id, "present", 0) == 0) return 0x5202;
+    return sim::copyOut(build(loc), buf, size);
+}
+uint32_t serverConfigGet(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
+    return serverBuilt("SERVER.BladeConfigInfoClt.get", sim::serverConfigList, buf, size, loc);
+}
+uint32_t serverIPGet(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
+    return serverBuilt("SERVER.BladeConfigIPInfo.get", sim::serverIPList, buf, size, loc);
+}
+uint32_t serverServicesGet(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
+    return serverBuilt("SERVER.BladeConfigServicesInfo.get", sim::serverServicesList, buf, size, loc);
+}
+uint32_t serverRhostsGet(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
+    return serverBuilt("SERVER.BladeConfigRhostsInfo.get", sim::serverRhostsList, buf, size, loc);
+}
+uint32_t serverIPv6Get(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
+    return serverBuilt("SERVER.BladeConfigIPv6Info.get", sim::serverIPv6List, buf, size, loc);
+}
 
 const PropertySetEntry kSystemTable[] = {
     SIM_STORED_ROW(systemChassis, "ChassisInfo"),
+    {"PowerMgmtInfo", powerMgmtGet, sim::powerMgmtSet, nullptr},
+    {"PSUInfo", nullptr, sim::psuInfoSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kNicTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kNicTable[] = {
+    SIM_STORED_ROW(nicCfg, "NicCfgInfo"),
+    SIM_STORED_ROW(nicCfgIPv6, "NicCfgIPV6Info"),
+    {"NicCurrentInfo", nicCurrentGet, nullptr, nullptr},
+    {"NicCurrentIPv6Info", nicCurrentIPv6Get, nullptr, nullptr},
+    SIM_STORED_ROW(nicTune, "NicTuneInfo"),
+    {"ZulTuneInfo", zulTune_get, sim::zulTuneSet, zulTune_server},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kLogTable[] = {
     {"SEL", nullptr, sim::logClearSelAction, nullptr},
     {"ZULLOG", nullptr, sim::logClearZulAction, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kServerTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kServerTable[] = {
+    {"BladeConfigInfoClt", nullptr, nullptr, serverConfigGet},
+    {"BladeConfigIPInfo", nullptr, nullptr, serverIPGet},
+    {"BladeConfigServicesInfo", nullptr, nullptr, serverServicesGet},
+    {"BladeConfigRhostsInfo", nullptr, nullptr, serverRhostsGet},
+    {"BladeConfigIPv6Info", nullptr, nullptr, serverIPv6Get},
+    {"BladeInfo", nullptr, sim::serverInfoSet, nullptr},
+    {"BladeIPv6Info", nullptr, sim::serverInfoSet, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kSwitchTable[] = {
     {"IOInfo", iomInfoGet, nullptr, nullptr},
+    SIM_STORED_ROW(kvmMap, "KVM_Map"),
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kZhcTable[] = {{nullptr, nullptr, nullptr, nullptr}};
-const PropertySetEntry kSessionTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+// The session manager's user lists: switching a user on or off and setting its privileges.
+uint32_t userInfoSet(uint32_t sid, const char *list) {
+    if (uint32_t f = sim::fault("SESSION.UserInfo.set")) return f;
+    return sim::applyUserList(sid, list, "sessionEnabled");
+}
+uint32_t privilegeInfoSet(uint32_t sid, const char *list) {
+    if (uint32_t f = sim::fault("SESSION.PrivilegeInfo.set")) return f;
+    return sim::applyUserList(sid, list, "zhc_priv");
+}
+
+const PropertySetEntry kSessionTable[] = {
+    {"UserInfo", nullptr, userInfoSet, nullptr},
+    {"PrivilegeInfo", nullptr, privilegeInfoSet, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kSensorTable[] = {{nullptr, nullptr, nullptr, nullptr}};
-const PropertySetEntry kDvdTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kDvdTable[] = {
+    SIM_STORED_ROW(dvdMap, "DVD_Map"),
+    {nullptr, nullptr, nullptr, nullptr},
+};
 
 } // namespace
 

@@ -5,9 +5,16 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <cstring>
-#include <string>
+#include <strings.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cfg_mgr.h"
 #include "hooks.h"
 #include "session_rights.h"
 #include "store.h"
@@ -182,6 +189,205 @@ uint32_t ssn_default_user(char *name, uint32_t size) {
     sim::Stmt s("SELECT value FROM meta WHERE key='default_user'");
     if (!s.step()) return sim::kNotFound;
     return sim::copyOut(s.text(0), name, size);
+}
+
+} // extern "C"
+
+namespace {
+
+// SNMPv3 settings of user u (0-based), from the snmpv3 facts of user u + 1.
+uint32_t snmpv3Field(const char *op, uint32_t user, const char *field, const char *def, char *out, uint32_t size) {
+    if (out == nullptr || size == 0) return sim::kNotFound;
+    out[0] = '\0';
+    if (uint32_t f = sim::fault(op)) return f;
+    if (user >= 16) return sim::kNotFound;
+    return sim::copyOut(sim::factOr("snmpv3", std::to_string(user + 1), field, def), out, size);
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t ssn_get_snmpv3enable(uint32_t, uint32_t user, char *out, uint32_t size) {
+    return snmpv3Field("ssn_get_snmpv3enable", user, "enabled", "0", out, size);
+}
+uint32_t ssn_get_snmpv3authtype(uint32_t, uint32_t user, char *out, uint32_t size) {
+    return snmpv3Field("ssn_get_snmpv3authtype", user, "authType", "SHA", out, size);
+}
+uint32_t ssn_get_snmpv3privtype(uint32_t, uint32_t user, char *out, uint32_t size) {
+    return snmpv3Field("ssn_get_snmpv3privtype", user, "privType", "AES", out, size);
+}
+
+} // extern "C"
+
+// ------------------------------------------------------------------ user administration
+// User numbers of the operations count from 0; the store keeps the 1-based slot of the configuration.
+namespace sim {
+namespace {
+
+constexpr uint32_t kInvalidValue = 0x2E20;
+constexpr uint32_t kMaxNameLen = 16;
+constexpr uint32_t kMaxPasswordLen = 20;
+
+struct UserSlot {
+    std::string name;
+    bool hasPassword = false;
+    uint32_t priv = 0;
+    bool enabled = false;
+};
+
+std::optional<UserSlot> userSlot(uint32_t user) {
+    Stmt s("SELECT name, length(hash) > 0, priv, enabled FROM users WHERE idx=?1");
+    s.bind(1, static_cast<int64_t>(user) + 1);
+    if (!s.step()) return std::nullopt;
+    return UserSlot{s.text(0), s.integer(1) != 0, static_cast<uint32_t>(s.integer(2)), s.integer(3) != 0};
+}
+
+// The snmpv3 facts of the user (fields enabled, authType, privType) live beside the user's slot.
+uint32_t setSnmpv3(const char *op, uint32_t sid, uint32_t user, const char *field, const char *value) {
+    if (uint32_t f = fault(op)) return f;
+    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (user >= SSN_MAX_USERS || value == nullptr) return kInvalidValue;
+    Tx tx;
+    if (!setFact("snmpv3", std::to_string(user + 1), field, value)) return kStoreFailure;
+    journal("event", std::string("user snmpv3 ") + field, std::to_string(user + 1));
+    return tx.commit() ? 0 : kStoreFailure;
+}
+
+} // namespace
+
+// Applies the SESSION property lists: slotLocation=<n>,sessionEnabled=<0|1> and slotLocation=<n>,zhc_priv=<mask>.
+uint32_t applyUserList(uint32_t sid, const char *list, const char *field) {
+    if (list == nullptr) return kNotFound;
+    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    std::vector<std::pair<std::string, std::string>> items;
+    std::string slotText, value;
+    size_t pos = 0;
+    const std::string_view l(list);
+    while (pos <= l.size()) {
+        size_t end = l.find(',', pos);
+        if (end == std::string_view::npos) end = l.size();
+        const std::string_view item = l.substr(pos, end - pos);
+        const size_t eq = item.find('=');
+        if (eq == std::string_view::npos) return kInvalidValue;
+        if (item.substr(0, eq) == "slotLocation") slotText = item.substr(eq + 1);
+        else if (item.substr(0, eq) == field) value = item.substr(eq + 1);
+        else return kInvalidValue;
+        pos = end + 1;
+    }
+    char *endp = nullptr;
+    const unsigned long slot = std::strtoul(slotText.c_str(), &endp, 10);
+    if (slotText.empty() || *endp != '\0' || slot < 1 || slot > SSN_MAX_USERS || value.empty()) return kInvalidValue;
+    auto u = userSlot(static_cast<uint32_t>(slot - 1));
+    if (!u || u->name.empty()) return kNotFound;
+    uint32_t priv = u->priv;
+    if (std::string_view(field) == "sessionEnabled") {
+        if (value != "0" && value != "1") return kInvalidValue;
+        // a user may log in while the login privilege is held
+        priv = value == "1" ? (priv | 0x1u) : (priv & ~0x1u);
+    } else {
+        const unsigned long p = std::strtoul(value.c_str(), &endp, 0);
+        if (*endp != '\0' || p > 0xFFFFFFFFul) return kInvalidValue;
+        priv = static_cast<uint32_t>(p);
+    }
+    Tx tx;
+    Stmt s("UPDATE users SET priv=?2, enabled=?3 WHERE idx=?1");
+    s.bind(1, static_cast<int64_t>(slot)).bind(2, static_cast<int64_t>(priv)).bind(3, int64_t{(priv & 0x1u) ? 1 : 0});
+    if (!s.run()) return kStoreFailure;
+    journal("event", std::string("user ") + field, slotText);
+    return tx.commit() ? 0 : kStoreFailure;
+}
+
+} // namespace sim
+
+extern "C" {
+
+int ssn_find_user(const char *name, uint32_t *user) {
+    if (name == nullptr || name[0] == '\0') return 0;
+    sim::Stmt s("SELECT idx FROM users WHERE name=?1 ORDER BY idx LIMIT 1");
+    s.bind(1, name);
+    if (!s.step()) return 0;
+    if (user != nullptr) *user = static_cast<uint32_t>(s.integer(0) - 1);
+    return 1;
+}
+
+uint32_t ssn_set_username(uint32_t sid, uint32_t user, const char *name) {
+    if (uint32_t f = sim::fault("ssn_set_username")) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (user >= SSN_MAX_USERS || name == nullptr || name[0] == '\0') return sim::kInvalidValue;
+    if (std::strlen(name) > sim::kMaxNameLen) return SSN_ERR_NAME_LENGTH;
+    for (const char *p = name; *p; ++p)
+        if (static_cast<unsigned char>(*p) <= 0x20 || *p == ',' || *p == '=' || *p == 0x7F) return sim::kInvalidValue;
+    uint32_t other = 0;
+    if (ssn_find_user(name, &other) != 0 && other != user) return SSN_ERR_USER_EXISTS;
+    sim::Tx tx;
+    sim::Stmt s("INSERT INTO users(idx, name, priv, enabled) VALUES(?1, ?2, 0, 0) "
+                "ON CONFLICT(idx) DO UPDATE SET name=excluded.name");
+    s.bind(1, static_cast<int64_t>(user) + 1).bind(2, name);
+    if (!s.run()) return sim::kStoreFailure;
+    sim::journal("event", "user name set", std::to_string(user + 1));
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+uint32_t ssn_del_user(uint32_t sid, uint32_t user, uint32_t, const char *) {
+    if (uint32_t f = sim::fault("ssn_del_user")) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (user >= SSN_MAX_USERS) return sim::kInvalidValue;
+    sim::Tx tx;
+    sim::Stmt s("DELETE FROM users WHERE idx=?1");
+    s.bind(1, static_cast<int64_t>(user) + 1);
+    if (!s.run()) return sim::kStoreFailure;
+    sim::Stmt f("DELETE FROM facts WHERE kind='snmpv3' AND id=?1");
+    f.bind(1, std::to_string(user + 1));
+    if (!f.run()) return sim::kStoreFailure;
+    sim::journal("event", "user deleted", std::to_string(user + 1));
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+uint32_t ssn_set_password(uint32_t sid, uint32_t user, const char *password) {
+    if (uint32_t f = sim::fault("ssn_set_password")) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (user >= SSN_MAX_USERS || password == nullptr || password[0] == '\0') return sim::kInvalidValue;
+    if (std::strlen(password) > sim::kMaxPasswordLen) return SSN_ERR_PASSWORD_LENGTH;
+    auto u = sim::userSlot(user);
+    if (!u || u->name.empty()) return sim::kNotFound;
+    sim::Tx tx;
+    if (!sim::storeUserPassword(static_cast<int64_t>(user) + 1, password)) return sim::kStoreFailure;
+    sim::journal("event", "user password set", std::to_string(user + 1));
+    // The default user's new password ends a pending forced change of the default password.
+    if (user == 0 && cfg_forced_password_change_needed(sid) != 0) {
+        sim::Stmt m("INSERT OR REPLACE INTO meta(key, value) VALUES('forced_password_change', '0')");
+        if (!m.run()) return sim::kStoreFailure;
+        sim::journal("event", "forced password change completed", "1");
+    }
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+int ssn_password_exists(uint32_t, uint32_t user) {
+    if (user >= SSN_MAX_USERS) return 0;
+    auto u = sim::userSlot(user);
+    return u && u->hasPassword ? 1 : 0;
+}
+
+uint32_t ssn_set_snmpv3enable(uint32_t sid, uint32_t user, const char *value) {
+    const char *v = value;
+    if (value != nullptr && (strcasecmp(value, "enabled") == 0)) v = "1";
+    else if (value != nullptr && strcasecmp(value, "disabled") == 0) v = "0";
+    return sim::setSnmpv3("ssn_set_snmpv3enable", sid, user, "enabled", v);
+}
+
+uint32_t ssn_set_snmpv3authtype(uint32_t sid, uint32_t user, const char *value) {
+    return sim::setSnmpv3("ssn_set_snmpv3authtype", sid, user, "authType", value);
+}
+
+uint32_t ssn_set_snmpv3privtype(uint32_t sid, uint32_t user, const char *value) {
+    return sim::setSnmpv3("ssn_set_snmpv3privtype", sid, user, "privType", value);
+}
+
+int ssn_is_valid_snmpv3_trapuser(uint32_t, uint32_t user) {
+    if (user >= SSN_MAX_USERS) return 0;
+    auto u = sim::userSlot(user);
+    return u && !u->name.empty() && u->enabled && (u->priv & 0x1u) != 0 ? 1 : 0;
 }
 
 } // extern "C"

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace sim {
 
@@ -13,6 +14,9 @@ std::optional<uint32_t> sessionPrivileges(uint32_t sid);
 uint32_t requirePrivileges(uint32_t sid, uint32_t mask);
 // 0 when the session may write the configuration key, else 0x2018.
 uint32_t checkConfigWrite(uint32_t sid, const char *key);
+
+// Applies a SESSION user list (slotLocation=<n>,<field>=<value>) for the session.
+uint32_t applyUserList(uint32_t sid, const char *list, const char *field);
 
 } // namespace sim
 

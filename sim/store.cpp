@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 #include "hooks.h"
 
@@ -20,6 +21,8 @@ namespace {
 
 struct Connection {
     sqlite3 *handle = nullptr;
+    // Idle prepared statements of this connection, by SQL text.
+    std::unordered_multimap<std::string, sqlite3_stmt *> cache;
     pid_t pid = 0;
     std::string path;
     std::string family;
@@ -99,6 +102,7 @@ sqlite3 *openConnection() {
     sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;", nullptr, nullptr,
                  nullptr);
     c.handle = h;
+    c.cache.clear();
     c.pid = getpid();
     c.faultRows = -1;
 
@@ -172,8 +176,9 @@ std::string defaultFamily() {
 sqlite3 *db() {
     Connection &c = conn();
     if (c.handle != nullptr && c.pid != getpid()) {
-        // A forked child never uses its parent's connection; it opens its own.
+        // A forked child never uses its parent's connection (nor its statements); it opens its own.
         c.handle = nullptr;
+        c.cache.clear();
     }
     if (c.handle == nullptr) openConnection();
     return c.handle;
@@ -181,7 +186,11 @@ sqlite3 *db() {
 
 void close() {
     Connection &c = conn();
-    if (c.handle != nullptr && c.pid == getpid()) sqlite3_close(c.handle);
+    if (c.handle != nullptr && c.pid == getpid()) {
+        for (auto &entry : c.cache) sqlite3_finalize(entry.second);
+        sqlite3_close(c.handle);
+    }
+    c.cache.clear();
     c.handle = nullptr;
 }
 
@@ -214,9 +223,31 @@ std::string hostPath(std::string_view controllerPath) {
 // ------------------------------------------------------------------------------------------- statements
 Stmt::Stmt(const char *sql) {
     sqlite3 *h = db();
-    ok_ = h != nullptr && sqlite3_prepare_v2(h, sql, -1, &st_, nullptr) == SQLITE_OK;
+    if (h == nullptr) {
+        ok_ = false;
+        return;
+    }
+    Connection &c = conn();
+    // A statement is used by one Stmt at a time: taking it out of the cache lets a nested use of the same
+    // text prepare its own.
+    if (auto it = c.cache.find(sql); it != c.cache.end()) {
+        st_ = it->second;
+        c.cache.erase(it);
+        return;
+    }
+    ok_ = sqlite3_prepare_v3(h, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) == SQLITE_OK;
 }
-Stmt::~Stmt() { sqlite3_finalize(st_); }
+Stmt::~Stmt() {
+    if (st_ == nullptr) return;
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    Connection &c = conn();
+    if (c.handle != nullptr && sqlite3_db_handle(st_) == c.handle && c.cache.size() < 512) {
+        c.cache.emplace(sqlite3_sql(st_), st_);
+        return;
+    }
+    sqlite3_finalize(st_);
+}
 Stmt &Stmt::bind(int i, std::string_view v) {
     if (ok_) ok_ = sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     return *this;
@@ -330,6 +361,20 @@ bool setFact(std::string_view kind, std::string_view id, std::string_view field,
            "ON CONFLICT(kind, id, field) DO UPDATE SET value=excluded.value");
     s.bind(1, kind).bind(2, id).bind(3, field).bind(4, value);
     return s.run() && tx.commit();
+}
+
+std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> factsOfKind(
+    std::string_view kind) {
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
+    Stmt s("SELECT id, field, value FROM facts WHERE kind=?1 ORDER BY id, ord");
+    s.bind(1, kind);
+    while (s.step()) {
+        std::string id = s.text(0);
+        if (out.empty() || out.back().first != id) out.emplace_back(std::move(id), std::vector<std::pair<std::string, std::string>>{});
+        out.back().second.emplace_back(s.text(1), s.text(2));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return naturalLess(a.first, b.first); });
+    return out;
 }
 
 std::vector<std::string> factIds(std::string_view kind) {

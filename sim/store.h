@@ -36,7 +36,8 @@ const std::string &rootDir();
 // Maps a controller path under the root directory; empty when the path is not absolute.
 std::string hostPath(std::string_view controllerPath);
 
-// A prepared statement with bound values; throws nothing, reports through ok().
+// A prepared statement with bound values; throws nothing, reports through ok(). Statements are prepared once
+// per connection and reused (cached by their SQL text).
 class Stmt {
 public:
     Stmt(const char *sql);
@@ -87,6 +88,9 @@ int64_t factInt(std::string_view kind, std::string_view id, std::string_view fie
 bool setFact(std::string_view kind, std::string_view id, std::string_view field, std::string_view value);
 // Ids of a kind in natural order (numeric ids by number).
 std::vector<std::string> factIds(std::string_view kind);
+// Every id of a kind (natural order) with its fields (stored order), in one read.
+std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> factsOfKind(
+    std::string_view kind);
 // Fields of one id, in the order they were first stored.
 std::vector<std::pair<std::string, std::string>> factFields(std::string_view kind, std::string_view id);
 

@@ -43,6 +43,7 @@ void Chassis::open(const std::string &family) {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     family_ = family;
+    setenv("VELMAR_SIM_TIMESCALE", "0", 0);
     ASSERT_EQ(sim_open((dir_ + "/chassis.db").c_str(), family.c_str()), 0);
     VelmarSetOutputBuffer(nullptr, 0);
     VelmarSetCapability(0);

@@ -42,7 +42,14 @@ void makeRoom(size_t needed) {
     }
 }
 
+FILE *g_captureFile = nullptr;
+
 void emit(const char *text, bool lineEnd) {
+    if (g_captureFile != nullptr) {
+        std::fputs(text, g_captureFile);
+        if (lineEnd) std::fputc('\n', g_captureFile);
+        return;
+    }
     if (chunkTransferActive()) {
         DumpToAFile(text, lineEnd ? 1 : 0);
         return;
@@ -69,6 +76,7 @@ void emit(const char *text, bool lineEnd) {
 extern "C" {
 
 void VelmarSetOutputContext(uint32_t context) { g_context = context; }
+void VelmarSetOutputCaptureFile(FILE *file) { g_captureFile = file; }
 uint32_t VelmarGetOutputContext(void) { return g_context; }
 
 void VelmarSetOutputBuffer(char *area, uint32_t size) {

@@ -174,9 +174,10 @@ TEST_F(Chassis, ForcedPasswordGateAdmitsOnlyTheUserOnePasswordLine) {
     EXPECT_EQ(refused.out, refusal);
     EXPECT_EQ(run({}).status, VELMAR_ERR_FAILED);
     EXPECT_EQ(run({"config", "-g", "cfguseradmin", "-o", "cfgUserAdminPassword", "-i", "2", "x"}).out, refusal);
-    // Admitted lines reach the table (the config row may not be built yet: then "Invalid subcommand").
+    // Admitted lines reach the table; the new password of user 1 ends the pending change.
     auto admitted = run({"config", "-i", "1", "-g", "cfguseradmin", "-o", "CFGUSERADMINPASSWORD", "newpass"});
     EXPECT_EQ(admitted.out.find("SEC0705"), std::string::npos);
+    setForcedPassword(true);
     EXPECT_EQ(run({"fcp"}).out.find("SEC0705"), std::string::npos);
     setenv("REMOTE_ADDR", "169.254.31.7", 1);
     EXPECT_EQ(run({"help"}).status, VELMAR_OK);

@@ -132,7 +132,7 @@ TEST_F(LegacyLog, ServerEventLogThroughTheBladeManager) {
     EXPECT_EQ(beyond.out, "ERROR: Starting record specified exceeds number of records available.\n");
     EXPECT_EQ(run({"getsel", "-m", "server-2"}).out, "There are no records available to display.\n");
     EXPECT_EQ(tmpFiles("bmdsel"), 0); // the file is removed on every path
-    ASSERT_TRUE(sim::setFault("bm_blade_actions_clt", 0x5301, 1));
+    ASSERT_TRUE(sim::setFault("bm_blade_actions_clt.23", 0x5301, 1));
     auto failed = run({"getsel", "-m", "server-1"});
     EXPECT_EQ(failed.status, 0x5301u);
     EXPECT_EQ(failed.out, "ERROR: Fail to execute the getsel command on server 1\n");

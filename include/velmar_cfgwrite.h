@@ -1,0 +1,109 @@
+/* The configuration write path: object writes, the status messages of a write, the session privilege
+ * test and the validators the write rules share. */
+#ifndef VELMAR_CFGWRITE_H
+#define VELMAR_CFGWRITE_H
+
+#include <stdint.h>
+#include "velmar_api.h"
+#include "velmar_status.h"
+#include "velmar_config.h"
+#include "blade_loc.h"
+
+VELMAR_EXTERN_C_BEGIN
+
+/* The output function of configuration writes: VelmarError for a single write, VelmarPrint during a
+ * group-file import, empty after an import (the writes then use VelmarError). */
+typedef VelmarStatus (*VelmarPrintFnType)(const char *fmt, ...);
+VELMAR_API extern VelmarPrintFnType VELMARPRINTFN;
+/* Set by a quick-deploy rule that refuses a value because a setting it depends on is off. */
+VELMAR_API extern int velmarQuickDeployDependencyFlag;
+
+VELMAR_API uint32_t VelmarConfigSetObjectValueClt(const ConfigGroupEntry *groupTable,
+                                                  const ConfigObjectEntry *mappingTable, const char *group,
+                                                  const char *object, uint16_t index, const char *value,
+                                                  uint32_t reserved, BladeLoc location);
+VELMAR_API uint32_t VelmarConfigSetObjectValue(const ConfigGroupEntry *groupTable,
+                                               const ConfigObjectEntry *mappingTable, const char *group,
+                                               const char *object, uint16_t index, const char *value,
+                                               uint32_t reserved);
+uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object, BladeLoc location,
+                                          const char *value);
+VELMAR_API void VelmarConfigCheckStatus(uint32_t status, const char *object);
+uint32_t VelmarConfigCheckPrivilege(uint32_t mask);
+
+VELMAR_API uint32_t VelmarCheckPropLength(const char *group, const char *key, const char *value,
+                                          uint32_t *minLen, uint32_t *maxLen);
+VELMAR_API uint32_t VelmarCheckValidChars(const char *group, const char *key, const char *value);
+VELMAR_API uint32_t ZulCheckIfValidChars(const char *value, uint32_t upper, uint32_t lower, uint32_t digits,
+                                         const char *further);
+VELMAR_API uint32_t ZulCheckArray(char c, const char *allowed);
+VELMAR_API uint32_t validateLI(const char *text, long *out, int mode);
+
+/* The config command's option table and its file helpers. */
+struct arg_str;
+struct arg_lit;
+struct arg_end;
+VELMAR_API extern struct arg_str *config_f;
+VELMAR_API extern struct arg_str *config_g;
+VELMAR_API extern struct arg_str *config_o;
+VELMAR_API extern struct arg_str *config_i;
+VELMAR_API extern struct arg_lit *config_p;
+VELMAR_API extern struct arg_lit *config_c;
+VELMAR_API extern struct arg_str *config_value;
+VELMAR_API extern struct arg_str *config_m;
+VELMAR_API extern struct arg_end *config_end;
+VELMAR_API extern int config_numopt;
+void **VelmarConfigInit(void);
+void VelmarConfigUninit(void **table);
+VELMAR_API VelmarStatus VelmarConfigRemovePasswordsFromFile(const char *file);
+
+VELMAR_EXTERN_C_END
+
+#ifdef __cplusplus
+#include <string>
+#include <string_view>
+
+namespace velmar::cfgwrite {
+
+/* One object write as the group rules see it. */
+struct Request {
+    const ConfigObjectEntry *row = nullptr; /* group, object, key, access */
+    std::string_view group;                 /* the group name of the mapping row */
+    std::string_view object;
+    std::string_view key;
+    uint16_t index = 0;  /* 1-based, 0 without an index */
+    uint16_t zindex = 0; /* index - 1 */
+    std::string value;   /* private copy, the rules may replace it */
+    uint32_t sid = 0;
+    BladeLoc loc{0, 0};
+};
+
+/* The common tail: prints and logs a failure, returns the status. */
+uint32_t Tail(const Request &r, uint32_t status);
+/* The plain key write of key (the mapping row's key when empty) with the value. */
+uint32_t PlainWrite(const Request &r, std::string_view key = {});
+/* The message function of the quick-deploy dependency refusals. */
+VelmarPrintFnType PrintFn();
+
+/* Check-only runs: every effect of a write answers 0 without reaching the platform. */
+void SetCheckOnly(bool on);
+bool CheckOnly();
+
+/* Values that go into a property list cannot carry "," or "=" or control characters. */
+bool ListSafe(std::string_view value);
+
+/* Effect channels of the rules; in a check-only run they answer 0 and change nothing. */
+uint32_t WriteKey(std::string_view key, std::string_view value);
+uint32_t WriteList(const char *cls, const char *set, const std::string &list);
+template <class F> uint32_t Effect(F &&f) { return CheckOnly() ? 0u : static_cast<uint32_t>(f()); }
+
+/* The rules of the group families; each ends in the common tail or with a status of its own. */
+uint32_t WriteIndexedGroup(Request &r);       /* users, role groups, destinations, servers */
+bool WriteNetworkGroup(Request &r, uint32_t &status);  /* alerting, network, directory, tuning, serial */
+bool WriteChassisGroup(Request &r, uint32_t &status);  /* power, hosts, cooling, media, storage, panel */
+uint32_t WriteQuickDeploy(Request &r);
+
+} // namespace velmar::cfgwrite
+#endif
+
+#endif

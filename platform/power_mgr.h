@@ -1,0 +1,41 @@
+/* Power manager: chassis power budget, bounds, modes and per-server priorities. */
+#ifndef PLATFORM_POWER_MGR_H
+#define PLATFORM_POWER_MGR_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Each returns 0 and writes the value, or a status. Timestamps are seconds since the epoch (0: never). */
+uint32_t mms_power_ac_budget_get(uint32_t *watts);
+uint32_t mms_chassis_default_lowerbound_powercap_value_get(uint32_t *watts);
+uint32_t mms_power_ac_cap_ubound_get(uint32_t *watts);
+uint32_t mms_power_ac_cap_lbound_get(uint32_t *watts);
+uint32_t mms_pwrmgmt_get_max_conservation_mode(uint32_t *mode);
+uint32_t mms_pwrmgmt_get_max_conservation_mode_timestamp(uint32_t *timestamp);
+uint32_t mms_pwrmgmt_acpowerrecovery_get(uint32_t *value);
+uint32_t mms_pwrmgmt_server_performance_over_redundancy_get(uint32_t *value);
+uint32_t mms_pwrmgmt_get_110V_ack(uint32_t *value);
+uint32_t mms_pwrmgmt_get_110V_ack_timestamp(uint32_t *timestamp);
+uint32_t mms_pwrmgmt_get_external_management_mode_timestamp(uint32_t *timestamp);
+uint32_t mms_pwrmgmt_remote_logging_enable_get(uint32_t *value);
+uint32_t mms_pwrmgmt_remote_logging_interval_get(uint32_t *value);
+uint32_t mms_blade_priority_get(uint32_t slot, uint32_t *priority);
+
+/* Power manager changes; the session's rights are checked (0x2018). wait is the time the manager may take
+ * (the system passes 600). */
+uint32_t mms_power_ac_watermarks_clear(uint32_t sid);
+uint32_t mms_power_ac_kwh_clear(uint32_t sid);
+uint32_t mms_pwrmgmt_max_conservation_mode_set(int mode, int wait, uint32_t sid);
+uint32_t mms_pwrmgmt_external_management_mode_set(int mode, int wait, uint32_t sid);
+uint32_t mms_pwrmgmt_acpowerrecovery_set(int mode, uint32_t sid);
+uint32_t mms_pwrmgmt_remote_logging_enable_set(int enable, int wait, uint32_t sid);
+uint32_t mms_pwrmgmt_remote_logging_interval_set(int interval, int wait, uint32_t sid);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

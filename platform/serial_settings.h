@@ -1,0 +1,21 @@
+/* Serial-settings service: the serial, telnet and SSH settings addressed by numeric identifiers. */
+#ifndef PLATFORM_SERIAL_SETTINGS_H
+#define PLATFORM_SERIAL_SETTINGS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Writes the setting's value, terminated and cut to size - 1 characters. */
+uint32_t get_srl_prop(uint32_t sid, uint32_t id, char *out, uint32_t size);
+
+/* Writes the setting; the session's rights are checked (0x2018). */
+uint32_t set_srl_prop(uint32_t sid, uint32_t id, const char *value);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

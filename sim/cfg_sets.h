@@ -1,0 +1,41 @@
+// Property sets of the configuration groups that are built from the facts and keys where the chassis keeps
+// them (network, power, server and address lists), shared by the service files.
+#ifndef SIM_CFG_SETS_H
+#define SIM_CFG_SETS_H
+
+#include <cstdint>
+#include <string>
+
+#include "blade_loc.h"
+
+namespace sim {
+
+// The controller's LAN settings (stored set NIC/NicCfgInfo) and the current values derived from them.
+std::string nicCurrentList();
+std::string nicCurrentIPv6List();
+// The chassis power readings and settings list (SYSTEM/PowerMgmtInfo).
+std::string powerMgmtList();
+// A server's lists, keys suffixed with the location text.
+std::string serverConfigList(const BladeLoc *loc);
+std::string serverIPList(const BladeLoc *loc);
+std::string serverServicesList(const BladeLoc *loc);
+std::string serverRhostsList(const BladeLoc *loc);
+std::string serverIPv6List(const BladeLoc *loc);
+// The address inventory of a server location.
+std::string addressInventoryList(const std::string &locText);
+
+} // namespace sim
+
+#endif
+
+namespace sim {
+
+// Writes of the built sets: the power settings (SYSTEM/PowerMgmtInfo and PSUInfo), a server's settings
+// (SERVER/BladeInfo and BladeIPv6Info, "bladeNum=<location>,<key>=<value>") and the controller tuning
+// (NIC/ZulTuneInfo, whose remote-host keys are configuration keys). Each goes where the fact lives.
+uint32_t powerMgmtSet(uint32_t sid, const char *list);
+uint32_t psuInfoSet(uint32_t sid, const char *list);
+uint32_t serverInfoSet(uint32_t sid, const char *list);
+uint32_t zulTuneSet(uint32_t sid, const char *list);
+
+} // namespace sim

@@ -1,0 +1,53 @@
+// Network value checks: dotted IPv4 addresses, netmasks and gateways, IPv6 prefix lengths and gateways.
+#include "net_validate.h"
+
+#include <arpa/inet.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool parseV4(const char *text, uint32_t &out) {
+    in_addr a{};
+    if (text == nullptr || inet_pton(AF_INET, text, &a) != 1) return false;
+    out = ntohl(a.s_addr);
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+int validate_ip(int kind, const char *text) {
+    uint32_t v = 0;
+    if (!parseV4(text, v)) return 1;
+    switch (kind) {
+    case VALIDATE_IPV4_ADDRESS:
+    case VALIDATE_IPV4_GATEWAY:
+        // neither the unspecified address, a broadcast, a multicast nor a loopback address
+        return v == 0 || v == 0xFFFFFFFFu || (v >> 28) == 0xE || (v >> 24) == 127 ? 1 : 0;
+    case VALIDATE_IPV4_NETMASK: {
+        if (v == 0) return 1;
+        const uint32_t inv = ~v;
+        return (inv & (inv + 1)) == 0 ? 0 : 1; // contiguous ones from the top
+    }
+    default: return 1;
+    }
+}
+
+int validate_ipv6_prop(int kind, const char *text) {
+    if (text == nullptr || *text == '\0') return 1;
+    if (kind == VALIDATE_IPV6_PREFIX) {
+        char *end = nullptr;
+        const long n = std::strtol(text, &end, 10);
+        return *end == '\0' && n >= 1 && n <= 128 ? 0 : 1;
+    }
+    if (kind == VALIDATE_IPV6_GATEWAY) {
+        in6_addr a{};
+        return inet_pton(AF_INET6, text, &a) == 1 ? 0 : 1;
+    }
+    return 1;
+}
+
+} // extern "C"

@@ -1,0 +1,42 @@
+// Peripheral service: the storage sleds' tags and operating mode, kept in the storage facts of the slot.
+#include "periph_svc.h"
+
+#include <string>
+
+#include "store.h"
+
+namespace {
+
+constexpr uint32_t kInvalid = 13; // the peripheral refuses the value
+
+uint32_t setField(const char *op, const BladeLoc *loc, const char *field, const std::string &value, size_t max) {
+    if (uint32_t f = sim::fault(op)) return f;
+    if (loc == nullptr || loc->slot == 0) return kInvalid;
+    const std::string id = std::to_string(loc->slot);
+    if (sim::factInt("slot", id, "status", 0) != 8) return 0x5231; // no storage sled there
+    if (value.size() > max) return kInvalid;
+    sim::Tx tx;
+    if (!sim::setFact("storage", id, field, value)) return sim::kStoreFailure;
+    sim::journal("event", std::string("storage sled ") + field, id + " " + value);
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t PeriphSetServiceTag(const BladeLoc *loc, const char *tag) {
+    if (tag == nullptr || *tag == '\0') return kInvalid;
+    return setField("PeriphSetServiceTag", loc, "serviceTag", tag, 7);
+}
+
+uint32_t PeriphSetAssetTag(const BladeLoc *loc, const char *tag) {
+    return setField("PeriphSetAssetTag", loc, "assetTag", tag ? tag : "", 64);
+}
+
+uint32_t PeriphSetOpMode(const BladeLoc *loc, uint32_t mode) {
+    if (mode > 2) return kInvalid;
+    return setField("PeriphSetOpMode", loc, "operatingMode", std::to_string(mode), 1);
+}
+
+} // extern "C"

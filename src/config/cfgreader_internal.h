@@ -1,0 +1,53 @@
+// Pieces shared by the configuration value reader's source files (chassis groups, power and environment
+// groups, server groups), the group display and getconfig.
+#ifndef VELMAR_SRC_CONFIG_CFGREADER_INTERNAL_H
+#define VELMAR_SRC_CONFIG_CFGREADER_INTERNAL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "blade_loc.h"
+#include "velmar_config.h"
+
+namespace velmar::cfg {
+
+// Sizes that bound what one read can hold.
+constexpr size_t kValueSize = VELMAR_CFG_VALUE_SIZE;
+constexpr size_t kScratchSize = 20480;
+constexpr size_t kNameSize = 128;
+
+enum class Family { BladeEnclosure, SharedStorage, Sled, Other };
+// Read afresh from the platform record at each call.
+Family family();
+
+bool eqNoCase(std::string_view a, std::string_view b);
+
+// Configuration read of a key into out (bounded to the value size); the read's status.
+uint32_t cfgRead(const std::string &key, std::string &out, size_t size = kValueSize);
+// List read of set `set` of class `cls` (bounded to the scratch size); the status of GetProperty.
+uint32_t listRead(const char *cls, const char *set, std::string &list);
+// parseValueFromList into out (bounded to the value size); 0 when found.
+int lookup(const std::string &list, const std::string &key, std::string &out);
+
+// Level-8 assertion trace with the source file and line.
+void assertTrace(const char *file, int line);
+
+// Rules of the power, environment and deployment groups; `handled` tells whether the group is one of them.
+uint32_t readPowerEnvGroup(std::string_view group, const std::string &key, std::string &out, bool &handled);
+// Rules of cfgServerInfo (with the server prefetch) and cfgStorageModule.
+uint32_t readServerInfo(const std::string &key, int32_t index, int32_t listing, std::string &out,
+                        const BladeLoc *loc);
+uint32_t readStorageModule(const std::string &key, std::string &out, const BladeLoc *loc);
+
+// Marks shared by the readers and the displays.
+void setServerInfoNaMark(uint32_t v);
+void setCapabilityNaMark(uint32_t v);
+
+// Location text of the platform (slot number with an optional sub-slot letter).
+std::string locText(const BladeLoc *loc);
+
+} // namespace velmar::cfg
+
+#endif

@@ -1,0 +1,445 @@
+// The configuration write path: the common checks of every object write, the dispatch to the group
+// rules, the status messages, the session privilege test, the signing-request field rules and the
+// small validators the rules share.
+#include "velmar_cfgwrite.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "blade_mgr.h"
+#include "cfg_mgr.h"
+#include "plat_info.h"
+#include "session_mgr.h"
+#include "str_helpers.h"
+#include "trace_log.h"
+#include "velmar.h"
+#include "velmar_modnames.h"
+#include "chassis_svc.h"
+#include "velmar_output.h"
+#include "velmar_prop.h"
+
+VelmarPrintFnType VELMARPRINTFN = nullptr;
+int velmarQuickDeployDependencyFlag = 0;
+
+namespace {
+
+using velmar::cfgwrite::Request;
+
+constexpr const char *kSource = "config";
+
+bool gCheckOnly = false;
+
+struct CsrLengthRow {
+    const char *key;
+    uint32_t minLen;
+    uint32_t maxLen;
+};
+struct CsrLengthBlock {
+    const char *group;
+    const CsrLengthRow *rows;
+};
+struct CsrCharRow {
+    const char *key;
+    uint32_t upper;
+    uint32_t lower;
+    uint32_t digits;
+    char further[100];
+};
+struct CsrCharBlock {
+    const char *group;
+    const CsrCharRow *rows;
+};
+
+constexpr CsrLengthRow kCsrLengthRows[] = {
+    {"CSR_cn", 0, 64}, {"CSR_o", 0, 64},  {"CSR_ou", 0, 64},     {"CSR_l", 0, 128},
+    {"CSR_s", 0, 128}, {"CSR_email", 0, 64}, {nullptr, 0, 0},
+};
+constexpr CsrLengthBlock CsrLengthTable[] = {{"cfgZulSecurity", kCsrLengthRows}, {nullptr, nullptr}};
+
+constexpr CsrCharRow kCsrCharRows[] = {
+    {"CSR_cn", 1, 1, 1, "-_."}, {"CSR_o", 1, 1, 1, "-_. "}, {"CSR_ou", 1, 1, 1, "-_. "},
+    {"CSR_l", 1, 1, 1, " "},    {"CSR_s", 1, 1, 1, " "},    {nullptr, 0, 0, 0, ""},
+};
+constexpr CsrCharBlock CsrCharRuleTable[] = {{"cfgZulSecurity", kCsrCharRows}, {nullptr, nullptr}};
+
+bool EqNoCase(const char *a, std::string_view b) {
+    return a != nullptr && a[0] != 0 ? StrEqualNoCase(a, std::string(b).c_str()) != 0 : b.empty();
+}
+
+// The message of a failing write status; none for a status that has no message.
+void PrintStatusMessage(uint32_t status, const char *object) {
+    switch (status) {
+    case 0x2018:
+    case 0x1909:
+    case 0x2E43: VelmarError("%s", VELMAR_MSG_PRIVILEGE); return;
+    case 0x6221: VelmarError("Failed to get information from Config Manager"); return;
+    case 1: VelmarError("Not able to unmount current share, Try to change SMB version after sometime."); return;
+    case 0x5515: VelmarError("Previous power operation already in progress, please try again later..."); return;
+    case 0x5518:
+        VelmarError("The specified budget is insufficient and will cause server or Other chassis components to "
+                    "power off");
+        return;
+    case 0x5523: VelmarError("The power cap value cannot be less than the lower power bound."); return;
+    case 0x5517: {
+        const char *force = nullptr;
+        if (object != nullptr) {
+            if (StrEqualNoCase(object, "cfgChassisPowerCap")) force = "cfgChassisPowerCapF";
+            else if (StrEqualNoCase(object, "cfgChassisPowerCapBTU")) force = "cfgChassisPowerCapFBTU";
+            else if (StrEqualNoCase(object, "cfgChassisPowerCapPercent")) force = "cfgChassisPowerCapFPercent";
+        }
+        if (force != nullptr)
+            VelmarError("The specified budget is insufficient and will impact server performance.\nUse %s to "
+                        "force the power cap",
+                        force);
+        return;
+    }
+    case 0x551F: VelmarError("Unable to modify settings while Server Based Power Management Mode is enabled."); return;
+    case 0x5522: VelmarError("Cannot set AC redundancy due to insufficient PSU in power grids."); return;
+    case 0x2E20:
+    case 0x5206:
+    case 0x6202:
+    case 0x1800:
+    case 0x2015: VelmarError("The specified object value is not valid."); return;
+    case 0x521A:
+    case 0x621A: VelmarError("The specified operation is not supported by the server."); return;
+    case 0x52100:
+        VelmarError("Another object exists with the specified value. Duplicate values are\nnot allowed for the "
+                    "requested object.");
+        return;
+    case 0x5332: VelmarError("0x%04X : %s", 0x5332u, "Given slot is disabled. It cannot be mapped."); return;
+    case 0x23: VelmarError("All servers should be in power down state to perform this operation."); return;
+    case 0x522D: VelmarError("Failed to configure object, the Storage is powered on."); return;
+    case 0x5215: VelmarError("Unable to perform requested operation as the chassis is powered off."); return;
+    case 0x522E: VelmarError("Failed to configure object, the Storage has single SARX controller."); return;
+    case 0x522F: VelmarError("Failed to configure object, the Storage has service tag set already."); return;
+    case 0x5230:
+        VelmarError("Failed to configure object, the peripheral device is not supported in the system.");
+        return;
+    case 0x5231: VelmarError("Failed to configure object, the peripheral device is not found in the system."); return;
+    case 0x5525: VelmarError("Cannot enable Enhanced Cooling Mode. Max Power Conservation Mode is enabled."); return;
+    case 0x620D: return;
+    case 0x2003:
+        VelmarError("The length of the user name value is invalid, permitted length is less than or equal to 16 "
+                    "characters.");
+        return;
+    case 0x2004:
+        VelmarError("The length of the password value is invalid, permitted length is less than or equal to 20 "
+                    "characters.");
+        return;
+    default: VelmarError("%s", VELMAR_MSG_FAILED); return;
+    }
+}
+
+// Group visibility with every test (storage sleds included) or with the first four only.
+const ConfigGroupEntry *FindVisibleGroup(const ConfigGroupEntry *table, std::string_view name, bool storageTest) {
+    for (const ConfigGroupEntry *g = table; g->groupName != nullptr; ++g) {
+        if (!VelmarConfigIsGroupVisible(g, storageTest ? 1 : 0)) continue;
+        if (EqNoCase(g->groupName, name)) return g;
+    }
+    return nullptr;
+}
+
+uint32_t PrivilegeOf(uint32_t sid, SsnRecord &rec) { return ssn_entry_getinfop(sid, &rec); }
+
+} // namespace
+
+namespace velmar::cfgwrite {
+
+void SetCheckOnly(bool on) { gCheckOnly = on; }
+bool CheckOnly() { return gCheckOnly; }
+
+bool ListSafe(std::string_view value) {
+    for (unsigned char c : value)
+        if (c == ',' || c == '=' || c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+uint32_t Tail(const Request &r, uint32_t status) {
+    VelmarConfigCheckStatus(status, r.row != nullptr ? r.row->objectName : nullptr);
+    return status;
+}
+
+uint32_t WriteKey(std::string_view key, std::string_view value) {
+    if (gCheckOnly) return 0;
+    return SetCfgmgrProperty(std::string(key).c_str(), std::string(value).c_str());
+}
+
+uint32_t WriteList(const char *cls, const char *set, const std::string &list) {
+    if (gCheckOnly) return 0;
+    return SetProperty(cls, set, list.c_str());
+}
+
+uint32_t PlainWrite(const Request &r, std::string_view key) {
+    return Tail(r, WriteKey(key.empty() ? r.key : key, r.value));
+}
+
+VelmarPrintFnType PrintFn() { return VELMARPRINTFN != nullptr ? VELMARPRINTFN : &VelmarError; }
+
+} // namespace velmar::cfgwrite
+
+void VelmarConfigCheckStatus(uint32_t status, const char *object) {
+    if (status == 0) return;
+    PrintStatusMessage(status, object);
+    const uint32_t logged = VelmarIsPrivilegeStatus(status) ? uint32_t{VELMAR_ERR_PRIVILEGE} : status;
+    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", kSource, __LINE__,
+                    static_cast<int>(logged));
+    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", object != nullptr ? object : "", logged);
+}
+
+uint32_t VelmarConfigCheckPrivilege(uint32_t mask) {
+    SsnRecord rec{};
+    if (PrivilegeOf(VelmarGetSidValue(), rec) != 0) return PLAT_ERR_PRIVILEGE;
+    if ((rec.privMask & mask) != mask) return PLAT_ERR_PRIVILEGE;
+    return 0;
+}
+
+uint32_t ZulCheckArray(char c, const char *allowed) {
+    if (allowed == nullptr) return VELMAR_ERR_FAILED;
+    for (const char *p = allowed; *p != 0; ++p)
+        if (static_cast<unsigned char>(*p) == static_cast<unsigned char>(c)) return 0;
+    return VELMAR_ERR_FAILED;
+}
+
+uint32_t ZulCheckIfValidChars(const char *value, uint32_t upper, uint32_t lower, uint32_t digits,
+                              const char *further) {
+    if (value == nullptr) return VELMAR_ERR_FAILED;
+    for (const char *p = value; *p != 0; ++p) {
+        const char c = *p;
+        const bool ok = (upper != 0 && c >= 'A' && c <= 'Z') || (lower != 0 && c >= 'a' && c <= 'z') ||
+                        (digits != 0 && c >= '0' && c <= '9') || ZulCheckArray(c, further) == 0;
+        if (!ok) return VELMAR_ERR_REFUSED_STATE;
+    }
+    return 0;
+}
+
+uint32_t VelmarCheckValidChars(const char *group, const char *key, const char *value) {
+    if (group == nullptr || key == nullptr || value == nullptr) return VELMAR_ERR_FAILED;
+    for (const CsrCharBlock *b = CsrCharRuleTable; b->group != nullptr; ++b) {
+        if (!StrEqualNoCase(b->group, group)) continue;
+        for (const CsrCharRow *r = b->rows; r->key != nullptr; ++r)
+            if (StrEqualNoCase(r->key, key)) return ZulCheckIfValidChars(value, r->upper, r->lower, r->digits, r->further);
+        return 0;
+    }
+    return 0;
+}
+
+uint32_t VelmarCheckPropLength(const char *group, const char *key, const char *value, uint32_t *minLen,
+                               uint32_t *maxLen) {
+    if (group == nullptr || key == nullptr || value == nullptr) return VELMAR_ERR_FAILED;
+    const size_t len = std::strlen(value);
+    for (const CsrLengthBlock *b = CsrLengthTable; b->group != nullptr; ++b) {
+        if (!StrEqualNoCase(b->group, group)) continue;
+        for (const CsrLengthRow *r = b->rows; r->key != nullptr; ++r) {
+            if (!StrEqualNoCase(r->key, key)) continue;
+            const bool low = r->minLen != 0xFFFFFFFFu && len < r->minLen;
+            const bool high = r->maxLen != 0xFFFFFFFFu && len > r->maxLen;
+            if (low || high) {
+                if (minLen != nullptr) *minLen = r->minLen;
+                if (maxLen != nullptr) *maxLen = r->maxLen;
+                return VELMAR_ERR_REFUSED_STATE;
+            }
+        }
+    }
+    return 0;
+}
+
+uint32_t validateLI(const char *text, long *out, int mode) {
+    if (text == nullptr || out == nullptr) return VELMAR_ERR_FAILED;
+    errno = 0;
+    char *end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != 0) return VELMAR_ERR_REFUSED_STATE;
+    // strtol accepts leading blanks and a sign; "no digit read" also covers a lone sign
+    bool digit = false;
+    for (const char *p = text; p < end; ++p)
+        if (*p >= '0' && *p <= '9') digit = true;
+    if (!digit) return VELMAR_ERR_REFUSED_STATE;
+    if (mode == 1 && n < 0) return VELMAR_ERR_REFUSED_STATE;
+    *out = n;
+    return 0;
+}
+
+namespace {
+
+bool IsBladeFamily() {
+    const uint32_t t = _gPlatInfo()->platformType;
+    return t == 0 || t == 4;
+}
+bool IsSharedFamily() {
+    const uint32_t t = _gPlatInfo()->platformType;
+    return t >= 1 && t <= 3;
+}
+
+// Rows of the index rules: the group row of a mapping row's group (indexed when it has a key property).
+struct GroupRules {
+    bool indexed = false;
+    uint16_t maxIndex = 0;
+};
+
+GroupRules RulesOf(const ConfigGroupEntry *table, std::string_view group, bool storageTest) {
+    GroupRules g;
+    const ConfigGroupEntry *row = FindVisibleGroup(table, group, storageTest);
+    if (row != nullptr && row->keyProperty != nullptr) {
+        g.indexed = true;
+        g.maxIndex = row->maxIndex;
+    }
+    return g;
+}
+
+uint32_t RefuseIndex(uint16_t index, const GroupRules &g, bool noIndexMarker) {
+    if (index >= 1 && index <= 0xFFFE && !g.indexed) {
+        VelmarError("The specified group is not indexed and does not support -i.");
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (noIndexMarker && index == 0xFFFF && g.indexed) {
+        VelmarError("The indexed group specified requires -i <index>.");
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (g.maxIndex > 0 && (index == 0 || index > g.maxIndex)) {
+        VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, static_cast<int>(g.maxIndex));
+        return VELMAR_ERR_SYNTAX;
+    }
+    return 0;
+}
+
+} // namespace
+
+uint32_t VelmarConfigSetObjectValueClt(const ConfigGroupEntry *groupTable, const ConfigObjectEntry *mappingTable,
+                                       const char *group, const char *object, uint16_t index, const char *value,
+                                       uint32_t /*reserved*/, BladeLoc location) {
+    using namespace velmar::cfgwrite;
+    if (groupTable == nullptr || mappingTable == nullptr || group == nullptr || object == nullptr ||
+        value == nullptr) {
+        VelmarError("%s", VELMAR_MSG_SYNTAX);
+        return VELMAR_ERR_SYNTAX;
+    }
+    // 1. the group, visible under every test
+    if (FindVisibleGroup(groupTable, group, true) == nullptr) {
+        VelmarError("Invalid group name specified.");
+        return VELMAR_ERR_INVALID_GROUP;
+    }
+    // 2. the object, passing over the rows that do not exist on this family
+    const ConfigObjectEntry *row = nullptr;
+    for (const ConfigObjectEntry *m = mappingTable; m->groupName != nullptr; ++m) {
+        if (!StrEqualNoCase(m->groupName, group) || !StrEqualNoCase(m->objectName, object)) continue;
+        if (StrEqual(m->objectName, "cfgZulTuneEnhancedLog") && !IsBladeFamily()) continue;
+        if (StrEqual(m->cfgKey, "AKVM_kvm_mapping") && IsSharedFamily()) continue;
+        row = m;
+        break;
+    }
+    if (row == nullptr) {
+        VelmarError("Invalid object name specified.");
+        return VELMAR_ERR_INVALID_OBJECT;
+    }
+    // 3. and 4. the index rules of the group row
+    const GroupRules rules = RulesOf(groupTable, row->groupName, true);
+    if (uint32_t s = RefuseIndex(index, rules, true); s != 0) return s;
+    // 5. access
+    if (row->access == 0 && !StrEqual(row->objectName, "cfgStorageModuleServiceTag")) {
+        VelmarError("The specified object is READ ONLY and cannot be modified.");
+        return VELMAR_ERR_FAILED;
+    }
+    // 6. the enhanced-cooling notice
+    if (row->access == 8 && _gPlatInfo()->platformType <= 4) {
+        char ecm[5] = {0};
+        if (GetCfgmgrProperty("THERMAL_ecm", ecm, sizeof ecm) == 0 && std::strcmp(ecm, "1") == 0 &&
+            std::strcmp(value, "1") == 0)
+            VelmarPrint("Max Power Conservation Mode will deactivate Enhanced Cooling Mode.");
+    }
+    Request r;
+    r.row = row;
+    r.group = row->groupName;
+    r.object = row->objectName;
+    r.key = row->cfgKey;
+    r.value = value;
+    r.sid = VelmarGetSidValue();
+    r.loc = location;
+    // 7. the rules of the group
+    if (index >= 1 && index <= 0xFFFE) {
+        r.index = index;
+        r.zindex = static_cast<uint16_t>(index - 1);
+        return WriteIndexedGroup(r);
+    }
+    uint32_t status = 0;
+    if (WriteNetworkGroup(r, status)) return status;
+    if (WriteChassisGroup(r, status)) return status;
+    return PlainWrite(r);
+}
+
+uint32_t VelmarConfigSetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEntry *mappingTable,
+                                    const char *group, const char *object, uint16_t index, const char *value,
+                                    uint32_t reserved) {
+    BladeLoc loc{static_cast<uint8_t>(index & 0xFF), 0};
+    return VelmarConfigSetObjectValueClt(groupTable, mappingTable, group, object, index, value, reserved, loc);
+}
+
+uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object, BladeLoc location,
+                                          const char *value) {
+    using namespace velmar::cfgwrite;
+    if (group == nullptr || object == nullptr || value == nullptr) {
+        VelmarError("%s", VELMAR_MSG_SYNTAX);
+        return VELMAR_ERR_SYNTAX;
+    }
+    const char *locText = mms_blade_clt_to_str(&location);
+    const std::string where = locText != nullptr ? locText : "";
+    if (FindVisibleGroup(velmarConfigServerExtendedInfoGroupTable, group, false) == nullptr) {
+        VelmarError("Invalid group name specified.");
+        return VELMAR_ERR_INVALID_GROUP;
+    }
+    const ConfigObjectEntry *row = nullptr;
+    for (const ConfigObjectEntry *m = velmarConfigServerExtendedInfoMappingTable; m->groupName != nullptr; ++m)
+        if (StrEqualNoCase(m->groupName, group) && StrEqualNoCase(m->objectName, object)) {
+            row = m;
+            break;
+        }
+    if (row == nullptr) {
+        VelmarError("Invalid object name specified.");
+        return VELMAR_ERR_INVALID_OBJECT;
+    }
+    const GroupRules rules = RulesOf(velmarConfigServerExtendedInfoGroupTable, row->groupName, false);
+    if (uint32_t s = RefuseIndex(location.slot, rules, false); s != 0) return s;
+    if (row->access == 0) {
+        VelmarError("The specified object is READ ONLY and cannot be modified.");
+        return VELMAR_ERR_FAILED;
+    }
+    if (MMSIsKYVRAReadyClt(&location) == 0) {
+        VelmarError("Kyvra in server %s is not ready.", where.c_str());
+        os_log(1, 4, "velmar %s failed, STATUS = 0x%X", row->cfgKey, 0x620Du);
+        return VELMAR_ERR_REFUSED_STATE;
+    }
+    static constexpr std::string_view kSwitches[] = {"bladeIPv4Enable",         "bladeIPv6Enable",
+                                                     "bladeServerTelnetEnabled", "bladeSSHEnabled",
+                                                     "bladeWebServerEnabled",    "bladeRemotehostsChassisLogEnable"};
+    for (std::string_view k : kSwitches)
+        if (k == row->cfgKey && std::strcmp(value, "0") != 0 && std::strcmp(value, "1") != 0) {
+            VelmarError("The specified object value is not valid.");
+            return VELMAR_ERR_SYNTAX;
+        }
+    Request r;
+    r.row = row;
+    r.group = row->groupName;
+    r.object = row->objectName;
+    r.key = row->cfgKey;
+    r.value = value;
+    r.sid = VelmarGetSidValue();
+    r.loc = location;
+    for (const ServerCapabilityEntry *c = velmarConfigServerInfoTable; c->groupName != nullptr; ++c) {
+        if (!StrEqualNoCase(c->objectName, row->objectName)) continue;
+        if (c->capable == nullptr || c->capable(&location) != 1) return Tail(r, VELMAR_ERR_SERVER_UNSUPPORTED);
+        break;
+    }
+    // a property list cannot carry a value with its own separators
+    if (!ListSafe(r.value)) return Tail(r, VELMAR_ERR_SYNTAX);
+    const std::string list = "bladeNum=" + where + "," + std::string(row->cfgKey) + "=" + r.value;
+    if (list.size() > 1023) return Tail(r, VELMAR_ERR_SYNTAX);
+    const bool v6 = StrEqualNoCase(row->groupName, "cfgIPv6LanNetworking") || StrEqual(row->cfgKey, "bladeIPv4Enable");
+    const uint32_t s = WriteList("SERVER", v6 ? "BladeIPv6Info" : "BladeInfo", list);
+    if (s == PLAT_ERR_LOCKDOWN) {
+        VelmarError("Lockdown Mode enabled. Unable to apply any changes to slot %s.", where.c_str());
+        return VELMAR_ERR_REFUSED_STATE;
+    }
+    return Tail(r, s);
+}

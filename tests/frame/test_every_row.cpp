@@ -1,0 +1,28 @@
+// Every command-table row on every family: its help prints, an unknown option is refused, nothing crashes.
+#include <cstring>
+
+#include "fixture.h"
+#include "velmar.h"
+
+using vtest::EachFamily;
+
+TEST_P(EachFamily, EveryRowHelpsAndRefusesAnUnknownOption) {
+    for (uint16_t row = 0; velmarCommandTable[row].name != nullptr; ++row) {
+        const VelmarCommandEntry &e = velmarCommandTable[row];
+        if (e.handler == nullptr || !IsCmdSupported(row) || std::strcmp(e.name, "help") == 0 ||
+            std::strcmp(e.name, "?") == 0)
+            continue;
+        if (e.help != nullptr && !IsCmdHidden(row) && !VelmarIsaHiddenSubcommand(e.name)) {
+            auto help = run({"help", e.name});
+            EXPECT_EQ(help.status, VELMAR_OK) << e.name;
+            EXPECT_NE(help.out.find(e.name), std::string::npos) << e.name << ": " << help.out;
+            EXPECT_EQ(help.out.find("Invalid subcommand specified."), std::string::npos) << e.name;
+        }
+        const uint32_t iface = (e.interfaceMask & VELMAR_IF_FIRMWARE) ? VELMAR_IF_FIRMWARE : VELMAR_IF_REMOTE;
+        auto bad = run({e.name, "--no-such-option-xyz"}, iface);
+        EXPECT_NE(bad.status, VELMAR_OK) << e.name << ": " << bad.out;
+        EXPECT_FALSE(bad.out.empty()) << e.name;
+    }
+}
+
+VTEST_ALL_FAMILIES(EachFamily);
