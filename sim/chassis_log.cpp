@@ -571,7 +571,8 @@ extern "C" {
 int XJVQLWRAPGetEventRange(int *first, int *last) {
     if (first == nullptr || last == nullptr) return 0x2C00;
     if (uint32_t f = sim::fault("XJVQLWRAPGetEventRange")) return static_cast<int>(f);
-    sim::Stmt s("SELECT MIN(seq), MAX(seq) FROM chassis_log");
+    // Two single aggregates, each answered from the end of the key (one query with both would scan).
+    sim::Stmt s("SELECT (SELECT MIN(seq) FROM chassis_log), (SELECT MAX(seq) FROM chassis_log)");
     if (!s.step()) return static_cast<int>(sim::kStoreFailure);
     if (s.isNull(0)) {
         // An empty log: the next record will be the first.
