@@ -68,6 +68,13 @@ void MapAgentIDToInteger(int code);
 void MapSeverityToInteger(int code);
 void MapTimeStampToInteger(uint32_t seconds);
 
+/* Option tables of the log commands: an array of n entries (the no-memory message and null when it cannot be
+ * had), and its release with the entries (null accepted). */
+void **VelmarLogAllocTable(int n);
+void VelmarLogFreeTable(void **table, int n);
+/* The -m module lines of the server event-log helps. */
+void VelmarLogPrintModuleLines(void);
+
 /* The engine mode of the current output context. */
 int VelmarVqlogModeOfContext(void);
 /* Nonzero when the configuration asks for the legacy controller-log commands. */

@@ -161,14 +161,21 @@ int64_t parseProfileTime(const nlohmann::json &v) {
 
 int64_t now() { return static_cast<int64_t>(::time(nullptr)) + clockMs() / 1000; }
 
+constexpr struct {
+    const char *name;
+    int code;
+} kAgents[] = {{"UEFI_SS_GRL", 1}, {"CustomerOsUpdate", 2}, {"UEFI_Inventory", 3}, {"Kyvra", 4}, {"UEFI_XJS", 5},
+               {"ZHC", 10},        {"SEL", 0x40},           {"ZULLOG", 0x41},       {"DE", 0x42},   {"WSMAN", 0x43},
+               {"VELMAR", 0x44},   {"Kyvra_GUI", 0x45}};
+
+const char *agentName(int64_t code) {
+    for (const auto &a : kAgents)
+        if (a.code == code) return a.name;
+    return "Unknown";
+}
+
 int agentCode(const nlohmann::json &v) {
     if (v.is_number()) return v.get<int>();
-    static constexpr struct {
-        const char *name;
-        int code;
-    } kAgents[] = {{"UEFI_SS_GRL", 1}, {"CustomerOsUpdate", 2}, {"UEFI_Inventory", 3}, {"Kyvra", 4}, {"UEFI_XJS", 5},
-                   {"ZHC", 10},        {"SEL", 0x40},           {"ZULLOG", 0x41},       {"DE", 0x42},   {"WSMAN", 0x43},
-                   {"VELMAR", 0x44},   {"Kyvra_GUI", 0x45}};
     const std::string s = v.is_string() ? v.get<std::string>() : "ZHC";
     for (const auto &a : kAgents)
         if (strcasecmp(a.name, s.c_str()) == 0) return a.code;
@@ -548,20 +555,25 @@ int64_t chassisLogAddRecord(int category, int severity, int agent, int64_t time,
 
 bool chassisLogSeed(const nlohmann::json &profile) { return seedLogs(profile); }
 
-uint32_t logClearSelAction(uint32_t sid, const char *) {
-    if (uint32_t f = fault("LOG.SEL.set")) return f;
+namespace {
+
+// Clears the records of one agent or one category (the legacy logs that are views of the chassis log).
+uint32_t clearView(const char *op, uint32_t sid, const char *where, int64_t value) {
+    if (uint32_t f = fault(op)) return f;
     if (uint32_t r = requirePrivileges(sid, kClearLogsRight)) return r;
     Tx tx;
-    deleteRecords("agent=?1", VQLOG_AGENT_SEL);
+    deleteRecords(where, value);
     return tx.commit() ? 0 : kStoreFailure;
 }
 
+} // namespace
+
+uint32_t logClearSelAction(uint32_t sid, const char *) {
+    return clearView("LOG.SEL.set", sid, "agent=?1", VQLOG_AGENT_SEL);
+}
+
 uint32_t logClearZulAction(uint32_t sid, const char *) {
-    if (uint32_t f = fault("LOG.ZULLOG.set")) return f;
-    if (uint32_t r = requirePrivileges(sid, kClearLogsRight)) return r;
-    Tx tx;
-    deleteRecords("category=?1", VQLOG_CATEGORY_AUDIT);
-    return tx.commit() ? 0 : kStoreFailure;
+    return clearView("LOG.ZULLOG.set", sid, "category=?1", VQLOG_CATEGORY_AUDIT);
 }
 
 } // namespace sim
@@ -624,7 +636,7 @@ int XJVQLWRAPExportLog(char **path, int) {
     while (s.step()) {
         const int64_t cat = s.integer(1);
         out << "<Event SeqNumber=\"" << s.integer(0) << "\" Category=\"" << kCategory[cat >= 1 && cat <= 6 ? cat : 0]
-            << "\" AgentID=\"" << s.integer(3) << "\" Severity=\"" << sim::severityWord(s.integer(2))
+            << "\" AgentID=\"" << sim::agentName(s.integer(3)) << "\" Severity=\"" << sim::severityWord(s.integer(2))
             << "\" Timestamp=\"" << sim::formatTime(s.integer(4), "%Y-%m-%dT%H:%M:%SZ", true) << "\">\n"
             << "  <MessageID>" << sim::xmlEscape(s.text(5)) << "</MessageID>\n"
             << "  <Message>" << sim::xmlEscape(sim::messageOf(s.integer(0))) << "</Message>\n</Event>\n";

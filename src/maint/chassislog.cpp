@@ -39,12 +39,6 @@ constexpr const char kRule78[] = "----------------------------------------------
 
 bool same(const char *a, const char *b) { return a != nullptr && b != nullptr && strcasecmp(a, b) == 0; }
 
-void **allocTable(int n) {
-    void **table = static_cast<void **>(std::calloc(static_cast<size_t>(n), sizeof(void *)));
-    if (table == nullptr) VelmarError("%s", VELMAR_MSG_NO_MEMORY);
-    return table;
-}
-
 // Frees the table on every path out of the command.
 struct TableGuard {
     void **table;
@@ -184,7 +178,7 @@ extern "C" {
 
 void **VelmarVqlogExportInit(void) {
     vqlog_numopt = 7;
-    void **table = allocTable(vqlog_numopt);
+    void **table = VelmarLogAllocTable(vqlog_numopt);
     if (table == nullptr) return nullptr;
     table[0] = vqlog_f = arg_str1("f", nullptr, "Filename", "name of the exported file on the share");
     table[1] = vqlog_p = arg_str0("p", nullptr, "Password", "password of the share");
@@ -198,7 +192,7 @@ void **VelmarVqlogExportInit(void) {
 
 void **VelmarVqlogViewInit(void) {
     vqlog_numopt = 11;
-    void **table = allocTable(vqlog_numopt);
+    void **table = VelmarLogAllocTable(vqlog_numopt);
     if (table == nullptr) return nullptr;
     table[0] = vqlog_b = arg_str0("b", nullptr, "Subcategory", "sub-categories joined by ','");
     table[1] = vqlog_c = arg_str0("c", nullptr, "Category", "categories joined by ','");
@@ -214,11 +208,7 @@ void **VelmarVqlogViewInit(void) {
     return table;
 }
 
-void VelmarVqlogUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(vqlog_numopt));
-    std::free(table);
-}
+void VelmarVqlogUninit(void **table) { VelmarLogFreeTable(table, vqlog_numopt); }
 
 VelmarStatus VelmarChassislogMain(int argc, char **argv) {
     if (argv == nullptr) {

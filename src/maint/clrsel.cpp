@@ -11,6 +11,7 @@
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
 #include "velmar_prop.h"
+#include "velmar_vqlog.h"
 
 extern "C" {
 struct arg_str *clrsel_m;
@@ -77,21 +78,14 @@ extern "C" {
 
 void **VelmarClrselInit(void) {
     clrsel_numopt = 2;
-    void **table = static_cast<void **>(std::calloc(static_cast<size_t>(clrsel_numopt), sizeof(void *)));
-    if (table == nullptr) {
-        VelmarError("%s", VELMAR_MSG_NO_MEMORY);
-        return nullptr;
-    }
+    void **table = VelmarLogAllocTable(clrsel_numopt);
+    if (table == nullptr) return nullptr;
     table[0] = clrsel_m = arg_str0("m", nullptr, "<server>", "server module");
     table[1] = clrsel_end = arg_end(20);
     return table;
 }
 
-void VelmarClrselUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(clrsel_numopt));
-    std::free(table);
-}
+void VelmarClrselUninit(void **table) { VelmarLogFreeTable(table, clrsel_numopt); }
 
 VelmarStatus VelmarClrsel(int argc, char **argv) {
     TableGuard guard{VelmarClrselInit()};
@@ -123,14 +117,7 @@ VelmarStatus VelmarClrselHelp(void) {
     VelmarPrint("%s", kRule79);
     VelmarPrint("%s", "");
     VelmarPrint("Valid Options:\n");
-    VelmarPrint("-m : <module> : must be one of the following values:");
-    VelmarPrint("     server-<n> : where n = 1 to %d", static_cast<int>(_gPlatInfo()->numServerSlots));
-    if (IsBladeEnclosure()) {
-        VelmarPrint("     server-<nx>: where n = 1 to 8; x = a to d (lower case)");
-    } else if (IsSledChassis()) {
-        VelmarPrint("     server-<nx>: where n = 1 to 4; x = a to d (lower case)");
-        VelmarPrint("                  NOTE: n = 2 and 4 are valid for multi node sleds only");
-    }
+    VelmarLogPrintModuleLines();
     VelmarPrint("%s", "");
     VelmarPrint("%s", kRule79);
     VelmarPrint("%s", "");

@@ -145,8 +145,9 @@ struct FileGuard {
     }
 };
 
-void printModuleLines(bool getsel) {
-    if (!getsel) return;
+} // namespace
+
+void VelmarLogPrintModuleLines(void) {
     VelmarPrint("-m : <module> : must be one of the following values:");
     VelmarPrint("     server-<n> : where n = 1 to %d", static_cast<int>(_gPlatInfo()->numServerSlots));
     if (IsBladeEnclosure()) {
@@ -157,17 +158,16 @@ void printModuleLines(bool getsel) {
     }
 }
 
+namespace {
+
 } // namespace
 
 extern "C" {
 
 void **VelmarGetlogInit(void) {
     getlog_numopt = 10;
-    void **table = static_cast<void **>(std::calloc(static_cast<size_t>(getlog_numopt), sizeof(void *)));
-    if (table == nullptr) {
-        VelmarError("%s", VELMAR_MSG_NO_MEMORY);
-        return nullptr;
-    }
+    void **table = VelmarLogAllocTable(getlog_numopt);
+    if (table == nullptr) return nullptr;
     table[0] = getlog_i = arg_lit0("i", nullptr, "display number of total records available");
     table[1] = getlog_c = arg_int0("c", "count", nullptr, "number of records to display");
     table[2] = getlog_s = arg_int0("s", "start", nullptr, "starting record number");
@@ -181,11 +181,7 @@ void **VelmarGetlogInit(void) {
     return table;
 }
 
-void VelmarGetlogUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getlog_numopt));
-    std::free(table);
-}
+void VelmarGetlogUninit(void **table) { VelmarLogFreeTable(table, getlog_numopt); }
 
 VelmarStatus VelmarGetlog(int argc, char **argv, const char *log) {
     TableGuard guard{VelmarGetlogInit()};
@@ -446,7 +442,7 @@ VelmarStatus VelmarGetlogHelp(const char *name, const char *description) {
     VelmarPrint("-s : starting record number");
     VelmarPrint("-c : number of records to display");
     VelmarPrint("-i : display number of total records available");
-    printModuleLines(getsel);
+    if (getsel) VelmarLogPrintModuleLines();
     VelmarPrint("--more : display a screen at a time");
     VelmarPrint("%s", "");
     VelmarPrint("%s", kRule79);

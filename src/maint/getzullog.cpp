@@ -37,11 +37,8 @@ extern "C" {
 
 void **VelmargetzullogInit(void) {
     getzullog_numopt = 5;
-    void **table = static_cast<void **>(std::calloc(static_cast<size_t>(getzullog_numopt), sizeof(void *)));
-    if (table == nullptr) {
-        VelmarError("%s", VELMAR_MSG_NO_MEMORY);
-        return nullptr;
-    }
+    void **table = VelmarLogAllocTable(getzullog_numopt);
+    if (table == nullptr) return nullptr;
     table[0] = getzullog_s = arg_int0("s", nullptr, nullptr, "Starting record number");
     table[1] = getzullog_c = arg_int0("c", nullptr, nullptr, "Number of records");
     table[2] = getzullog_i = arg_lit0("i", nullptr, "Display number of records in log");
@@ -50,11 +47,7 @@ void **VelmargetzullogInit(void) {
     return table;
 }
 
-void VelmargetzullogUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getzullog_numopt));
-    std::free(table);
-}
+void VelmargetzullogUninit(void **table) { VelmarLogFreeTable(table, getzullog_numopt); }
 
 VelmarStatus VelmarGetzullog(int argc, char **argv) {
     if (VelmarLegacyZullogEnabled()) return VelmarGetzullogLegacy(argc, argv);

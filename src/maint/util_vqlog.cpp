@@ -1,5 +1,6 @@
 // The chassis-log engine: the record printer, the filter words of the view commands, the batched query that
 // fetches records newest first, the texts of the service's error codes and the export of the whole log.
+#include <argtable2.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -539,6 +540,18 @@ int ExportVqlog(const char *fileName, const char *share, const char *user, const
 }
 
 // ------------------------------------------------------------------------------------------- shared
+void **VelmarLogAllocTable(int n) {
+    void **table = static_cast<void **>(std::calloc(static_cast<size_t>(n), sizeof(void *)));
+    if (table == nullptr) VelmarError("%s", VELMAR_MSG_NO_MEMORY);
+    return table;
+}
+
+void VelmarLogFreeTable(void **table, int n) {
+    if (table == nullptr) return;
+    arg_freetable(table, static_cast<size_t>(n));
+    std::free(table);
+}
+
 int VelmarVqlogModeOfContext(void) {
     switch (VelmarGetOutputContext()) {
     case VELMAR_IF_FIRMWARE: return VQLOG_MODE_FIRMWARE;
