@@ -67,7 +67,6 @@ uint32_t writeKey(const char *op, uint32_t sid, bool checkRights, const char *ke
     if (!sim::cfgExists(key)) return sim::kNotFound;
     if (!sim::cfgSet(key, value, idx)) return sim::kStoreFailure;
     sim::journal("cfgchange", key, std::to_string(idx));
-    sim::chassisLogAdd("CFG0001", {key});
     return 0;
 }
 

@@ -54,7 +54,6 @@ uint32_t storedSet(const char *cls, const char *set, uint32_t sid, const char *l
         if (!propSet(cls, set, "", k, v)) return kStoreFailure;
     }
     journal("propchange", std::string(cls) + "." + set, list);
-    chassisLogAdd("CFG0002", {set, cls});
     return tx.commit() ? 0 : kStoreFailure;
 }
 

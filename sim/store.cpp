@@ -437,6 +437,16 @@ void journal(std::string_view kind, std::string_view text, std::string_view deta
     Stmt s("INSERT INTO journal(kind, clock, text, detail) VALUES(?1, ?2, ?3, ?4)");
     s.bind(1, kind).bind(2, clockMs()).bind(3, text).bind(4, detail);
     s.run();
+    // Configuration changes are also chassis-log records (the key or set only, never the value written).
+    if (kind == "cfgchange") {
+        chassisLogAdd("CFG0001", {std::string(text)});
+    } else if (kind == "propchange") {
+        const size_t dot = text.find('.');
+        chassisLogAdd("CFG0002", {std::string(dot == std::string_view::npos ? text : text.substr(dot + 1)),
+                                  std::string(dot == std::string_view::npos ? std::string_view() : text.substr(0, dot))});
+    } else if (kind == "event" && text == "user password set") {
+        chassisLogAdd("USR0034", {std::string(detail)});
+    }
 }
 
 std::vector<JournalEntry> journalEntries(std::string_view kind, int64_t afterSeq) {

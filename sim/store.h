@@ -129,7 +129,8 @@ bool seed(const nlohmann::json &profile);
 // The family name a new store gets (VELMAR_SIM_FAMILY, default "blade").
 std::string defaultFamily();
 
-// Chassis log (sim/chassis_log.cpp). The controller's own actions add a record of a message of the registry
+// Chassis log (sim/chassis_log.cpp). Journal entries of kinds cfgchange and propchange, and the event "user
+// password set", add their record themselves. The controller's other actions add a record of a message of the registry
 // (facts "message" <id>: "en" text with %1..%9, "category", "severity"), with its arguments, the component's
 // FQDD and the reporting agent (0: the ZHC itself). Returns the record's sequence number, 0 on failure.
 // Message ids in the profiles: USR0030 login, USR0031 failed login, USR0032 logout, CFG0001 configuration
