@@ -48,6 +48,8 @@ struct TableGuard {
     ~TableGuard() { VelmarGetlogUninit(table); }
 };
 
+VelmarStatus storageLog(int count, int start, uint32_t flags, const BladeLoc *location);
+
 bool isPrivilege(uint32_t rc) { return rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN; }
 
 VelmarStatus privilegeError() {
@@ -293,7 +295,7 @@ VelmarStatus VelmarGetlog(int argc, char **argv, const char *log) {
 }
 
 VelmarStatus VelmarGetBladeSelLog(int count, int start, uint32_t flags, const BladeLoc *location) {
-    if (MMSIsBrumbold(location->slot)) return VelmarGetStorageLog(count, start, flags, location);
+    if (MMSIsBrumbold(location->slot)) return storageLog(count, start, flags, location);
     char path[40];
     std::snprintf(path, sizeof path, "/tmp/bmdsel%lu%u", static_cast<unsigned long>(pthread_self()),
                   OSGetTickCount());
@@ -375,6 +377,15 @@ VelmarStatus VelmarGetBladeSelLog(int count, int start, uint32_t flags, const Bl
 
 VelmarStatus VelmarGetStorageLog(int count, int start, uint32_t flags, const BladeLoc *location) {
     if (!MMSIsBrumbold(location->slot)) return VELMAR_ERR_NOT_SUPPORTED;
+    return storageLog(count, start, flags, location);
+}
+
+} // extern "C"
+
+namespace {
+
+// The storage sled's event log from the blade manager's storage-array record, newest first.
+VelmarStatus storageLog(int count, int start, uint32_t flags, const BladeLoc *location) {
     auto *block = static_cast<BmStorageArrayInfo *>(std::calloc(1, sizeof(BmStorageArrayInfo)));
     if (block == nullptr) {
         VelmarError("%s", VELMAR_MSG_NO_MEMORY);
@@ -426,6 +437,10 @@ VelmarStatus VelmarGetStorageLog(int count, int start, uint32_t flags, const Bla
     }
     return VELMAR_OK;
 }
+
+} // namespace
+
+extern "C" {
 
 VelmarStatus VelmarGetlogHelp(const char *name, const char *description) {
     const bool getsel = std::strcmp(name, "getsel") == 0;

@@ -73,6 +73,13 @@ protected:
             add(cats[(i - 1) % 4], sev, VQLOG_AGENT_ZHC, kT0 + i * kDay, i % 2 ? "PSU0001" : "FAN0001");
         }
     }
+    // A fresh store of a family in place of this test's store.
+    void reopen(const std::string &family) {
+        sim_close();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        open(family);
+    }
     std::string chunkFile() const {
         return std::string(sim_root_dir()) + "/fwupd/" + std::to_string(sid_) + "_chunk_transfer";
     }
@@ -159,7 +166,7 @@ TEST_F(ChassisLog, RefusedFilterWordsAndOverlongListsNeverReachTheService) {
 }
 
 TEST_F(ChassisLog, StorageCategoryOnlyWithInternalSharedStorage) {
-    open("storage");
+    reopen("storage");
     clearLog();
     const int s = add(2, 2, VQLOG_AGENT_ZHC, kT0, "PDR0001");
     add(1, 3, VQLOG_AGENT_ZHC, kT0 + 1, "PSU0001");
@@ -368,7 +375,7 @@ TEST_F(ChassisLog, ExportToANetworkShare) {
 }
 
 TEST_F(ChassisLog, TheControllersOwnActionsAddRecords) {
-    open("blade"); // a new store: the seeded log and this login
+    reopen("blade"); // a new store: the seeded log and this login
     auto all = run({"chassislog", "view", "-n", "all"});
     EXPECT_GT(seqsOf(all.out).size(), 30u);
     auto login = run({"chassislog", "view", "-b", "usr", "-n", "1"});
@@ -379,4 +386,23 @@ TEST_F(ChassisLog, TheControllersOwnActionsAddRecords) {
     EXPECT_NE(cfg.out.find("Message         = The configuration setting REPOSITORY_smb_version was changed."),
               std::string::npos);
     EXPECT_EQ(cfg.out.find("= 3\n"), std::string::npos); // the value itself is never logged
+}
+
+TEST_F(ChassisLog, RemoteHostCollectsTheListingAndLogsItsLogin) {
+    reopen("sled");
+    const std::string out = dir_ + "/listing.txt";
+    auto r = runProgram("velmar-remote", {"-u", "root", "--client-addr", "10.1.2.3", "--chunk-out", out, "chassislog",
+                                          "view", "-b", "usr", "-n", "1"},
+                        {"VELMAR_PASSWORD=zhc-admin"});
+    EXPECT_EQ(r.status, VELMAR_OK);
+    const std::string listing = readFile(out);
+    EXPECT_EQ(seqsOf(listing).size(), 1u);
+    EXPECT_NE(listing.find("Message         = User root logged in from 10.1.2.3 using the remote interface.\r\n"),
+              std::string::npos);
+    auto refused = runProgram("velmar-remote", {"-u", "root", "--client-addr", "10.9.9.9", "getsel"},
+                              {"VELMAR_PASSWORD=wrong"});
+    EXPECT_NE(refused.status, VELMAR_OK);
+    sim_open((dir_ + "/chassis.db").c_str(), "sled");
+    auto failed = run({"chassislog", "view", "-b", "usr", "-s", "warning", "-n", "1"});
+    EXPECT_NE(failed.out.find("Message         = Login attempt for user root from 10.9.9.9 failed."), std::string::npos);
 }
