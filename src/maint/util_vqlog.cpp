@@ -490,8 +490,8 @@ int ExportVqlog(const char *fileName, const char *share, const char *user, const
                 unsigned sessionId) {
     const bool mounted = share != nullptr;
     if (mounted) {
-        char *u = const_cast<char *>(user ? user : "");
-        if (mount_utility(share, u, password ? password : "", kMountPoint) != 1) return VQLOG_NOT_MOUNTED;
+        std::string u = user ? user : "";
+        if (mount_utility(share, u.data(), password ? password : "", kMountPoint) != 1) return VQLOG_NOT_MOUNTED;
     }
     char *exported = nullptr;
     if (int rc = XJVQLWRAPExportLog(&exported, 0); rc != 0) {
