@@ -40,55 +40,6 @@ constexpr int64_t kTraceLogLines = 1000;
 // Longest message text a record keeps.
 constexpr size_t kMaxMessage = 2048;
 
-// ------------------------------------------------------------------------------------------- statements
-// A statement that is stepped, reset and bound again (a cursor of the merge, a lookup per record).
-class Cursor {
-public:
-    explicit Cursor(const char *sql) {
-        sqlite3 *h = db();
-        if (h == nullptr || sqlite3_prepare_v2(h, sql, -1, &st_, nullptr) != SQLITE_OK) st_ = nullptr;
-    }
-    ~Cursor() { sqlite3_finalize(st_); }
-    Cursor(const Cursor &) = delete;
-    Cursor &operator=(const Cursor &) = delete;
-    Cursor(Cursor &&o) noexcept : st_(o.st_) { o.st_ = nullptr; }
-    bool ok() const { return st_ != nullptr && !failed_; }
-    void reset() {
-        if (st_) {
-            sqlite3_reset(st_);
-            sqlite3_clear_bindings(st_);
-        }
-    }
-    Cursor &bind(int i, int64_t v) {
-        if (st_) sqlite3_bind_int64(st_, i, v);
-        return *this;
-    }
-    Cursor &bind(int i, std::string_view v) {
-        if (st_) sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    bool step() {
-        if (!st_) return false;
-        const int rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) failed_ = true;
-        return false;
-    }
-    int64_t integer(int c) const { return sqlite3_column_int64(st_, c); }
-    std::string text(int c) const {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st_, c));
-        return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st_, c))) : std::string();
-    }
-    std::string blob(int c) const {
-        const auto *b = static_cast<const char *>(sqlite3_column_blob(st_, c));
-        return b ? std::string(b, static_cast<size_t>(sqlite3_column_bytes(st_, c))) : std::string();
-    }
-
-private:
-    sqlite3_stmt *st_ = nullptr;
-    bool failed_ = false;
-};
-
 // ------------------------------------------------------------------------------------------- texts
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -331,7 +282,7 @@ struct Filter {
 
 // One cursor over one value of the driving index, yielding rows at or below a sequence number, newest first.
 struct Source {
-    Cursor cur;
+    Stmt cur;
     bool live = false;
     Row head{};
 
@@ -357,10 +308,10 @@ std::vector<std::unique_ptr<Source>> openSources(const Filter &f, int64_t startS
         for (const std::string &w : f.subcats) {
             if (std::find(seen.begin(), seen.end(), w) != seen.end()) continue;
             seen.push_back(w);
-            add("WHERE subcat=?1 AND seq<=?2", [&](Cursor &c) { c.bind(1, w).bind(2, startSeq); });
+            add("WHERE subcat=?1 AND seq<=?2", [&](Stmt &c) { c.bind(1, w).bind(2, startSeq); });
         }
     } else if (f.agent != 0) {
-        add("WHERE agent=?1 AND seq<=?2", [&](Cursor &c) { c.bind(1, int64_t{f.agent}).bind(2, startSeq); });
+        add("WHERE agent=?1 AND seq<=?2", [&](Stmt &c) { c.bind(1, int64_t{f.agent}).bind(2, startSeq); });
     } else if (!f.categories.empty()) {
         std::vector<int64_t> cats = f.categories;
         std::sort(cats.begin(), cats.end());
@@ -370,20 +321,20 @@ std::vector<std::unique_ptr<Source>> openSources(const Filter &f, int64_t startS
         sevs.erase(std::unique(sevs.begin(), sevs.end()), sevs.end());
         for (int64_t c : cats) {
             if (sevs.empty())
-                add("WHERE category=?1 AND seq<=?2", [&](Cursor &k) { k.bind(1, c).bind(2, startSeq); });
+                add("WHERE category=?1 AND seq<=?2", [&](Stmt &k) { k.bind(1, c).bind(2, startSeq); });
             else
                 for (int64_t s : sevs)
                     add("WHERE category=?1 AND severity=?3 AND seq<=?2",
-                        [&](Cursor &k) { k.bind(1, c).bind(2, startSeq).bind(3, s); });
+                        [&](Stmt &k) { k.bind(1, c).bind(2, startSeq).bind(3, s); });
         }
     } else if (!f.severities.empty()) {
         std::vector<int64_t> sevs = f.severities;
         std::sort(sevs.begin(), sevs.end());
         sevs.erase(std::unique(sevs.begin(), sevs.end()), sevs.end());
         for (int64_t s : sevs)
-            add("WHERE severity=?1 AND seq<=?2", [&](Cursor &k) { k.bind(1, s).bind(2, startSeq); });
+            add("WHERE severity=?1 AND seq<=?2", [&](Stmt &k) { k.bind(1, s).bind(2, startSeq); });
     } else {
-        add("WHERE seq<=?1", [&](Cursor &c) { c.bind(1, startSeq); });
+        add("WHERE seq<=?1", [&](Stmt &c) { c.bind(1, startSeq); });
     }
     return out;
 }
@@ -406,16 +357,15 @@ bool findRows(const Filter &f, int64_t startSeq, uint32_t max, std::vector<Row> 
 
 // Lays the rows out as a record list (malloc'd; the caller frees it with XJVQLWRAPFreeGeneric).
 ChassisLogRecordList *buildList(const std::vector<Row> &rows) {
-    Cursor tlvQ("SELECT tag, value FROM chassis_log_tlv WHERE seq=?1 ORDER BY ord");
     std::string bytes;
     bytes.resize(sizeof(ChassisLogRecordList));
     for (const Row &r : rows) {
-        tlvQ.reset();
+        Stmt tlvQ("SELECT tag, value FROM chassis_log_tlv WHERE seq=?1 ORDER BY ord");
         tlvQ.bind(1, r.seq);
         std::string body;
         unsigned count = 0;
         while (tlvQ.step() && count < 255) {
-            const std::string v = tlvQ.blob(1);
+            const std::string v = tlvQ.text(1);
             if (body.size() + 3 + v.size() + sizeof(ChassisLogRecord) > 0xFFFF) break;
             ChassisLogTLV head{};
             head.tag = static_cast<uint8_t>(tlvQ.integer(0));
