@@ -69,4 +69,3 @@ BENCHMARK(BM_Help);
 BENCHMARK(BM_InvalidSubcommand);
 BENCHMARK(BM_PropertyRead);
 BENCHMARK(BM_ConfigKeyRead);
-BENCHMARK_MAIN();

@@ -7,7 +7,9 @@
 // session manager before anything runs; the session id and privilege mask come from that login. Uploads are
 // placed at their controller paths before the command runs; after it, the host buffer is written to standard
 // output, the chunk-transfer file of the session is collected (to --chunk-out, else to standard output) and
-// the downloads are copied out and removed from the controller.
+// the downloads are copied out and removed from the controller. The certificate, keytab, signing-request and
+// key commands move their files by themselves: "sslcertupload -f cert.pem -t 1" uploads cert.pem as
+// /fwupd/sslcertupload.tmp, "sslcertdownload -f out.pem -t 1" collects /fwupd/sslcertdownload.tmp as out.pem.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +35,47 @@ bool splitPair(const char *arg, std::string &left, std::string &right) {
     left.assign(arg, eq);
     right.assign(eq + 1);
     return !left.empty() && !right.empty();
+}
+
+// The transfer files of the certificate, keytab, signing-request and key commands: the client names its own
+// file with -f (and -k); the host puts an upload at the fixed controller path before the command and takes a
+// download from there after it.
+struct TransferRule {
+    const char *subcommand;
+    const char *option;
+    const char *controllerPath;
+    bool upload;
+};
+
+constexpr TransferRule kTransferRules[] = {
+    {"sslcertupload", "-f", "/fwupd/sslcertupload.tmp", true},
+    {"sslcertupload", "-k", "/fwupd/sslkeycertupload.tmp", true},
+    {"krbkeytabupload", "-f", "/fwupd/sslcertupload.tmp", true},
+    {"sshpkauth", "-f", "/fwupd/authorized_keys", true},
+    {"sslcertdownload", "-f", "/fwupd/sslcertdownload.tmp", false},
+    {"sslcsrgen", "-f", "/fwupd/sslcsrgen.tmp", false},
+};
+
+// The value of a short option in the words ("-f NAME" or "-fNAME"), or empty.
+std::string optionValue(int argc, char **argv, int from, const char *option) {
+    const size_t len = std::strlen(option);
+    for (int k = from; k < argc; ++k) {
+        if (std::strcmp(argv[k], option) == 0) return k + 1 < argc ? argv[k + 1] : "";
+        if (std::strncmp(argv[k], option, len) == 0 && argv[k][len] != '\0') return argv[k] + len;
+    }
+    return {};
+}
+
+void transfersOf(int argc, char **argv, int subcommand, std::vector<Transfer> &uploads,
+                 std::vector<Transfer> &downloads, std::vector<std::string> &leftovers) {
+    for (const TransferRule &r : kTransferRules) {
+        if (std::strcmp(argv[subcommand], r.subcommand) != 0) continue;
+        const std::string local = optionValue(argc, argv, subcommand + 1, r.option);
+        if (local.empty()) continue;
+        (r.upload ? uploads : downloads).push_back({local, r.controllerPath});
+        // An uploaded key file is not removed by the command; the host takes it away afterwards.
+        if (r.upload) leftovers.emplace_back(r.controllerPath);
+    }
 }
 
 int usage() {
@@ -74,6 +117,9 @@ int main(int argc, char **argv) {
             return usage();
     }
     if (i >= argc) return usage();
+
+    std::vector<std::string> leftovers;
+    transfersOf(argc, argv, i, uploads, downloads, leftovers);
 
     const char *password = std::getenv("VELMAR_PASSWORD");
     uint32_t sid = 0, priv = 0;
@@ -126,6 +172,10 @@ int main(int argc, char **argv) {
     for (const Transfer &t : downloads) {
         const std::string src = host::controllerPath(t.controller);
         if (!src.empty() && host::copyFile(src, t.local)) unlink(src.c_str());
+    }
+    for (const std::string &path : leftovers) {
+        const std::string file = host::controllerPath(path);
+        if (!file.empty()) unlink(file.c_str());
     }
     std::fflush(stdout);
     ssn_close(sid);

@@ -63,6 +63,9 @@ VelmarStatus VelmarArgvReplicate(int argc, char **argv, const char *fill, int (*
                                  int (*valueKind)(const char *), int *newArgc, char ***newArgv);
 VelmarStatus VelmarArgvFree(char **argv);
 
+/* The description of the command-table row of a subcommand ("" when there is none). */
+const char *VelmarCommandDescription(const char *name);
+
 VelmarStatus VelmarHelp(int argc, char **argv);
 VelmarStatus VelmarShowHelp(void);
 void VelmarUsage(void);

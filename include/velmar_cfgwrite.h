@@ -91,6 +91,10 @@ bool CheckOnly();
 
 /* Values that go into a property list cannot carry "," or "=" or control characters. */
 bool ListSafe(std::string_view value);
+/* Names compared without regard to case. */
+bool EqNoCase(std::string_view a, std::string_view b);
+/* The property list "<key>=<value>" of the request's key to a set; 0x6202 for a value the list cannot carry. */
+uint32_t WritePair(const Request &r, const char *cls, const char *set);
 
 /* Effect channels of the rules; in a check-only run they answer 0 and change nothing. */
 uint32_t WriteKey(std::string_view key, std::string_view value);

@@ -3,6 +3,7 @@
 #define VELMAR_HANDLERS_H
 
 #include "velmar.h"
+#include "blade_loc.h"
 
 VELMAR_EXTERN_C_BEGIN
 
@@ -205,6 +206,11 @@ VELMAR_API VelmarStatus VelmarUtilHelp(void);
 VELMAR_API VelmarStatus VelmarGetfaninfoHelp(void);
 VELMAR_API VelmarStatus VelmarKyvraactionHelp(void);
 VELMAR_API VelmarStatus VelmarDiagnosticsHelp(void);
+
+/* The power probe of a server location: 1 powered on (or a power-on under way; *pwrCmdStatus then holds the
+ * power command status), 0 powered off, BLADE_POWER_PROBE_FAILED when a power record cannot be read. */
+#define BLADE_POWER_PROBE_FAILED 0x5501
+VELMAR_API int VelmarServeractionIsBladePoweredOnClt(const BladeLoc *loc, int *pwrCmdStatus);
 
 /* Exported entry points without a command-table row. */
 VELMAR_API VelmarStatus VelmarWsman(int argc, char **argv);

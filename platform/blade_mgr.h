@@ -62,15 +62,18 @@ typedef struct QuickDeployRecord {
     char dnsNamePrefix[64];
 } QuickDeployRecord;
 
-/* Multi-node sled and sleeve records of a slot. */
+/* Multi-node sled and multi-server sleeve records of a slot: the node (server) count and the mask of present
+ * nodes (bit 0 node a). */
 typedef struct BladeMultinodeSledInfo {
     uint32_t nodeCount;
-    uint8_t reserved4[60];
+    uint32_t nodePresentMask;
+    uint8_t reserved8[56];
 } BladeMultinodeSledInfo;
 
 typedef struct BladeSleeveInfo {
     uint32_t serverCount;
-    uint8_t reserved4[60];
+    uint32_t nodePresentMask;
+    uint8_t reserved8[56];
 } BladeSleeveInfo;
 
 #ifdef __cplusplus
@@ -114,6 +117,34 @@ uint32_t BladeSetPasswordClt(uint32_t sid, const BladeLoc *loc, const char *pass
 /* Applies one quick-deploy setting list ("name=value," pairs); password is the root password for the
  * password setting and null otherwise. */
 uint32_t BladeSetQuickDeployInfo(uint32_t sid, const char *list, const char *password);
+/* Record kinds of bm_get_blade_info_clt. */
+#define BLADE_INFO_POWER_STATE 8u
+#define BLADE_INFO_POWER_COMMAND 9u
+
+/* Kind 8, 20 bytes: the power state code at byte 4 (bit 0 powered, bit 3 off). */
+typedef struct BladePowerStateRecord {
+    uint32_t reserved0;
+    uint16_t powerState;
+    uint8_t reserved6[14];
+} BladePowerStateRecord;
+
+/* Kind 9, 8 bytes: the power command status at byte 4 (1 a power-on, 2 a power-off in progress). */
+typedef struct BladePowerCommandRecord {
+    uint32_t reserved0;
+    uint32_t commandStatus;
+} BladePowerCommandRecord;
+
+#define BLADE_POWER_CODE_ON 0x1u
+#define BLADE_POWER_CODE_OFF 0x8u
+#define BLADE_POWER_CODE_POWERING_OFF_HELD 0x9u
+#define BLADE_POWER_CODE_POWERING_OFF 0x201u
+#define BLADE_POWER_CODE_POWERING_ON 0x208u
+#define BLADE_POWER_COMMAND_NONE 0u
+#define BLADE_POWER_COMMAND_ON 1u
+#define BLADE_POWER_COMMAND_OFF 2u
+
+/* 1 when any server is powered on, else 0. */
+int AnyBladesPowered(void);
 
 /* Action 0x17 of bm_blade_actions_clt writes the server's event log into the controller file named by the
  * value (0 accepted; 0x5202 not present, 0x2018 insufficient privileges). */
@@ -163,6 +194,10 @@ uint32_t BladeClearSelClt(uint32_t sid, const BladeLoc *loc);
 
 #ifdef __cplusplus
 }
+static_assert(sizeof(BladePowerStateRecord) == 20, "BladePowerStateRecord");
+static_assert(offsetof(BladePowerStateRecord, powerState) == 4, "powerState");
+static_assert(sizeof(BladePowerCommandRecord) == 8, "BladePowerCommandRecord");
+static_assert(offsetof(BladePowerCommandRecord, commandStatus) == 4, "commandStatus");
 #endif
 
 #endif

@@ -1,4 +1,4 @@
-/* Chassis log service: the chassis log records, their retrieval, export and clearing, and the legacy text
+/* Chassis log service: event submission, the chassis log records, their retrieval, export and clearing, and the legacy text
  * logs (system event log, controller log, trace log). */
 #ifndef PLATFORM_CHASSIS_LOG_H
 #define PLATFORM_CHASSIS_LOG_H
@@ -95,6 +95,11 @@ int XJVQLWRAPGetEventsWithMultipleFilter(uint16_t agent, const uint16_t *categor
 /* Writes the whole log into a file of the controller; 0 and its path (freed with XJVQLWRAPFreeGeneric). */
 int XJVQLWRAPExportLog(char **path, int flags);
 void XJVQLWRAPFreeGeneric(void *p);
+/* Submits the event of a message id with two numeric arguments. */
+uint32_t XJVQLWRAPSubmitEvent(const char *msgId, uint32_t arg1, uint32_t arg2);
+/* The same with message arguments formatted from fmt and the values. */
+uint32_t XJVQLWRAPSubmitEventPrintfStyle(const char *msgId, uint32_t arg1, uint32_t arg2, const char *fmt, ...)
+    __attribute__((format(printf, 4, 5)));
 /* Clears the chassis log; 0, 0x2018 when the session lacks the right to clear logs, or another status. */
 uint32_t ZHCLogClear(uint32_t sid);
 

@@ -24,6 +24,11 @@ int MMSIsIPv6CapableClt(const BladeLoc *loc);
 /* 1 when the server's controller is ready to take settings. */
 int MMSIsKYVRAReadyClt(const BladeLoc *loc);
 
+/* Resets the management controller of the server at a location (mode 0 forced, 1 normal) under the session. */
+uint32_t resetKyvraClt(uint32_t sid, const BladeLoc *loc, uint32_t mode);
+/* Records that a restart of the active controller has been started. */
+uint32_t ZHCCfgStartedZulReset(void);
+
 #ifdef __cplusplus
 }
 #endif

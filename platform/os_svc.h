@@ -17,6 +17,11 @@ int getch(void);
 /* Maps a controller path ("/fwupd/x", "/tmp/x") to where the file lives; on the controller itself the
  * mapping is the identity. Writes at most size - 1 characters; returns out, or null when it does not fit. */
 char *plat_path(const char *controllerPath, char *out, uint32_t size);
+/* Checks the free space of the file system holding path; 5 when there is no room for what needs to be
+ * written there. */
+int CheckFreeSpaceonMountFS(const char *path, const char *mountPoint, int flags, int minKiB);
+/* Announces that a reset of the configuration to its defaults begins. */
+void StartedZulResetCfg(void);
 
 #ifdef __cplusplus
 }

@@ -11,6 +11,10 @@ extern "C" {
 /* Session kinds. */
 #define SSN_TYPE_LOCAL_SHELL 1u
 #define SSN_TYPE_REMOTE 2u
+/* Sessions of the controller's other services. */
+#define SSN_TYPE_GUI 4u
+#define SSN_TYPE_KVM 6u
+#define SSN_TYPE_WSMAN 7u
 
 #define SSN_NAME_MAX 64
 
@@ -43,6 +47,8 @@ uint32_t ssn_get_snmpv3privtype(uint32_t sid, uint32_t user, char *out, uint32_t
 
 /* Name of the profile's default administrator, written into name. */
 uint32_t ssn_default_user(char *name, uint32_t size);
+/* The displayed id of a session: the hash text of its number text, written into out. */
+uint32_t ssn_hashsidstr(char *out, uint32_t size, const char *sidText);
 
 /* User administration; user numbers count from 0 (user 1 of the configuration is user 0 here).
  * Names and passwords are checked and stored by the session manager; passwords are kept only as salted

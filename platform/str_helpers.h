@@ -14,6 +14,9 @@ int IsNumber(const char *text);
 int IsValidEmailAddr(const char *text);
 /* Decodes the %XX escapes of in (length bytes) into out (which may be in); nonzero on success. */
 int HttpDecodeSpecialCharacters(const char *in, char *out, uint32_t length);
+/* Nonzero for a decimal number, or a hexadecimal one with or without "0x". */
+int StrIsNumeric(const char *text);
+int StrIsHexValue(const char *text);
 
 #ifdef __cplusplus
 }

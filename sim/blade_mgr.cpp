@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "cfg_sets.h"
 #include "prop_tables.h"
 #include "session_rights.h"
+#include "power_state.h"
 #include "store.h"
 
 namespace {
@@ -41,9 +43,8 @@ uint32_t bm_is_blade_present(const BladeLoc *loc, uint8_t *present) {
     if (loc == nullptr || present == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("bm_is_blade_present")) return f;
     const std::string id = locId(loc);
-    if (id.empty()) return sim::kNotFound;
-    // a slot beyond the chassis's server slots holds no server
-    *present = loc->slot <= _gPlatInfo()->numServerSlots && sim::factInt("server", id, "present", 0) != 0 ? 1 : 0;
+    if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    *present = sim::factInt("server", id, "present", 0) != 0 ? 1 : 0;
     return 0;
 }
 
@@ -71,6 +72,39 @@ uint32_t bm_get_present_blade_locations(BladeLocCollection *coll) {
         const BladeLoc *loc = mms_blade_str_to_clt(id.c_str());
         if (loc != nullptr && blade_loc_coll_add(coll, loc) != 0) return sim::kStoreFailure;
     }
+    return 0;
+}
+
+uint32_t bm_get_blade_sleeve_info(uint32_t slot, BladeSleeveInfo *info) {
+    if (info == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_blade_sleeve_info")) return f;
+    BladeSlotInfo s{};
+    if (uint32_t rc = bm_get_blade_slot_info(slot, &s); rc != 0) return rc;
+    if (s.slotStatus != SLOT_STATUS_SUBSLOTS) return sim::kNotFound;
+    std::memset(info, 0, sizeof *info);
+    info->serverCount = mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(s.slotStatus));
+    for (uint32_t i = 0; i < info->serverCount; ++i)
+        if (sim::factInt("server", std::to_string(slot) + static_cast<char>('a' + i), "present", 0)) info->nodePresentMask |= 1u << i;
+    return 0;
+}
+
+uint32_t bm_get_multinode_sled_info(uint32_t slot, BladeMultinodeSledInfo *info) {
+    if (info == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_multinode_sled_info")) return f;
+    BladeSlotInfo s{};
+    if (uint32_t rc = bm_get_blade_slot_info(slot, &s); rc != 0) return rc;
+    if (s.slotStatus != SLOT_STATUS_MULTINODE_SLED && s.slotStatus != SLOT_STATUS_MULTINODE_SLED_NO_IDS)
+        return sim::kNotFound;
+    std::memset(info, 0, sizeof *info);
+    info->nodeCount = mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(s.slotStatus));
+    for (uint32_t i = 0; i < 4; ++i)
+        if (sim::factInt("server", std::to_string(slot) + static_cast<char>('a' + i), "present", 0)) info->nodePresentMask |= 1u << i;
+    return 0;
+}
+
+int AnyBladesPowered(void) {
+    for (const std::string &id : sim::factIds("server"))
+        if (sim::factInt("server", id, "present", 0) != 0 && (sim::serverPowerCode(id) & 0x1u) != 0) return 1;
     return 0;
 }
 
@@ -103,8 +137,13 @@ namespace {
 
 // The quick-deploy record from the quickdeploy facts; addresses are dotted texts.
 void fillQuickDeploy(QuickDeployRecord &r) {
-    auto num = [](const char *f) { return sim::factInt("quickdeploy", "chassis", f, 0); };
-    auto txt = [](const char *f) { return sim::factOr("quickdeploy", "chassis", f, ""); };
+    const auto fields = sim::factFields("quickdeploy", "chassis");
+    auto txt = [&](const char *f) {
+        for (const auto &[k, v] : fields)
+            if (k == f) return v;
+        return std::string();
+    };
+    auto num = [&](const char *f) { return static_cast<int64_t>(std::strtoll(txt(f).c_str(), nullptr, 0)); };
     auto dotted = [&](const char *f, uint8_t *out) {
         unsigned a = 0, b = 0, c = 0, d = 0;
         if (std::sscanf(txt(f).c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) == 4) {
@@ -155,6 +194,16 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
         r.nicMarker = static_cast<uint32_t>(sim::factInt("server", id, "nicMarker", 0));
         return copyRecord(&r, sizeof r, record, size);
     }
+    case BLADE_INFO_POWER_STATE: {
+        BladePowerStateRecord r{};
+        r.powerState = static_cast<uint16_t>(sim::serverPowerCode(id));
+        return copyRecord(&r, sizeof r, record, size);
+    }
+    case BLADE_INFO_POWER_COMMAND: {
+        BladePowerCommandRecord r{};
+        r.commandStatus = sim::serverPowerCommand(id);
+        return copyRecord(&r, sizeof r, record, size);
+    }
     case BM_INFO_STORAGE_SLED: {
         if (!sim::fact("storagesled", id, "serviceTag")) return 0x5202;
         StorageSledInfo r{};
@@ -177,27 +226,6 @@ uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *record, uint32_t 
         return copyRecord(&r, sizeof r, record, size);
     }
     return sim::kNotFound;
-}
-
-uint32_t bm_get_multinode_sled_info(uint32_t slot, BladeMultinodeSledInfo *record) {
-    if (record == nullptr) return sim::kNotFound;
-    if (uint32_t f = sim::fault("bm_get_multinode_sled_info")) return f;
-    if (slot == 0 || slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
-    const int64_t status = sim::factInt("slot", std::to_string(slot), "status", 0);
-    if (status != SLOT_STATUS_MULTINODE_SLED && status != SLOT_STATUS_MULTINODE_SLED_NO_IDS) return sim::kNotFound;
-    std::memset(record, 0, sizeof *record);
-    record->nodeCount = 2;
-    return 0;
-}
-
-uint32_t bm_get_blade_sleeve_info(uint32_t slot, BladeSleeveInfo *record) {
-    if (record == nullptr) return sim::kNotFound;
-    if (uint32_t f = sim::fault("bm_get_blade_sleeve_info")) return f;
-    if (slot == 0 || slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
-    if (sim::factInt("slot", std::to_string(slot), "sleeve", 0) == 0) return sim::kNotFound;
-    std::memset(record, 0, sizeof *record);
-    record->serverCount = 4;
-    return 0;
 }
 
 } // extern "C"
@@ -307,9 +335,14 @@ uint32_t serverInfoSet(uint32_t sid, const char *list) {
     Tx tx;
     for (size_t i = 1; i < items.size(); ++i) {
         const auto &[key, value] = items[i];
-        if (key != "bladeEnableDNSName" && !fact("server", id, key)) return 0x2E20;
         for (std::string_view s : kSwitches)
             if (s == key && value != "0" && value != "1") return 0x2E20;
+        if (key == "bladeEnableDNSName") {
+            // the switch lets the server's controller use the DNS name that follows; it keeps no state here
+            journal("event", "server dns name enable", id + " " + value);
+            continue;
+        }
+        if (!fact("server", id, key)) return 0x2E20;
         if (!setFact("server", id, key, value)) return kStoreFailure;
     }
     journal("propchange", "SERVER.BladeInfo", list);

@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "power_state.h"
 #include "session_rights.h"
 #include "store.h"
 
@@ -77,7 +80,86 @@ uint32_t tableSet(uint32_t sid, const char *key, const char *value) {
 
 constexpr CfgMgrTable kTable = {tableGet, tableSet};
 
+bool startsWithAny(const std::string &key, const std::string &prefixes) {
+    size_t pos = 0;
+    while (pos <= prefixes.size()) {
+        size_t end = prefixes.find(',', pos);
+        if (end == std::string::npos) end = prefixes.size();
+        const std::string p = prefixes.substr(pos, end - pos);
+        if (!p.empty() && key.compare(0, p.size(), p) == 0) return true;
+        pos = end + 1;
+    }
+    return false;
+}
+
 } // namespace
+
+namespace sim {
+
+bool restoreProfileConfig(const std::string &prefixes) {
+    Stmt fam("SELECT value FROM meta WHERE key='family'");
+    const nlohmann::json profile = loadProfile(fam.step() ? fam.text(0) : defaultFamily());
+    const bool all = prefixes.empty();
+    std::vector<std::string> keys;
+    {
+        Stmt s("SELECT DISTINCT key FROM cfg ORDER BY key");
+        while (s.step()) keys.push_back(s.text(0));
+    }
+    Tx tx;
+    for (const std::string &k : keys) {
+        if (!all && !startsWithAny(k, prefixes)) continue;
+        Stmt d("DELETE FROM cfg WHERE key=?1");
+        d.bind(1, k);
+        if (!d.run()) return false;
+    }
+    // Put the profile's keys back (the same seeding rules: a value, an array of instances or an object).
+    if (auto it = profile.find("cfg"); it != profile.end()) {
+        for (auto kv = it->begin(); kv != it->end(); ++kv) {
+            if (!all && !startsWithAny(kv.key(), prefixes)) continue;
+            const nlohmann::json &v = kv.value();
+            auto text = [](const nlohmann::json &item) {
+                return item.is_string() ? item.get<std::string>() : item.dump();
+            };
+            if (v.is_array()) {
+                for (size_t i = 0; i < v.size(); ++i)
+                    if (!cfgSet(kv.key(), text(v[i]), static_cast<int64_t>(i))) return false;
+            } else if (v.is_object()) {
+                for (auto e = v.begin(); e != v.end(); ++e)
+                    if (!cfgSet(kv.key(), text(e.value()), std::atoll(e.key().c_str()))) return false;
+            } else if (!cfgSet(kv.key(), text(v))) {
+                return false;
+            }
+        }
+    }
+    return tx.commit();
+}
+
+// Configuration resets of the chassis controller: all of the configuration ("ResetCfg", which the
+// controller finishes with a restart) or one feature ("<Feature>ResetToDefault").
+uint32_t zhcConfigReset(uint32_t sid, const char *text) {
+    if (uint32_t f = fault("ZHC.ResetCfg")) return f;
+    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    const std::string action = text ? text : "";
+    if (action == "ResetCfg") {
+        if (factInt("zhc", "chassis", "resetCfgPending", 0) != 0) return 0x2E06;
+        if (!restoreProfileConfig("")) return kStoreFailure;
+        Tx tx;
+        if (!setFact("zhc", "chassis", "resetCfgPending", "1")) return kStoreFailure;
+        journal("event", "configuration reset to defaults", "sid " + std::to_string(sid));
+        return tx.commit() ? 0 : kStoreFailure;
+    }
+    static constexpr const char *kFeatures[][2] = {{"PcapResetToDefault", "pcap"}, {"DpseResetToDefault", "dpse"},
+                                                   {"AdResetToDefault", "ad"}, {"QorfResetToDefault", "qorf"}};
+    for (const auto &f : kFeatures) {
+        if (action != f[0]) continue;
+        if (!restoreProfileConfig(factOr("cfgreset", f[1], "prefixes", f[1]))) return kStoreFailure;
+        journal("event", std::string(f[1]) + " configuration reset to defaults", "sid " + std::to_string(sid));
+        return 0;
+    }
+    return 0x2E20;
+}
+
+} // namespace sim
 
 extern "C" {
 

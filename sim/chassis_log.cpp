@@ -1,4 +1,4 @@
-// Chassis log service: log records kept in the store with an index per filter dimension, retrieved newest
+// Chassis log service: submitted events and log records kept in the store with an index per filter dimension, retrieved newest
 // first; the legacy text logs (system event log, controller log, trace log) are views of the same store;
 // the servers' own event logs.
 //
@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -496,6 +498,48 @@ int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &ar
                         recordTlvs(d, args, fqdd));
 }
 
+void chassisLogFromJournal(std::string_view kind, std::string_view text, std::string_view detail) {
+    if (kind == "cfgchange") {
+        chassisLogAdd("CFG0001", {std::string(text)});
+        return;
+    }
+    if (kind == "propchange") {
+        const size_t dot = text.find('.');
+        chassisLogAdd("CFG0002", {std::string(dot == std::string_view::npos ? text : text.substr(dot + 1)),
+                                  std::string(dot == std::string_view::npos ? std::string_view() : text.substr(0, dot))});
+        return;
+    }
+    if (kind != "event") return;
+    if (text == "user password set") {
+        chassisLogAdd("USR0034", {std::string(detail)});
+        return;
+    }
+    if (text == "zhc failover") {
+        chassisLogAdd("ZHC8610");
+        return;
+    }
+    // "<module> <action word>" of an accepted power action.
+    const size_t space = text.rfind(' ');
+    if (space == std::string_view::npos) return;
+    const std::string_view module = text.substr(0, space), word = text.substr(space + 1);
+    const bool off = word == "powerdown" || word == "graceshutdown" || word == "nongraceshutdown";
+    const bool reset = word == "reset" || word == "hardreset";
+    if (module == "chassis") {
+        const char *id = word == "powerup" ? "ZHC8601" : off ? "ZHC8602" : word == "powercycle" ? "ZHC8603"
+                                                       : reset                  ? "ZHC8604"
+                                                                                : nullptr;
+        if (id) chassisLogAdd(id, {}, "System.Chassis.1");
+    } else if (module.rfind("server ", 0) == 0) {
+        const std::string n(module.substr(7));
+        const char *id = word == "powerup" ? "SRV0101" : off ? "SRV0102" : word == "powercycle" ? "SRV0103"
+                                                       : reset                  ? "SRV0104"
+                                                                                : nullptr;
+        if (id) chassisLogAdd(id, {n}, "System.Modular." + n);
+    } else if (module.rfind("switch-", 0) == 0 && word == "powercycle") {
+        chassisLogAdd("IOM0101", {std::string(module)});
+    }
+}
+
 int64_t chassisLogAddRecord(int category, int severity, int agent, int64_t time, std::string_view msgId,
                             const std::vector<std::pair<int, std::string>> &tlvs) {
     std::vector<Tlv> t;
@@ -599,6 +643,30 @@ int XJVQLWRAPExportLog(char **path, int) {
 }
 
 void XJVQLWRAPFreeGeneric(void *p) { std::free(p); }
+
+// A submitted event is journalled (kind "event", detail its arguments) and becomes a record of the log.
+uint32_t XJVQLWRAPSubmitEvent(const char *msgId, uint32_t arg1, uint32_t arg2) {
+    if (msgId == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("XJVQLWRAPSubmitEvent")) return f;
+    sim::journal("event", msgId, std::to_string(arg1) + "," + std::to_string(arg2));
+    return sim::chassisLogAdd(msgId) != 0 ? 0 : sim::kStoreFailure;
+}
+
+uint32_t XJVQLWRAPSubmitEventPrintfStyle(const char *msgId, uint32_t, uint32_t, const char *fmt, ...) {
+    if (msgId == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("XJVQLWRAPSubmitEvent")) return f;
+    char args[1024] = "";
+    if (fmt != nullptr) {
+        va_list ap;
+        va_start(ap, fmt);
+        std::vsnprintf(args, sizeof args, fmt, ap);
+        va_end(ap);
+    }
+    sim::journal("event", msgId, args);
+    std::vector<std::string> list;
+    if (args[0] != '\0') list.emplace_back(args);
+    return sim::chassisLogAdd(msgId, list) != 0 ? 0 : sim::kStoreFailure;
+}
 
 uint32_t ZHCLogClear(uint32_t sid) {
     if (uint32_t f = sim::fault("ZHCLogClear")) return f;

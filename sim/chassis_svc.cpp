@@ -5,11 +5,38 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "blade_mgr.h"
 #include "plat_info.h"
+#include "power_state.h"
+#include "session_rights.h"
 #include "store.h"
 
-#include <string>
+namespace sim {
+
+// The failover of the chassis controllers: the standby controller becomes the active one.
+uint32_t zhcFailover(uint32_t sid, const char *) {
+    if (uint32_t f = fault("ZHC.ZHC Changeover")) return f;
+    if (uint32_t r = requirePrivileges(sid, 0x10u); r != 0) return r;
+    std::string active, standby;
+    for (const std::string &id : factIds("zhc")) {
+        const std::string role = factOr("zhc", id, "role", "");
+        if (role == "active" && active.empty()) active = id;
+        if (role == "standby" && standby.empty()) standby = id;
+    }
+    if (ZHC_Cap_IsSingleZHC() || active.empty() || standby.empty()) return 0x2201;
+    if (factOr("zhc", active, "fwVersion", "") != factOr("zhc", standby, "fwVersion", "")) return 0x2202;
+    if (factInt("zhc", "chassis", "fwUpdateInProgress", 0) != 0) return 0x2204;
+    auto allowed = cfgGet("ZHC_ChangeOverAllowed");
+    if (allowed && std::atoi(allowed->c_str()) == 0) return 0x2203;
+    Tx tx;
+    if (!setFact("zhc", active, "role", "standby") || !setFact("zhc", standby, "role", "active")) return kStoreFailure;
+    journal("event", "zhc failover", "zhc-" + active + " -> zhc-" + standby);
+    return tx.commit() ? 0 : kStoreFailure;
+}
+
+} // namespace sim
 
 extern "C" {
 
@@ -48,6 +75,37 @@ uint32_t mms_slot_status_to_max_sub_slot(uint8_t status) {
     case 6: case 7: return 2;
     default: return 0;
     }
+}
+
+uint32_t resetKyvraClt(uint32_t sid, const BladeLoc *loc, uint32_t mode) {
+    if (loc == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("resetKyvraClt")) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, 0x10u); r != 0) return r;
+    const char *t = mms_blade_clt_to_str(loc);
+    if (t == nullptr) return 0x5202;
+    const std::string id = t;
+    BladeSlotInfo slot{};
+    if (bm_get_blade_slot_info(loc->slot, &slot) != 0 || slot.slotStatus == SLOT_STATUS_EMPTY) return 0x5202;
+    // A forced reset names a multi-node sled itself; otherwise the location must hold a server.
+    const bool wholeSled = loc->subSlot == 0 && mode == 0 &&
+                           (slot.slotStatus == SLOT_STATUS_MULTINODE_SLED || slot.slotStatus == SLOT_STATUS_MULTINODE_SLED_NO_IDS);
+    if (!wholeSled && sim::factInt("server", id, "present", 0) == 0) return 0x5202;
+    if (sim::chassisPowerCode() != 6u) return 0x5215;
+    const int64_t now = sim::clockMs();
+    // A forced reset does not wait for the controller to answer.
+    if (mode != 0 && (sim::factInt("server", id, "kyvraNotReady", 0) != 0 || sim::factInt("power", id, "kyvraReadyAt", 0) > now))
+        return 0x5203;
+    sim::Tx tx;
+    // The controller answers again once it has restarted.
+    if (!sim::setFact("power", id, "kyvraReadyAt", std::to_string(now + sim::factInt("powertiming", "chassis", "kyvraResetMs", 60000))))
+        return sim::kStoreFailure;
+    sim::journal("event", "kyvra reset " + id, mode == 0 ? "forced" : "normal");
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+uint32_t ZHCCfgStartedZulReset(void) {
+    sim::journal("event", "controller restart started");
+    return 0;
 }
 
 } // extern "C"

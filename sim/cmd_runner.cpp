@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "prop_table.h"
+#include "session_rights.h"
 #include "store.h"
 
 namespace fs = std::filesystem;
@@ -135,6 +136,15 @@ Answer answer(const std::string &path, const std::vector<std::string> &args) {
         a.output = "PING " + last + " (" + last + "): 56 data bytes\n--- " + last + " ping statistics ---\n" + count +
                    " packets transmitted, " + (up ? count : "0") + " packets received, " + (up ? "0" : "100") +
                    "% packet loss\n";
+    } else if (path == "/sbin/reboot") {
+        // The controller is never restarted here: the restart is an event, and what it clears.
+        sim::journal("event", "controller restart", nlohmann::json(args).dump());
+        sim::setFact("zhc", "chassis", "resetCfgPending", "0");
+    } else if (path == "/usr/bin/peerdtest") {
+        bool standby = false;
+        for (const std::string &id : sim::factIds("zhc")) standby = standby || sim::factOr("zhc", id, "role", "") == "standby";
+        a.status = standby ? 0 : 1;
+        if (standby) sim::journal("event", "standby controller restart", nlohmann::json(args).dump());
     } else if (auto canned = sim::fact("runner", path, "output")) {
         a.status = static_cast<int>(sim::factInt("runner", path, "status", 0));
         a.output = *canned;
@@ -172,7 +182,14 @@ int execv_rpc(const char *path, char *const argv[], FILE **out) {
     return a.status;
 }
 
-FILE *popen_rpc(uint32_t, const char *path, char *const argv[], const char *) {
+FILE *popen_rpc(uint32_t sid, const char *path, char *const argv[], const char *) {
+    // Restarting a controller needs chassis control or configuration administration; a session without
+    // either is refused before anything runs.
+    if (path != nullptr && (std::string_view(path) == "/sbin/reboot" || std::string_view(path) == "/usr/bin/peerdtest") &&
+        (sim::sessionPrivileges(sid).value_or(0) & 0x12u) == 0) {
+        errno = 0x2E43;
+        return nullptr;
+    }
     Answer a = run("popen_rpc", path, argv);
     if (a.status != 0 && a.output.empty()) {
         errno = a.status; // the reason the program could not be started

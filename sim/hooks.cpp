@@ -4,6 +4,12 @@
 namespace sim {
 
 bool seedUsersHook(const nlohmann::json &profile);
+bool seedSessionsHook(const nlohmann::json &profile);
+bool seedCertStoreHook(const nlohmann::json &profile);
+bool seedDirectoryHook(const nlohmann::json &profile);
+extern const char kCertStoreSchema[];
+extern const char kDirectorySchema[];
+
 bool chassisLogSeed(const nlohmann::json &profile);
 
 // Chassis log records with an index per filter dimension, their TLVs, and the servers' own event logs.
@@ -27,6 +33,9 @@ CREATE INDEX IF NOT EXISTS server_log_loc ON server_log(loc, id);
 
 const ServiceHooks kServiceHooks[] = {
     {"session_mgr", nullptr, seedUsersHook},
+    {"session_mgr.sessions", nullptr, seedSessionsHook},
+    {"cert_mgr", kCertStoreSchema, seedCertStoreHook},
+    {"dir_auth", kDirectorySchema, seedDirectoryHook},
     {"chassis_log", kChassisLogSchema, chassisLogSeed},
     {nullptr, nullptr, nullptr},
 };

@@ -1,4 +1,5 @@
-// Peripheral service: the storage sleds' tags and operating mode, kept in the storage facts of the slot.
+// Peripheral service: the storage sleds' tags and operating mode, kept in the storagesled facts of the slot
+// (the blade manager's storage sled record is built from the same facts).
 #include "periph_svc.h"
 
 #include <string>
@@ -13,10 +14,11 @@ uint32_t setField(const char *op, const BladeLoc *loc, const char *field, const 
     if (uint32_t f = sim::fault(op)) return f;
     if (loc == nullptr || loc->slot == 0) return kInvalid;
     const std::string id = std::to_string(loc->slot);
-    if (sim::factInt("slot", id, "status", 0) != 8) return 0x5231; // no storage sled there
+    if (sim::factInt("slot", id, "status", 0) != 8 || !sim::fact("storagesled", id, "serviceTag"))
+        return 0x5231; // no storage sled there
     if (value.size() > max) return kInvalid;
     sim::Tx tx;
-    if (!sim::setFact("storage", id, field, value)) return sim::kStoreFailure;
+    if (!sim::setFact("storagesled", id, field, value)) return sim::kStoreFailure;
     sim::journal("event", std::string("storage sled ") + field, id + " " + value);
     return tx.commit() ? 0 : sim::kStoreFailure;
 }
@@ -36,7 +38,7 @@ uint32_t PeriphSetAssetTag(const BladeLoc *loc, const char *tag) {
 
 uint32_t PeriphSetOpMode(const BladeLoc *loc, uint32_t mode) {
     if (mode > 2) return kInvalid;
-    return setField("PeriphSetOpMode", loc, "operatingMode", std::to_string(mode), 1);
+    return setField("PeriphSetOpMode", loc, "mode", std::to_string(mode), 1);
 }
 
 } // extern "C"

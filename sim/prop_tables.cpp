@@ -1,15 +1,24 @@
 // Property table provider: the class tables of property sets.
 #include "prop_tables.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "cfg_sets.h"
 #include "chassis_svc.h"
+#include "blade_mgr.h"
+#include "plat_info.h"
+#include "power_state.h"
+#include "net_validate.h"
 #include "prop_table.h"
 #include "session_rights.h"
 #include "store.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sim {
 
@@ -79,7 +88,47 @@ uint32_t iomInfoGet(uint32_t, char *buf, uint32_t size) {
 }
 
 SIM_STORED_SET(systemChassis, "SYSTEM", "ChassisInfo")
-SIM_STORED_SET(nicCfg, "NIC", "NicCfgInfo")
+// The controller's LAN settings; switching to DHCP is recorded as an event of the controller's network.
+uint32_t nicCfg_get(uint32_t, char *buf, uint32_t size) { return sim::storedGet("NIC", "NicCfgInfo", "", buf, size); }
+uint32_t nicCfg_server(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
+    return sim::storedGet("NIC", "NicCfgInfo", sim::locText(loc), buf, size);
+}
+// What the network settings service accepts for a LAN setting.
+bool nicValueValid(const std::string &key, const std::string &value) {
+    auto isSwitch = [&] { return value == "0" || value == "1"; };
+    auto number = [&](long lo, long hi) {
+        char *end = nullptr;
+        const long n = std::strtol(value.c_str(), &end, 10);
+        return !value.empty() && *end == '\0' && n >= lo && n <= hi;
+    };
+    if (key == "NETWORK_NIC_ipaddr" || key == "NETWORK_NIC_gateway") return validate_ip(VALIDATE_IPV4_ADDRESS, value.c_str()) == 0;
+    if (key == "NETWORK_NIC_netmask") return validate_ip(VALIDATE_IPV4_NETMASK, value.c_str()) == 0;
+    if (key == "DNS_server1" || key == "DNS_server2") {
+        in_addr a{};
+        return inet_pton(AF_INET, value.c_str(), &a) == 1;
+    }
+    if (key == "NETWORK_NIC_vlanid") return number(1, 4094);
+    if (key == "NETWORK_NIC_vlanprio") return number(0, 7);
+    if (key == "DNS_register_interval") return number(0, 0x7FFFFFFF);
+    if (key == "DNS_zhc_name") return !value.empty() && value.size() <= 63;
+    if (key == "NETWORK_NIC_enable" || key == "NETWORK_NIC_ipv4_enable" || key == "NETWORK_NIC_dhcp_enable" ||
+        key == "NETWORK_NIC_vlanenable" || key == "DNS_dhcp_enable" || key == "DNS_use_dhcp_domain" ||
+        key == "DNS_register_zhc")
+        return isSwitch();
+    return true;
+}
+
+uint32_t nicCfg_set(uint32_t sid, const char *list) {
+    std::vector<std::pair<std::string, std::string>> items;
+    if (list != nullptr && sim::splitList(list, items))
+        for (const auto &[k, v] : items)
+            if (!nicValueValid(k, v)) return 0x2E20;
+    const bool wasDhcp = sim::propList("NIC", "NicCfgInfo").find("NETWORK_NIC_dhcp_enable=1") != std::string::npos;
+    const uint32_t s = sim::storedSet("NIC", "NicCfgInfo", sid, list);
+    if (s == 0 && !wasDhcp && sim::propList("NIC", "NicCfgInfo").find("NETWORK_NIC_dhcp_enable=1") != std::string::npos)
+        sim::journal("event", "controller network switched to DHCP", "");
+    return s;
+}
 SIM_STORED_SET(nicCfgIPv6, "NIC", "NicCfgIPV6Info")
 SIM_STORED_SET(nicTune, "NIC", "NicTuneInfo")
 // The tuning set is read as stored; its writes also reach the remote-host keys (sim::zulTuneSet).
@@ -101,8 +150,11 @@ uint32_t nicCurrentGet(uint32_t, char *buf, uint32_t size) {
 uint32_t nicCurrentIPv6Get(uint32_t, char *buf, uint32_t size) {
     return builtGet("NIC.NicCurrentIPv6Info.get", sim::nicCurrentIPv6List(), buf, size);
 }
+// The chassis power state from the power manager, then the power-management settings.
 uint32_t powerMgmtGet(uint32_t, char *buf, uint32_t size) {
-    return builtGet("SYSTEM.PowerMgmtInfo.get", sim::powerMgmtList(), buf, size);
+    std::string list = "chassisPowerState=" + std::to_string(sim::chassisPowerCode());
+    if (const std::string settings = sim::powerMgmtList(); !settings.empty()) list += "," + settings;
+    return builtGet("SYSTEM.PowerMgmtInfo.get", list, buf, size);
 }
 uint32_t serverBuilt(const char *op, std::string (*build)(const BladeLoc *), char *buf, uint32_t size,
                      const BladeLoc *loc) {
@@ -112,8 +164,9 @@ uint32_t serverBuilt(const char *op, std::string (*build)(const BladeLoc *), cha
     if (sim::factInt("server", id, "present", 0) == 0) return 0x5202;
     return sim::copyOut(build(loc), buf, size);
 }
-uint32_t serverConfigGet(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
-    return serverBuilt("SERVER.BladeConfigInfoClt.get", sim::serverConfigList, buf, size, loc);
+uint32_t serverConfigInfoClt(char *buf, uint32_t size, const BladeLoc *loc, uint32_t);
+uint32_t serverConfigGet(char *buf, uint32_t size, const BladeLoc *loc, uint32_t sid) {
+    return serverConfigInfoClt(buf, size, loc, sid);
 }
 uint32_t serverIPGet(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
     return serverBuilt("SERVER.BladeConfigIPInfo.get", sim::serverIPList, buf, size, loc);
@@ -128,10 +181,66 @@ uint32_t serverIPv6Get(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) 
     return serverBuilt("SERVER.BladeConfigIPv6Info.get", sim::serverIPv6List, buf, size, loc);
 }
 
+// Presence word of a server location as the SERVER lists carry it: 0 absent, 1 present, 3 extension slot,
+// 4 multi-server sleeve, 6 multi-node sled, 8 storage sled (the last four for a location without letter).
+std::string serverPresenceWord(const BladeLoc &loc, const BladeSlotInfo &slot) {
+    const std::string id = sim::locText(&loc);
+    if (loc.subSlot != 0) return sim::factInt("server", id, "present", 0) ? "1" : "0";
+    switch (slot.slotStatus) {
+    case SLOT_STATUS_EMPTY: return "0";
+    case SLOT_STATUS_EXTENSION: case SLOT_STATUS_EXTENSION_SUBSLOTS: return "3";
+    case SLOT_STATUS_SUBSLOTS: return "4";
+    case SLOT_STATUS_MULTINODE_SLED: case SLOT_STATUS_MULTINODE_SLED_NO_IDS: return "6";
+    case SLOT_STATUS_STORAGE_SLED: return "8";
+    default: return sim::factInt("server", id, "present", 0) ? "1" : "0";
+    }
+}
+
+std::string withStored(std::string list, const char *set, std::string_view loc) {
+    const std::string stored = sim::propList("SERVER", set, loc);
+    if (!stored.empty()) list += "," + stored;
+    return list;
+}
+
+// Presence, master slot and power state of one server location, then the stored keys of the set.
+uint32_t serverConfigInfoClt(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
+    if (uint32_t f = sim::fault("SERVER.BladeConfigInfoClt.get")) return f;
+    const std::string id = sim::locText(loc);
+    BladeSlotInfo slot{};
+    if (id.empty() || bm_get_blade_slot_info(loc->slot, &slot) != 0) return sim::kNotFound;
+    const bool extension = loc->subSlot == 0 && (slot.slotStatus == SLOT_STATUS_EXTENSION ||
+                                                 slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS);
+    std::string list = "bladePresent" + id + "=" + serverPresenceWord(*loc, slot);
+    list += ",bladeMasterSlot" + id + "=" + (extension ? std::to_string(slot.masterSlot) : std::string());
+    list += ",bladePowerStatus" + id + "=" + std::to_string(sim::serverPowerCode(id));
+    if (sim::factInt("server", id, "present", 0) != 0) list += "," + sim::serverConfigList(loc);
+    return sim::copyOut(withStored(list, "BladeConfigInfoClt", id), buf, size);
+}
+
+// Presence and power state of every slot, then the stored keys of the set.
+uint32_t serverBladeInfo(uint32_t, char *buf, uint32_t size) {
+    if (uint32_t f = sim::fault("SERVER.BladeInfo.get")) return f;
+    std::string list;
+    for (uint32_t n = 1; n <= _gPlatInfo()->numServerSlots; ++n) {
+        BladeSlotInfo slot{};
+        if (bm_get_blade_slot_info(n, &slot) != 0) continue;
+        const BladeLoc loc{static_cast<uint8_t>(n), 0};
+        const std::string id = std::to_string(n);
+        if (!list.empty()) list += ',';
+        list += "bladePresent" + id + "=" + serverPresenceWord(loc, slot);
+        list += ",bladePowerStatus" + id + "=" + std::to_string(sim::serverPowerCode(id));
+    }
+    return sim::copyOut(withStored(list, "BladeInfo", ""), buf, size);
+}
+
+// The active sessions, from the session manager.
+uint32_t sessionInfoGet(uint32_t sid, char *buf, uint32_t size) { return sim::sessionInfoList(sid, buf, size); }
+
 const PropertySetEntry kSystemTable[] = {
     SIM_STORED_ROW(systemChassis, "ChassisInfo"),
     {"PowerMgmtInfo", powerMgmtGet, sim::powerMgmtSet, nullptr},
     {"PSUInfo", nullptr, sim::psuInfoSet, nullptr},
+    {"powerAction", nullptr, sim::chassisPowerAction, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kNicTable[] = {
@@ -154,16 +263,28 @@ const PropertySetEntry kServerTable[] = {
     {"BladeConfigServicesInfo", nullptr, nullptr, serverServicesGet},
     {"BladeConfigRhostsInfo", nullptr, nullptr, serverRhostsGet},
     {"BladeConfigIPv6Info", nullptr, nullptr, serverIPv6Get},
-    {"BladeInfo", nullptr, sim::serverInfoSet, nullptr},
+    {"BladeInfo", serverBladeInfo, sim::serverInfoSet, nullptr},
     {"BladeIPv6Info", nullptr, sim::serverInfoSet, nullptr},
+    {"powerAction", nullptr, sim::serverPowerAction, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kSwitchTable[] = {
     {"IOInfo", iomInfoGet, nullptr, nullptr},
     SIM_STORED_ROW(kvmMap, "KVM_Map"),
+    {"powerAction", nullptr, sim::kvmPowerAction, nullptr},
+    {"IOMReset", nullptr, sim::iomConfigReset, nullptr},
+    {"KVMReset", nullptr, sim::iomConfigReset, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kZhcTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kZhcTable[] = {
+    {"ZHC Changeover", nullptr, sim::zhcFailover, nullptr},
+    {"ResetCfg", nullptr, sim::zhcConfigReset, nullptr},
+    {"PcapResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
+    {"DpseResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
+    {"AdResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
+    {"QorfResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 // The session manager's user lists: switching a user on or off and setting its privileges.
 uint32_t userInfoSet(uint32_t sid, const char *list) {
     if (uint32_t f = sim::fault("SESSION.UserInfo.set")) return f;
@@ -175,6 +296,7 @@ uint32_t privilegeInfoSet(uint32_t sid, const char *list) {
 }
 
 const PropertySetEntry kSessionTable[] = {
+    {"SessionInfo", sessionInfoGet, nullptr, nullptr},
     {"UserInfo", nullptr, userInfoSet, nullptr},
     {"PrivilegeInfo", nullptr, privilegeInfoSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},

@@ -3,6 +3,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <strings.h>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +35,21 @@ bool derive(const std::string &password, const unsigned char *salt, size_t saltL
 }
 
 } // namespace
+
+bool hashSecret(const std::string &secret, std::string &salt, std::string &hash) {
+    unsigned char sbuf[kSaltLen], hbuf[kHashLen];
+    if (RAND_bytes(sbuf, sizeof sbuf) != 1 || !derive(secret, sbuf, sizeof sbuf, hbuf)) return false;
+    salt.assign(reinterpret_cast<char *>(sbuf), sizeof sbuf);
+    hash.assign(reinterpret_cast<char *>(hbuf), sizeof hbuf);
+    return true;
+}
+
+bool secretMatches(const std::string &secret, const std::string &salt, const std::string &hash) {
+    if (hash.size() != kHashLen) return false;
+    unsigned char got[kHashLen];
+    if (!derive(secret, reinterpret_cast<const unsigned char *>(salt.data()), salt.size(), got)) return false;
+    return CRYPTO_memcmp(got, hash.data(), kHashLen) == 0;
+}
 
 bool storeUserPassword(int64_t idx, const std::string &password) {
     unsigned char salt[kSaltLen], hash[kHashLen];
@@ -111,6 +129,90 @@ std::optional<UserRow> findUser(const char *name) {
 
 bool seedUsersHook(const nlohmann::json &profile) { return seedUsers(profile); }
 
+// Sessions that the controller's other services (web interface, KVM, WS-Management) hold when the chassis is
+// created: profile section "sessions", rows {user, type, addr}.
+bool seedSessionsHook(const nlohmann::json &profile) {
+    // The home of the service account, whose SSH key file the controller's SSH service reads.
+    std::error_code ec;
+    std::filesystem::create_directories(hostPath("/var/home/zuluser/.ssh"), ec);
+    auto it = profile.find("sessions");
+    if (it == profile.end()) return true;
+    bool ok = true;
+    for (const auto &row : *it) {
+        auto u = findUser(row.value("user", std::string()).c_str());
+        if (!u) continue;
+        Stmt s("INSERT INTO sessions(user, userIndex, type, priv, addr, started) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+        s.bind(1, u->name).bind(2, u->idx).bind(3, row.value("type", int64_t{SSN_TYPE_GUI}))
+            .bind(4, static_cast<int64_t>(u->priv)).bind(5, row.value("addr", std::string()))
+            .bind(6, static_cast<int64_t>(time(nullptr)));
+        ok = s.run() && ok;
+    }
+    return ok;
+}
+
+namespace {
+
+// The type code the session list shows: the local shells are SSH logins, the remote-access host's sessions
+// are remote velmar sessions; the other services' codes are shown as they are.
+int64_t listedType(int64_t kind) {
+    switch (kind) {
+    case SSN_TYPE_LOCAL_SHELL: return 3;
+    case SSN_TYPE_REMOTE: return 5;
+    default: return kind;
+    }
+}
+
+std::string readHashKey() {
+    Stmt s("SELECT value FROM meta WHERE key='ssn_hash_key'");
+    if (s.step()) return s.text(0);
+    unsigned char key[32];
+    if (RAND_bytes(key, sizeof key) != 1) return {};
+    const std::string k(reinterpret_cast<char *>(key), sizeof key);
+    Stmt w("INSERT OR IGNORE INTO meta(key, value) VALUES('ssn_hash_key', ?1)");
+    w.bind(1, k);
+    w.run();
+    Stmt again("SELECT value FROM meta WHERE key='ssn_hash_key'");
+    return again.step() ? again.text(0) : std::string();
+}
+
+std::string loginTime(int64_t started) {
+    const time_t t = static_cast<time_t>(started);
+    struct tm tm {};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &tm);
+    return text;
+}
+
+// The key of the displayed session ids, made once per chassis (and read once per process and store).
+std::string hashKey() {
+    static std::string cachedStore, cachedKey;
+    if (!cachedKey.empty() && cachedStore == storePath()) return cachedKey;
+    cachedKey = readHashKey();
+    cachedStore = cachedKey.empty() ? std::string() : storePath();
+    return cachedKey;
+}
+
+} // namespace
+
+uint32_t sessionInfoList(uint32_t sid, char *buf, uint32_t size) {
+    if (uint32_t f = fault("SESSION.SessionInfo.get")) return f;
+    if (!sessionPrivileges(sid)) return kNoPrivilege;
+    Stmt s("SELECT sid, type, user, addr, started FROM sessions ORDER BY sid LIMIT 32");
+    std::string items;
+    int n = 0;
+    while (s.step()) {
+        ++n;
+        const std::string k = std::to_string(n);
+        const std::string addr = s.text(3).empty() ? "N/A" : s.text(3);
+        items += ",sid" + k + "=" + std::to_string(s.integer(0)) + ",ssntype" + k + "=" +
+                 std::to_string(listedType(s.integer(1))) + ",username" + k + "=" + s.text(2) + ",ipaddr" + k + "=" +
+                 addr + ",time_auth" + k + "=" + loginTime(s.integer(4));
+    }
+    if (!s.ok()) return kStoreFailure;
+    return copyOut("numberOfSessions=" + std::to_string(n) + items, buf, size);
+}
+
 std::optional<uint32_t> sessionPrivileges(uint32_t sid) {
     if (sid == kSpecialSid) return 0xFFFu;
     Stmt s("SELECT priv FROM sessions WHERE sid=?1");
@@ -183,6 +285,19 @@ uint32_t ssn_close(uint32_t sid) {
     s.bind(1, static_cast<int64_t>(sid));
     if (!s.run()) return sim::kStoreFailure;
     return sqlite3_changes(sim::db()) > 0 ? 0 : sim::kNotFound;
+}
+
+uint32_t ssn_hashsidstr(char *out, uint32_t size, const char *sidText) {
+    if (out == nullptr || size == 0 || sidText == nullptr) return sim::kNotFound;
+    const std::string key = sim::hashKey();
+    if (key.empty()) return sim::kStoreFailure;
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char *>(sidText),
+             std::strlen(sidText), mac, &len) == nullptr || len < 4)
+        return sim::kStoreFailure;
+    const uint32_t v = (uint32_t{mac[0]} << 24 | uint32_t{mac[1]} << 16 | uint32_t{mac[2]} << 8 | mac[3]) % 90000u + 10000u;
+    return sim::copyOut(std::to_string(v), out, size);
 }
 
 uint32_t ssn_default_user(char *name, uint32_t size) {

@@ -14,6 +14,11 @@ std::optional<uint32_t> sessionPrivileges(uint32_t sid);
 uint32_t requirePrivileges(uint32_t sid, uint32_t mask);
 // 0 when the session may write the configuration key, else 0x2018.
 uint32_t checkConfigWrite(uint32_t sid, const char *key);
+// The session list of the property set SESSION/SessionInfo, as the session's user sees it.
+uint32_t sessionInfoList(uint32_t sid, char *buf, uint32_t size);
+// Salted hash of a secret (PBKDF2-SHA256) and its check; the secret itself is never kept.
+bool hashSecret(const std::string &secret, std::string &salt, std::string &hash);
+bool secretMatches(const std::string &secret, const std::string &salt, const std::string &hash);
 
 // Applies a SESSION user list (slotLocation=<n>,<field>=<value>) for the session.
 uint32_t applyUserList(uint32_t sid, const char *list, const char *field);

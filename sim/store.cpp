@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
+#include <vector>
 
 #include "hooks.h"
 
@@ -21,14 +22,15 @@ namespace {
 
 struct Connection {
     sqlite3 *handle = nullptr;
-    // Idle prepared statements of this connection, by SQL text.
-    std::unordered_multimap<std::string, sqlite3_stmt *> cache;
     pid_t pid = 0;
     std::string path;
     std::string family;
     std::string root;
     bool pathChosen = false;
     int faultRows = -1; // unknown
+    // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
+    std::unordered_map<std::string, std::vector<sqlite3_stmt *>> idle;
+    sqlite3 *idleOwner = nullptr;
 };
 
 Connection &conn() {
@@ -102,7 +104,6 @@ sqlite3 *openConnection() {
     sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;", nullptr, nullptr,
                  nullptr);
     c.handle = h;
-    c.cache.clear();
     c.pid = getpid();
     c.faultRows = -1;
 
@@ -176,9 +177,8 @@ std::string defaultFamily() {
 sqlite3 *db() {
     Connection &c = conn();
     if (c.handle != nullptr && c.pid != getpid()) {
-        // A forked child never uses its parent's connection (nor its statements); it opens its own.
+        // A forked child never uses its parent's connection; it opens its own.
         c.handle = nullptr;
-        c.cache.clear();
     }
     if (c.handle == nullptr) openConnection();
     return c.handle;
@@ -186,11 +186,12 @@ sqlite3 *db() {
 
 void close() {
     Connection &c = conn();
-    if (c.handle != nullptr && c.pid == getpid()) {
-        for (auto &entry : c.cache) sqlite3_finalize(entry.second);
-        sqlite3_close(c.handle);
-    }
-    c.cache.clear();
+    if (c.handle != nullptr && c.pid == getpid() && c.idleOwner == c.handle)
+        for (auto &[sql, list] : c.idle)
+            for (sqlite3_stmt *st : list) sqlite3_finalize(st);
+    c.idle.clear();
+    c.idleOwner = nullptr;
+    if (c.handle != nullptr && c.pid == getpid()) sqlite3_close(c.handle);
     c.handle = nullptr;
 }
 
@@ -221,30 +222,38 @@ std::string hostPath(std::string_view controllerPath) {
 }
 
 // ------------------------------------------------------------------------------------------- statements
+// Reusing prepared statements keeps a long listing from preparing the same few statements hundreds of times.
 Stmt::Stmt(const char *sql) {
     sqlite3 *h = db();
-    if (h == nullptr) {
+    if (h == nullptr || sql == nullptr) {
         ok_ = false;
         return;
     }
     Connection &c = conn();
-    // A statement is used by one Stmt at a time: taking it out of the cache lets a nested use of the same
-    // text prepare its own.
-    if (auto it = c.cache.find(sql); it != c.cache.end()) {
-        st_ = it->second;
-        c.cache.erase(it);
+    if (c.idleOwner != h) {
+        c.idle.clear(); // statements of a closed (or a parent process's) connection are not ours
+        c.idleOwner = h;
+    }
+    sql_ = sql;
+    auto it = c.idle.find(sql_);
+    if (it != c.idle.end() && !it->second.empty()) {
+        st_ = it->second.back();
+        it->second.pop_back();
         return;
     }
-    ok_ = sqlite3_prepare_v3(h, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) == SQLITE_OK;
+    ok_ = sqlite3_prepare_v2(h, sql, -1, &st_, nullptr) == SQLITE_OK;
 }
 Stmt::~Stmt() {
     if (st_ == nullptr) return;
-    sqlite3_reset(st_);
-    sqlite3_clear_bindings(st_);
     Connection &c = conn();
-    if (c.handle != nullptr && sqlite3_db_handle(st_) == c.handle && c.cache.size() < 512) {
-        c.cache.emplace(sqlite3_sql(st_), st_);
-        return;
+    if (c.handle != nullptr && c.idleOwner == c.handle && sqlite3_db_handle(st_) == c.handle) {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+        auto &list = c.idle[sql_];
+        if (list.size() < 4) {
+            list.push_back(st_);
+            return;
+        }
     }
     sqlite3_finalize(st_);
 }
@@ -437,16 +446,8 @@ void journal(std::string_view kind, std::string_view text, std::string_view deta
     Stmt s("INSERT INTO journal(kind, clock, text, detail) VALUES(?1, ?2, ?3, ?4)");
     s.bind(1, kind).bind(2, clockMs()).bind(3, text).bind(4, detail);
     s.run();
-    // Configuration changes are also chassis-log records (the key or set only, never the value written).
-    if (kind == "cfgchange") {
-        chassisLogAdd("CFG0001", {std::string(text)});
-    } else if (kind == "propchange") {
-        const size_t dot = text.find('.');
-        chassisLogAdd("CFG0002", {std::string(dot == std::string_view::npos ? text : text.substr(dot + 1)),
-                                  std::string(dot == std::string_view::npos ? std::string_view() : text.substr(0, dot))});
-    } else if (kind == "event" && text == "user password set") {
-        chassisLogAdd("USR0034", {std::string(detail)});
-    }
+    // Configuration changes, power actions and the like are also chassis-log records.
+    chassisLogFromJournal(kind, text, detail);
 }
 
 std::vector<JournalEntry> journalEntries(std::string_view kind, int64_t afterSeq) {
@@ -533,6 +534,28 @@ nlohmann::json loadProfile(const std::string &family) {
     return merged;
 }
 
+bool seedCfg(const json &profile) {
+    bool ok = true;
+    auto it = profile.find("cfg");
+    if (it == profile.end()) return ok;
+    for (auto kv = it->begin(); kv != it->end(); ++kv) {
+        const json &v = kv.value();
+        auto one = [&](int64_t idx, const json &item) {
+            Stmt s("INSERT OR REPLACE INTO cfg(key, idx, value) VALUES(?1, ?2, ?3)");
+            s.bind(1, kv.key()).bind(2, idx).bind(3, valueText(item));
+            ok = s.run() && ok;
+        };
+        if (v.is_array()) {
+            for (size_t i = 0; i < v.size(); ++i) one(static_cast<int64_t>(i), v[i]);
+        } else if (v.is_object()) {
+            for (auto e = v.begin(); e != v.end(); ++e) one(std::atoll(e.key().c_str()), e.value());
+        } else {
+            one(0, v);
+        }
+    }
+    return ok;
+}
+
 bool seed(const json &profile) {
     sqlite3 *h = db();
     if (h == nullptr) return false;
@@ -542,22 +565,7 @@ bool seed(const json &profile) {
         binder(s);
         ok = s.run() && ok;
     };
-    if (auto it = profile.find("cfg"); it != profile.end()) {
-        for (auto kv = it->begin(); kv != it->end(); ++kv) {
-            const json &v = kv.value();
-            auto one = [&](int64_t idx, const json &item) {
-                put("INSERT OR REPLACE INTO cfg(key, idx, value) VALUES(?1, ?2, ?3)",
-                    [&](Stmt &s) { s.bind(1, kv.key()).bind(2, idx).bind(3, valueText(item)); });
-            };
-            if (v.is_array()) {
-                for (size_t i = 0; i < v.size(); ++i) one(static_cast<int64_t>(i), v[i]);
-            } else if (v.is_object()) {
-                for (auto e = v.begin(); e != v.end(); ++e) one(std::atoll(e.key().c_str()), e.value());
-            } else {
-                one(0, v);
-            }
-        }
-    }
+    ok = seedCfg(profile) && ok;
     if (auto it = profile.find("facts"); it != profile.end()) {
         for (auto kind = it->begin(); kind != it->end(); ++kind) {
             for (auto id = kind->begin(); id != kind->end(); ++id) {

@@ -53,4 +53,15 @@ int HttpDecodeSpecialCharacters(const char *in, char *out, uint32_t length) {
     return 1;
 }
 
+int StrIsNumeric(const char *text) { return IsNumber(text); }
+
+int StrIsHexValue(const char *text) {
+    if (text == nullptr) return 0;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
+    if (*text == '\0') return 0;
+    for (const char *p = text; *p; ++p)
+        if (!std::isxdigit(static_cast<unsigned char>(*p))) return 0;
+    return 1;
+}
+
 } // extern "C"

@@ -123,3 +123,8 @@ Result Chassis::runProgram(const std::string &program, const std::vector<std::st
 }
 
 } // namespace vtest
+
+// Every TEST_P of the shared per-family fixture runs on the three families.
+namespace vtest {
+VTEST_ALL_FAMILIES(EachFamily);
+}

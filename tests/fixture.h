@@ -43,6 +43,7 @@ protected:
     void SetUp() override { open(GetParam()); }
 };
 
+// Instantiates a per-family suite; the shared EachFamily suite is instantiated once, in fixture.cpp.
 #define VTEST_ALL_FAMILIES(suite) \
     INSTANTIATE_TEST_SUITE_P(Families, suite, ::testing::Values("blade", "storage", "sled"))
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <strings.h>
 #include <string>
 
@@ -163,12 +164,17 @@ uint32_t readNetworkList(uint32_t listStatus, const std::string &list, bool comp
     return listStatus;
 }
 
-uint32_t nicServiceList(uint32_t (*svc)(uint32_t, char *, uint32_t, const char *), const std::string &key,
-                        std::string &list) {
+// The network settings service answers one list for every key of a group.
+uint32_t nicServiceList(uint32_t (*svc)(uint32_t, char *, uint32_t, const char *), const char *name,
+                        const std::string &key, std::string &list) {
+    const std::string memoKey = std::string("N|") + name;
+    uint32_t s = 0;
+    if (recalled(memoKey, s, list)) return s;
     std::string buf(kScratchSize, '\0');
-    uint32_t s = svc(VelmarGetSidValue(), buf.data(), static_cast<uint32_t>(buf.size()), key.c_str());
+    s = svc(VelmarGetSidValue(), buf.data(), static_cast<uint32_t>(buf.size()), key.c_str());
     buf.back() = '\0';
     list.assign(buf.c_str());
+    remember(memoKey, s, list);
     return s;
 }
 
@@ -289,7 +295,7 @@ uint32_t readZulTuning(const std::string &key, std::string &out) {
         return 0;
     }
     std::string list;
-    uint32_t s = nicServiceList(NicGetZulTuningIndividualInfo, key, list);
+    uint32_t s = nicServiceList(NicGetZulTuningIndividualInfo, "tuning", key, list);
     return readNetworkList(s, list, true, Channel::Error, key, out);
 }
 
@@ -332,7 +338,7 @@ uint32_t readChassisGroup(std::string_view group, const std::string &key, int32_
             eqNoCase(key, "NETWORK_STACKING_name"))
             return VELMAR_ERR_NOT_SUPPORTED;
         std::string list;
-        uint32_t s = nicServiceList(NicGetIndividualInfo, key, list);
+        uint32_t s = nicServiceList(NicGetIndividualInfo, "lan", key, list);
         return readNetworkList(s, list, true, Channel::Print, key, out);
     }
     if (is("cfgIPv6LanNetworking")) {
@@ -376,11 +382,51 @@ uint32_t cfgRead(const std::string &key, std::string &out, size_t size) {
     return s;
 }
 
+namespace {
+struct ReadMemo {
+    int depth = 0;
+    std::map<std::string, std::pair<uint32_t, std::string>> lists;
+};
+ReadMemo &readMemo() {
+    static ReadMemo m;
+    return m;
+}
+} // namespace
+
+ReadMemoScope::ReadMemoScope() { ++readMemo().depth; }
+ReadMemoScope::~ReadMemoScope() {
+    if (--readMemo().depth == 0) readMemo().lists.clear();
+}
+
+bool recalled(const std::string &key, uint32_t &status, std::string &list) {
+    ReadMemo &m = readMemo();
+    if (m.depth == 0) return false;
+    auto it = m.lists.find(key);
+    if (it == m.lists.end()) return false;
+    status = it->second.first;
+    list = it->second.second;
+    return true;
+}
+
+void remember(const std::string &key, uint32_t status, const std::string &list) {
+    ReadMemo &m = readMemo();
+    if (m.depth > 0) m.lists[key] = {status, list};
+}
+
+void forgetReadMemo() {
+    readMemo().depth = 0;
+    readMemo().lists.clear();
+}
+
 uint32_t listRead(const char *cls, const char *set, std::string &list) {
+    const std::string memoKey = std::string("P|") + cls + "|" + set;
+    uint32_t s = 0;
+    if (recalled(memoKey, s, list)) return s;
     std::string buf(kScratchSize, '\0');
-    uint32_t s = GetProperty(cls, set, static_cast<uint32_t>(buf.size()), buf.data());
+    s = GetProperty(cls, set, static_cast<uint32_t>(buf.size()), buf.data());
     buf.back() = '\0';
     list.assign(buf.c_str());
+    remember(memoKey, s, list);
     return s;
 }
 
@@ -418,6 +464,14 @@ uint32_t VelmarGetConfigGetPropertyValueClt(const char *group, const char *key, 
     if (!group || !key || !output || outputSize == 0) return VELMAR_ERR_SYNTAX;
     std::string value;
     uint32_t s = 0;
+    // A write-only object's value (a password) never leaves the reader, whoever asks for it.
+    for (const ConfigObjectEntry *o = velmarConfigMappingTable; o->groupName; ++o) {
+        if (o->access == VELMAR_CFG_ACCESS_WO && eqNoCase(o->groupName, group) &&
+            (eqNoCase(o->cfgKey, key) || eqNoCase(o->objectName, key))) {
+            output[0] = '\0';
+            return 0;
+        }
+    }
     try {
         s = readChassisGroup(group, key, index, listing, value, loc);
     } catch (const std::bad_alloc &) {

@@ -31,6 +31,21 @@ uint32_t listRead(const char *cls, const char *set, std::string &list);
 // parseValueFromList into out (bounded to the value size); 0 when found.
 int lookup(const std::string &list, const std::string &key, std::string &out);
 
+// While a scope is open (one getconfig command line, which changes nothing), each property list is read
+// from the platform once and later reads of the same list are answered from memory. Outside a scope every
+// read goes to the platform, so that a write path reading around its writes never sees stale lists.
+class ReadMemoScope {
+public:
+    ReadMemoScope();
+    ~ReadMemoScope();
+    ReadMemoScope(const ReadMemoScope &) = delete;
+    ReadMemoScope &operator=(const ReadMemoScope &) = delete;
+};
+// The memo's answer for a list key, or false; remember() stores one (only while a scope is open).
+bool recalled(const std::string &key, uint32_t &status, std::string &list);
+void remember(const std::string &key, uint32_t status, const std::string &list);
+void forgetReadMemo();
+
 // Level-8 assertion trace with the source file and line.
 void assertTrace(const char *file, int line);
 

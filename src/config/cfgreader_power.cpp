@@ -314,7 +314,15 @@ std::string shortKey(const char *key) {
 
 uint32_t readQuickDeploy(const std::string &object, std::string &out) {
     QuickDeployRecord rec{};
-    if (bm_get_blade_info(0, BM_INFO_QUICK_DEPLOY, &rec, sizeof rec) != 0) {
+    uint32_t rs = 0;
+    std::string saved;
+    if (recalled("Q|record", rs, saved) && saved.size() == sizeof rec) {
+        std::memcpy(&rec, saved.data(), sizeof rec);
+    } else {
+        rs = bm_get_blade_info(0, BM_INFO_QUICK_DEPLOY, &rec, sizeof rec);
+        remember("Q|record", rs, std::string(reinterpret_cast<const char *>(&rec), sizeof rec));
+    }
+    if (rs != 0) {
         VelmarError("Unable to perform requested operation.");
         return VELMAR_ERR_FAILED;
     }

@@ -54,10 +54,14 @@ ServerValueCache &cache() {
 uint32_t gServerNicMarker = 0;
 
 uint32_t serverSetRead(const BladeLoc *loc, const char *set, size_t size, std::string &list) {
+    const std::string memoKey = "S|" + locText(loc) + "|" + set + "|" + std::to_string(size);
+    uint32_t s = 0;
+    if (recalled(memoKey, s, list)) return s;
     std::string buf(size, '\0');
-    uint32_t s = GetServerPropertyClt(loc, "SERVER", set, static_cast<uint32_t>(buf.size()), buf.data());
+    s = GetServerPropertyClt(loc, "SERVER", set, static_cast<uint32_t>(buf.size()), buf.data());
     buf.back() = '\0';
     list.assign(buf.c_str());
+    remember(memoKey, s, list);
     return s;
 }
 
@@ -320,7 +324,10 @@ uint32_t readStorageModule(const std::string &key, std::string &out, const Blade
 
 using namespace velmar::cfg;
 
-void VelmarConfigResetCommandLineState() { cache().clear(); }
+void VelmarConfigResetCommandLineState() {
+    cache().clear();
+    forgetReadMemo();
+}
 
 extern "C" {
 

@@ -430,9 +430,7 @@ bool isSharedStorage() { return IsSharedStorageChassis() != 0; }
 
 // Per-family object hiding of a found mapping row.
 bool objectHidden(const ConfigObjectEntry &row) {
-    std::string_view group = row.groupName;
-    std::string_view object = row.objectName;
-    std::string_view key = row.cfgKey;
+    const std::string_view key = row.cfgKey;
     if (isSled()) {
         uint32_t pf = _gPlatInfo()->powerFeatures;
         if (eqNoCase(row.groupName, "cfgChassisPower")) {
@@ -460,8 +458,6 @@ bool objectHidden(const ConfigObjectEntry &row) {
     if (!isBlade() &&
         (eqNoCase(row.objectName, "cfgZulTuneEnhancedLog") || eqNoCase(row.objectName, "cfgThermalMFSPercent")))
         return true;
-    (void)group;
-    (void)object;
     return false;
 }
 

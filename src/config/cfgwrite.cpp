@@ -3,10 +3,12 @@
 // small validators the rules share.
 #include "velmar_cfgwrite.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "blade_mgr.h"
@@ -157,6 +159,23 @@ bool ListSafe(std::string_view value) {
     return true;
 }
 
+bool EqNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+uint32_t WritePair(const Request &r, const char *cls, const char *set) {
+    if (!ListSafe(r.value)) return VELMAR_ERR_SYNTAX;
+    std::string list(r.key);
+    list += '=';
+    list += r.value;
+    if (list.size() > 1023) return VELMAR_ERR_SYNTAX;
+    return WriteList(cls, set, list);
+}
+
 uint32_t Tail(const Request &r, uint32_t status) {
     VelmarConfigCheckStatus(status, r.row != nullptr ? r.row->objectName : nullptr);
     return status;
@@ -289,6 +308,19 @@ GroupRules RulesOf(const ConfigGroupEntry *table, std::string_view group, bool s
     return g;
 }
 
+// A write of the mapping row with a private copy of the value, for the session of this command line.
+Request RequestOf(const ConfigObjectEntry *row, const char *value, BladeLoc location) {
+    Request r;
+    r.row = row;
+    r.group = row->groupName;
+    r.object = row->objectName;
+    r.key = row->cfgKey;
+    r.value = value;
+    r.sid = VelmarGetSidValue();
+    r.loc = location;
+    return r;
+}
+
 uint32_t RefuseIndex(uint16_t index, const GroupRules &g, bool noIndexMarker) {
     if (index >= 1 && index <= 0xFFFE && !g.indexed) {
         VelmarError("The specified group is not indexed and does not support -i.");
@@ -307,9 +339,20 @@ uint32_t RefuseIndex(uint16_t index, const GroupRules &g, bool noIndexMarker) {
 
 } // namespace
 
-uint32_t VelmarConfigSetObjectValueClt(const ConfigGroupEntry *groupTable, const ConfigObjectEntry *mappingTable,
-                                       const char *group, const char *object, uint16_t index, const char *value,
-                                       uint32_t /*reserved*/, BladeLoc location) {
+namespace {
+
+// Every C entry of the write path answers a status: memory that cannot be had is one too.
+template <class F> uint32_t Guarded(F &&f) {
+    try {
+        return f();
+    } catch (const std::bad_alloc &) {
+        VelmarError("%s", VELMAR_MSG_NO_MEMORY);
+        return VELMAR_ERR_NO_MEMORY;
+    }
+}
+
+uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEntry *mappingTable, const char *group,
+                        const char *object, uint16_t index, const char *value, BladeLoc location) {
     using namespace velmar::cfgwrite;
     if (groupTable == nullptr || mappingTable == nullptr || group == nullptr || object == nullptr ||
         value == nullptr) {
@@ -349,14 +392,7 @@ uint32_t VelmarConfigSetObjectValueClt(const ConfigGroupEntry *groupTable, const
             std::strcmp(value, "1") == 0)
             VelmarPrint("Max Power Conservation Mode will deactivate Enhanced Cooling Mode.");
     }
-    Request r;
-    r.row = row;
-    r.group = row->groupName;
-    r.object = row->objectName;
-    r.key = row->cfgKey;
-    r.value = value;
-    r.sid = VelmarGetSidValue();
-    r.loc = location;
+    Request r = RequestOf(row, value, location);
     // 7. the rules of the group
     if (index >= 1 && index <= 0xFFFE) {
         r.index = index;
@@ -369,6 +405,14 @@ uint32_t VelmarConfigSetObjectValueClt(const ConfigGroupEntry *groupTable, const
     return PlainWrite(r);
 }
 
+} // namespace
+
+uint32_t VelmarConfigSetObjectValueClt(const ConfigGroupEntry *groupTable, const ConfigObjectEntry *mappingTable,
+                                       const char *group, const char *object, uint16_t index, const char *value,
+                                       uint32_t /*reserved*/, BladeLoc location) {
+    return Guarded([&] { return SetObjectValue(groupTable, mappingTable, group, object, index, value, location); });
+}
+
 uint32_t VelmarConfigSetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEntry *mappingTable,
                                     const char *group, const char *object, uint16_t index, const char *value,
                                     uint32_t reserved) {
@@ -376,8 +420,9 @@ uint32_t VelmarConfigSetObjectValue(const ConfigGroupEntry *groupTable, const Co
     return VelmarConfigSetObjectValueClt(groupTable, mappingTable, group, object, index, value, reserved, loc);
 }
 
-uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object, BladeLoc location,
-                                          const char *value) {
+namespace {
+
+uint32_t SetServerObjectValue(const char *group, const char *object, BladeLoc location, const char *value) {
     using namespace velmar::cfgwrite;
     if (group == nullptr || object == nullptr || value == nullptr) {
         VelmarError("%s", VELMAR_MSG_SYNTAX);
@@ -418,14 +463,7 @@ uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object,
             VelmarError("The specified object value is not valid.");
             return VELMAR_ERR_SYNTAX;
         }
-    Request r;
-    r.row = row;
-    r.group = row->groupName;
-    r.object = row->objectName;
-    r.key = row->cfgKey;
-    r.value = value;
-    r.sid = VelmarGetSidValue();
-    r.loc = location;
+    Request r = RequestOf(row, value, location);
     for (const ServerCapabilityEntry *c = velmarConfigServerInfoTable; c->groupName != nullptr; ++c) {
         if (!StrEqualNoCase(c->objectName, row->objectName)) continue;
         if (c->capable == nullptr || c->capable(&location) != 1) return Tail(r, VELMAR_ERR_SERVER_UNSUPPORTED);
@@ -442,4 +480,11 @@ uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object,
         return VELMAR_ERR_REFUSED_STATE;
     }
     return Tail(r, s);
+}
+
+} // namespace
+
+uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object, BladeLoc location,
+                                          const char *value) {
+    return Guarded([&] { return SetServerObjectValue(group, object, location, value); });
 }

@@ -29,22 +29,6 @@ namespace {
 constexpr const char *kInvalidValue = "The specified object value is not valid.";
 constexpr double kBtuPerWatt = 3.4121411564884;
 
-bool EqNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-uint32_t WritePair(const Request &r, const char *cls, const char *set, std::string_view value) {
-    if (!ListSafe(value)) return VELMAR_ERR_SYNTAX;
-    std::string list(r.key);
-    list += '=';
-    list += value;
-    if (list.size() > 1023) return VELMAR_ERR_SYNTAX;
-    return WriteList(cls, set, list);
-}
 
 // 0 or 1 from a switch value ("0"/"1" without regard to case), -1 otherwise.
 int Switch01(std::string_view v) { return v == "0" ? 0 : v == "1" ? 1 : -1; }
@@ -107,7 +91,7 @@ uint32_t PowerManagerWrite(Request &r) {
         s = Effect([&] { return mms_pwrmgmt_acpowerrecovery_set(v, r.sid); });
     }
     if (s != 0) return s;
-    return WritePair(r, "SYSTEM", "PowerMgmtInfo", r.value);
+    return WritePair(r, "SYSTEM", "PowerMgmtInfo");
 }
 
 uint32_t WriteChassisPower(Request &r) {
@@ -125,15 +109,15 @@ uint32_t WriteChassisPower(Request &r) {
         }
         if (n == 0 && IsSharedStorageChassis()) return Tail(r, VELMAR_ERR_SYNTAX);
         r.value = std::to_string(n);
-        return Tail(r, WritePair(r, "SYSTEM", "PSUInfo", r.value));
+        return Tail(r, WritePair(r, "SYSTEM", "PSUInfo"));
     }
-    if (EqNoCase(r.key, "psuDynEng")) return Tail(r, WritePair(r, "SYSTEM", "PSUInfo", r.value));
+    if (EqNoCase(r.key, "psuDynEng")) return Tail(r, WritePair(r, "SYSTEM", "PSUInfo"));
     if (r.key.find("CHASSIS_POWER_") == 0) return Tail(r, PowerManagerWrite(r));
     return PlainWrite(r);
 }
 
 uint32_t WriteRemoteHosts(Request &r) {
-    if (EqNoCase(r.key, "CHASSIS_LOGGING_remote_syslog_port")) return Tail(r, WritePair(r, "NIC", "ZulTuneInfo", r.value));
+    if (EqNoCase(r.key, "CHASSIS_LOGGING_remote_syslog_port")) return Tail(r, WritePair(r, "NIC", "ZulTuneInfo"));
     if (EqNoCase(r.key, "CHASSIS_POWER_remote_logging")) {
         if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
         const int v = Switch01(r.value);
@@ -181,7 +165,7 @@ uint32_t MediaLimit() {
 uint32_t WriteDvd(Request &r) {
     const long n = std::strtol(r.value.c_str(), nullptr, 10);
     if (n > static_cast<long>(MediaLimit())) return Tail(r, VELMAR_ERR_SYNTAX);
-    uint32_t s = WritePair(r, "DVD", "DVD_Map", r.value);
+    uint32_t s = WritePair(r, "DVD", "DVD_Map");
     if (s == 13) s = VELMAR_ERR_SYNTAX;
     return Tail(r, s);
 }
@@ -192,7 +176,7 @@ uint32_t WriteKvm(Request &r) {
     if (code == 2 && (EqNoCase(r.key, "KVM_Map") || EqNoCase(r.key, "KVM_Enable_Slot1") ||
                       EqNoCase(r.key, "KVM_Enable_Slot2") || EqNoCase(r.key, "KVM_Enable_Slot3") ||
                       EqNoCase(r.key, "KVM_Enable_Slot4"))) {
-        uint32_t s = WritePair(r, "IOM", "KVM_Map", r.value);
+        uint32_t s = WritePair(r, "IOM", "KVM_Map");
         if (s == 9 || s == 13) s = VELMAR_ERR_SYNTAX;
         return Tail(r, s);
     }

@@ -33,13 +33,6 @@ std::string Suffixed(std::string_view key, const char *fmt, unsigned n) {
     return out;
 }
 
-bool EqNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // Reads the name of user n (1-based) into name; the reader's status.
 uint32_t UserName(uint16_t n, std::string &name) {

@@ -24,28 +24,6 @@ namespace {
 constexpr const char *kInvalidValue = "The specified object value is not valid.";
 constexpr const char *kCfgMgrFailed = "Failed to get information from Config Manager";
 
-bool EqNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string Pair(std::string_view key, std::string_view value) {
-    std::string s(key);
-    s += '=';
-    s += value;
-    return s;
-}
-
-// A single setting written to a property set; values that would add keys to the list are refused.
-uint32_t WritePair(const Request &r, const char *cls, const char *set) {
-    if (!ListSafe(r.value)) return VELMAR_ERR_SYNTAX;
-    const std::string list = Pair(r.key, r.value);
-    if (list.size() > 1023) return VELMAR_ERR_SYNTAX;
-    return WriteList(cls, set, list);
-}
 
 uint32_t SetByName(int wait, CfgKeyQualifier q, std::string_view key, const std::string &value) {
     return Effect([&] { return cfgSetByName(wait, q, std::string(key).c_str(), value.c_str()); });

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "blade_mgr.h"
@@ -35,17 +37,12 @@ int config_numopt = 9;
 
 namespace {
 
+using velmar::cfgwrite::EqNoCase;
+
 constexpr const char *kSource = "config";
 constexpr const char *kSuccess = "Object value modified successfully";
 constexpr const char *kInvalidObject = "Invalid object name specified.";
 
-bool EqNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 bool PrefixNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqNoCase(text.substr(0, prefix.size()), prefix);
 }
@@ -207,8 +204,10 @@ const char *SectionIndexObject(const char *group) {
 
 constexpr const char *kInvalidInFile = "Invalid value in config file. \nGroup: %s, Object: %s, Value: \"%s\", Line [%d]";
 
-// Applies the sections of an open group file; the status of the import.
+// Applies the sections of an open group file; the status of the import. A refusal that the import passes
+// over (a duplicate user name, missing rights) is kept, so that a later success cannot hide it.
 VelmarStatus ImportSections(IniFile *ini) {
+    uint32_t passedOver = 0;
     TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Perform configuration\n", kSource, __LINE__);
     for (int n = 0;; ++n) {
         IniSection *sec = inifileGetSection(ini, n);
@@ -265,7 +264,11 @@ VelmarStatus ImportSections(IniFile *ini) {
                 continue;
             const uint32_t s = VelmarConfigSetObjectValueClt(velmarConfigGroupTable, velmarConfigMappingTable, group,
                                                              name, index, value, 0, loc);
-            if (s == 0 || s == VELMAR_ERR_DUPLICATE_USER || s == VELMAR_ERR_PRIVILEGE) continue;
+            if (s == 0) continue;
+            if (s == VELMAR_ERR_DUPLICATE_USER || s == VELMAR_ERR_PRIVILEGE) {
+                if (passedOver == 0) passedOver = s;
+                continue;
+            }
             ClearProgress();
             if (s == VELMAR_ERR_INVALID_OBJECT) {
                 VelmarError(kInvalidInFile, group, name, value, inifileGetKeyLineNumber(key));
@@ -280,14 +283,40 @@ VelmarStatus ImportSections(IniFile *ini) {
         }
         ClearProgress();
     }
-    return 0;
+    return passedOver;
 }
+
+// The parsed file, closed on every path.
+struct IniCloser {
+    void operator()(IniFile *ini) const { inifileClose(ini); }
+};
+
+// One unit of work of the configuration manager: committed by commit(), abandoned when the import is cut
+// short by a failure of its own.
+class UnitOfWork {
+public:
+    explicit UnitOfWork(bool wanted) { open_ = wanted && cfgUnitOfWorkOp(CFG_UOW_OPEN, &tx_) == 0; }
+    ~UnitOfWork() {
+        if (open_) cfgUnitOfWorkOp(CFG_UOW_ABANDON, &tx_);
+    }
+    UnitOfWork(const UnitOfWork &) = delete;
+    UnitOfWork &operator=(const UnitOfWork &) = delete;
+    bool commit() {
+        if (!open_) return true;
+        open_ = false;
+        return cfgUnitOfWorkOp(CFG_UOW_COMMIT, &tx_) == 0;
+    }
+
+private:
+    uint32_t tx_ = 0;
+    bool open_ = false;
+};
 
 VelmarStatus ImportFile(const Options &o) {
     VELMARPRINTFN = &VelmarPrint;
     char path[1024];
-    IniFile *ini = nullptr;
-    if (plat_path(o.file, path, sizeof path) == nullptr || inifileOpen(path, &ini) != 0) {
+    IniFile *raw = nullptr;
+    if (plat_path(o.file, path, sizeof path) == nullptr || inifileOpen(path, &raw) != 0) {
         TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Unable to open specified file: %s\n", kSource, __LINE__,
                         o.file);
         VELMARPRINTFN = nullptr;
@@ -295,18 +324,19 @@ VelmarStatus ImportFile(const Options &o) {
     }
     uint32_t status;
     {
-        // the whole file is one unit of work of the configuration manager; a check-only run writes nothing
+        std::unique_ptr<IniFile, IniCloser> ini(raw);
+        // the whole file is one unit of work of the configuration manager, so its writes land together; what
+        // the import applied before a refused line stays applied. A check-only run writes nothing.
         CheckOnlyScope scope(o.c);
-        uint32_t tx = 0;
-        const bool inTx = !o.c && cfgUnitOfWorkOp(CFG_UOW_OPEN, &tx) == 0;
-        status = ImportSections(ini);
-        if (inTx && cfgUnitOfWorkOp(CFG_UOW_COMMIT, &tx) != 0 && status == 0) {
+        UnitOfWork work(!o.c);
+        status = ImportSections(ini.get());
+        if (!work.commit() && status == 0) {
             VelmarError("%s", VELMAR_MSG_FAILED);
             status = VELMAR_ERR_FAILED;
         }
     }
-    if (status == 0) VelmarPrint("%s", o.c ? "ZHC configuration file is valid" : "ZHC configuration from file completed successfully");
-    inifileClose(ini);
+    if (status == 0)
+        VelmarPrint("%s", o.c ? "ZHC configuration file is valid" : "ZHC configuration from file completed successfully");
     if (o.p) VelmarConfigRemovePasswordsFromFile(o.file);
     VELMARPRINTFN = nullptr;
     velmarQuickDeployDependencyFlag = 0;
@@ -356,7 +386,9 @@ void VelmarConfigUninit(void **table) {
     std::free(table);
 }
 
-VelmarStatus VelmarConfig(int argc, char **argv) {
+namespace {
+
+VelmarStatus ConfigCommand(int argc, char **argv) {
     VELMARPRINTFN = &VelmarError;
     void **table = VelmarConfigInit();
     TableGuard guard{table};
@@ -487,6 +519,19 @@ VelmarStatus VelmarConfig(int argc, char **argv) {
     else if (o.object != nullptr) VelmarError("%s", VELMAR_MSG_SYNTAX);
     else VelmarError("Invalid syntax. The -i option is only valid with -g and -o.");
     return VELMAR_ERR_SYNTAX;
+}
+
+} // namespace
+
+VelmarStatus VelmarConfig(int argc, char **argv) {
+    try {
+        return ConfigCommand(argc, argv);
+    } catch (const std::bad_alloc &) {
+        velmar::cfgwrite::SetCheckOnly(false);
+        VELMARPRINTFN = nullptr;
+        VelmarError("%s", VELMAR_MSG_NO_MEMORY);
+        return VELMAR_ERR_NO_MEMORY;
+    }
 }
 
 namespace {

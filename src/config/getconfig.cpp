@@ -413,6 +413,8 @@ VelmarStatus VelmarGetconfigToFile(const ConfigGroupEntry *groups, const ConfigO
         VelmarStatus status = 0;
         for (uint32_t idx = maxIndex == 0 ? 0 : 1; idx <= maxIndex; ++idx) {
             if (std::strcmp(group, "cfgServerInfo") == 0) {
+                // Slots beyond this chassis's server slots hold no server (the group allows 16 everywhere).
+                if (idx > _gPlatInfo()->numServerSlots) continue;
                 int subs = serverSubSlots(idx);
                 for (int sub = subs == 0 ? 0 : 1; sub <= subs; ++sub) {
                     BladeLoc loc{static_cast<uint8_t>(idx), static_cast<uint8_t>(sub)};
@@ -445,6 +447,8 @@ VelmarStatus VelmarGetconfigToFile(const ConfigGroupEntry *groups, const ConfigO
 }
 
 VelmarStatus VelmarGetconfig(int argc, char **argv) {
+    // getconfig changes nothing: within its line each property list is read from the platform once.
+    velmar::cfg::ReadMemoScope memo;
     OptionTable opts;
     opts.argtable = VelmarGetconfigInit();
     BladeLoc loc{0, 0};

@@ -1,6 +1,8 @@
 // The command table: one row per subcommand in listing order, ended by an all-empty row.
 // A row whose subcommand is not built yet carries no handler and no help (its intended entry points are
 // named beside it) and answers like a row without a handler.
+#include <cstring>
+
 #include "velmar.h"
 #include "velmar_handlers.h"
 
@@ -12,19 +14,19 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"?", VelmarHelp, "list velmar subcommand description", VelmarShowHelp, VELMAR_IF_ANY, 0},
     {"? <subcommand>", nullptr, "display usage summary for a subcommand", nullptr, VELMAR_IF_ANY, 0},
     {"arp", VelmarArp, "display the networking arp table", VelmarArpHelp, VELMAR_IF_ANY, 0},
-    {"chassisaction", nullptr /* VelmarChassisaction */, "execute power-up/down/cycle or reset operation", nullptr /* VelmarChassisactionHelp */, VELMAR_IF_ANY, 0},
+    {"chassisaction", VelmarChassisaction, "execute power-up/down/cycle or reset operation", VelmarChassisactionHelp, VELMAR_IF_ANY, 0},
     {"chassislog", VelmarChassislogMain, "display the chassislog", VelmarChassislogHelp, VELMAR_IF_ANY, 0},
-    {"closessn", nullptr /* VelmarClosessn */, "close a session", nullptr /* VelmarClosessnHelp */, VELMAR_IF_ANY, 0},
+    {"closessn", VelmarClosessn, "close a session", VelmarClosessnHelp, VELMAR_IF_ANY, 0},
     {"clrzullog", VelmarClrzullog, "clear the ZHC log", VelmarClrzullogHelp, VELMAR_IF_ANY, 0x48},
     {"clrsel", VelmarClrsel, "clear the System Event Log (SEL)", VelmarClrselHelp, VELMAR_IF_ANY, 0},
-    {"zhcchangeover", nullptr /* VelmarZhcchangeover */, "changes the redundant state of the ZHC from active to standby and vice versa", nullptr /* VelmarZhcchangeoverHelp */, VELMAR_IF_ANY, 0x40},
+    {"zhcchangeover", VelmarZhcchangeover, "changes the redundant state of the ZHC from active to standby and vice versa", VelmarZhcchangeoverHelp, VELMAR_IF_ANY, 0x40},
     {"config", VelmarConfig, "modify ZHC configuration properties", VelmarConfigHelp, VELMAR_IF_ANY, 0},
     {"connect", nullptr /* VelmarConnect */, "connect to switch or blade serial console", nullptr /* VelmarConnectHelp */, VELMAR_IF_FIRMWARE, 0},
     {"deploy", nullptr /* VelmarDeploy */, "deploy blade or IOM by specifying required properties", nullptr /* VelmarDeployHelp */, VELMAR_IF_ANY, 0},
     {"eventfilters", nullptr /* VelmarAlert */, "configure alerts for chassis events", nullptr /* VelmarAlertHelp */, VELMAR_IF_ANY, 0},
     {"factoryreset", nullptr /* VelmarFactoryreset */, "erase persistent memory", nullptr /* VelmarFactoryresetHelp */, VELMAR_IF_ANY, 0x92},
     {"fanoffset", nullptr /* VelmarFanOffset */, "override the fan speed", nullptr /* VelmarFanOffsetHelp */, VELMAR_IF_ANY, 0x01},
-    {"fcp", nullptr /* VelmarFcp */, "Force change password commands", nullptr /* VelmarFcpHelp */, VELMAR_IF_ANY, 0},
+    {"fcp", VelmarFcp, "Force change password commands", VelmarFcpHelp, VELMAR_IF_ANY, 0},
     {"feature", nullptr /* VelmarFeature */, "display features active on the chassis / feature deactivation", nullptr /* VelmarFeatureHelp */, VELMAR_IF_ANY, 0},
     {"fwupdate", nullptr /* VelmarFwupdate */, "update the firmware on a ZHC, server, IOM inf or KVM", nullptr /* VelmarFwupdateHelp */, VELMAR_IF_ANY, 0},
     {"get", nullptr /* VelmarGetNew */, "save ZHC/server configuration properties or ZHC event filter configuration properties to a file", nullptr /* VelmarGetNewHelp */, VELMAR_IF_ANY, 0},
@@ -51,7 +53,7 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"getsensorinfo", nullptr /* VelmarGetsensorinfo */, "display system sensors", nullptr /* VelmarGetsensorinfoHelp */, VELMAR_IF_ANY, 0},
     {"getsleduplinkstatus", nullptr /* VelmarGetSledUplinkStatus */, "Display sled network switch uplink status", nullptr /* VelmarGetSledUplinkStatusHelp */, VELMAR_IF_ANY, 0x09},
     {"getslotname", nullptr /* VelmarGetslotname */, "gets the name of the slot in the chassis", nullptr /* VelmarGetslotnameHelp */, VELMAR_IF_ANY, 0},
-    {"getssninfo", nullptr /* VelmarGetssninfo */, "display session information", nullptr /* VelmarGetssninfoHelp */, VELMAR_IF_ANY, 0},
+    {"getssninfo", VelmarGetssninfo, "display session information", VelmarGetssninfoHelp, VELMAR_IF_ANY, 0},
     {"getstoragemoduleinfo", nullptr /* VelmarGetStorageSledInfo */, "get storage module configuration and status information", nullptr /* VelmarGetStorageSledInfoHelp */, VELMAR_IF_ANY, 0x09},
     {"getsvctag", nullptr /* VelmarGetsvctag */, "display service tag information", nullptr /* VelmarGetsvctagHelp */, VELMAR_IF_ANY, 0},
     {"getsysinfo", nullptr /* VelmarGetsysinfo */, "display general ZHC and system information", nullptr /* VelmarGetsysinfoHelp */, VELMAR_IF_ANY, 0},
@@ -60,17 +62,17 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"getarraycfg", nullptr /* VelmarGetArrayConfig */, "display's storage array properties", nullptr /* VelmarGetArrayConfigHelp */, VELMAR_IF_ANY, 0x48},
     {"ifconfig", VelmarIfconfig, "display network interface information", VelmarIfconfigHelp, VELMAR_IF_ANY, 0},
     {"jobqueue", nullptr /* VelmarJobqueue */, "Jobqueue of the jobs currently scheduled", nullptr /* VelmarJobqueueHelp */, VELMAR_IF_ANY, 0},
-    {"krbkeytabupload", nullptr /* VelmarKrbkeytabupload */, "upload an Kerberos Keytab to the ZHC", nullptr /* VelmarKrbkeytabuploadHelp */, VELMAR_IF_REMOTE, 0},
+    {"krbkeytabupload", VelmarKrbkeytabupload, "upload an Kerberos Keytab to the ZHC", VelmarKrbkeytabuploadHelp, VELMAR_IF_REMOTE, 0},
     {"netstat", VelmarNetstat, "display routing table and network statistics", VelmarNetstatHelp, VELMAR_IF_ANY, 0},
     {"ping", VelmarPing, "send ICMP echo packets on the network", VelmarPingHelp, VELMAR_IF_ANY, 0},
     {"ping6", VelmarPing6, "send ICMP echo packets on the network", VelmarPing6Help, VELMAR_IF_ANY, 0},
     {"zuldump", nullptr /* VelmarZuldump */, "display ZHC diagnostic information", nullptr /* VelmarZuldumpHelp */, VELMAR_IF_ANY, 0},
-    {"zulreset", nullptr /* VelmarZulreset */, "perform a ZHC or ZUL reset operation", nullptr /* VelmarZulresetHelp */, VELMAR_IF_ANY, 0},
-    {"zulresetcfg", nullptr /* VelmarZulresetcfg */, "restore the ZHC configuration to factory defaults", nullptr /* VelmarZulresetcfgHelp */, VELMAR_IF_ANY, 0},
-    {"zulresetpcie", nullptr /* VelmarZulresetpcie */, "restore the ZHC PCIE to factory defaults", nullptr /* VelmarZulresetpcieHelp */, VELMAR_IF_ANY, 0x41},
+    {"zulreset", VelmarZulreset, "perform a ZHC or ZUL reset operation", VelmarZulresetHelp, VELMAR_IF_ANY, 0},
+    {"zulresetcfg", VelmarZulresetcfg, "restore the ZHC configuration to factory defaults", VelmarZulresetcfgHelp, VELMAR_IF_ANY, 0},
+    {"zulresetpcie", VelmarZulresetpcie, "restore the ZHC PCIE to factory defaults", VelmarZulresetpcieHelp, VELMAR_IF_ANY, 0x41},
     {"raid", nullptr /* VelmarRaidInfo */, "display and configure hardware RAID subsystem", nullptr /* VelmarRaidHelp */, VELMAR_IF_ANY, 0x41},
     {"remoteimage", nullptr /* VelmarRemoteImg */, "connect, disconnect or deploy a media file on a remote server", nullptr /* VelmarRemoteImgHelp */, VELMAR_IF_ANY, 0},
-    {"serveraction", nullptr /* VelmarServeraction */, "perform system power management operations", nullptr /* VelmarServeractionHelp */, VELMAR_IF_ANY, 0},
+    {"serveraction", VelmarServeraction, "perform system power management operations", VelmarServeractionHelp, VELMAR_IF_ANY, 0},
     {"set", nullptr /* VelmarSetNew */, "import saved ZHC/server configuration or ZHC event filter configuration from a file", nullptr /* VelmarSetNewHelp */, VELMAR_IF_ANY, 0},
     {"setassettag", nullptr /* VelmarSetassettag */, "set the asset tag for the specified module", nullptr /* VelmarSetassettagHelp */, VELMAR_IF_ANY, 0},
     {"setchassisname", nullptr /* VelmarSetchassisname */, "sets the name of the chassis", nullptr /* VelmarSetchassisnameHelp */, VELMAR_IF_ANY, 0},
@@ -82,16 +84,16 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"setslotname", nullptr /* VelmarSetslotname */, "sets the name of the slot in the chassis", nullptr /* VelmarSetslotnameHelp */, VELMAR_IF_ANY, 0},
     {"setsysinfo", nullptr /* VelmarSetsysinfo */, "set the chassis name and chassis location", nullptr /* VelmarSetsysinfoHelp */, VELMAR_IF_ANY, 0},
     {"setarraycfg", nullptr /* VelmarSetArrayConfig */, "configure's storage array properties", nullptr /* VelmarSetArrayConfigHelp */, VELMAR_IF_ANY, 0x48},
-    {"sshpkauth", nullptr /* VelmarSshpkauth */, "manage PK Authentication keys and accounts", nullptr /* VelmarSshpkauthHelp */, VELMAR_IF_ANY, 0},
-    {"sslcertdownload", nullptr /* VelmarSslcertdownload */, "download an SSL certificate from the ZHC", nullptr /* VelmarSslcertdownloadHelp */, VELMAR_IF_REMOTE, 0},
-    {"sslcertupload", nullptr /* VelmarSslcertupload */, "upload an SSL certificate to the ZHC", nullptr /* VelmarSslcertuploadHelp */, VELMAR_IF_REMOTE, 0},
-    {"sslcertview", nullptr /* VelmarSslcertview */, "display a CA/server certificate in the ZHC", nullptr /* VelmarSslcertviewHelp */, VELMAR_IF_ANY, 0},
-    {"sslcsrgen", nullptr /* VelmarSslcsrgen */, "generate a certificate CSR from the ZHC", nullptr /* VelmarSslcsrgenHelp */, VELMAR_IF_ANY, 0},
-    {"sslresetcfg", nullptr /* VelmarSslresetcfg */, "generate a new self-signed certificate", nullptr /* VelmarSslresetcfgHelp */, VELMAR_IF_ANY, 0},
-    {"sslsshresetcfg", nullptr /* VelmarSslSshresetcfg */, "generate a new self-signed certificate for ssh.", nullptr /* VelmarSslSshresetcfgHelp */, VELMAR_IF_ANY, 0},
+    {"sshpkauth", VelmarSshpkauth, "manage PK Authentication keys and accounts", VelmarSshpkauthHelp, VELMAR_IF_ANY, 0},
+    {"sslcertdownload", VelmarSslcertdownload, "download an SSL certificate from the ZHC", VelmarSslcertdownloadHelp, VELMAR_IF_REMOTE, 0},
+    {"sslcertupload", VelmarSslcertupload, "upload an SSL certificate to the ZHC", VelmarSslcertuploadHelp, VELMAR_IF_REMOTE, 0},
+    {"sslcertview", VelmarSslcertview, "display a CA/server certificate in the ZHC", VelmarSslcertviewHelp, VELMAR_IF_ANY, 0},
+    {"sslcsrgen", VelmarSslcsrgen, "generate a certificate CSR from the ZHC", VelmarSslcsrgenHelp, VELMAR_IF_ANY, 0},
+    {"sslresetcfg", VelmarSslresetcfg, "generate a new self-signed certificate", VelmarSslresetcfgHelp, VELMAR_IF_ANY, 0},
+    {"sslsshresetcfg", VelmarSslSshresetcfg, "generate a new self-signed certificate for ssh.", VelmarSslSshresetcfgHelp, VELMAR_IF_ANY, 0},
     {"testcifsshare", VelmarTestCifsShare, "Test cifs share with current SMB version", VelmarTestCifsShareHelp, VELMAR_IF_ANY, 0},
     {"testemail", nullptr /* VelmarTestemail */, "test ZHC e-mail notifications", nullptr /* VelmarTestemailHelp */, VELMAR_IF_ANY, 0},
-    {"testfeature", nullptr /* VelmarTestfeature */, "test ZHC feature x", nullptr /* VelmarTestfeatureHelp */, VELMAR_IF_ANY, 0},
+    {"testfeature", VelmarTestfeature, "test ZHC feature x", VelmarTestfeatureHelp, VELMAR_IF_ANY, 0},
     {"testtrap", nullptr /* VelmarTesttrap */, "test ZHC SNMP trap notifications", nullptr /* VelmarTesttrapHelp */, VELMAR_IF_ANY, 0},
     {"traceroute", VelmarTraceroute, "determine the route of a packet", VelmarTracerouteHelp, VELMAR_IF_ANY, 0},
     {"traceroute6", VelmarTraceroute6, "determine the route of a packet", VelmarTraceroute6Help, VELMAR_IF_ANY, 0},
@@ -123,5 +125,12 @@ const VelmarCommandEntry velmarCommandTable[] = {
 };
 
 const char *const ChunkTransferCmds[] = {"zuldump", "chassislog", "getmacaddress", "getzullog", "wsman", nullptr};
+
+const char *VelmarCommandDescription(const char *name) {
+    if (name == nullptr) return "";
+    for (const VelmarCommandEntry *e = velmarCommandTable; e->name != nullptr; ++e)
+        if (std::strcmp(e->name, name) == 0) return e->description ? e->description : "";
+    return "";
+}
 
 } // extern "C"

@@ -248,6 +248,19 @@ TEST_F(Reader, ReaderNeverWritesPastTheCallersBuffer) {
               static_cast<uint32_t>(VELMAR_ERR_SYNTAX));
 }
 
+TEST_F(Reader, WriteOnlyValuesNeverLeaveTheReader) {
+    cfg("GENLDAP_bind_passwd", "bind-s3cret");
+    for (const auto &[group, key] : {std::pair{"cfgLDAP", "GENLDAP_bind_passwd"}, std::pair{"cfgldap", "genldap_bind_passwd"},
+                                     std::pair{"cfgQuickDeploy", "cfgKyvraRootPassword"}}) {
+        auto r = read(group, key);
+        EXPECT_EQ(r.status, 0u) << key;
+        EXPECT_EQ(r.value, "") << key;
+    }
+    EXPECT_EQ(run({"getconfig", "-g", "cfgLDAP", "-o", "cfgLDAPBindPassword"}).out,
+              "The specified object is WRITE ONLY and cannot be read.\n");
+    EXPECT_EQ(run({"getconfig", "-g", "cfgLDAP"}).out.find("s3cret"), std::string::npos);
+}
+
 TEST_F(Reader, IndexLookups) {
     // Users 1 (root) and 2 (operator) are set, 3 is free, 4 holds the name asked for.
     addUser(4, "alice");

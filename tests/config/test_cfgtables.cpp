@@ -9,10 +9,14 @@
 #include "store.h"
 #include "velmar_config.h"
 
-using vtest::Chassis;
 namespace {
 
 class ObjectModel : public vtest::EachFamily {};
+
+class SledObjectModel : public vtest::Chassis {
+protected:
+    void SetUp() override { open("sled"); }
+};
 
 void setPlat(const char *field, const std::string &value) {
     ASSERT_TRUE(sim::setFact("platinfo", "chassis", field, value));
@@ -282,8 +286,7 @@ TEST_P(ObjectModel, GroupVisibilityFollowsThePlatform) {
               nullptr);
 }
 
-TEST_F(Chassis, SledPowerFeatureBitsUnhideTheirObjects) {
-    open("sled");
+TEST_F(SledObjectModel, PowerFeatureBitsUnhideTheirObjects) {
     EXPECT_EQ(key("cfgServerInfo", "cfgServerPriority"), nullptr);
     setPlat("powerFeatures", "0x1F");
     EXPECT_STREQ(key("cfgServerInfo", "cfgServerPriority"), "bladePriority");

@@ -25,6 +25,11 @@ protected:
     void SetUp() override { open("sled"); }
 };
 
+class StorageGetconfig : public Getconfig {
+protected:
+    void SetUp() override { open("storage"); }
+};
+
 const std::string kSyntax = "ERROR: The syntax of the command specified is not correct.\n";
 
 } // namespace
@@ -286,4 +291,62 @@ TEST_F(Getconfig, HelpDependsOnTheInterface) {
     EXPECT_NE(remote.out.find("\n- Save ZHC configuration to a file:\n  velmar getconfig -f config.txt\n\n"),
               std::string::npos);
     EXPECT_EQ(local.out.find("storage-<n>"), std::string::npos);
+}
+
+TEST_F(SledGetconfig, StorageSledsAreAddressedByModuleAndHaveNoObjects) {
+    ASSERT_TRUE(sim::setFact("slot", "4", "status", "8"));
+    ASSERT_TRUE(sim::setFact("storagesled", "4", "serviceTag", "STOR004"));
+    ASSERT_TRUE(sim::setFact("storagesled", "4", "assetTag", "A-4"));
+    ASSERT_TRUE(sim::setFact("storagesled", "4", "mode", "1"));
+    // The table has no objects for the group: the display and the object display refuse them.
+    auto r = gc({"-g", "cfgStorageModule", "-m", "storage-4"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(r.out, "ERROR: Invalid object name specified.\n");
+    r = gc({"-g", "cfgStorageModule", "-m", "storage-4", "-o", "cfgStorageModuleServiceTag"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(gc({"-g", "cfgServerInfo", "-i", "4"}).out, "ERROR: Server 4 is not present.\n");
+    // The reader's own rule serves direct callers.
+    BladeLoc four{4, 0};
+    char buf[VELMAR_CFG_VALUE_SIZE] = {};
+    EXPECT_EQ(VelmarGetConfigGetPropertyValueClt("cfgStorageModule", "bladeSvcTag", 0, 0, buf, sizeof buf, &four), 0u);
+    EXPECT_STREQ(buf, "STOR004");
+    EXPECT_EQ(VelmarGetConfigGetPropertyValueClt("cfgStorageModule", "StorageMode", 0, 0, buf, sizeof buf, &four), 0u);
+    EXPECT_STREQ(buf, "1");
+    EXPECT_EQ(VelmarGetConfigGetPropertyValueClt("cfgStorageModule", "StorageAssetTag", 0, 0, buf, sizeof buf, &four),
+              0u);
+    EXPECT_STREQ(buf, "A-4");
+}
+
+TEST_F(Getconfig, UserSearchGoesOnAfterAFailedSlot) {
+    ASSERT_TRUE(sim::setFault("cfgGetByName", 0x2E05, 1));
+    auto r = gc({"-u", "operator"});
+    EXPECT_EQ(r.status, VELMAR_OK);
+    EXPECT_EQ(r.out.substr(0, 57), "ERROR: Failed to get object value.\n# cfgUserAdminIndex=2\n");
+}
+
+TEST_F(Getconfig, FamilyRefusalsOfSingleObjects) {
+    // The sled power button needs a multi-node sled in the chassis (and is no object of the table).
+    auto r = gc({"-g", "cfgChassisPower", "-o", "cfgChassisSledPowerButtonEnable"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(r.out, "ERROR: The specified object is only supported for chassis with a multinode sled present.\n");
+    // KVM management code 3 leaves only the enable and the mapping.
+    ASSERT_TRUE(sim::setFact("capability", "chassis", "kvmMgmt", "3"));
+    r = gc({"-g", "cfgKVMInfo", "-o", "cfgKVMFrontPanelEnable"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(r.out, "ERROR: Invalid object name specified.\n");
+}
+
+TEST_F(StorageGetconfig, SharedStorageRefusalsOfSingleObjects) {
+    auto r = gc({"-g", "cfgAlerting", "-o", "cfgAlertingFilterMask"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(r.out, "Invalid object specified.\n");
+    r = gc({"-g", "cfgChassisPower", "-o", "cfgChassisPerformanceOverRedundancy"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(r.out, "ERROR: Invalid object specified.\n");
+    r = gc({"-g", "cfgKVMInfo", "-o", "cfgKvmEnable"});
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    EXPECT_EQ(r.out, "ERROR: Invalid object name specified.\n");
+    r = gc({"-g", "cfgKVMInfo", "-o", "cfgKvmMapping"});
+    EXPECT_EQ(r.status, VELMAR_OK);
+    EXPECT_EQ(r.out, "1\n");
 }

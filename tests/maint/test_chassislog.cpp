@@ -386,6 +386,16 @@ TEST_F(ChassisLog, TheControllersOwnActionsAddRecords) {
     EXPECT_NE(cfg.out.find("Message         = The configuration setting REPOSITORY_smb_version was changed."),
               std::string::npos);
     EXPECT_EQ(cfg.out.find("= 3\n"), std::string::npos); // the value itself is never logged
+    // Power actions and submitted events.
+    ASSERT_EQ(run({"serveraction", "-m", "server-1", "powerdown"}).status, VELMAR_OK);
+    ASSERT_EQ(run({"chassisaction", "-m", "chassis", "powercycle"}).status, VELMAR_OK);
+    ASSERT_EQ(XJVQLWRAPSubmitEventPrintfStyle("SWC8540", 0, 0, "%s", "3"), 0u);
+    auto recent = run({"chassislog", "view", "-n", "3"});
+    const auto at = [&](const char *text) { return recent.out.find(text); };
+    EXPECT_LT(at("Message         = An SSH public key was uploaded to key slot 3."),
+              at("Message         = The chassis was power cycled."));
+    EXPECT_LT(at("Message         = The chassis was power cycled."), at("Message         = Server 1 was powered off."));
+    EXPECT_NE(at("Message         = Server 1 was powered off."), std::string::npos);
 }
 
 TEST_F(ChassisLog, RemoteHostCollectsTheListingAndLogsItsLogin) {

@@ -1,0 +1,76 @@
+/* I/O module service: presence, information and status records, fabric states and power. */
+#ifndef PLATFORM_IOM_SVC_H
+#define PLATFORM_IOM_SVC_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The 312-byte information record of one I/O module. */
+typedef struct IomInfoRecord {
+    uint32_t present;
+    uint8_t reserved4[32];
+    char slotLabel[4];
+    uint8_t reserved40[224];
+    uint8_t stackingRevision;
+    uint8_t reserved265[3];
+    uint32_t stackRole;
+    uint8_t unit;
+    char stackId[39];
+} IomInfoRecord;
+
+/* The 56-byte status record of one I/O module: the status word first (1: ready), the slave status at 12. */
+typedef struct IomStatusRecord {
+    uint32_t status;
+    uint32_t reserved4[2];
+    uint32_t slaveStatus;
+    uint32_t reserved16[10];
+} IomStatusRecord;
+
+/* Fabric states of every I/O module: a 16-byte head, then one 8-byte entry per module in module order. */
+#define IOM_FABRIC_MAX 16
+typedef struct IomFabricEntry {
+    uint32_t state;
+    uint32_t reserved;
+} IomFabricEntry;
+typedef struct IomFabricStatus {
+    uint32_t count;
+    uint32_t reserved[3];
+    IomFabricEntry entry[IOM_FABRIC_MAX];
+} IomFabricStatus;
+
+/* Fabric state of a module that is powering up or cycling (a power cycle is refused). */
+#define IOM_FABRIC_STATE_TRANSITION 4u
+/* Status word of a module that can take a reset. */
+#define IOM_STATUS_READY 1u
+/* Power state request of iom_set_power_state: power cycle. */
+#define IOM_POWER_CYCLE 2u
+
+uint32_t iom_get_info(uint32_t n, IomInfoRecord *info);
+uint32_t iom_get_status(uint32_t n, IomStatusRecord *status);
+uint32_t iom_get_fabric_status(IomFabricStatus *status);
+uint32_t iom_set_power_state(uint32_t n, uint32_t state, uint32_t sid);
+/* 0 when the name was understood; present 1 when the module is there. */
+uint32_t IOMPresence(uint32_t sid, const char *name, uint8_t *present);
+
+#ifdef __cplusplus
+static_assert(sizeof(IomInfoRecord) == 312, "IomInfoRecord");
+static_assert(offsetof(IomInfoRecord, slotLabel) == 36, "slotLabel");
+static_assert(offsetof(IomInfoRecord, stackingRevision) == 264, "stackingRevision");
+static_assert(offsetof(IomInfoRecord, stackRole) == 268, "stackRole");
+static_assert(offsetof(IomInfoRecord, unit) == 272, "unit");
+static_assert(offsetof(IomInfoRecord, stackId) == 273, "stackId");
+static_assert(sizeof(IomStatusRecord) == 56, "IomStatusRecord");
+static_assert(offsetof(IomStatusRecord, slaveStatus) == 12, "slaveStatus");
+static_assert(offsetof(IomFabricStatus, entry) == 16, "fabric entries");
+static_assert(sizeof(IomFabricEntry) == 8, "IomFabricEntry");
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,94 @@
+// I/O module service: presence and records of the I/O modules from their facts, power from the power manager.
+#include "iom_svc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <string>
+
+#include "plat_info.h"
+#include "power_state.h"
+#include "session_rights.h"
+#include "store.h"
+
+namespace {
+
+bool validModule(uint32_t n) { return n >= 1 && n <= _gPlatInfo()->numIoms; }
+bool present(uint32_t n) { return sim::factInt("iom", std::to_string(n), "iomPresent", 0) == 1; }
+
+} // namespace
+
+extern "C" {
+
+uint32_t iom_get_info(uint32_t n, IomInfoRecord *info) {
+    if (info == nullptr || !validModule(n)) return sim::kNotFound;
+    if (uint32_t f = sim::fault("iom_get_info")) return f;
+    std::memset(info, 0, sizeof *info);
+    info->present = present(n) ? 1u : 0u;
+    return 0;
+}
+
+uint32_t iom_get_status(uint32_t n, IomStatusRecord *status) {
+    if (status == nullptr || !validModule(n)) return sim::kNotFound;
+    if (uint32_t f = sim::fault("iom_get_status")) return f;
+    std::memset(status, 0, sizeof *status);
+    status->status = present(n) ? sim::iomStatusWord(n) : 0u;
+    return 0;
+}
+
+uint32_t iom_get_fabric_status(IomFabricStatus *status) {
+    if (status == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("iom_get_fabric_status")) return f;
+    std::memset(status, 0, sizeof *status);
+    const uint32_t count = std::min<uint32_t>(_gPlatInfo()->numIoms, IOM_FABRIC_MAX);
+    status->count = count;
+    for (uint32_t n = 1; n <= count; ++n) status->entry[n - 1].state = present(n) ? sim::iomFabricState(n) : 0u;
+    return 0;
+}
+
+uint32_t iom_set_power_state(uint32_t n, uint32_t state, uint32_t sid) {
+    if (state != IOM_POWER_CYCLE) return 0x2E20;
+    return sim::iomPowerCycle(n, sid);
+}
+
+uint32_t IOMPresence(uint32_t, const char *name, uint8_t *presentOut) {
+    if (name == nullptr || presentOut == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("IOMPresence")) return f;
+    // "switch-<n>" or "switch<n>", any case.
+    if (strncasecmp(name, "switch", 6) != 0) return sim::kNotFound;
+    const char *p = name + 6;
+    if (*p == '-') ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return sim::kNotFound;
+    char *end = nullptr;
+    const unsigned long n = std::strtoul(p, &end, 10);
+    if (*end != '\0' || !validModule(static_cast<uint32_t>(n))) return sim::kNotFound;
+    *presentOut = present(static_cast<uint32_t>(n)) ? 1 : 0;
+    return 0;
+}
+
+} // extern "C"
+
+namespace sim {
+
+// Configuration resets of an I/O module ("iomNumber=<n>,IOMReset") and of the KVM module ("KVMReset").
+uint32_t iomConfigReset(uint32_t sid, const char *text) {
+    if (text == nullptr) return kNotFound;
+    if (uint32_t f = fault("IOM.ConfigReset")) return f;
+    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    const std::string action = text;
+    if (action == "KVMReset") {
+        if (!restoreProfileConfig(factOr("cfgreset", "kvm", "prefixes", "KVM_"))) return kStoreFailure;
+        journal("event", "kvm configuration reset to defaults", "sid " + std::to_string(sid));
+        return 0;
+    }
+    const std::string key = "iomNumber=";
+    if (action.compare(0, key.size(), key) != 0) return 0x2E20;
+    const auto n = static_cast<uint32_t>(std::strtoul(action.c_str() + key.size(), nullptr, 10));
+    if (!validModule(n) || !present(n)) return 0x5202;
+    journal("event", "switch-" + std::to_string(n) + " configuration reset to defaults", "sid " + std::to_string(sid));
+    return 0;
+}
+
+} // namespace sim

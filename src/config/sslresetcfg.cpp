@@ -1,0 +1,29 @@
+// sslresetcfg: replaces the web-server certificate by a new self-signed one and marks the web server for a
+// restart.
+#include "cert_mgr.h"
+#include "cfg_mgr.h"
+#include "velmar_handlers.h"
+#include "velmar_prop.h"
+
+extern "C" {
+
+VelmarStatus VelmarSslresetcfg(int, char **) {
+    if (uint32_t rc = SSL_auth_check(VelmarGetSidValue()); rc != 0) {
+        VelmarPrint("%s", VELMAR_MSG_PRIVILEGE);
+        return rc;
+    }
+    SSLResetToDefault();
+    if (cfgSetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), "WEBSERVER_needrestart", "1") != 0)
+        return VELMAR_ERR_FAILED;
+    VelmarPrint("Certificate regenerated successfully and webserver will be restarted");
+    return VELMAR_OK;
+}
+
+VelmarStatus VelmarSslresetcfgHelp(void) {
+    VelmarPrint("\nsslresetcfg -- %s\n", "generate a new self-signed certificate");
+    VelmarPrint("Usage:\n");
+    VelmarPrint("velmar sslresetcfg\n");
+    return VELMAR_OK;
+}
+
+} // extern "C"
