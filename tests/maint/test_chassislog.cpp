@@ -196,6 +196,14 @@ TEST_F(ChassisLog, CountsRangesAndStartingPoints) {
     auto none = run({"chassislog", "view", "-b", "nosuch"});
     EXPECT_EQ(none.status, VELMAR_OK);
     EXPECT_EQ(none.out, "No records available to display\n");
+    ASSERT_TRUE(sim::setFault("XJVQLWRAPGetEventRange", 0x2C03, 3));
+    auto noRange = run({"chassislog", "view", "-i"});
+    EXPECT_EQ(noRange.status, 1u);
+    EXPECT_EQ(noRange.out, "ERROR: Failed to get the requested value\n");
+    auto noQuery = run({"chassislog", "view"});
+    EXPECT_EQ(noQuery.status, 1u);
+    EXPECT_EQ(noQuery.out, "Query for number returned error\n\n");
+    EXPECT_EQ(run({"getzullog", "-i"}).status, VELMAR_ERR_FAILED);
     clearLog();
     EXPECT_EQ(run({"chassislog", "view", "-n", "all"}).out, "No records available to display\n");
     EXPECT_EQ(run({"getzullog", "-i"}).out, "Total Records: 0\n");
