@@ -101,6 +101,12 @@ uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *record, uint32_t 
 uint32_t bm_get_multinode_sled_info(uint32_t slot, BladeMultinodeSledInfo *record);
 uint32_t bm_get_blade_sleeve_info(uint32_t slot, BladeSleeveInfo *record);
 
+#define BM_INFO_FABRICS 22u
+/* Kind 22: three fabric records of a slot, fabric A first. */
+#define BM_FABRIC_RECORD_SIZE 2292u
+#define BM_FABRIC_TYPE_OFFSET 2084u
+#define BM_FABRICS_SIZE (3u * BM_FABRIC_RECORD_SIZE)
+
 uint32_t blade_loc_coll_init(BladeLocCollection *coll);
 uint32_t blade_loc_coll_add(BladeLocCollection *coll, const BladeLoc *loc);
 const BladeLoc *blade_loc_coll_iter_start(BladeLocCollection *coll);

@@ -29,6 +29,19 @@ uint32_t resetKyvraClt(uint32_t sid, const BladeLoc *loc, uint32_t mode);
 /* Records that a restart of the active controller has been started. */
 uint32_t ZHCCfgStartedZulReset(void);
 
+/* The standby controller's property list (key ZHC_Standby_Version), cut to size - 1 characters. */
+uint32_t ZHCGetStandbyInfo(char *list, uint32_t size);
+/* Midplane revision number (1 and up; 0 when unknown). */
+uint32_t ZHCReadMidPlaneRevision(int *revision);
+/* Reads a GPIO register of the controller's I/O space. */
+uint32_t ZHCReadGpioData(uint32_t base, uint32_t reg, uint32_t *value);
+/* The chassis system id. */
+uint32_t get_qarn_system_id(uint32_t *id);
+/* The chassis's Vantro code text, cut to size - 1 characters. */
+uint32_t getVantroCode(char *code, uint32_t size);
+/* The chassis model name, cut to size - 1 characters. */
+uint32_t GetChassisModelName(char *name, uint32_t size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -15,11 +15,11 @@ typedef struct IomInfoRecord {
     uint8_t reserved4[32];
     char slotLabel[4];
     uint8_t reserved40[224];
-    uint8_t stackingRevision;
+    uint8_t stackingRevision; /* 2 and up: role, unit and stack id are valid; 3 and up: members listable */
     uint8_t reserved265[3];
-    uint32_t stackRole;
-    uint8_t unit;
-    char stackId[39];
+    uint32_t stackRole;       /* 0 master, 1 member, 2 standalone, 3 standby */
+    uint8_t unit;             /* unit number in the stack */
+    char stackId[39];         /* address text; empty or all zeros means none */
 } IomInfoRecord;
 
 /* The 56-byte status record of one I/O module: the status word first (1: ready), the slave status at 12. */
@@ -55,6 +55,10 @@ uint32_t iom_get_fabric_status(IomFabricStatus *status);
 uint32_t iom_set_power_state(uint32_t n, uint32_t state, uint32_t sid);
 /* 0 when the name was understood; present 1 when the module is there. */
 uint32_t IOMPresence(uint32_t sid, const char *name, uint8_t *present);
+/* *mode 1 when module n runs in secure mode. */
+uint32_t iom_get_bypass_mode(uint32_t n, int *mode);
+/* The property list of module n (keys ending in n), cut to size - 1 characters. */
+uint32_t IOMGetInfoByIndex(char *list, uint32_t size, uint32_t n);
 
 #ifdef __cplusplus
 static_assert(sizeof(IomInfoRecord) == 312, "IomInfoRecord");

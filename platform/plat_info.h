@@ -126,6 +126,10 @@ int MMSIsBrumbold(int slot);
 const char *get_chassis_height(void);
 /* The controller firmware's build date, terminated and cut to size - 1 characters. */
 uint32_t GetBuildDate(char *out, uint32_t size);
+/* Slot (1 or 2) of the active controller. */
+int GetActiveZHCSlotId(void);
+/* Sets *present nonzero when the peer controller is present; the result is not meaningful. */
+uint32_t ZHCIsForeignZHCPresent(int *present);
 
 #ifdef __cplusplus
 }

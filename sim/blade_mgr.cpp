@@ -34,8 +34,10 @@ uint32_t bm_get_blade_slot_info(uint32_t slot, BladeSlotInfo *info) {
     if (slot == 0 || slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
     std::memset(info, 0, sizeof *info);
     const std::string id = std::to_string(slot);
-    info->slotStatus = static_cast<uint32_t>(sim::factInt("slot", id, "status", 0));
-    info->masterSlot = static_cast<uint8_t>(sim::factInt("slot", id, "masterSlot", 0));
+    for (const auto &[field, value] : sim::factFields("slot", id)) {
+        if (field == "status") info->slotStatus = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
+        else if (field == "masterSlot") info->masterSlot = static_cast<uint8_t>(std::strtoul(value.c_str(), nullptr, 0));
+    }
     return 0;
 }
 
@@ -218,12 +220,26 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
 
 uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *record, uint32_t size) {
     if (record == nullptr || size == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_get_blade_info")) return f;
     if (uint32_t f = sim::fault("bm_get_blade_info." + std::to_string(kind))) return f;
     if (kind == BM_INFO_STORAGE_ARRAY) return sim::storageArrayInfo(slot, record, size);
     if (slot == 0 && kind == BM_INFO_QUICK_DEPLOY) {
         QuickDeployRecord r{};
         fillQuickDeploy(r);
         return copyRecord(&r, sizeof r, record, size);
+    }
+    if (kind == BM_INFO_FABRICS && slot >= 1 && slot <= _gPlatInfo()->numServerSlots && size >= BM_FABRICS_SIZE) {
+        // Fabric records: the type code of fabric A, B and C from the server's fabricAType.. facts; an empty
+        // slot has cleared records.
+        std::memset(record, 0, size);
+        const std::string id = std::to_string(slot);
+        if (sim::factInt("slot", id, "status", 0) == SLOT_STATUS_EMPTY) return 0;
+        const char *fields[] = {"fabricAType", "fabricBType", "fabricCType"};
+        for (uint32_t i = 0; i < 3; ++i) {
+            const uint32_t code = static_cast<uint32_t>(sim::factInt("server", id, fields[i], 0));
+            std::memcpy(static_cast<char *>(record) + i * BM_FABRIC_RECORD_SIZE + BM_FABRIC_TYPE_OFFSET, &code, sizeof code);
+        }
+        return 0;
     }
     return sim::kNotFound;
 }

@@ -1,4 +1,4 @@
-// Chassis services: server location texts and slot geometry.
+// Chassis services: server location texts, slot geometry and the controller and chassis identity queries.
 #include "chassis_svc.h"
 
 #include <cctype>
@@ -19,19 +19,16 @@ namespace sim {
 uint32_t zhcFailover(uint32_t sid, const char *) {
     if (uint32_t f = fault("ZHC.ZHC Changeover")) return f;
     if (uint32_t r = requirePrivileges(sid, 0x10u); r != 0) return r;
-    std::string active, standby;
-    for (const std::string &id : factIds("zhc")) {
-        const std::string role = factOr("zhc", id, "role", "");
-        if (role == "active" && active.empty()) active = id;
-        if (role == "standby" && standby.empty()) standby = id;
-    }
-    if (ZHC_Cap_IsSingleZHC() || active.empty() || standby.empty()) return 0x2201;
-    if (factOr("zhc", active, "fwVersion", "") != factOr("zhc", standby, "fwVersion", "")) return 0x2202;
+    // The active controller's slot is a chassis fact; the peer is the standby while it is present.
+    const std::string active = std::to_string(factInt("chassis", "chassis", "activeZhc", 1));
+    const std::string standby = active == "1" ? "2" : "1";
+    if (ZHC_Cap_IsSingleZHC() || factInt("zhcunit", standby, "present", 0) == 0) return 0x2201;
+    if (factOr("zhcunit", active, "fwVersion", "") != factOr("zhcunit", standby, "fwVersion", "")) return 0x2202;
     if (factInt("zhc", "chassis", "fwUpdateInProgress", 0) != 0) return 0x2204;
     auto allowed = cfgGet("ZHC_ChangeOverAllowed");
     if (allowed && std::atoi(allowed->c_str()) == 0) return 0x2203;
     Tx tx;
-    if (!setFact("zhc", active, "role", "standby") || !setFact("zhc", standby, "role", "active")) return kStoreFailure;
+    if (!setFact("chassis", "chassis", "activeZhc", standby)) return kStoreFailure;
     journal("event", "zhc failover", "zhc-" + active + " -> zhc-" + standby);
     return tx.commit() ? 0 : kStoreFailure;
 }
@@ -137,6 +134,76 @@ int MMSIsKYVRAReadyClt(const BladeLoc *loc) {
     const char *t = mms_blade_clt_to_str(loc);
     if (t == nullptr || sim::factInt("server", t, "present", 0) != 1) return 0;
     return sim::factInt("server", t, "kyvraReady", 1) == 1 ? 1 : 0;
+}
+
+} // extern "C"
+
+// Controller and chassis identity queries, from the chassis and controller facts and configuration keys.
+namespace {
+
+uint32_t copyText(const char *op, const std::string &text, char *buf, uint32_t size) {
+    if (buf == nullptr || size == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault(op)) return f;
+    return sim::copyOut(text, buf, size);
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t ZHCGetStandbyInfo(char *list, uint32_t size) {
+    if (list == nullptr || size == 0) return sim::kNotFound;
+    list[0] = '\0';
+    if (uint32_t f = sim::fault("ZHCGetStandbyInfo")) return f;
+    const int64_t active = sim::factInt("chassis", "chassis", "activeZhc", 1);
+    const std::string standby = active == 1 ? "2" : "1";
+    // An absent standby has no version to report.
+    std::string text = "ZHC_Standby_Slot=" + standby;
+    if (sim::factInt("zhcunit", standby, "present", 0) != 0)
+        if (auto v = sim::fact("zhcunit", standby, "fwVersion")) text += ",ZHC_Standby_Version=" + *v;
+    return sim::copyOut(text, list, size);
+}
+
+uint32_t ZHCReadMidPlaneRevision(int *revision) {
+    if (revision == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("ZHCReadMidPlaneRevision")) return f;
+    *revision = static_cast<int>(sim::factInt("chassis", "chassis", "midplaneRevision", 0));
+    return 0;
+}
+
+uint32_t ZHCReadGpioData(uint32_t base, uint32_t reg, uint32_t *value) {
+    if (value == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("ZHCReadGpioData")) return f;
+    char field[32];
+    std::snprintf(field, sizeof field, "gpio%X_%X", base, reg);
+    auto v = sim::fact("chassis", "chassis", field);
+    if (!v) return sim::kNotFound;
+    *value = static_cast<uint32_t>(std::strtoul(v->c_str(), nullptr, 0));
+    return 0;
+}
+
+uint32_t get_qarn_system_id(uint32_t *id) {
+    if (id == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("get_qarn_system_id")) return f;
+    auto v = sim::fact("chassis", "chassis", "systemId");
+    if (!v) return sim::kNotFound;
+    *id = static_cast<uint32_t>(std::strtoul(v->c_str(), nullptr, 0));
+    return 0;
+}
+
+uint32_t getVantroCode(char *code, uint32_t size) {
+    return copyText("getVantroCode", sim::factOr("chassis", "chassis", "vantroCode", ""), code, size);
+}
+
+uint32_t GetChassisModelName(char *name, uint32_t size) {
+    // The model is the configured product name without its trailing blanks.
+    if (name == nullptr || size == 0) return sim::kNotFound;
+    if (uint32_t f = sim::fault("GetChassisModelName")) return f;
+    auto v = sim::cfgGet("RO_chassis_productname");
+    if (!v) return sim::kNotFound;
+    std::string model = *v;
+    while (!model.empty() && model.back() == ' ') model.pop_back();
+    return sim::copyOut(model, name, size);
 }
 
 } // extern "C"

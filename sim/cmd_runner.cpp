@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "plat_info.h"
 #include "prop_table.h"
 #include "session_rights.h"
 #include "store.h"
@@ -141,8 +142,9 @@ Answer answer(const std::string &path, const std::vector<std::string> &args) {
         sim::journal("event", "controller restart", nlohmann::json(args).dump());
         sim::setFact("zhc", "chassis", "resetCfgPending", "0");
     } else if (path == "/usr/bin/peerdtest") {
-        bool standby = false;
-        for (const std::string &id : sim::factIds("zhc")) standby = standby || sim::factOr("zhc", id, "role", "") == "standby";
+        const std::string active = std::to_string(sim::factInt("chassis", "chassis", "activeZhc", 1));
+        const bool standby = _gPlatInfo()->numControllers > 1 &&
+                             sim::factInt("zhcunit", active == "1" ? "2" : "1", "present", 0) != 0;
         a.status = standby ? 0 : 1;
         if (standby) sim::journal("event", "standby controller restart", nlohmann::json(args).dump());
     } else if (auto canned = sim::fact("runner", path, "output")) {

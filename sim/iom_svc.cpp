@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -23,19 +24,50 @@ bool present(uint32_t n) { return sim::factInt("iom", std::to_string(n), "iomPre
 extern "C" {
 
 uint32_t iom_get_info(uint32_t n, IomInfoRecord *info) {
-    if (info == nullptr || !validModule(n)) return sim::kNotFound;
+    if (info == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("iom_get_info")) return f;
+    if (!validModule(n)) return sim::kNotFound;
     std::memset(info, 0, sizeof *info);
+    const std::string id = std::to_string(n);
     info->present = present(n) ? 1u : 0u;
+    std::snprintf(info->slotLabel, sizeof info->slotLabel, "%s", sim::factOr("iom", id, "iomSlot", "").c_str());
+    info->stackingRevision = static_cast<uint8_t>(sim::factInt("iom", id, "iomCmdRevision", 0));
+    info->stackRole = static_cast<uint32_t>(sim::factInt("iom", id, "iomStackRole", 2));
+    info->unit = static_cast<uint8_t>(sim::factInt("iom", id, "iomUnit", 0));
+    std::snprintf(info->stackId, sizeof info->stackId, "%s", sim::factOr("iom", id, "iomStackID", "").c_str());
     return 0;
 }
 
 uint32_t iom_get_status(uint32_t n, IomStatusRecord *status) {
-    if (status == nullptr || !validModule(n)) return sim::kNotFound;
+    if (status == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("iom_get_status")) return f;
+    if (!validModule(n)) return sim::kNotFound;
     std::memset(status, 0, sizeof *status);
     status->status = present(n) ? sim::iomStatusWord(n) : 0u;
+    status->slaveStatus = static_cast<uint32_t>(sim::factInt("iom", std::to_string(n), "iomSlaveStatus", 0));
     return 0;
+}
+
+uint32_t iom_get_bypass_mode(uint32_t n, int *mode) {
+    if (mode == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("iom_get_bypass_mode")) return f;
+    if (!validModule(n)) return sim::kNotFound;
+    *mode = static_cast<int>(sim::factInt("iom", std::to_string(n), "iomBypassModeIsEnabled", 0));
+    return 0;
+}
+
+uint32_t IOMGetInfoByIndex(char *list, uint32_t size, uint32_t n) {
+    if (list == nullptr || size == 0) return sim::kNotFound;
+    list[0] = '\0';
+    if (uint32_t f = sim::fault("IOMGetInfoByIndex")) return f;
+    if (!validModule(n)) return sim::kNotFound;
+    const std::string id = std::to_string(n);
+    std::string text;
+    for (const auto &[name, value] : sim::factFields("iom", id)) {
+        if (!text.empty()) text += ',';
+        text += name + id + "=" + value;
+    }
+    return sim::copyOut(text, list, size);
 }
 
 uint32_t iom_get_fabric_status(IomFabricStatus *status) {

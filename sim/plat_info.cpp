@@ -115,4 +115,15 @@ uint32_t GetBuildDate(char *out, uint32_t size) {
     return sim::copyOut(sim::factOr("zhc", "firmware", "buildDate", ""), out, size);
 }
 
+// The slot of the active controller (a failover moves it to the peer).
+int GetActiveZHCSlotId(void) { return static_cast<int>(sim::factInt("chassis", "chassis", "activeZhc", 1)); }
+
+uint32_t ZHCIsForeignZHCPresent(int *present) {
+    if (present == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("ZHCIsForeignZHCPresent")) return f;
+    const std::string peer = GetActiveZHCSlotId() == 1 ? "2" : "1";
+    *present = _gPlatInfo()->numControllers > 1 && sim::factInt("zhcunit", peer, "present", 0) != 0 ? 1 : 0;
+    return 0;
+}
+
 } // extern "C"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <cstring>
 #include <vector>
 
@@ -68,11 +69,9 @@ uint32_t storedSet(const char *cls, const char *set, uint32_t sid, const char *l
 
 std::string factsList(std::string_view kind) {
     std::string list;
-    for (const auto &[id, fields] : factsOfKind(kind)) {
-        for (const auto &[field, value] : fields) {
-            if (!list.empty()) list += ',';
-            list += field + id + "=" + value;
-        }
+    for (const FactRow &r : factRows(kind)) {
+        if (!list.empty()) list += ',';
+        list += r.field + r.id + "=" + r.value;
     }
     return list;
 }
@@ -86,6 +85,146 @@ uint32_t iomInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = sim::fault("IOM.IOInfo.get")) return f;
     return sim::copyOut(sim::factsList("iom"), buf, size);
 }
+
+// "field=value" for every field of one fact (the sets of single modules, whose keys carry no index).
+std::string singleList(std::string_view kind, std::string_view id) {
+    std::string list;
+    for (const auto &[field, value] : sim::factFields(kind, id)) {
+        if (!list.empty()) list += ',';
+        list += field + "=" + value;
+    }
+    return list;
+}
+
+void append(std::string &list, const std::string &more) {
+    if (more.empty()) return;
+    if (!list.empty()) list += ',';
+    list += more;
+}
+
+uint32_t answer(const char *op, const std::string &text, char *buf, uint32_t size) {
+    if (uint32_t f = sim::fault(op)) return f;
+    return sim::copyOut(text, buf, size);
+}
+
+// Chassis power state and the stored power settings.
+
+uint32_t systemHealthGet(uint32_t, char *buf, uint32_t size) {
+    const std::string list = "chassisHealth=" + sim::factOr("chassis", "chassis", "health", "1") +
+                             ",mainboardHealth=" + sim::factOr("chassis", "chassis", "mainboardHealth", "1");
+    return answer("SYSTEM.SystemHealth.get", list, buf, size);
+}
+
+// Server rows: bladePresent<loc> from the presence facts (3 for an extension slot, 8 for a storage sled, else
+// 0 or 1), then every blade* field of the server.
+// The power word of a server location as the SERVER lists carry it. A storage sled carries its power phase in
+// the high half (1 powering on, 2 powering off) beside the steady state bits (1 on, 8 off).
+uint32_t powerWord(const std::string &loc, int64_t slotStatus) {
+    const uint32_t code = sim::serverPowerCode(loc);
+    if (slotStatus != SLOT_STATUS_STORAGE_SLED) return code;
+    if (code == 0x208u) return 0x10000u | 0x8u;
+    if (code == 0x201u || code == 0x9u) return 0x20000u | 0x1u;
+    return code;
+}
+
+uint32_t bladeInfoGet(uint32_t, char *buf, uint32_t size) {
+    if (uint32_t f = sim::fault("SERVER.BladeInfo.get")) return f;
+    std::map<std::string, int64_t> slotStatus;
+    for (const sim::FactRow &r : sim::factRows("slot"))
+        if (r.field == "status") slotStatus[r.id] = std::strtoll(r.value.c_str(), nullptr, 0);
+    const std::vector<sim::FactRow> rows = sim::factRows("server");
+    std::string list;
+    for (size_t i = 0; i < rows.size();) {
+        const std::string &loc = rows[i].id;
+        size_t end = i;
+        bool present = false;
+        while (end < rows.size() && rows[end].id == loc) {
+            if (rows[end].field == "present") present = std::strtoll(rows[end].value.c_str(), nullptr, 0) != 0;
+            ++end;
+        }
+        const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
+        const int64_t status = l ? slotStatus[std::to_string(l->slot)] : 0;
+        const char *word = present ? "1" : "0";
+        if (l && l->subSlot == 0 && (status == 3 || status == 5)) word = "3";
+        else if (status == 8 && present) word = "8";
+        append(list, "bladePresent" + loc + "=" + word);
+        append(list, "bladePowerStatus" + loc + "=" + std::to_string(powerWord(loc, status)));
+        for (; i < end; ++i)
+            if (rows[i].field.rfind("blade", 0) == 0) append(list, rows[i].field + loc + "=" + rows[i].value);
+    }
+    return sim::copyOut(list, buf, size);
+}
+
+// One server's configuration readings (health, temperature and its thresholds).
+uint32_t bladeConfigGet(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
+    if (uint32_t f = sim::fault("SERVER.BladeConfigInfoClt.get")) return f;
+    const std::string id = sim::locText(loc);
+    if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    std::string list;
+    for (const auto &[field, value] : sim::factFields("server", id))
+        if (field == "bladeHealth" || field.rfind("bladeSystemTemperature", 0) == 0 || field.rfind("bladeTemp", 0) == 0)
+            append(list, field + id + "=" + value);
+    return sim::copyOut(list, buf, size);
+}
+
+uint32_t fanGet(uint32_t, char *buf, uint32_t size) { return answer("SENSOR.Fan.get", sim::factsList("fan"), buf, size); }
+uint32_t psuGet(uint32_t, char *buf, uint32_t size) {
+    return answer("SENSOR.PowerSupply.get", sim::factsList("psu"), buf, size);
+}
+uint32_t tempGet(uint32_t, char *buf, uint32_t size) {
+    return answer("SENSOR.Temperature.get", sim::factsList("temp"), buf, size);
+}
+
+std::string peerZhc() { return sim::factInt("chassis", "chassis", "activeZhc", 1) == 1 ? "2" : "1"; }
+
+// Bare value: 1 redundant (the standby is present), 2 not redundant.
+uint32_t zhcRedundancyGet(uint32_t, char *buf, uint32_t size) {
+    std::string v = sim::factOr("chassis", "chassis", "zhcRedundancy", "");
+    if (v.empty()) v = sim::factInt("zhcunit", peerZhc(), "present", 0) != 0 ? "1" : "2";
+    return answer("ZHC.zhcRedundancy.get", v, buf, size);
+}
+
+uint32_t zhcHealthGet(uint32_t, char *buf, uint32_t size) {
+    const std::string active = sim::factOr("chassis", "chassis", "activeZhc", "1");
+    return answer("ZHC.zhc_health.get", "zhcHealth=" + sim::factOr("zhcunit", active, "health", "3"), buf, size);
+}
+
+uint32_t dcInfoGet(uint32_t, char *buf, uint32_t size) { return answer("IOM.DCInfo.get", sim::factsList("dc"), buf, size); }
+uint32_t kvmInfoGet(uint32_t, char *buf, uint32_t size) {
+    return answer("IOM.KVMInfo.get", singleList("kvm", "1"), buf, size);
+}
+uint32_t dvdInfoGet(uint32_t, char *buf, uint32_t size) {
+    return answer("DVD.DVD_Info.get", singleList("dvd", "1"), buf, size);
+}
+
+bool noStack(const std::string &id) { return id.empty() || id == "00:00:00:00:00:00"; }
+
+// Stacks: iom_status_<n> per module, and for each module the members of its stack ("<key><n>-<k>"), the
+// modules that carry the same stack id, in module order.
+uint32_t ioStackGet(uint32_t, char *buf, uint32_t size) {
+    if (uint32_t f = sim::fault("IOM.IOStackInfo.get")) return f;
+    const std::string chassis = sim::cfgGet("RO_chassis_service_tag").value_or("");
+    const std::vector<std::string> ids = sim::factIds("iom");
+    std::string list;
+    for (const std::string &n : ids) {
+        append(list, "iom_status_" + n + "=" + sim::factOr("iom", n, "iomStackStatus", "0"));
+        const std::string stack = sim::factOr("iom", n, "iomStackID", "");
+        if (noStack(stack)) continue;
+        int k = 0;
+        for (const std::string &m : ids) {
+            if (sim::factOr("iom", m, "iomStackID", "") != stack) continue;
+            const std::string suffix = n + "-" + std::to_string(++k) + "=";
+            append(list, "iomChassis" + suffix + chassis);
+            append(list, "iomLocation" + suffix + m);
+            append(list, "iomPresent" + suffix + sim::factOr("iom", m, "iomPresent", "0"));
+            append(list, "iomStackRole" + suffix + sim::factOr("iom", m, "iomStackRole", "2"));
+            append(list, "iomUnit" + suffix + sim::factOr("iom", m, "iomUnit", "0"));
+            append(list, "iomStackID" + suffix + stack);
+        }
+    }
+    return sim::copyOut(list, buf, size);
+}
+
 
 SIM_STORED_SET(systemChassis, "SYSTEM", "ChassisInfo")
 // The controller's LAN settings; switching to DHCP is recorded as an event of the controller's network.
@@ -154,6 +293,7 @@ uint32_t nicCurrentIPv6Get(uint32_t, char *buf, uint32_t size) {
 uint32_t powerMgmtGet(uint32_t, char *buf, uint32_t size) {
     std::string list = "chassisPowerState=" + std::to_string(sim::chassisPowerCode());
     if (const std::string settings = sim::powerMgmtList(); !settings.empty()) list += "," + settings;
+    if (const std::string stored = sim::propList("SYSTEM", "PowerMgmtInfo"); !stored.empty()) list += "," + stored;
     return builtGet("SYSTEM.PowerMgmtInfo.get", list, buf, size);
 }
 uint32_t serverBuilt(const char *op, std::string (*build)(const BladeLoc *), char *buf, uint32_t size,
@@ -212,26 +352,17 @@ uint32_t serverConfigInfoClt(char *buf, uint32_t size, const BladeLoc *loc, uint
                                                  slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS);
     std::string list = "bladePresent" + id + "=" + serverPresenceWord(*loc, slot);
     list += ",bladeMasterSlot" + id + "=" + (extension ? std::to_string(slot.masterSlot) : std::string());
-    list += ",bladePowerStatus" + id + "=" + std::to_string(sim::serverPowerCode(id));
+    list += ",bladePowerStatus" + id + "=" + std::to_string(powerWord(id, slot.slotStatus));
+    // The server's health and temperature readings, then its settings.
+    char readings[4096] = {};
+    if (bladeConfigGet(readings, sizeof readings, loc, 0) == 0 && readings[0] != '\0') list += std::string(",") + readings;
     if (sim::factInt("server", id, "present", 0) != 0) list += "," + sim::serverConfigList(loc);
-    return sim::copyOut(withStored(list, "BladeConfigInfoClt", id), buf, size);
+    list = withStored(list, "BladeConfigInfoClt", id);
+    // The reader joins this list with the next one of the server: it always ends with a separator.
+    if (!list.empty() && list.back() != ',') list += ',';
+    return sim::copyOut(list, buf, size);
 }
 
-// Presence and power state of every slot, then the stored keys of the set.
-uint32_t serverBladeInfo(uint32_t, char *buf, uint32_t size) {
-    if (uint32_t f = sim::fault("SERVER.BladeInfo.get")) return f;
-    std::string list;
-    for (uint32_t n = 1; n <= _gPlatInfo()->numServerSlots; ++n) {
-        BladeSlotInfo slot{};
-        if (bm_get_blade_slot_info(n, &slot) != 0) continue;
-        const BladeLoc loc{static_cast<uint8_t>(n), 0};
-        const std::string id = std::to_string(n);
-        if (!list.empty()) list += ',';
-        list += "bladePresent" + id + "=" + serverPresenceWord(loc, slot);
-        list += ",bladePowerStatus" + id + "=" + std::to_string(sim::serverPowerCode(id));
-    }
-    return sim::copyOut(withStored(list, "BladeInfo", ""), buf, size);
-}
 
 // The active sessions, from the session manager.
 uint32_t sessionInfoGet(uint32_t sid, char *buf, uint32_t size) { return sim::sessionInfoList(sid, buf, size); }
@@ -241,6 +372,7 @@ const PropertySetEntry kSystemTable[] = {
     {"PowerMgmtInfo", powerMgmtGet, sim::powerMgmtSet, nullptr},
     {"PSUInfo", nullptr, sim::psuInfoSet, nullptr},
     {"powerAction", nullptr, sim::chassisPowerAction, nullptr},
+    {"SystemHealth", systemHealthGet, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kNicTable[] = {
@@ -263,7 +395,7 @@ const PropertySetEntry kServerTable[] = {
     {"BladeConfigServicesInfo", nullptr, nullptr, serverServicesGet},
     {"BladeConfigRhostsInfo", nullptr, nullptr, serverRhostsGet},
     {"BladeConfigIPv6Info", nullptr, nullptr, serverIPv6Get},
-    {"BladeInfo", serverBladeInfo, sim::serverInfoSet, nullptr},
+    {"BladeInfo", bladeInfoGet, sim::serverInfoSet, nullptr},
     {"BladeIPv6Info", nullptr, sim::serverInfoSet, nullptr},
     {"powerAction", nullptr, sim::serverPowerAction, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
@@ -274,6 +406,9 @@ const PropertySetEntry kSwitchTable[] = {
     {"powerAction", nullptr, sim::kvmPowerAction, nullptr},
     {"IOMReset", nullptr, sim::iomConfigReset, nullptr},
     {"KVMReset", nullptr, sim::iomConfigReset, nullptr},
+    {"DCInfo", dcInfoGet, nullptr, nullptr},
+    {"IOStackInfo", ioStackGet, nullptr, nullptr},
+    {"KVMInfo", kvmInfoGet, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kZhcTable[] = {
@@ -283,6 +418,8 @@ const PropertySetEntry kZhcTable[] = {
     {"DpseResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
     {"AdResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
     {"QorfResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
+    {"zhcRedundancy", zhcRedundancyGet, nullptr, nullptr},
+    {"zhc_health", zhcHealthGet, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 // The session manager's user lists: switching a user on or off and setting its privileges.
@@ -301,9 +438,15 @@ const PropertySetEntry kSessionTable[] = {
     {"PrivilegeInfo", nullptr, privilegeInfoSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kSensorTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kSensorTable[] = {
+    {"Fan", fanGet, nullptr, nullptr},
+    {"PowerSupply", psuGet, nullptr, nullptr},
+    {"Temperature", tempGet, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kDvdTable[] = {
     SIM_STORED_ROW(dvdMap, "DVD_Map"),
+    {"DVD_Info", dvdInfoGet, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

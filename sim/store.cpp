@@ -177,7 +177,9 @@ std::string defaultFamily() {
 sqlite3 *db() {
     Connection &c = conn();
     if (c.handle != nullptr && c.pid != getpid()) {
-        // A forked child never uses its parent's connection; it opens its own.
+        // A forked child never uses its parent's connection (nor its statements); it opens its own.
+        c.idle.clear();
+        c.idleOwner = nullptr;
         c.handle = nullptr;
     }
     if (c.handle == nullptr) openConnection();
@@ -401,6 +403,26 @@ std::vector<std::pair<std::string, std::string>> factFields(std::string_view kin
     s.bind(1, kind).bind(2, id);
     while (s.step()) out.emplace_back(s.text(0), s.text(1));
     return out;
+}
+
+std::vector<FactRow> factRows(std::string_view kind) {
+    // Rows come in key order (ids as text, fields by name); the id blocks are then put in natural order.
+    std::vector<FactRow> rows;
+    std::vector<std::pair<size_t, size_t>> blocks; // [begin, end) of each id
+    Stmt s("SELECT id, field, value FROM facts WHERE kind=?1");
+    s.bind(1, kind);
+    while (s.step()) {
+        rows.push_back({s.text(0), s.text(1), s.text(2)});
+        if (blocks.empty() || rows[blocks.back().first].id != rows.back().id) blocks.emplace_back(rows.size() - 1, rows.size());
+        blocks.back().second = rows.size();
+    }
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [&](const auto &a, const auto &b) { return naturalLess(rows[a.first].id, rows[b.first].id); });
+    std::vector<FactRow> ordered;
+    ordered.reserve(rows.size());
+    for (const auto &[b, e] : blocks)
+        for (size_t i = b; i < e; ++i) ordered.push_back(std::move(rows[i]));
+    return ordered;
 }
 
 // ------------------------------------------------------------------------------------------- props

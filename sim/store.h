@@ -94,6 +94,11 @@ std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::strin
     std::string_view kind);
 // Fields of one id, in the order they were first stored.
 std::vector<std::pair<std::string, std::string>> factFields(std::string_view kind, std::string_view id);
+// Every fact of a kind in one read: ids in natural order, the fields of an id by name.
+struct FactRow {
+    std::string id, field, value;
+};
+std::vector<FactRow> factRows(std::string_view kind);
 
 // Stored property sets (those that are not built from facts): rows of (class, set, location, key, value).
 std::string propList(std::string_view cls, std::string_view set, std::string_view loc = "");

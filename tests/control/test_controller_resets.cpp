@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "plat_info.h"
 #include "sim.h"
 #include "store.h"
 #include "velmar_handlers.h"
@@ -90,8 +91,7 @@ TEST_F(Chassis, FailoverSwapsTheControllersAndIsRefusedWhereItCannotHappen) {
     auto r = run({"zhcchangeover"});
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(r.out, "The ZHC failover performed successfully\n");
-    EXPECT_EQ(sim::factOr("zhc", "2", "role", ""), "active");
-    EXPECT_EQ(sim::factOr("zhc", "1", "role", ""), "standby");
+    EXPECT_EQ(GetActiveZHCSlotId(), 2);
     EXPECT_EQ(events("zhc failover").size(), 1u);
     EXPECT_EQ(events("controller restart started").size(), 1u);
 
@@ -101,11 +101,12 @@ TEST_F(Chassis, FailoverSwapsTheControllersAndIsRefusedWhereItCannotHappen) {
     EXPECT_EQ(unprivileged.out, kPrivilege);
     loginAs("root");
 
-    ASSERT_TRUE(sim::setFact("zhc", "1", "fwVersion", "2.00.A00"));
+    const std::string version = sim::factOr("zhcunit", "1", "fwVersion", "");
+    ASSERT_TRUE(sim::setFact("zhcunit", "1", "fwVersion", "2.00.A00"));
     auto mixed = run({"zhcchangeover"});
     EXPECT_EQ(mixed.status, 0x2202u);
     EXPECT_EQ(mixed.out, "Both ZHCs should have the same firmware version for failover.\n");
-    ASSERT_TRUE(sim::setFact("zhc", "1", "fwVersion", "2.10.A00"));
+    ASSERT_TRUE(sim::setFact("zhcunit", "1", "fwVersion", version));
     ASSERT_TRUE(sim::setFact("zhc", "chassis", "fwUpdateInProgress", "1"));
     auto updating = run({"zhcchangeover"});
     EXPECT_EQ(updating.status, VELMAR_ERR_BUSY);
@@ -444,7 +445,7 @@ TEST_P(ControllerResets, MainPathsOnEveryFamily) {
     } else {
         EXPECT_EQ(failover.status, VELMAR_OK);
         EXPECT_EQ(run({"zhcchangeover"}).status, VELMAR_OK);  // and back
-        EXPECT_EQ(sim::factOr("zhc", "1", "role", ""), "active");
+        EXPECT_EQ(GetActiveZHCSlotId(), 1);
         EXPECT_EQ(events("zhc failover").size(), 2u);
     }
     EXPECT_EQ(events("kyvra"), std::vector<std::string>{"kyvra reset 1"});

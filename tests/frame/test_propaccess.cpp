@@ -45,12 +45,17 @@ TEST_F(Chassis, PropertyLookupStatuses) {
     EXPECT_EQ(GetProperty("IOM", nullptr, sizeof buf, buf), VELMAR_ERR_FAILED);
     EXPECT_EQ(SetProperty("IOM", "IOInfo", "iomPresent1=0"), VELMAR_ERR_REFUSED_STATE); // no set operation
     EXPECT_EQ(PerformAction("IOM", "nothing here"), VELMAR_ERR_NOT_FOUND);
-    ASSERT_EQ(GetProperty("IOM", "IOInfo", sizeof buf, buf), 0u);
-    EXPECT_STREQ(buf, "iomPresent1=1,iomPresent2=1,iomPresent3=1,iomPresent4=1,iomPresent5=0,iomPresent6=0");
+    char list[16384];
+    ASSERT_EQ(GetProperty("IOM", "IOInfo", sizeof list, list), 0u);
+    for (auto [key, value] : {std::pair{"iomPresent1", "1"}, {"iomPresent4", "1"}, {"iomPresent5", "0"}}) {
+        char v[16] = {};
+        ASSERT_EQ(parseValueFromList(list, key, v, sizeof v), 0) << key;
+        EXPECT_STREQ(v, value) << key;
+    }
     // SWITCH and IOM share one table.
-    char other[256];
+    char other[16384];
     ASSERT_EQ(GetProperty("SWITCH", "IOInfo", sizeof other, other), 0u);
-    EXPECT_STREQ(buf, other);
+    EXPECT_STREQ(list, other);
 }
 
 TEST_F(Chassis, PlatformStatusesPassThroughUnchanged) {

@@ -1,0 +1,73 @@
+/* What the chassis reports share: table rows, the type-code decoders and the report failure tail. */
+#ifndef VELMAR_REPORTS_H
+#define VELMAR_REPORTS_H
+
+#include <stdint.h>
+#include "velmar_api.h"
+#include "velmar_status.h"
+
+VELMAR_EXTERN_C_BEGIN
+
+/* A labelled field or a column of a report table: label or column tag, property class, key. */
+typedef struct PropertyFieldRow {
+    const char *label;
+    const char *table;
+    const char *key;
+} PropertyFieldRow;
+
+/* Type-code decoders. A code text is read as a decimal number; empty or non-numeric text is code 0. */
+VelmarStatus getFtNumStr(uint32_t slot, uint32_t fabric, char *out);
+const char *getFtDisplayStr(const char *code);
+/* mt needs room for 21 bytes. */
+VelmarStatus decodeMtFtNumStrs(char *mt, const char *ft);
+VelmarStatus decode_dc_major_version(char *text);
+/* text needs room for 19 bytes. */
+VelmarStatus decodeIOMString(char *text);
+
+/* Controller health number text to "OK", "Not OK" or "Unknown", in place (room for 7 bytes). */
+void translateZhcHealthString(char *text);
+
+VELMAR_EXTERN_C_END
+
+#ifdef __cplusplus
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace velmar::reports {
+
+/* The report failure tail: 0 stays 0; a privilege status prints the privilege error and gives 0x6209; any
+ * other status writes the trace and system-log lines, prints "Unable to perform requested operation." and
+ * is returned unchanged. */
+VelmarStatus failureTail(const char *cmd, const char *source, int line, VelmarStatus status);
+/* The trace line "ERROR: %s [%d]:  failed, status = %d" (level 8) and the system-log line
+ * "velmar %s failed, STATUS = 0x%X" of a failed command, without a message on the output. */
+void traceFailure(const char *cmd, const char *source, int line, VelmarStatus status);
+/* The trace line of a handler called without an argument vector. */
+void traceAssert(const char *source, int line);
+
+/* The value of key in a property list, or nullopt-like false when absent; value cut to cap - 1 characters. */
+bool lookup(const char *list, const char *key, std::string &value, uint32_t cap = 256);
+
+/* Keeps the first failure of a command while later steps go on. */
+struct FirstFailure {
+    VelmarStatus status = VELMAR_OK;
+    void note(VelmarStatus s) {
+        if (status == VELMAR_OK && s != VELMAR_OK) status = s;
+    }
+};
+
+/* Appends text padded to width; the cell is cut to maxCell characters and the line to maxLine. */
+void appendCell(std::string &line, int width, std::string_view text, size_t maxCell, size_t maxLine);
+
+/* The option table of a command: an array holding the entries in order; when it cannot be had the entries are
+ * freed, "Unable to allocate memory needed to perform operation." is printed and null returned. */
+void **optionTable(std::initializer_list<void *> entries);
+
+/* atoi-like reading of a code text: leading blanks and sign, digits up to the first other character; 0 when none. */
+long codeValue(const char *text);
+
+} // namespace velmar::reports
+#endif
+
+#endif

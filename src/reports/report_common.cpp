@@ -1,0 +1,73 @@
+// What the chassis reports share: failure tail, list lookup, bounded table cells.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include <argtable2.h>
+
+#include "prop_table.h"
+#include "trace_log.h"
+#include "velmar.h"
+#include "velmar_reports.h"
+
+namespace velmar::reports {
+
+void traceFailure(const char *cmd, const char *source, int line, VelmarStatus status) {
+    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", source, line, static_cast<int>(status));
+    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", cmd ? cmd : "", status);
+}
+
+VelmarStatus failureTail(const char *cmd, const char *source, int line, VelmarStatus status) {
+    if (status == VELMAR_OK) return VELMAR_OK;
+    if (VelmarIsPrivilegeStatus(status)) {
+        VelmarError(VELMAR_MSG_PRIVILEGE);
+        return VELMAR_ERR_PRIVILEGE;
+    }
+    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", source, line, static_cast<int>(status));
+    VelmarError(VELMAR_MSG_FAILED);
+    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", cmd ? cmd : "", status);
+    return status;
+}
+
+void traceAssert(const char *source, int line) {
+    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", source, line);
+}
+
+bool lookup(const char *list, const char *key, std::string &value, uint32_t cap) {
+    std::vector<char> buf(cap == 0 ? 1 : cap);
+    const bool found = parseValueFromList(list, key, buf.data(), static_cast<uint32_t>(buf.size())) == 0;
+    value.assign(found ? buf.data() : "");
+    return found;
+}
+
+void appendCell(std::string &line, int width, std::string_view text, size_t maxCell, size_t maxLine) {
+    std::string cell(text.substr(0, maxCell));
+    if (width > 0 && cell.size() < static_cast<size_t>(width)) cell.append(static_cast<size_t>(width) - cell.size(), ' ');
+    if (cell.size() > maxCell) cell.resize(maxCell);
+    if (line.size() >= maxLine) return;
+    line.append(cell, 0, maxLine - line.size());
+}
+
+void **optionTable(std::initializer_list<void *> entries) {
+    void **table = static_cast<void **>(std::calloc(entries.size(), sizeof(void *)));
+    if (table == nullptr) {
+        std::vector<void *> parts(entries);
+        arg_freetable(parts.data(), parts.size());
+        VelmarError(VELMAR_MSG_NO_MEMORY);
+        return nullptr;
+    }
+    size_t i = 0;
+    for (void *e : entries) table[i++] = e;
+    return table;
+}
+
+long codeValue(const char *text) {
+    if (text == nullptr) return 0;
+    errno = 0;
+    const long v = std::strtol(text, nullptr, 10);
+    if (errno == ERANGE) return v < 0 ? LONG_MIN : LONG_MAX;
+    return v;
+}
+
+} // namespace velmar::reports
