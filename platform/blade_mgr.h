@@ -169,6 +169,52 @@ int BladeGetGeneration_ModuleName(const char *name);
 /* Nonzero when the two locations are equal. */
 int is_clt_match(const BladeLoc *a, const BladeLoc *b);
 
+/* Action 0x17 of bm_blade_actions_clt writes the server's event log into the controller file named by the
+ * value (0 accepted; 0x5202 not present, 0x2018 insufficient privileges). */
+#define BM_ACTION_WRITE_SEL_FILE 0x17u
+/* bm_get_blade_info kind 0x20: the storage-array record (54,964 bytes) of a storage sled's slot. */
+#define BM_INFO_STORAGE_ARRAY 0x20u
+
+/* The server event-log file that action 0x17 writes: a 12-byte head, then the records. */
+#define BM_SEL_FILE_READY 2u
+typedef struct BmSelFileHeader {
+    uint32_t reserved;
+    uint32_t recordCount;
+    uint32_t state;
+} BmSelFileHeader;
+typedef struct BmSelFileRecord {
+    char time[25];
+    char severity[16];
+    char text[256];
+} BmSelFileRecord;
+
+/* The 54,964-byte storage-array record of kind 0x20: configuration fields, then the sled's event log. */
+#define BM_STORAGE_LOG_MAX 52
+typedef struct BmStorageLogRecord {
+    uint32_t time;
+    uint32_t severity;
+    char text[1028];
+} BmStorageLogRecord;
+typedef struct BmStorageArrayInfo {
+    uint8_t configuration[500];
+    uint16_t logCount;
+    uint8_t reserved502[6];
+    BmStorageLogRecord log[BM_STORAGE_LOG_MAX];
+    uint8_t reserved54380[584];
+} BmStorageArrayInfo;
+
+#ifdef __cplusplus
+static_assert(sizeof(BmSelFileHeader) == 12, "BmSelFileHeader");
+static_assert(sizeof(BmSelFileRecord) == 297, "BmSelFileRecord");
+static_assert(sizeof(BmStorageLogRecord) == 1036, "BmStorageLogRecord");
+static_assert(offsetof(BmStorageArrayInfo, logCount) == 500, "logCount");
+static_assert(offsetof(BmStorageArrayInfo, log) == 508, "log");
+static_assert(sizeof(BmStorageArrayInfo) == 54964, "BmStorageArrayInfo");
+#endif
+
+/* Clears a server's event log; statuses as the actions. */
+uint32_t BladeClearSelClt(uint32_t sid, const BladeLoc *loc);
+
 #ifdef __cplusplus
 }
 static_assert(sizeof(BladePowerStateRecord) == 20, "BladePowerStateRecord");

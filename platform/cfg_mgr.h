@@ -20,9 +20,9 @@ typedef struct CfgKeyQualifier {
 #define CFG_WAIT_SPECIAL 20000
 
 /* Unit-of-work operations of cfgUnitOfWorkOp. */
-#define CFG_UOW_OPEN 1
+#define CFG_UOW_OPEN 0
 #define CFG_UOW_COMMIT 2
-#define CFG_UOW_ABANDON 3
+#define CFG_UOW_ABANDON 1
 
 /* Read one key; the text is written terminated into buf (at most size - 1 characters). */
 uint32_t cfgGetByName(int wait, CfgKeyQualifier q, const char *key, char *buf, uint32_t size);

@@ -18,6 +18,14 @@ int MsgRegGetContentByMsgID(const char *msgId, const char *language, int flags, 
 /* The description of a sub-category code (upper case) in a language, terminated and cut to size - 1
  * characters; 0 when the registry knows the code. */
 int MsgRegGetSubCategoryStr(const char *code, const char *language, char *out, uint32_t size);
+/* One sub-category of the message registry: its code (the message id prefix) and its name. */
+typedef struct MsgRegSubCat {
+    char *code;
+    char *name;
+} MsgRegSubCat;
+
+/* The sub-categories of the registry; the caller frees both texts of every entry and then the list (free). */
+uint32_t MsgRegGetSubCatValues(int flags, MsgRegSubCat **list, uint32_t *count);
 
 #ifdef __cplusplus
 }

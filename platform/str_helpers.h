@@ -2,6 +2,8 @@
 #ifndef PLATFORM_STR_HELPERS_H
 #define PLATFORM_STR_HELPERS_H
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -10,6 +12,8 @@ int StrEqual(const char *a, const char *b);
 int StrEqualNoCase(const char *a, const char *b);
 int IsNumber(const char *text);
 int IsValidEmailAddr(const char *text);
+/* Decodes the %XX escapes of in (length bytes) into out (which may be in); nonzero on success. */
+int HttpDecodeSpecialCharacters(const char *in, char *out, uint32_t length);
 /* Nonzero for a decimal number, or a hexadecimal one with or without "0x". */
 int StrIsNumeric(const char *text);
 int StrIsHexValue(const char *text);

@@ -229,6 +229,7 @@ uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *record, uint32_t 
     if (record == nullptr || size == 0) return sim::kNotFound;
     if (uint32_t f = sim::fault("bm_get_blade_info")) return f;
     if (uint32_t f = sim::fault("bm_get_blade_info." + std::to_string(kind))) return f;
+    if (kind == BM_INFO_STORAGE_ARRAY) return sim::storageArrayInfo(slot, record, size);
     if (slot == 0 && kind == BM_INFO_QUICK_DEPLOY) {
         QuickDeployRecord r{};
         fillQuickDeploy(r);
@@ -299,6 +300,7 @@ bool applyDeploySetting(const std::string &name, const std::string &value) {
 extern "C" {
 
 uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid, const char *value, uint32_t length) {
+    if (action == BM_ACTION_WRITE_SEL_FILE) return sim::serverLogToFile(loc, sid, value, length);
     if (value == nullptr || action != BM_ACTION_SLOT_NAME) return 0x2E20;
     const std::string name(value, std::min<size_t>(length, std::strlen(value)));
     if (name.size() > 24) return 0x2E20;

@@ -2,7 +2,9 @@
 // and answered as the controller's program would answer, from the chassis facts.
 #include "cmd_runner.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +30,46 @@ std::vector<std::string> words(char *const argv[]) {
     if (argv != nullptr)
         for (int i = 0; argv[i] != nullptr; ++i) out.emplace_back(argv[i]);
     return out;
+}
+
+// The files of a network share live under the controller root in .shares/<location> while it is not mounted;
+// unmounting moves what was written into the mount point there, so the mount point is left empty.
+std::string shareStore(const std::string &location) {
+    std::string name;
+    for (char c : location) name += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
+    return sim::rootDir() + "/.shares/" + name;
+}
+
+void unmount(const std::string &dir) {
+    auto location = sim::fact("mount", dir, "location");
+    if (!location) return;
+    const std::string host = sim::hostPath(dir);
+    std::error_code ec;
+    if (!host.empty() && fs::is_directory(host, ec)) {
+        const std::string store = shareStore(*location);
+        fs::create_directories(store, ec);
+        for (const auto &e : fs::directory_iterator(host, ec)) fs::rename(e.path(), fs::path(store) / e.path().filename(), ec);
+    }
+    sim::Stmt s("DELETE FROM facts WHERE kind='mount' AND id=?1");
+    s.bind(1, dir);
+    s.run();
+}
+
+// cp SOURCE DESTINATION under the controller root; a destination on a read-only share is refused.
+Answer copyFile(const std::vector<std::string> &args) {
+    Answer a;
+    if (args.size() < 3) return {1, "cp: missing file operand\n"};
+    const std::string &src = args[args.size() - 2], &dst = args.back();
+    const std::string from = sim::hostPath(src), to = sim::hostPath(dst);
+    if (from.empty() || to.empty()) return {1, "cp: cannot stat '" + src + "'\n"};
+    const std::string dir = fs::path(dst).parent_path().string();
+    if (auto location = sim::fact("mount", dir, "location");
+        location && sim::factInt("share", *location, "readOnly", 0) != 0)
+        return {1, "cp: cannot create regular file '" + dst + "': Read-only file system\n"};
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) return {1, "cp: cannot copy '" + src + "' to '" + dst + "'\n"};
+    return a;
 }
 
 std::string nic(const char *set, const char *key) {
@@ -85,9 +127,9 @@ Answer answer(const std::string &path, const std::vector<std::string> &args) {
         else
             a.output = "mount error(" + std::to_string(a.status) + "): could not mount " + location + "\n";
     } else if (path == "/bin/umount") {
-        sim::Stmt s("DELETE FROM facts WHERE kind='mount' AND id=?1");
-        s.bind(1, last);
-        s.run();
+        unmount(last);
+    } else if (path == "/bin/cp") {
+        a = copyFile(args);
     } else if (path == "/bin/ping" || path == "/bin/ping6") {
         const bool up = sim::factInt("host", last, "reachable", 1) != 0;
         a.status = up ? 0 : 1;
@@ -160,6 +202,11 @@ FILE *popen_rpc(uint32_t sid, const char *path, char *const argv[], const char *
 
 int zul_sys_cmd(const char *line) {
     sim::journal("runner", line ? line : "", "line");
+    // The controller's fixed unmount line: "umount <directory> ...".
+    if (line != nullptr && std::strncmp(line, "umount ", 7) == 0) {
+        const char *dir = line + 7;
+        unmount(std::string(dir, std::strcspn(dir, " ")));
+    }
     return 0;
 }
 

@@ -21,12 +21,34 @@ CREATE TABLE IF NOT EXISTS jobs(id TEXT PRIMARY KEY, seq INTEGER NOT NULL, name 
 CREATE INDEX IF NOT EXISTS jobs_seq ON jobs(seq);
 )SQL";
 
+bool chassisLogSeed(const nlohmann::json &profile);
+
+// Chassis log records with an index per filter dimension, their TLVs, and the servers' own event logs.
+constexpr const char *kChassisLogSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS chassis_log(seq INTEGER PRIMARY KEY AUTOINCREMENT, category INTEGER NOT NULL,
+                                       severity INTEGER NOT NULL, agent INTEGER NOT NULL, time INTEGER NOT NULL,
+                                       msgid TEXT NOT NULL, subcat TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS chassis_log_cat ON chassis_log(category, seq);
+CREATE INDEX IF NOT EXISTS chassis_log_catsev ON chassis_log(category, severity, seq);
+CREATE INDEX IF NOT EXISTS chassis_log_sev ON chassis_log(severity, seq);
+CREATE INDEX IF NOT EXISTS chassis_log_agent ON chassis_log(agent, seq);
+CREATE INDEX IF NOT EXISTS chassis_log_subcat ON chassis_log(subcat, seq);
+CREATE INDEX IF NOT EXISTS chassis_log_time ON chassis_log(time);
+CREATE INDEX IF NOT EXISTS chassis_log_msgid ON chassis_log(msgid, seq);
+CREATE TABLE IF NOT EXISTS chassis_log_tlv(seq INTEGER NOT NULL, ord INTEGER NOT NULL, tag INTEGER NOT NULL,
+                                           value BLOB NOT NULL, PRIMARY KEY(seq, ord)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS server_log(id INTEGER PRIMARY KEY AUTOINCREMENT, loc TEXT NOT NULL, time INTEGER NOT NULL,
+                                      severity INTEGER NOT NULL, text TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS server_log_loc ON server_log(loc, id);
+)SQL";
+
 const ServiceHooks kServiceHooks[] = {
     {"session_mgr", nullptr, seedUsersHook},
     {"session_mgr.sessions", nullptr, seedSessionsHook},
     {"cert_mgr", kCertStoreSchema, seedCertStoreHook},
     {"dir_auth", kDirectorySchema, seedDirectoryHook},
     {"job_store", kJobStoreSchema, seedJobsHook},
+    {"chassis_log", kChassisLogSchema, chassisLogSeed},
     {nullptr, nullptr, nullptr},
 };
 

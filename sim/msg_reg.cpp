@@ -1,6 +1,7 @@
 // Message registry: message texts from the registry facts of the profile.
 #include "msg_reg.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "store.h"
@@ -27,5 +28,25 @@ int MsgRegGetSubCategoryStr(const char *code, const char *, char *out, uint32_t 
     sim::copyOut(*name, out, size);
     return 0;
 }
+
+// The sub-categories of the registry facts (kind msgSubCategory: code -> name).
+uint32_t MsgRegGetSubCatValues(int, MsgRegSubCat **list, uint32_t *count) {
+    if (list == nullptr || count == nullptr) return sim::kNotFound;
+    *list = nullptr;
+    *count = 0;
+    if (uint32_t f = sim::fault("MsgRegGetSubCatValues")) return f;
+    const auto ids = sim::factIds("msgSubCategory");
+    if (ids.empty()) return 0;
+    auto *out = static_cast<MsgRegSubCat *>(std::calloc(ids.size(), sizeof(MsgRegSubCat)));
+    if (out == nullptr) return 0x2C01;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        out[i].code = strdup(ids[i].c_str());
+        out[i].name = strdup(sim::factOr("msgSubCategory", ids[i], "name", ids[i]).c_str());
+    }
+    *list = out;
+    *count = static_cast<uint32_t>(ids.size());
+    return 0;
+}
+
 
 } // extern "C"

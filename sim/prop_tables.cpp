@@ -384,7 +384,11 @@ const PropertySetEntry kNicTable[] = {
     {"ZulTuneInfo", zulTune_get, sim::zulTuneSet, zulTune_server},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kLogTable[] = {{nullptr, nullptr, nullptr, nullptr}};
+const PropertySetEntry kLogTable[] = {
+    {"SEL", nullptr, sim::logClearSelAction, nullptr},
+    {"ZULLOG", nullptr, sim::logClearZulAction, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 const PropertySetEntry kServerTable[] = {
     {"BladeConfigInfoClt", nullptr, nullptr, serverConfigGet},
     {"BladeConfigIPInfo", nullptr, nullptr, serverIPGet},

@@ -20,6 +20,12 @@ std::string factsList(std::string_view kind);
 // Splits "k=v,k2=v2" into pairs; false when an item has no "=".
 bool splitList(std::string_view list, std::vector<std::pair<std::string, std::string>> &out);
 std::string locText(const BladeLoc *loc);
+// Set entries of class LOG (sim/chassis_log.cpp): clear the system event log, clear the controller log.
+uint32_t logClearSelAction(uint32_t sid, const char *text);
+uint32_t logClearZulAction(uint32_t sid, const char *text);
+// Servers' event logs (sim/chassis_log.cpp), reached through the blade manager's action 0x17 and kind 0x20.
+uint32_t serverLogToFile(const BladeLoc *loc, uint32_t sid, const char *path, uint32_t size);
+uint32_t storageArrayInfo(uint32_t slot, void *buffer, uint32_t size);
 
 } // namespace sim
 

@@ -103,6 +103,8 @@ uint32_t openSession(int64_t userIdx, const std::string &name, uint32_t priv, ui
     if (!s.run()) return kStoreFailure;
     const auto id = static_cast<uint32_t>(sqlite3_last_insert_rowid(db()));
     journal("event", "session opened", name + " " + std::to_string(id));
+    chassisLogAdd("USR0030", {name, addr && *addr ? addr : "the local shell",
+                              type == SSN_TYPE_REMOTE ? "the remote interface" : "the firmware interface"});
     if (!tx.commit()) return kStoreFailure;
     if (sid) *sid = id;
     if (privMask) *privMask = priv;
@@ -272,6 +274,7 @@ uint32_t ssn_login(const char *user, const char *password, const char *clientAdd
     auto u = sim::findUser(user);
     if (!u || password == nullptr || !sim::verifyUserPassword(u->idx, password)) {
         sim::journal("event", "login refused", user ? user : "");
+        sim::chassisLogAdd("USR0031", {user && *user ? user : "(none)", clientAddr && *clientAddr ? clientAddr : "unknown"});
         return 0x2E41; // authentication failed
     }
     return sim::openSession(u->idx, u->name, u->priv, SSN_TYPE_REMOTE, clientAddr, sid, privMask);

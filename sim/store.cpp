@@ -468,6 +468,8 @@ void journal(std::string_view kind, std::string_view text, std::string_view deta
     Stmt s("INSERT INTO journal(kind, clock, text, detail) VALUES(?1, ?2, ?3, ?4)");
     s.bind(1, kind).bind(2, clockMs()).bind(3, text).bind(4, detail);
     s.run();
+    // Configuration changes, power actions and the like are also chassis-log records.
+    chassisLogFromJournal(kind, text, detail);
 }
 
 std::vector<JournalEntry> journalEntries(std::string_view kind, int64_t afterSeq) {

@@ -137,6 +137,23 @@ bool seedCfg(const nlohmann::json &profile);
 // The family name a new store gets (VELMAR_SIM_FAMILY, default "blade").
 std::string defaultFamily();
 
+// Chassis log (sim/chassis_log.cpp). Journalled configuration changes and power actions add their record
+// themselves (chassisLogFromJournal). The controller's other actions add a record of a message of the registry
+// (facts "message" <id>: "en" text with %1..%9, "category", "severity"), with its arguments, the component's
+// FQDD and the reporting agent (0: the ZHC itself). Returns the record's sequence number, 0 on failure.
+// Message ids in the profiles: USR0030 login, USR0031 failed login, USR0032 logout, CFG0001 configuration
+// setting changed, CFG0002 property set changed, SRV0101 server powered on, SRV0102 powered off, SRV0103
+// power cycled, SRV0104 reset, ZHC8601 chassis powered on, ZHC8602 chassis powered off, ZHC8603 chassis power
+// cycled, ZHC8604 chassis reset, IOM0101 I/O module power cycled, ZHC8610 controller failover.
+int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &args = {}, std::string_view fqdd = "",
+                      int agent = 0);
+// The record (if any) of a journal entry: configuration changes (the key or set only, never the value), user
+// password changes, and the power actions and failovers of the power manager and chassis services.
+void chassisLogFromJournal(std::string_view kind, std::string_view text, std::string_view detail);
+// A record as given (tests and benchmarks): codes, time, message id and (tag, value) TLVs.
+int64_t chassisLogAddRecord(int category, int severity, int agent, int64_t time, std::string_view msgId,
+                            const std::vector<std::pair<int, std::string>> &tlvs);
+
 } // namespace sim
 
 #endif

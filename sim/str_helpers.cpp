@@ -28,6 +28,31 @@ int IsValidEmailAddr(const char *text) {
     return 1;
 }
 
+// Decodes %XX escapes; a "%" without two hexadecimal digits after it fails. in and out may be the same.
+int HttpDecodeSpecialCharacters(const char *in, char *out, uint32_t length) {
+    if (in == nullptr || out == nullptr) return 0;
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    uint32_t r = 0, w = 0;
+    while (r < length && in[r] != '\0') {
+        if (in[r] == '%') {
+            const int hi = r + 1 < length ? hex(in[r + 1]) : -1;
+            const int lo = r + 2 < length ? hex(in[r + 2]) : -1;
+            if (hi < 0 || lo < 0) return 0;
+            out[w++] = static_cast<char>(hi * 16 + lo);
+            r += 3;
+        } else {
+            out[w++] = in[r++];
+        }
+    }
+    out[w] = '\0';
+    return 1;
+}
+
 int StrIsNumeric(const char *text) { return IsNumber(text); }
 
 int StrIsHexValue(const char *text) {

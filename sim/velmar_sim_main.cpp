@@ -23,7 +23,8 @@ const char kUsage[] =
     "  fail OP STATUS [COUNT]     OP answers STATUS for its next COUNT calls (-1 always, 0 clears)\n"
     "  journal [KIND]             what the runner, the event recorder and the logs saw\n"
     "                             (kinds: runner, event, cfgchange, propchange, trace, syslog)\n"
-    "  clock [ADVANCE_MS]         show or advance the simulated clock\n";
+    "  clock [ADVANCE_MS]         show or advance the simulated clock\n"
+    "  log add MSGID [ARG...]     add a chassis-log record of a registry message (now, by the ZHC)\n";
 
 int fail(const char *what) {
     std::fprintf(stderr, "velmar-sim: %s\n", what);
@@ -113,6 +114,10 @@ int main(int argc, char **argv) {
         for (const auto &e : sim::journalEntries(a.size() > 1 ? a[1] : ""))
             std::printf("%lld\t%lld\t%s\t%s\t%s\n", static_cast<long long>(e.seq), static_cast<long long>(e.clock),
                         e.kind.c_str(), e.text.c_str(), e.detail.c_str());
+    } else if (cmd == "log" && need(3) && a[1] == "add") {
+        const int64_t seq = sim::chassisLogAdd(a[2], std::vector<std::string>(a.begin() + 3, a.end()));
+        if (seq == 0) return fail("write failed");
+        std::printf("%lld\n", static_cast<long long>(seq));
     } else if (cmd == "clock") {
         if (a.size() > 1) sim::advanceClock(num(a[1].c_str()));
         std::printf("%lld\n", static_cast<long long>(sim::clockMs()));

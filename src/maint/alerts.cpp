@@ -292,9 +292,10 @@ void **buildTable(void **entries) {
     return table;
 }
 
+// A refused command line is a failure: the syntax message goes with 0x6202.
 int syntaxMessage() {
     VelmarError("%s", VELMAR_MSG_SYNTAX);
-    return 0;
+    return VELMAR_ERR_SYNTAX;
 }
 
 VelmarStatus alertsGet(int argc, char **argv) {
@@ -660,7 +661,7 @@ VelmarStatus VelmarAlert(int argc, char **argv) {
         if (argc != 3) return syntaxMessage();
         if (StrEqualNoCase(argv[2], "get")) VelmarGetAlertsHelp();
         else if (StrEqualNoCase(argv[2], "set")) VelmarSetAlertsHelp();
-        else syntaxMessage();
+        else return syntaxMessage();
         return VELMAR_OK;
     }
     if (StrEqualNoCase(word, "get")) return alertsGet(argc, argv);

@@ -6,15 +6,6 @@
 
 using vtest::EachFamily;
 
-namespace {
-// Commands that print the syntax message for a refused option and still return 0.
-bool syntaxMessageReturnsZero(const char *name) {
-    for (const char *n : {"chassislog", "getzullog", "clrzullog", "eventfilters"})
-        if (std::strcmp(n, name) == 0) return true;
-    return false;
-}
-} // namespace
-
 TEST_P(EachFamily, EveryRowHelpsAndRefusesAnUnknownOption) {
     for (uint16_t row = 0; velmarCommandTable[row].name != nullptr; ++row) {
         const VelmarCommandEntry &e = velmarCommandTable[row];
@@ -31,11 +22,7 @@ TEST_P(EachFamily, EveryRowHelpsAndRefusesAnUnknownOption) {
         if (std::strcmp(e.name, "sslresetcfg") == 0) continue;
         const uint32_t iface = (e.interfaceMask & VELMAR_IF_FIRMWARE) ? VELMAR_IF_FIRMWARE : VELMAR_IF_REMOTE;
         auto bad = run({e.name, "--no-such-option-xyz"}, iface);
-        if (syntaxMessageReturnsZero(e.name))
-            EXPECT_NE(bad.out.find("ERROR: The syntax of the command specified is not correct."), std::string::npos)
-                << e.name << ": " << bad.out;
-        else
-            EXPECT_NE(bad.status, VELMAR_OK) << e.name << ": " << bad.out;
+        EXPECT_NE(bad.status, VELMAR_OK) << e.name << ": " << bad.out;
         EXPECT_FALSE(bad.out.empty()) << e.name;
     }
 }

@@ -88,7 +88,8 @@ TEST_F(EventFilters, CommandWordsAndHelpForms) {
     };
     for (const Case &c : cases) {
         auto r = run(c.words);
-        EXPECT_EQ(r.status, VELMAR_OK) << c.words.back();
+        // A refused line is a failure; the help forms succeed.
+        EXPECT_EQ(r.status, c.prefix == kSyntax ? VELMAR_ERR_SYNTAX : VELMAR_OK) << c.words.back();
         EXPECT_EQ(r.out.substr(0, c.prefix.size()), c.prefix) << c.words.back() << ": " << r.out;
     }
     EXPECT_EQ(run({"help", "eventfilters"}).out, "\n"

@@ -1,0 +1,136 @@
+// clrsel: clears the chassis system event log or one server's event log.
+#include <argtable2.h>
+
+#include <cstdlib>
+
+#include "blade_mgr.h"
+#include "chassis_svc.h"
+#include "plat_info.h"
+#include "trace_log.h"
+#include "velmar.h"
+#include "velmar_handlers.h"
+#include "velmar_modnames.h"
+#include "velmar_prop.h"
+#include "velmar_vqlog.h"
+
+extern "C" {
+struct arg_str *clrsel_m;
+struct arg_end *clrsel_end;
+int clrsel_numopt;
+
+void **VelmarClrselInit(void);
+void VelmarClrselUninit(void **table);
+}
+
+namespace {
+
+constexpr const char kRule79[] = "-------------------------------------------------------------------------------";
+
+struct TableGuard {
+    void **table;
+    ~TableGuard() { VelmarClrselUninit(table); }
+};
+
+bool isPrivilege(uint32_t rc) { return rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN; }
+
+VelmarStatus clearServer(const char *module) {
+    BladeLoc loc{};
+    if (VelmarGetServer(module, &loc) != VELMAR_OK) {
+        VelmarError("%s: %s", "Invalid server module", module);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (MMSIsBrumbold(loc.slot)) {
+        VelmarError("Group or object not supported by this server.");
+        return VELMAR_ERR_NOT_SUPPORTED;
+    }
+    const uint32_t rc = BladeClearSelClt(VelmarGetSidValue(), &loc);
+    const char *text = mms_blade_clt_to_str(&loc);
+    if (text == nullptr) text = module;
+    switch (rc) {
+    case 0:
+        VelmarPrint("The SEL was cleared successfully");
+        return VELMAR_OK;
+    case PLAT_ERR_PRIVILEGE:
+        VelmarError("%s", VELMAR_MSG_PRIVILEGE);
+        break;
+    case PLAT_ERR_SERVER_NOT_PRESENT:
+        VelmarError("Server %s is not present.", text);
+        break;
+    case PLAT_ERR_EXTENSION_SLOT: {
+        int master = 0;
+        BladeGetMasterSlot(loc.slot, &master);
+        VelmarError("Server in slot %d is an extension of the server in slot %d.", loc.slot, master);
+        break;
+    }
+    case PLAT_ERR_LOCKDOWN:
+        VelmarError("Lockdown Mode enabled. Unable to apply any changes to slot %s.", text);
+        break;
+    default:
+        VelmarError("Fail to execute the clrsel command on server %s, status: 0x%X", text, rc);
+        break;
+    }
+    return rc;
+}
+
+} // namespace
+
+extern "C" {
+
+void **VelmarClrselInit(void) {
+    clrsel_numopt = 2;
+    void **table = VelmarLogAllocTable(clrsel_numopt);
+    if (table == nullptr) return nullptr;
+    table[0] = clrsel_m = arg_str0("m", nullptr, "<server>", "server module");
+    table[1] = clrsel_end = arg_end(20);
+    return table;
+}
+
+void VelmarClrselUninit(void **table) { VelmarLogFreeTable(table, clrsel_numopt); }
+
+VelmarStatus VelmarClrsel(int argc, char **argv) {
+    TableGuard guard{VelmarClrselInit()};
+    if (guard.table == nullptr || arg_nullcheck(guard.table) != 0 || arg_parse(argc, argv, guard.table) != 0) {
+        VelmarError("%s", VELMAR_MSG_SYNTAX);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (clrsel_m->count > 0) return clearServer(clrsel_m->sval[0]);
+    const VelmarStatus rc = PerformAction("LOG", "SEL");
+    if (rc == 0) {
+        VelmarPrint("The SEL was cleared successfully");
+        return VELMAR_OK;
+    }
+    if (isPrivilege(rc)) {
+        VelmarError("%s", VELMAR_MSG_PRIVILEGE);
+        return VELMAR_ERR_PRIVILEGE;
+    }
+    VelmarError("Unable to clear the SEL");
+    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", argv && argv[0] ? argv[0] : "clrsel", rc);
+    return rc;
+}
+
+VelmarStatus VelmarClrselHelp(void) {
+    VelmarPrint("%s", "");
+    VelmarPrint("clrsel -- %s\n", "clear the System Event Log (SEL)");
+    VelmarPrint("Usage:\n");
+    VelmarPrint("velmar clrsel [-m <module>]");
+    VelmarPrint("%s", "");
+    VelmarPrint("%s", kRule79);
+    VelmarPrint("%s", "");
+    VelmarPrint("Valid Options:\n");
+    VelmarLogPrintModuleLines();
+    VelmarPrint("%s", "");
+    VelmarPrint("%s", kRule79);
+    VelmarPrint("%s", "");
+    VelmarPrint("Usage Examples:\n");
+    VelmarPrint("- Clear zhc sel log:");
+    VelmarPrint("  velmar clrsel\n");
+    VelmarPrint("- Clear sel log on server 1:");
+    VelmarPrint("  velmar clrsel -m server-1\n");
+    if (!IsSharedStorageChassis()) {
+        VelmarPrint("- Clear sel log on server 2a:");
+        VelmarPrint("  velmar clrsel -m server-2a\n");
+    }
+    return VELMAR_OK;
+}
+
+} // extern "C"
