@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs_sim.h"
 #include "session_rights.h"
 #include "store.h"
 
@@ -52,21 +53,22 @@ std::string unescape(const std::string &v) {
     return out;
 }
 
-std::string newJobId() {
-    const int64_t n = sim::factInt("xmljob", "chassis", "next", 1);
-    sim::setFact("xmljob", "chassis", "next", std::to_string(n + 1));
-    char id[XML_JOB_ID_SIZE];
-    std::snprintf(id, sizeof id, "JID_%012lld", static_cast<long long>(n));
-    return id;
-}
+// Export and import run as jobs of the job store, so that the job queue shows them.
+constexpr uint16_t kJobTypeXmlExport = 0x2A;
+constexpr uint16_t kJobTypeXmlImport = 0x2B;
 
-void recordJob(const std::string &id, const char *operation, const std::string &status, const std::string &message,
-               const std::string &file) {
-    sim::setFact("xmljob", id, "operation", operation);
-    sim::setFact("xmljob", id, "status", status);
-    sim::setFact("xmljob", id, "message", message);
-    sim::setFact("xmljob", id, "file", file);
-    sim::journal("event", std::string("xml ") + operation + " job " + id, status);
+std::string recordJob(const char *operation, bool ok, const std::string &message) {
+    sim::Job job;
+    job.name = std::string(operation) + ": System Configuration";
+    job.type = std::string(operation) == "Export" ? kJobTypeXmlExport : kJobTypeXmlImport;
+    job.state = ok ? sim::kJobCompleted : sim::kJobFailed;
+    job.status = ok ? "Completed" : "Failed";
+    job.messageId = ok ? "SYS043" : "SYS044";
+    job.message = message;
+    job.percent = 100;
+    const std::string id = sim::jobAdd(job);
+    sim::journal("event", std::string("xml ") + operation + " job " + id, job.status);
+    return id;
 }
 
 std::string exportText(uint32_t mode) {
@@ -94,11 +96,11 @@ extern "C" {
 uint32_t ExportXMLConfiguration(const char *location, const char *, const char *, const char *file, uint32_t mode,
                                 uint32_t, uint32_t, uint32_t sid, char jobId[XML_JOB_ID_SIZE]) {
     if (file == nullptr || jobId == nullptr) return 1;
+    jobId[0] = '\0';
     if (uint32_t f = sim::fault("ExportXMLConfiguration")) return f;
     if (sim::requirePrivileges(sid, 0x2u) != 0) return 1;
     if (location != nullptr && sim::factInt("share", location, "reachable", 1) == 0) return 3;
     sim::Tx tx;
-    const std::string id = newJobId();
     const std::string xml = exportText(mode);
     if (location == nullptr) {
         char name[128];
@@ -109,8 +111,8 @@ uint32_t ExportXMLConfiguration(const char *location, const char *, const char *
     } else {
         sim::setFact("sharefile", shareFileId(location, file), "data", xml);
     }
-    recordJob(id, "Export", "Completed", "Successfully exported system configuration XML file.", file);
-    if (!tx.commit()) return 5;
+    const std::string id = recordJob("Export", true, "Successfully exported system configuration XML file.");
+    if (id.empty() || id.size() >= XML_JOB_ID_SIZE || !tx.commit()) return 5;
     std::snprintf(jobId, XML_JOB_ID_SIZE, "%s", id.c_str());
     return 0;
 }
@@ -118,6 +120,7 @@ uint32_t ExportXMLConfiguration(const char *location, const char *, const char *
 uint32_t ImportConfigurationXMLtoZHC(const char *location, const char *, const char *, const char *file, uint32_t,
                                      uint32_t sid, char jobId[XML_JOB_ID_SIZE]) {
     if (file == nullptr || jobId == nullptr) return 1;
+    jobId[0] = '\0';
     if (uint32_t f = sim::fault("ImportConfigurationXMLtoZHC")) return f;
     if (sim::requirePrivileges(sid, 0x2u) != 0) return 1;
     std::string xml;
@@ -150,26 +153,23 @@ uint32_t ImportConfigurationXMLtoZHC(const char *location, const char *, const c
         if (!sim::cfgSet(key, value, idx)) return 5;
         ++changed;
     }
-    const std::string id = newJobId();
     if (changed == 0) {
-        recordJob(id, "Import", "Failed", "The imported configuration matches the current configuration.", file);
+        recordJob("Import", false, "The imported configuration matches the current configuration.");
         tx.commit();
         return 9;
     }
-    recordJob(id, "Import", "Completed", "Successfully imported and applied system configuration XML file.", file);
-    if (!tx.commit()) return 5;
+    const std::string id = recordJob("Import", true, "Successfully imported and applied system configuration XML file.");
+    if (id.empty() || id.size() >= XML_JOB_ID_SIZE || !tx.commit()) return 5;
     std::snprintf(jobId, XML_JOB_ID_SIZE, "%s", id.c_str());
     return 0;
 }
 
 uint32_t GetJobStatusviaJobID(const char *jobId, uint32_t, uint32_t verbose, char *buffer, uint32_t size) {
     if (jobId == nullptr || buffer == nullptr || size == 0) return 1;
-    auto status = sim::fact("xmljob", jobId, "status");
-    if (!status) return 1;
-    std::string text = std::string("Job ID = ") + jobId + ", Status = " + *status;
-    if (verbose)
-        text += ", Operation = " + sim::factOr("xmljob", jobId, "operation", "") +
-                ", Message = " + sim::factOr("xmljob", jobId, "message", "");
+    auto job = sim::jobGet(jobId);
+    if (!job) return 1;
+    std::string text = std::string("Job ID = ") + jobId + ", Status = " + job->status;
+    if (verbose) text += ", Name = " + job->name + ", Message = " + job->message;
     sim::copyOut(text, buffer, size);
     return 0;
 }

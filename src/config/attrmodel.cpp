@@ -285,8 +285,11 @@ IniSection *VelmarSetinifileGetSection(IniFile *file, int n) {
 
 VelmarStatus VelmarSetFromFile(CallerContext *context, const char *path, uint32_t options, uint32_t continueOnError) {
     if (context == nullptr || path == nullptr) return VELMAR_ERR_SYNTAX;
+    // The file is a file of the controller.
+    char hostPath[1024];
     IniFile *file = nullptr;
-    if (inifileOpen(path, &file) != 0 || file == nullptr) return VELMAR_ERR_FAILED;
+    if (plat_path(path, hostPath, sizeof hostPath) == nullptr || inifileOpen(hostPath, &file) != 0 || file == nullptr)
+        return VELMAR_ERR_FAILED;
     struct Closer {
         IniFile *f;
         ~Closer() { inifileClose(f); }

@@ -1,0 +1,252 @@
+// get and set: form routing, the job status form, the attribute descriptor, the INI import, XML export and
+// import jobs and the server profile operations.
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+#include "store.h"
+#include "velmar_getset.h"
+
+using vtest::Chassis;
+
+namespace {
+
+const std::string kZul917 = "ERROR: ZUL917 : The syntax of the specified command is not correct.\n"
+                            "       See the command help text. To see the help text, run\n"
+                            "       \"velmar help <subcommand>\"\n";
+const std::string kInvalidFqdd = "ERROR: SWC0244 : Invalid Fully Qualified Device Descriptor (FQDD).\n";
+
+void writeControllerFile(const char *path, const std::string &text) {
+    std::ofstream(sim::hostPath(path), std::ios::binary) << text;
+}
+
+class GetSet : public Chassis {
+protected:
+    vtest::Result remote(const std::vector<std::string> &words) { return run(words, VELMAR_IF_REMOTE); }
+};
+
+class StorageGetSet : public GetSet {
+protected:
+    void SetUp() override { open("storage"); }
+};
+
+} // namespace
+
+TEST_F(GetSet, FormsAreChosenBeforeAnythingRuns) {
+    auto blade = remote({"get", "-f", "file.txt"});
+    EXPECT_EQ(blade.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(blade.out, "ERROR: Invalid subcommand specified.\n");
+    auto local = run({"get", "-f", "file.xml", "-t", "xml"});
+    EXPECT_EQ(local.status, VELMAR_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(local.out, "ERROR: The specified subcommand is not supported with the interface being used. It is only "
+                         "supported on the remote interface(s).\n");
+    auto dashes = run({"set", "--", "x"});
+    EXPECT_EQ(dashes.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(dashes.out, kZul917);
+    EXPECT_EQ(run({"set", "-f", "cfg.ini"}).status, VELMAR_ERR_NOT_SUPPORTED);
+}
+
+TEST_F(StorageGetSet, EventFilterExportWithoutTypeIsNoForm) {
+    auto r = remote({"get", "-f", "file.txt"});
+    EXPECT_EQ(r.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(r.out.substr(0, 7), "ERROR: ");
+}
+
+TEST_F(GetSet, XmlStatusForm) {
+    for (std::vector<std::string> words : {std::vector<std::string>{"get", "xmlstatus"}, {"get", "xmlstatus", "12", "-V"}}) {
+        auto r = remote(words);
+        EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX);
+    }
+    EXPECT_EQ(run({"get", "xmlstatus", "JID_1"}).status, VELMAR_ERR_SYNTAX); // not from a local shell
+    auto unknown = remote({"get", "xmlstatus", "JID_999"});
+    EXPECT_EQ(unknown.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(unknown.out, "ERROR: Failed to get the job status.\n");
+    auto exported = run({"get", "-f", "cfg.xml", "-t", "xml", "-l", "10.0.0.9:/share"});
+    ASSERT_EQ(exported.status, VELMAR_OK) << exported.out;
+    const size_t at = exported.out.find("JID_");
+    ASSERT_NE(at, std::string::npos);
+    const std::string job = exported.out.substr(at, exported.out.find('"', at) - at);
+    auto status = remote({"get", "xmlstatus", job, "-v", "extra"});
+    EXPECT_EQ(status.status, VELMAR_OK);
+    EXPECT_EQ(status.out.rfind("Job ID = " + job + ", Status = Completed, Name = Export: System Configuration", 0), 0u);
+}
+
+TEST_F(GetSet, AttributeDescriptors) {
+    struct Case {
+        std::vector<std::string> words;
+        VelmarStatus status;
+        std::string out;
+    } cases[] = {
+        {{"set", "A", "1"}, VELMAR_ERR_SYNTAX, "ERROR: ZUL0909 : Invalid subcommand syntax. Specify the object name.\n"},
+        {{"set", ".", "1"}, VELMAR_ERR_SYNTAX, "ERROR: ZUL0910 : Invalid subcommand syntax: Specify group and object name.\n"},
+        {{"set", "A.B.0.C", "1"}, VELMAR_ERR_SYNTAX, "ERROR: Invalid index value\n"},
+        {{"set", "A.B"}, VELMAR_ERR_SYNTAX, kZul917},
+        {{"set", "A.B.C", "1", "2"}, VELMAR_ERR_SYNTAX, "ERROR: Invalid syntax. Too many options specified.\n"},
+        {{"set", "A.B.1.C", "1", "2"}, VELMAR_ERR_SYNTAX, kInvalidFqdd},
+        {{"set", "A.B.1.2.3.C", "1"}, VELMAR_ERR_SYNTAX, ""},
+        {{"set", "-c", "A.B.C", "1"}, VELMAR_ERR_SYNTAX, "ERROR: ZUL0909 : Invalid subcommand syntax. Specify the object name.\n"},
+        {{"set", "A.B.C", "1", "-c"}, VELMAR_ERR_SYNTAX, kZul917},
+        {{"set", "kyvra.Users.1.Name", "x"}, VELMAR_ERR_INVALID_GROUP, kInvalidFqdd},
+        {{"set", "System.Power.Supply.1.Name", "-5"}, VELMAR_ERR_INVALID_GROUP, kInvalidFqdd},
+        {{"set", "KestrowController.Any.Thing", "1"}, VELMAR_ERR_INVALID_OBJECT, kInvalidFqdd},
+        {{"set", "zhc.alert.x", "1"}, VELMAR_ERR_SYNTAX, kInvalidFqdd},
+    };
+    for (const Case &c : cases) {
+        auto r = run(c.words);
+        EXPECT_EQ(r.status, c.status) << c.words[1];
+        EXPECT_EQ(r.out, c.out) << c.words[1];
+    }
+    const std::string longValue = "-" + std::string(2047, 'v');
+    auto tooLong = run({"set", "A.B.C", longValue});
+    EXPECT_EQ(tooLong.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(tooLong.out, "");
+}
+
+TEST(AttributeModel, HeadersAndSearches) {
+    char cls[64], group[64];
+    uint32_t instance = 99;
+    EXPECT_EQ(VelmarParseGroupHeader("Kyvra.SNMP.Alert.3", cls, group, &instance), 0);
+    EXPECT_STREQ(group, "SNMP.Alert");
+    EXPECT_EQ(instance, 3u);
+    instance = 99;
+    EXPECT_EQ(VelmarParseGroupHeader("Kyvra.SNMP.Alert", cls, group, &instance), -1);
+    EXPECT_EQ(instance, 99u);
+    EXPECT_EQ(VelmarParseGroupHeader("zhc.alert", cls, group, &instance), 0);
+    EXPECT_EQ(instance, 1u);
+    EXPECT_EQ(VelmarParseGroupHeader("zhc", cls, group, &instance), -1);
+    AttributeGroupInfo one[1] = {};
+    EXPECT_EQ(VelmarBinarySearchGroup(one, 1, "anything"), 0);
+    EXPECT_EQ(VelmarBinarySearchGroup(Kyvra_MetaDataTable, 41, "Users"), -1);
+    EXPECT_EQ(VelmarIsValidPlatform(0x7F), 1);
+}
+
+TEST_F(GetSet, IniImportChecksEverySectionBeforeApplying) {
+    ASSERT_TRUE(sim::cfgSet("ServiceAccessCode", "unused")); // keeps the store's key set unchanged otherwise
+    writeControllerFile("/tmp/filters.ini", "[zhc.alert.1]\ncategory=audit\nseverity=critical\naction=none\n");
+    auto check = remote({"set", "-f", "/tmp/filters.ini", "-c"});
+    EXPECT_EQ(check.status, VELMAR_OK) << check.out;
+    EXPECT_EQ(check.out, "ZHC configuration file is valid\n");
+    writeControllerFile("/tmp/mixed.ini", "[zhc.alert.1]\ncategory=audit\nseverity=critical\naction=none\n"
+                                          "[Kyvra.Users.2]\nName=alice\n");
+    auto mixed = remote({"set", "-f", "/tmp/mixed.ini"});
+    EXPECT_EQ(mixed.status, VELMAR_ERR_INVALID_GROUP);
+    EXPECT_EQ(mixed.out, "ERROR: SWC0244 : Invalid Fully Qualified Device Descriptor (FQDD).\n"
+                         "ERROR: Failed to configure object. Group: Users, Object = Name\n");
+    writeControllerFile("/tmp/empty.ini", "; nothing here\n");
+    EXPECT_EQ(remote({"set", "-f", "/tmp/empty.ini"}).status, VELMAR_ERR_FILE_WRITE);
+    EXPECT_EQ(remote({"set", "-f", "/tmp/missing.ini"}).status, VELMAR_ERR_FAILED);
+    loginAs("operator");
+    auto refused = remote({"set", "-f", "/tmp/filters.ini"});
+    EXPECT_EQ(refused.status, VELMAR_ERR_PRIVILEGE);
+}
+
+TEST_F(GetSet, XmlExportAndImportRoundTripAsJobs) {
+    ASSERT_EQ(run({"get", "-f", "chassis.xml", "-t", "xml", "-l", "10.0.0.9:/share"}).status, VELMAR_OK);
+    const std::string before = sim::cfgGet("REPOSITORY_smb_version").value_or("");
+    ASSERT_TRUE(sim::cfgSet("REPOSITORY_smb_version", "1"));
+    auto imported = run({"set", "-f", "chassis.xml", "-t", "xml", "-l", "10.0.0.9:/share"});
+    EXPECT_EQ(imported.status, VELMAR_OK) << imported.out;
+    EXPECT_EQ(imported.out.rfind("Import configuration XML file operation initiated.", 0), 0u);
+    EXPECT_EQ(sim::cfgGet("REPOSITORY_smb_version").value_or(""), before);
+    auto again = run({"set", "-f", "chassis.xml", "-t", "xml", "-l", "10.0.0.9:/share"});
+    EXPECT_EQ(again.status, 9u); // nothing to change
+    auto jobs = run({"jobqueue", "view"});
+    EXPECT_NE(jobs.out.find("Job Name=Export: System Configuration"), std::string::npos);
+    EXPECT_NE(jobs.out.find("Job Name=Import: System Configuration"), std::string::npos);
+    // No secret leaves the controller in an export.
+    for (const std::string &id : sim::factIds("sharefile")) {
+        const std::string data = sim::factOr("sharefile", id, "data", "");
+        EXPECT_EQ(data.find("ServiceAccessCode"), std::string::npos);
+        EXPECT_EQ(data.find("assword\""), std::string::npos);
+    }
+    auto missing = run({"set", "-f", "nosuch.xml", "-t", "xml", "-l", "10.0.0.9:/share"});
+    EXPECT_EQ(missing.status, 8u);
+}
+
+TEST_F(GetSet, RemoteImportTakesTheUploadedFile) {
+    ASSERT_EQ(remote({"get", "-f", "local.xml", "-t", "xml"}).status, VELMAR_OK);
+    const std::string exported = "/tmp/" + std::to_string(sid_) + "_local.xml";
+    ASSERT_TRUE(std::filesystem::exists(sim::hostPath(exported)));
+    std::filesystem::rename(sim::hostPath(exported), sim::hostPath("/tmp/" + std::to_string(sid_) + "_xmlconfig"));
+    ASSERT_TRUE(sim::cfgSet("REPOSITORY_smb_version", "1"));
+    auto r = remote({"set", "-f", "cfg.xml", "-t", "xml"});
+    EXPECT_EQ(r.status, VELMAR_OK) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(sim::hostPath("/tmp/" + std::to_string(sid_) + "_cfg.xml")));
+    auto noUpload = remote({"set", "-f", "cfg.xml", "-t", "xml"});
+    EXPECT_EQ(noUpload.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(noUpload.out, "ERROR: velmar command failed\n");
+}
+
+TEST_F(GetSet, FileNameRules) {
+    EXPECT_EQ(VelmarIsFileXmlType(nullptr), VELMAR_ERR_FAILED);
+    EXPECT_EQ(VelmarIsFileXmlType(".xml"), VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(VelmarIsFileXmlType("x.x"), VELMAR_ERR_FILE_WRITE);
+    EXPECT_EQ(VelmarIsFileXmlType("a.XML"), VELMAR_OK);
+    EXPECT_EQ(VelmarIsFileXmlType("a.txt"), VELMAR_ERR_FAILED);
+    auto txt = run({"get", "-f", "cfg.txt", "-t", "xml", "-l", "10.0.0.9:/share"});
+    EXPECT_EQ(txt.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(txt.out, "ERROR: Incorrect file type specified. Make sure to specify xml as extension of the filename.\n");
+    EXPECT_EQ(run({"get", "-f", ".xml", "-t", "xml", "-l", "10.0.0.9:/share"}).out,
+              "ERROR: Filename missing. Specify filename with .xml extension.\n");
+    auto longName = run({"get", "-f", std::string(65, 'n') + ".xml", "-t", "xml", "-l", "10.0.0.9:/share"});
+    EXPECT_EQ(longName.status, VELMAR_ERR_SYNTAX);
+    EXPECT_NE(longName.out.find("less than\n 64 characters in length."), std::string::npos);
+    auto both = run({"get", "-f", "a.xml", "-t", "xml", "--clone", "--replace", "-l", "10.0.0.9:/share"});
+    EXPECT_EQ(both.out, "ERROR: Specify only one option, Clone/Replace.\n");
+    EXPECT_EQ(run({"get", "-f", "a.xml", "-t", "xml", "--cl", "-l", "10.0.0.9:/share"}).status, VELMAR_ERR_FAILED);
+    auto noPassword = run({"get", "-f", "p.xml", "-t", "xml", "-l", "//10.0.0.9/share", "-u", "user"});
+    EXPECT_EQ(noPassword.out, "ERROR: Invalid subcommand specified.\n");
+}
+
+TEST_F(GetSet, ServerProfileLifecycle) {
+    auto capture = run({"get", "-f", "web.xml", "-t", "xml", "-l", "extended", "-m", "server-1", "-d", "web tier"});
+    EXPECT_EQ(capture.status, VELMAR_OK);
+    EXPECT_EQ(capture.out, "Server profile operation initiated successfully. Check the status of operation using the "
+                           "command \"velmar get -m server-1 -s\".\n");
+    EXPECT_EQ(run({"get", "-m", "server-1", "-s"}).out, "Server profile export operation is in progress.\n");
+    sim::advanceClock(5000);
+    EXPECT_EQ(run({"get", "-m", "server-1", "-s"}).out, "Server profile export operation has completed.\n");
+    auto list = run({"get", "list", "serverprofiles", "-l", "extended"});
+    EXPECT_NE(list.out.find("2        Extended Storage     web.xml                          web tier\n"), std::string::npos)
+        << list.out;
+
+    EXPECT_EQ(run({"set", "-f", "web.xml", "-t", "xml", "-l", "extended", "-m", "server-3", "--assign"}).out,
+              "Successfully assigned profile web to server-3.\n");
+    auto shown = run({"get", "list", "serverprofiles", "-m", "server-3", "--assign"});
+    EXPECT_EQ(shown.out, " <Server>         <Profile Location>               <Profile Assigned>\n"
+                         " server-3         Extended Storage                 web.xml\n");
+    EXPECT_EQ(run({"set", "delete", "serverprofiles", "-m", "server-3", "--assign"}).out,
+              "Successfully removed profile assgined to server-3.\n");
+    auto none = run({"set", "delete", "serverprofiles", "-m", "all", "--assign"});
+    EXPECT_EQ(none.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(none.out, "ERROR: Unable to remove profile assigned to all blades. Because profiles are not assigned to "
+                        "any blade.\n");
+    EXPECT_EQ(run({"set", "delete", "serverprofiles", "-f", "web.xml", "-l", "extended", "-t", "xml"}).out,
+              "Successfully deleted web server profile from share.\n");
+
+    auto absent = run({"set", "-f", "baseline.xml", "-t", "xml", "-l", "extended", "-m", "server-4"});
+    EXPECT_EQ(absent.status, VELMAR_ERR_REFUSED_STATE);
+    EXPECT_EQ(absent.out, "ERROR: Server 4 is not present.\n");
+    auto cifs = run({"get", "-f", "p.xml", "-t", "xml", "-l", "//10.0.0.9/share", "-m", "server-1"});
+    EXPECT_EQ(cifs.out, "ERROR: Both Username and Password must be specified.\n");
+}
+
+TEST_F(GetSet, ProfilesNeedTheirPrivilegesAndRoom) {
+    for (int i = 0; i < 15; ++i) sim::setFact("srvprofile", "p" + std::to_string(i), "data", "<ServerProfile/>");
+    auto full = run({"get", "-f", "one.xml", "-t", "xml", "-l", "extended", "-m", "server-1"});
+    EXPECT_EQ(full.status, 0x1e7u);
+    EXPECT_NE(full.out.find("Extended Storage contains the maximum number (16) of profiles."), std::string::npos);
+    loginAs("operator");
+    EXPECT_EQ(run({"get", "list", "serverprofiles", "-l", "extended"}).status, VELMAR_OK);
+    auto refused = run({"get", "-f", "two.xml", "-t", "xml", "-l", "extended", "-m", "server-1"});
+    EXPECT_EQ(refused.status, VELMAR_ERR_PRIVILEGE);
+    EXPECT_EQ(refused.out, "ERROR: Insufficient user privileges to perform operation.\n");
+}
+
+TEST_F(Chassis, ProfilesNeedTheExtendedStorage) {
+    sim::setFact("extendedStorage", "chassis", "status", "0");
+    auto r = run({"get", "-m", "server-1", "-s"});
+    EXPECT_EQ(r.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(r.out, "ERROR: Server Profiles are available only when Flash Media is present and the Extended Storage "
+                     "feature is enabled and healthy.\n");
+}
