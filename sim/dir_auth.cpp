@@ -44,8 +44,8 @@ bool seedDirectoryHook(const nlohmann::json &profile) {
         const auto &p = u.value("privileges", nlohmann::json(0));
         const int64_t perm = p.is_string() ? std::strtoll(p.get<std::string>().c_str(), nullptr, 0) : p.get<int64_t>();
         Stmt s("INSERT OR REPLACE INTO dir_users(name, kind, salt, hash, perm, kerberos) VALUES(?1,?2,?3,?4,?5,?6)");
-        s.bind(1, u.value("name", std::string())).bind(2, u.value("kind", std::string("ad"))).bind(3, salt)
-            .bind(4, hash).bind(5, perm).bind(6, u.value("kerberos", int64_t{0}));
+        s.bind(1, u.value("name", std::string())).bind(2, u.value("kind", std::string("ad"))).bindBlob(3, salt)
+            .bindBlob(4, hash).bind(5, perm).bind(6, u.value("kerberos", int64_t{0}));
         ok = s.run() && ok;
     }
     return ok;

@@ -55,9 +55,10 @@ bool storeUserPassword(int64_t idx, const std::string &password) {
     unsigned char salt[kSaltLen], hash[kHashLen];
     if (RAND_bytes(salt, sizeof salt) != 1 || !derive(password, salt, sizeof salt, hash)) return false;
     Stmt s("UPDATE users SET salt=?2, hash=?3 WHERE idx=?1");
+    // Salt and hash are bytes: stored as blobs, never as text.
     s.bind(1, idx)
-        .bind(2, std::string_view(reinterpret_cast<char *>(salt), sizeof salt))
-        .bind(3, std::string_view(reinterpret_cast<char *>(hash), sizeof hash));
+        .bindBlob(2, std::string_view(reinterpret_cast<char *>(salt), sizeof salt))
+        .bindBlob(3, std::string_view(reinterpret_cast<char *>(hash), sizeof hash));
     return s.run();
 }
 
@@ -352,7 +353,7 @@ struct UserSlot {
 };
 
 std::optional<UserSlot> userSlot(uint32_t user) {
-    Stmt s("SELECT name, length(hash) > 0, priv, enabled FROM users WHERE idx=?1");
+    Stmt s("SELECT name, length(CAST(hash AS BLOB)) > 0, priv, enabled FROM users WHERE idx=?1");
     s.bind(1, static_cast<int64_t>(user) + 1);
     if (!s.step()) return std::nullopt;
     return UserSlot{s.text(0), s.integer(1) != 0, static_cast<uint32_t>(s.integer(2)), s.integer(3) != 0};

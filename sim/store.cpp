@@ -263,6 +263,10 @@ Stmt &Stmt::bind(int i, std::string_view v) {
     if (ok_) ok_ = sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     return *this;
 }
+Stmt &Stmt::bindBlob(int i, std::string_view bytes) {
+    if (ok_) ok_ = sqlite3_bind_blob(st_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    return *this;
+}
 Stmt &Stmt::bind(int i, int64_t v) {
     if (ok_) ok_ = sqlite3_bind_int64(st_, i, v) == SQLITE_OK;
     return *this;

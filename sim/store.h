@@ -46,6 +46,7 @@ public:
     Stmt &operator=(const Stmt &) = delete;
     Stmt &bind(int i, std::string_view v);
     Stmt &bind(int i, int64_t v);
+    Stmt &bindBlob(int i, std::string_view bytes);
     Stmt &bindNull(int i);
     bool step();  // true while a row is available
     bool run();   // executes to the end; true on success
