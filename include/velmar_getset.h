@@ -127,4 +127,11 @@ void MapReturnCodeForServerProfiles(uint32_t code);
 
 VELMAR_EXTERN_C_END
 
+#ifdef __cplusplus
+#include <string>
+#include <vector>
+/* The parts of a descriptor or section header between its dots, empty parts skipped. */
+std::vector<std::string> VelmarSplitDescriptor(const char *text);
+#endif
+
 #endif

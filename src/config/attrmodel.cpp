@@ -63,7 +63,26 @@ bool plainConfirmation(const AttributeGroupInfo &g) {
     return g.name != nullptr && std::strcmp(g.name, "IMC") == 0;
 }
 
-std::vector<std::string> splitDots(const char *text) {
+// One binary search over rows sorted by name (compared as by strncasecmp over 64 characters).
+template <typename Row> int binarySearch(const Row *rows, int count, const char *name) {
+    int low = 0, high = count - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        const int c = rows[middle].name ? compareNames(name, rows[middle].name) : 1;
+        if (c == 0) return middle;
+        if (c < 0)
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return -1;
+}
+
+void copy64(char *out, const std::string &text) { std::snprintf(out, 64, "%s", text.c_str()); }
+
+} // namespace
+
+std::vector<std::string> VelmarSplitDescriptor(const char *text) {
     std::vector<std::string> parts;
     std::string current;
     for (const char *p = text; *p; ++p) {
@@ -77,10 +96,6 @@ std::vector<std::string> splitDots(const char *text) {
     if (!current.empty()) parts.push_back(current);
     return parts;
 }
-
-void copy64(char *out, const std::string &text) { std::snprintf(out, 64, "%s", text.c_str()); }
-
-} // namespace
 
 extern "C" {
 
@@ -104,17 +119,7 @@ int VelmarBinarySearchGroup(const AttributeGroupInfo *table, int count, const ch
         TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: String Parameter is NULL", "getsetcommon", __LINE__);
         return -1;
     }
-    int low = 0, high = count - 1;
-    while (low <= high) {
-        const int middle = (low + high) / 2;
-        const int c = table[middle].name ? compareNames(name, table[middle].name) : 1;
-        if (c == 0) return middle;
-        if (c < 0)
-            high = middle - 1;
-        else
-            low = middle + 1;
-    }
-    return -1;
+    return binarySearch(table, count, name);
 }
 
 int VelmarBinarySearchAttr(const AttributeInfo *rows, int count, const char *name) {
@@ -123,17 +128,7 @@ int VelmarBinarySearchAttr(const AttributeInfo *rows, int count, const char *nam
         velmar_debug_print("String Parameter is NULL");
         return -1;
     }
-    int low = 0, high = count - 1;
-    while (low <= high) {
-        const int middle = (low + high) / 2;
-        const int c = rows[middle].name ? compareNames(name, rows[middle].name) : 1;
-        if (c == 0) return middle;
-        if (c < 0)
-            high = middle - 1;
-        else
-            low = middle + 1;
-    }
-    return -1;
+    return binarySearch(rows, count, name);
 }
 
 int VelmarIsValidGroup(const char *deviceClass, const char *group, int *groupRow) {
@@ -160,7 +155,7 @@ int VelmarIsValidAttribute(const char *deviceClass, const char *attribute, int g
 int VelmarIsValidPlatform(uint8_t) { return 1; }
 
 int VelmarParseGroupHeader(const char *header, char *deviceClass, char *group, uint32_t *instance) {
-    const std::vector<std::string> parts = splitDots(header ? header : "");
+    const std::vector<std::string> parts = VelmarSplitDescriptor(header ? header : "");
     if (parts.empty()) return -1;
     copy64(deviceClass, parts[0]);
     if (parts.size() < 2) return -1;

@@ -74,19 +74,7 @@ VelmarStatus attributeRoute(CallerContext &context, int argc, char **argv, bool 
         return VELMAR_ERR_SYNTAX;
     }
     // Descriptor <Class>.<Group>[.<index>].<Object>, empty parts skipped.
-    std::vector<std::string> parts;
-    {
-        std::string current;
-        for (const char *p = argv[1]; *p; ++p) {
-            if (*p == '.') {
-                if (!current.empty()) parts.push_back(current);
-                current.clear();
-            } else {
-                current += *p;
-            }
-        }
-        if (!current.empty()) parts.push_back(current);
-    }
+    const std::vector<std::string> parts = VelmarSplitDescriptor(argv[1]);
     if (parts.empty()) {
         VelmarError("ZUL0910 : Invalid subcommand syntax: Specify group and object name.");
         return VELMAR_ERR_SYNTAX;
