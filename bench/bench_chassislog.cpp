@@ -3,62 +3,34 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
 
+#include "bench_common.h"
 #include "chassis_log.h"
-#include "session_mgr.h"
-#include "sim.h"
 #include "store.h"
-#include "velmar.h"
 #include "velmar_vqlog.h"
 
 namespace {
 
 constexpr int64_t kT0 = 1766102400;
 
-// One store per log size, built once: categories in turn, one record in 13 critical and one in 10 a warning,
+// One chassis per log size, built once: categories in turn, one record in 13 critical and one in 10 a warning,
 // one in 7 from the SEL agent, sub-categories by message id.
-struct Stores {
-    std::map<int, std::string> paths;
-    ~Stores() {
-        for (const auto &[n, path] : paths) std::filesystem::remove_all(std::filesystem::path(path).parent_path());
-    }
-};
-
-const std::string &storeOf(int records) {
-    static Stores all;
-    auto &stores = all.paths;
-    auto it = stores.find(records);
-    if (it != stores.end()) return it->second;
-    char tmpl[] = "/tmp/velmar-bench-log-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
-    const std::string path = dir + "/chassis.db";
-    sim_open(path.c_str(), "blade");
+void fillLog(int records) {
     sim::exec("DELETE FROM chassis_log_tlv; DELETE FROM chassis_log;");
     static const char *const ids[] = {"PSU0001", "FAN0001", "TMP0120", "USR0030", "CFG0001", "SUP0518", "SRV0101"};
-    {
-        sim::Tx tx;
-        for (int i = 1; i <= records; ++i) {
-            const int severity = i % 13 == 0 ? 1 : i % 10 == 0 ? 2 : 3;
-            const std::string text = "Event " + std::to_string(i) + " of the benchmark log" + std::string(1, '\0');
-            sim::chassisLogAddRecord(1 + i % 5, severity, i % 7 == 0 ? VQLOG_AGENT_SEL : VQLOG_AGENT_ZHC, kT0 + i,
-                                     ids[i % 7], {{VQLOG_TLV_MESSAGE, text}, {VQLOG_TLV_FQDD, "System.Chassis.1"}});
-        }
-        tx.commit();
+    sim::Tx tx;
+    for (int i = 1; i <= records; ++i) {
+        const int severity = i % 13 == 0 ? 1 : i % 10 == 0 ? 2 : 3;
+        const std::string text = "Event " + std::to_string(i) + " of the benchmark log" + std::string(1, '\0');
+        sim::chassisLogAddRecord(1 + i % 5, severity, i % 7 == 0 ? VQLOG_AGENT_SEL : VQLOG_AGENT_ZHC, kT0 + i,
+                                 ids[i % 7], {{VQLOG_TLV_MESSAGE, text}, {VQLOG_TLV_FQDD, "System.Chassis.1"}});
     }
-    return stores.emplace(records, path).first->second;
+    tx.commit();
 }
 
 void useLog(int records) {
-    const std::string path = storeOf(static_cast<int>(records));
-    sim_open(path.c_str(), "blade");
-    uint32_t sid = 0, priv = 0;
-    ssn_open_local("root", &sid, &priv);
-    VelmarSetSidValue(sid);
-    VelmarSetPrivMask(priv);
+    bench::chassis("blade", "log-" + std::to_string(records), [records](bench::Chassis &) { fillLog(records); });
 }
 
 // The service's filtered retrieval alone: one batch of 150 audit records of severity critical.

@@ -10,63 +10,28 @@
 #include <string>
 #include <vector>
 
-#include "session_mgr.h"
-#include "sim.h"
-#include "velmar.h"
-#include "velmar_output.h"
+#include "bench_common.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Chassis {
-    std::string dir;
-    std::vector<char> out = std::vector<char>(1 << 16);
-
-    Chassis() {
-        char tmpl[] = "/tmp/velmar-bench-XXXXXX";
-        dir = mkdtemp(tmpl);
-        sim_open((dir + "/chassis.db").c_str(), "blade");
-        uint32_t sid = 0, priv = 0;
-        ssn_open_local("root", &sid, &priv);
-        VelmarSetSidValue(sid);
-        VelmarSetPrivMask(priv);
-        VelmarSetOutputBuffer(out.data(), static_cast<uint32_t>(out.size()));
-    }
-    ~Chassis() {
-        VelmarSetOutputBuffer(nullptr, 0);
-        sim_close();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
-
-Chassis &chassis() {
-    static Chassis c;
-    return c;
-}
-
 void runReport(benchmark::State &state, std::vector<std::string> words) {
-    Chassis &c = chassis();
-    words.insert(words.begin(), "velmar");
-    std::vector<char *> argv;
-    for (auto &w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
+    bench::chassis("blade");
+    static std::vector<char> out(1 << 16);
+    bench::Line line(std::move(words), VELMAR_IF_REMOTE, out.data(), static_cast<uint32_t>(out.size()));
     for (auto _ : state) {
-        const VelmarStatus s = VelmarMain(static_cast<int>(words.size()), argv.data(), VELMAR_IF_REMOTE);
-        ResetVelmarOutBuffer();
+        const VelmarStatus s = line.run();
         if (s != VELMAR_OK) state.SkipWithError("report failed");
         benchmark::DoNotOptimize(s);
     }
-    (void)c;
 }
 
 std::string binDir() { return fs::read_symlink("/proc/self/exe").parent_path().string(); }
 
 void BM_GetsysinfoProcess(benchmark::State &state) {
-    Chassis &c = chassis();
+    const std::string store = bench::chassis("blade").store();
     const std::string program = binDir() + "/velmar";
-    const std::string store = c.dir + "/chassis.db";
     for (auto _ : state) {
         const pid_t pid = fork();
         if (pid == 0) {
