@@ -55,7 +55,7 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"getslotname", nullptr /* VelmarGetslotname */, "gets the name of the slot in the chassis", nullptr /* VelmarGetslotnameHelp */, VELMAR_IF_ANY, 0},
     {"getssninfo", VelmarGetssninfo, "display session information", VelmarGetssninfoHelp, VELMAR_IF_ANY, 0},
     {"getstoragemoduleinfo", nullptr /* VelmarGetStorageSledInfo */, "get storage module configuration and status information", nullptr /* VelmarGetStorageSledInfoHelp */, VELMAR_IF_ANY, 0x09},
-    {"getsvctag", nullptr /* VelmarGetsvctag */, "display service tag information", nullptr /* VelmarGetsvctagHelp */, VELMAR_IF_ANY, 0},
+    {"getsvctag", VelmarGetsvctag, "display service tag information", VelmarGetsvctagHelp, VELMAR_IF_ANY, 0},
     {"getsysinfo", VelmarGetsysinfo, "display general ZHC and system information", VelmarGetsysinfoHelp, VELMAR_IF_ANY, 0},
     {"gettracelog", VelmarGettracelog, "display the ZHC diagnostic trace log", VelmarGettracelogHelp, VELMAR_IF_ANY, 0},
     {"getversion", nullptr /* VelmarGetVersion */, "display version information for modules", nullptr /* VelmarGetVersionHelp */, VELMAR_IF_ANY, 0},
