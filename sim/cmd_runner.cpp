@@ -149,7 +149,7 @@ Answer answer(const std::string &path, const std::vector<std::string> &args) {
                              sim::factInt("zhcunit", active == "1" ? "2" : "1", "present", 0) != 0;
         a.status = standby ? 0 : 1;
         if (standby) sim::journal("event", "standby controller restart", nlohmann::json(args).dump());
-    } else if (path == "/bin/date" && a.status == 0 && !args.empty() && args.back().rfind('+', 0) == 0 &&
+    } else if (path == "/bin/date" && !args.empty() && args.back().rfind('+', 0) == 0 &&
                sim::factInt("runner", path, "status", 0) == 0) {
         // The controller's clock, in the format of the "+FORMAT" argument.
         const time_t now = static_cast<time_t>(sim::wallClock());

@@ -1,0 +1,262 @@
+// Chassis identity, clock, redundancy and service tag reports: views per family, option errors, failures.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "os_svc.h"
+#include "report_helpers.h"
+
+using vtest::Chassis;
+using vtest::EachFamily;
+using vtest::SledChassis;
+
+namespace {
+
+struct GoldenCase {
+    const char *name;
+    std::vector<std::string> words;
+    const char *families; // "bso": blade, storage, sled
+};
+
+const GoldenCase kCases[] = {
+    {"getsvctag", {"getsvctag"}, "bso"},
+    {"getsvctag_m_server1", {"getsvctag", "-m", "server-1"}, "bso"},
+    {"help_getsvctag", {"help", "getsvctag"}, "bso"},
+    {"help_getassettag", {"help", "getassettag"}, "b"},
+    {"help_getzultime", {"help", "getzultime"}, "b"},
+    {"help_getchassisname", {"help", "getchassisname"}, "b"},
+    {"help_getredundancymode", {"help", "getredundancymode"}, "b"},
+};
+
+// Whether the command runner was asked to run the program with these arguments (JSON array text).
+bool ranWith(const std::string &path, const std::string &args) {
+    for (const auto &e : sim::journalEntries("runner"))
+        if (e.text == path && e.detail == args) return true;
+    return false;
+}
+
+char familyLetter(const std::string &f) { return f == "blade" ? 'b' : f == "storage" ? 's' : 'o'; }
+
+const std::string kSyntax = "ERROR: The syntax of the command specified is not correct.\n";
+const std::string kNoOptions = "ERROR: Invalid syntax. The specified subcommand does not require any options.\n";
+const std::string kFailed = "ERROR: Unable to perform requested operation.\n";
+const std::string kPrivilege = "ERROR: Insufficient user privileges to perform operation.\n";
+
+} // namespace
+
+class IdentityReports : public EachFamily {};
+
+TEST_P(IdentityReports, DefaultViewsMatchTheirGoldenText) {
+    for (const GoldenCase &c : kCases) {
+        if (std::string(c.families).find(familyLetter(family_)) == std::string::npos) continue;
+        SCOPED_TRACE(c.name);
+        auto r = run(c.words);
+        EXPECT_EQ(r.status, VELMAR_OK);
+        EXPECT_EQ(r.out, vtest::golden(family_ + "_" + c.name, r.out));
+    }
+}
+
+TEST_P(IdentityReports, IdentityReadsTheConfiguredNames) {
+    ASSERT_TRUE(sim::cfgSet("CHASSIS_asset_tag", "RACK-A 7"));
+    ASSERT_TRUE(sim::cfgSet("CHASSIS_name", "east row"));
+    for (const std::vector<std::string> &words :
+         {std::vector<std::string>{"getassettag"}, {"getassettag", "-m", "CHASSIS"}, {"getassettag", "-m", "chassis-x"}}) {
+        auto r = run(words);
+        EXPECT_EQ(r.status, VELMAR_OK);
+        EXPECT_EQ(r.out, "RACK-A 7\n");
+    }
+    auto name = run({"getchassisname"});
+    EXPECT_EQ(name.status, VELMAR_OK);
+    EXPECT_EQ(name.out, "east row\n");
+
+    ASSERT_TRUE(sim::cfgSet("CHASSIS_asset_tag", ""));
+    ASSERT_TRUE(sim::cfgSet("CHASSIS_name", ""));
+    auto empty = run({"getassettag"});
+    EXPECT_EQ(empty.status, VELMAR_OK);
+    EXPECT_EQ(empty.out, "The service tag is not currently populated.\n");
+    EXPECT_EQ(run({"getchassisname"}).out, "\n");
+}
+
+VTEST_ALL_FAMILIES(IdentityReports);
+
+TEST_F(Chassis, IdentityOptionErrors) {
+    const struct {
+        std::vector<std::string> words;
+        std::string out;
+    } cases[] = {
+        {{"getassettag", "-m", "switch-1"}, kSyntax},
+        {{"getassettag", "-x"}, kSyntax},
+        {{"getassettag", "-m", "chassis", "extra"}, kSyntax},
+        {{"getchassisname", "extra"}, kNoOptions},
+        {{"getredundancymode", "-m"}, kNoOptions},
+        {{"getzultime", "-x"}, kSyntax},
+        {{"getzultime", "-u"}, "ERROR: The -u option is not supported on the current ZHC configuration.\n"},
+        {{"getsvctag", "-m", "fan-1"}, kSyntax},
+        {{"getsvctag", "-m", "server-17"}, kSyntax},
+        {{"getsvctag", "-m", "switch-7"}, kSyntax},
+        {{"getsvctag", "-m", "chassis", "x"}, kSyntax},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words.front() + " " + c.words.back());
+        auto r = run(c.words);
+        EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX);
+        EXPECT_EQ(r.out, c.out);
+    }
+    // The option errors of getsvctag go to the logs as failures; the others do not.
+    EXPECT_TRUE(vtest::journalHas("syslog", "velmar getsvctag failed, STATUS = 0x6202"));
+    EXPECT_FALSE(vtest::journalHas("syslog", "velmar getzultime failed"));
+    EXPECT_FALSE(vtest::journalHas("syslog", "velmar getassettag failed"));
+}
+
+TEST_F(Chassis, IdentityPlatformFailuresFollowTheReportTail) {
+    vtest::fail("cfgGetByName", 0x2E05);
+    for (const char *cmd : {"getassettag", "getchassisname"}) {
+        auto r = run({cmd});
+        EXPECT_EQ(r.status, 0x2E05u) << cmd;
+        EXPECT_EQ(r.out, kFailed);
+        EXPECT_TRUE(vtest::journalHas("syslog", std::string("velmar ") + cmd + " failed, STATUS = 0x2E05"));
+    }
+    vtest::fail("cfgGetByName", 0x2018);
+    auto priv = run({"getassettag"});
+    EXPECT_EQ(priv.status, VELMAR_ERR_PRIVILEGE);
+    EXPECT_EQ(priv.out, kPrivilege);
+
+    vtest::fail("ZHC.zhcRedundancy.get", 0x2E05);
+    auto red = run({"getredundancymode"});
+    EXPECT_EQ(red.status, 0x2E05u);
+    EXPECT_EQ(red.out, kFailed);
+}
+
+TEST_F(Chassis, RedundancyValues) {
+    const struct {
+        const char *value;
+        const char *out;
+    } cases[] = {
+        {"1", "Redundant\n"}, {"2", " Non-Redundant\n"}, {"3", " Non-Redundant\n"}, {"7", "7\n"},
+    };
+    for (const auto &c : cases) {
+        vtest::fact("chassis", "chassis", "zhcRedundancy", c.value);
+        auto r = run({"getredundancymode"});
+        EXPECT_EQ(r.status, VELMAR_OK);
+        EXPECT_EQ(r.out, c.out) << c.value;
+    }
+    // Without a stored value the standby's presence decides.
+    vtest::fact("chassis", "chassis", "zhcRedundancy", "");
+    vtest::fact("zhcunit", "2", "present", "0");
+    EXPECT_EQ(run({"getredundancymode"}).out, " Non-Redundant\n");
+}
+
+TEST_F(Chassis, ZulTimeFormatsAndZone) {
+    auto plain = run({"getzultime"});
+    EXPECT_EQ(plain.status, VELMAR_OK);
+    EXPECT_TRUE(std::regex_match(plain.out, std::regex("[A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} [AP]M\n")))
+        << plain.out;
+    auto digits = run({"getzultime", "-d", "-z"});
+    EXPECT_EQ(digits.status, VELMAR_OK);
+    EXPECT_TRUE(std::regex_match(digits.out, std::regex("[0-9]{14}, timezone: US/Central\n"))) << digits.out;
+    // The date program runs with fixed arguments in the special session.
+    EXPECT_TRUE(ranWith("/bin/date", "[\"date\",\"+%Y%m%d%H%M%S\"]"));
+
+    // The simulated clock moves the controller's wall clock.
+    auto before = run({"getzultime", "-d"});
+    ASSERT_EQ(before.out.size(), 15u);
+    const long long t0 = std::stoll(before.out.substr(8, 6));
+    OSSleep(2 * 3600 * 1000);
+    auto after = run({"getzultime", "-d"});
+    const long long t1 = std::stoll(after.out.substr(8, 6));
+    EXPECT_TRUE(t1 != t0) << before.out << after.out;
+}
+
+TEST_F(Chassis, ZulTimeNtpPeers) {
+    auto off = run({"getzultime", "-n"});
+    EXPECT_EQ(off.status, VELMAR_OK);
+    EXPECT_EQ(off.out, "NTP is currently disabled, no peers to retrieve.\n");
+
+    ASSERT_TRUE(sim::cfgSet("NTP_enable", "1"));
+    auto peers = run({"getzultime", "-n", "-z"});
+    EXPECT_EQ(peers.status, VELMAR_OK);
+    EXPECT_EQ(peers.out.rfind("     remote           refid ", 0), 0u) << peers.out;
+    EXPECT_NE(peers.out.find("\n*ntp1.example.co .GPS. "), std::string::npos);
+    EXPECT_EQ(peers.out.find("timezone"), std::string::npos); // the zone is read, only the peers are shown
+    EXPECT_TRUE(ranWith("/usr/bin/ntpq", "[\"ntpq\",\"-c\",\"peer\"]"));
+
+    // -d wins over -n: the time, no peers.
+    auto both = run({"getzultime", "-d", "-n"});
+    EXPECT_TRUE(std::regex_match(both.out, std::regex("[0-9]{14}\n"))) << both.out;
+
+    vtest::fail("exec:/usr/bin/ntpq", 0x7F);
+    EXPECT_EQ(run({"getzultime", "-n"}).out, "Failed to get NTP peers\n");
+}
+
+TEST_F(Chassis, ZulTimeFailures) {
+    // The zone cannot be read: peers are shown first, then the failure, without a system-log line.
+    ASSERT_TRUE(sim::cfgSet("NTP_enable", "1"));
+    vtest::fail("cfgGetByIndx", 0x2E05);
+    auto zone = run({"getzultime", "-n", "-z"});
+    EXPECT_EQ(zone.status, VELMAR_ERR_FAILED);
+    EXPECT_NE(zone.out.find("*ntp1.example.co"), std::string::npos);
+    EXPECT_EQ(zone.out.substr(zone.out.size() - kFailed.size()), kFailed);
+    EXPECT_TRUE(vtest::journalHas("trace", "Failed to get property, status = 11781"));
+    EXPECT_FALSE(vtest::journalHas("syslog", "velmar getzultime failed"));
+    vtest::fail("cfgGetByIndx", 0, 0);
+    ASSERT_TRUE(sim::cfgSet("ZHC_TIME_timezone", ""));
+    EXPECT_EQ(run({"getzultime", "-z"}).status, VELMAR_ERR_FAILED);
+
+    vtest::fail("exec:/bin/date", 0x7F);
+    auto time = run({"getzultime"});
+    EXPECT_EQ(time.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(time.out, kFailed);
+    EXPECT_TRUE(vtest::journalHas("trace", "Failed for GetZulTime operation, status = 25089"));
+    EXPECT_TRUE(vtest::journalHas("syslog", "velmar getzultime failed, STATUS = 0x6201"));
+}
+
+TEST_F(Chassis, SvctagNamedModules) {
+    // A full-height server in slot 2 also holds slot 10.
+    vtest::fact("server", "2", "bladeWidth", "2");
+    vtest::fact("slot", "10", "status", "3");
+    vtest::fact("slot", "10", "masterSlot", "2");
+    auto full = run({"getsvctag", "-m", "server-2"});
+    EXPECT_EQ(full.status, VELMAR_OK);
+    EXPECT_EQ(full.out, "<Module>\t<ServiceTag>\nServer-2        BLSV002\nServer-10       Extension(2)\n");
+
+    auto sw = run({"getsvctag", "-m", "SWITCH-5"});
+    EXPECT_EQ(sw.out, "<Module>\t<ServiceTag>\nSwitch-5        N/A\n");
+
+    for (const char *module : {"server-4", "storage-1"}) {
+        auto r = run({"getsvctag", "-m", module});
+        EXPECT_EQ(r.status, 0x5202u);
+        EXPECT_EQ(r.out, std::string("ERROR: ") + module + " is not present.\n");
+    }
+}
+
+TEST_F(Chassis, SvctagFailures) {
+    vtest::fail("IOM.IOInfo.get", 0x2E05);
+    auto r = run({"getsvctag", "-m", "switch-1"});
+    EXPECT_EQ(r.status, 0x2E05u);
+    EXPECT_EQ(r.out, "<Module>\t<ServiceTag>\n" + kFailed);
+    EXPECT_TRUE(vtest::journalHas("syslog", "velmar getsvctag failed, STATUS = 0x2E05"));
+
+    // The status is that of the last section: a failed server list after good switches still fails.
+    vtest::fail("IOM.IOInfo.get", 0, 0);
+    vtest::fail("SERVER.BladeInfo.get", 0x2018);
+    r = run({"getsvctag"});
+    EXPECT_EQ(r.status, VELMAR_ERR_PRIVILEGE);
+    EXPECT_NE(r.out.find("Switch-1        IOM7QA1\n"), std::string::npos);
+    EXPECT_EQ(r.out.substr(r.out.size() - kPrivilege.size()), kPrivilege);
+
+    vtest::fail("SERVER.BladeInfo.get", 0, 0);
+    vtest::fail("bm_get_blade_slot_info", 0x2E05);
+    r = run({"getsvctag", "-m", "server-1"});
+    EXPECT_EQ(r.status, 0x2E05u);
+    EXPECT_EQ(r.out, kFailed);
+}
+
+TEST_F(SledChassis, SvctagMultiNodeSleds) {
+    auto r = run({"getsvctag", "-m", "server-2"});
+    EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(r.out, kSyntax + "       server-2 is multinode server, please specify server-nx.\n");
+    auto node = run({"getsvctag", "-m", "server-2b"});
+    EXPECT_EQ(node.status, VELMAR_OK);
+    EXPECT_EQ(node.out, "<Module>\t<ServiceTag>\t<NodeId>\nServer-2b       SLSV003\t\tNODE-2B\n");
+}
