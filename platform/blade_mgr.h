@@ -212,6 +212,10 @@ static_assert(offsetof(BmStorageArrayInfo, log) == 508, "log");
 static_assert(sizeof(BmStorageArrayInfo) == 54964, "BmStorageArrayInfo");
 #endif
 
+/* The slot list of a server location: bladePresent<loc> and bladeMasterSlot<loc> (loc its text), then
+ * bladeSlotName<slot>, bladeSystemName<slot> (the server's host name) and bladeDNSName<slot>; 0 or a status. */
+uint32_t MMSGetBladeInfoByClt(char *list, uint32_t size, const BladeLoc *loc, uint32_t sid);
+
 /* Clears a server's event log; statuses as the actions. */
 uint32_t BladeClearSelClt(uint32_t sid, const BladeLoc *loc);
 

@@ -486,3 +486,5 @@ int parseValueFromList(const char *list, const char *key, char *out, uint32_t si
 }
 
 } // extern "C"
+
+std::string sim::presenceWord(const BladeLoc &loc, const BladeSlotInfo &slot) { return serverPresenceWord(loc, slot); }

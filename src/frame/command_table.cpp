@@ -52,7 +52,7 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"getsel", VelmarGetsel, "display records from the System Event Log (SEL)", VelmarGetselHelp, VELMAR_IF_ANY, 0},
     {"getsensorinfo", VelmarGetsensorinfo, "display system sensors", VelmarGetsensorinfoHelp, VELMAR_IF_ANY, 0},
     {"getsleduplinkstatus", nullptr /* VelmarGetSledUplinkStatus */, "Display sled network switch uplink status", nullptr /* VelmarGetSledUplinkStatusHelp */, VELMAR_IF_ANY, 0x09},
-    {"getslotname", nullptr /* VelmarGetslotname */, "gets the name of the slot in the chassis", nullptr /* VelmarGetslotnameHelp */, VELMAR_IF_ANY, 0},
+    {"getslotname", VelmarGetslotname, "gets the name of the slot in the chassis", VelmarGetslotnameHelp, VELMAR_IF_ANY, 0},
     {"getssninfo", VelmarGetssninfo, "display session information", VelmarGetssninfoHelp, VELMAR_IF_ANY, 0},
     {"getstoragemoduleinfo", nullptr /* VelmarGetStorageSledInfo */, "get storage module configuration and status information", nullptr /* VelmarGetStorageSledInfoHelp */, VELMAR_IF_ANY, 0x09},
     {"getsvctag", VelmarGetsvctag, "display service tag information", VelmarGetsvctagHelp, VELMAR_IF_ANY, 0},

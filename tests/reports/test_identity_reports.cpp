@@ -1,4 +1,5 @@
 // Chassis identity, clock, redundancy and service tag reports: views per family, option errors, failures.
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ const GoldenCase kCases[] = {
     {"help_getzultime", {"help", "getzultime"}, "b"},
     {"help_getchassisname", {"help", "getchassisname"}, "b"},
     {"help_getredundancymode", {"help", "getredundancymode"}, "b"},
+    {"getslotname", {"getslotname"}, "bso"},
+    {"help_getslotname", {"help", "getslotname"}, "bo"},
 };
 
 // Whether the command runner was asked to run the program with these arguments (JSON array text).
@@ -259,4 +262,75 @@ TEST_F(SledChassis, SvctagMultiNodeSleds) {
     auto node = run({"getsvctag", "-m", "server-2b"});
     EXPECT_EQ(node.status, VELMAR_OK);
     EXPECT_EQ(node.out, "<Module>\t<ServiceTag>\t<NodeId>\nServer-2b       SLSV003\t\tNODE-2B\n");
+}
+
+namespace {
+std::string slotRow(int slot, const std::string &first, const std::string &host, const std::string &dns) {
+    char line[160];
+    std::snprintf(line, sizeof line, "   %2d     %-25.25s  %-25.25s  %-25.25s\n", slot, first.c_str(), host.c_str(), dns.c_str());
+    return line;
+}
+} // namespace
+
+TEST_F(Chassis, SlotNameDisplayModes) {
+    const struct {
+        const char *mode;
+        std::string row1, row3, single3;
+    } cases[] = {
+        {"0", slotRow(1, "SLOT-01", "web01.lab.example", "kyvra-blsv001"), slotRow(3, "SLOT-03", "", "kyvra-blsv003"), "SLOT-03\n"},
+        {"1", slotRow(1, "web01.lab.example", "web01.lab.example", "kyvra-blsv001"), slotRow(3, "SLOT-03", "", "kyvra-blsv003"),
+         "SLOT-03\n"},
+        {"2", slotRow(1, "kyvra-blsv001", "web01.lab.example", "kyvra-blsv001"),
+         slotRow(3, "kyvra-blsv003", "", "kyvra-blsv003"), "kyvra-blsv003\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(sim::cfgSet("BLADESLOT_NAME_usehostname", c.mode));
+        auto all = run({"getslotname"});
+        EXPECT_EQ(all.status, VELMAR_OK);
+        EXPECT_NE(all.out.find(c.row1), std::string::npos) << all.out;
+        EXPECT_NE(all.out.find(c.row3), std::string::npos);
+        auto one = run({"getslotname", "-h", "-i", "3"});
+        EXPECT_EQ(one.status, VELMAR_OK);
+        const char *words[] = {"Slot", "Host", "Kyvra DNS"};
+        EXPECT_EQ(one.out, std::string("Display ") + words[c.mode[0] - '0'] + " Name: " + c.mode + "\n" + c.single3);
+    }
+    // Long names are cut to their column; an extension slot's name comes from its own setting.
+    ASSERT_TRUE(sim::cfgSet("BLADESLOT_NAME_usehostname", "1"));
+    vtest::fact("server", "1", "bladeSystemName", "a-very-long-host-name-of-the-first-server");
+    ASSERT_TRUE(sim::cfgSet("BLADESLOT_NAME_11", "upper half"));
+    auto all = run({"getslotname"});
+    EXPECT_NE(all.out.find(slotRow(1, "a-very-long-host-name-of-", "a-very-long-host-name-of-", "kyvra-blsv001")), std::string::npos)
+        << all.out;
+    EXPECT_EQ(run({"getslotname", "-i", "11"}).out, "upper half\n");
+}
+
+TEST_F(Chassis, SlotNameErrors) {
+    for (const char *index : {"0", "17"}) {
+        auto r = run({"getslotname", "-i", index});
+        EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX);
+        EXPECT_EQ(r.out, "ERROR: Invalid index value. Only index values 1 - 16 are permitted.\n");
+    }
+    auto bad = run({"getslotname", "-x"});
+    EXPECT_EQ(bad.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(bad.out, kSyntax);
+
+    ASSERT_TRUE(sim::cfgSet("BLADESLOT_NAME_usehostname", "5"));
+    auto mode = run({"getslotname", "-h"});
+    EXPECT_EQ(mode.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(mode.out, "ERROR: velmar command failed\n");
+    EXPECT_EQ(run({"getslotname", "-i", "2"}).out, "No information available from the modules.\n");
+
+    ASSERT_TRUE(sim::cfgSet("BLADESLOT_NAME_usehostname", "0"));
+    vtest::fail("MMSGetBladeInfoByClt", 0x2E05, 1);
+    auto slot = run({"getslotname"});
+    EXPECT_EQ(slot.status, VELMAR_OK);
+    EXPECT_NE(slot.out.find("<Kyvra DNS Name>         \nNo information available from the modules.\n    2     SLOT-02"),
+              std::string::npos)
+        << slot.out;
+
+    vtest::fail("cfgGetByName", 0x2018, 1);
+    auto priv = run({"getslotname"});
+    EXPECT_EQ(priv.status, 0x2018u);
+    EXPECT_EQ(priv.out, "ERROR: velmar command failed\n");
 }
