@@ -56,6 +56,17 @@ uint32_t MMSGetBladeInfoByClt(char *list, uint32_t size, const BladeLoc *loc, ui
     return sim::copyOut(text, list, size);
 }
 
+uint32_t AbsGetSledLinkStatus(const BladeLoc *loc, uint32_t kind, char *list) {
+    if (uint32_t f = sim::fault("AbsGetSledLinkStatus")) return f;
+    if (loc == nullptr || list == nullptr || kind != 1) return sim::kNotFound;
+    const int64_t status = sim::factInt("slot", std::to_string(loc->slot), "status", 0);
+    if (status != SLOT_STATUS_MULTINODE_SLED && status != SLOT_STATUS_MULTINODE_SLED_NO_IDS) return sim::kNotFound;
+    std::string text;
+    for (const auto &[field, value] : sim::factFields("uplink", std::to_string(loc->slot)))
+        text += (text.empty() ? "" : ",") + field + "=" + value;
+    return sim::copyOut(text, list, 1024);
+}
+
 uint32_t bm_is_blade_present(const BladeLoc *loc, uint8_t *present) {
     if (loc == nullptr || present == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("bm_is_blade_present")) return f;

@@ -51,7 +51,7 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"getredundancymode", VelmarGetredundancymode, "gets the redundancy mode of the ZHC", VelmarGetredundmodeHelp, VELMAR_IF_ANY, 0x40},
     {"getsel", VelmarGetsel, "display records from the System Event Log (SEL)", VelmarGetselHelp, VELMAR_IF_ANY, 0},
     {"getsensorinfo", VelmarGetsensorinfo, "display system sensors", VelmarGetsensorinfoHelp, VELMAR_IF_ANY, 0},
-    {"getsleduplinkstatus", nullptr /* VelmarGetSledUplinkStatus */, "Display sled network switch uplink status", nullptr /* VelmarGetSledUplinkStatusHelp */, VELMAR_IF_ANY, 0x09},
+    {"getsleduplinkstatus", VelmarGetSledUplinkStatus, "Display sled network switch uplink status", VelmarGetSledUplinkStatusHelp, VELMAR_IF_ANY, 0x09},
     {"getslotname", VelmarGetslotname, "gets the name of the slot in the chassis", VelmarGetslotnameHelp, VELMAR_IF_ANY, 0},
     {"getssninfo", VelmarGetssninfo, "display session information", VelmarGetssninfoHelp, VELMAR_IF_ANY, 0},
     {"getstoragemoduleinfo", nullptr /* VelmarGetStorageSledInfo */, "get storage module configuration and status information", nullptr /* VelmarGetStorageSledInfoHelp */, VELMAR_IF_ANY, 0x09},

@@ -30,6 +30,8 @@ const GoldenCase kCases[] = {
     {"help_getredundancymode", {"help", "getredundancymode"}, "b"},
     {"getslotname", {"getslotname"}, "bso"},
     {"help_getslotname", {"help", "getslotname"}, "bo"},
+    {"getsleduplinkstatus", {"getsleduplinkstatus"}, "o"},
+    {"help_getsleduplinkstatus", {"help", "getsleduplinkstatus"}, "o"},
 };
 
 // Whether the command runner was asked to run the program with these arguments (JSON array text).
@@ -333,4 +335,36 @@ TEST_F(Chassis, SlotNameErrors) {
     auto priv = run({"getslotname"});
     EXPECT_EQ(priv.status, 0x2018u);
     EXPECT_EQ(priv.out, "ERROR: velmar command failed\n");
+}
+
+TEST_F(SledChassis, SledUplinkStatusCases) {
+    vtest::fact("uplink", "2", "LinkStatus3", "3");
+    auto r = run({"getsleduplinkstatus"});
+    EXPECT_EQ(r.status, VELMAR_OK);
+    EXPECT_NE(r.out.find("  Port No   \t\t = 5\n  A1 Link Status \t = Up\n  A2 Link Status \t = N/A\n\n"), std::string::npos)
+        << r.out;
+    // Ports 6 and 7 differ between A1 and A2: no port line.
+    EXPECT_NE(r.out.find("\n\n  A1 Link Status \t = Down\n  A2 Link Status \t = Disabled\n\n"), std::string::npos);
+
+    auto extra = run({"getsleduplinkstatus", "-x"});
+    EXPECT_EQ(extra.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(extra.out, kSyntax);
+
+    vtest::fact("slot", "2", "status", "1");
+    auto single = run({"getsleduplinkstatus"});
+    EXPECT_EQ(single.status, VELMAR_OK);
+    EXPECT_EQ(single.out, "ERROR: No multi-node server installed in this chassis configuration.\n"
+                          "       This command supported only with multi-node server configuration.\n");
+
+    vtest::fail("bm_get_blade_slot_info", 0x2E05);
+    auto none = run({"getsleduplinkstatus"});
+    EXPECT_EQ(none.status, VELMAR_OK);
+    EXPECT_EQ(none.out, "");
+}
+
+TEST_F(Chassis, SledReportsAreRefusedOffTheSledChassis) {
+    for (const char *cmd : {"getsleduplinkstatus", "getstoragemoduleinfo"}) {
+        auto r = run({cmd});
+        EXPECT_EQ(r.status, VELMAR_ERR_NOT_SUPPORTED) << cmd;
+    }
 }
