@@ -14,13 +14,7 @@ using vtest::SledChassis;
 
 namespace {
 
-struct GoldenCase {
-    const char *name;
-    std::vector<std::string> words;
-    const char *families; // "bso": blade, storage, sled
-};
-
-const GoldenCase kCases[] = {
+const vtest::GoldenCase kCases[] = {
     {"getsvctag", {"getsvctag"}, "bso"},
     {"getsvctag_m_server1", {"getsvctag", "-m", "server-1"}, "bso"},
     {"help_getsvctag", {"help", "getsvctag"}, "bso"},
@@ -41,8 +35,6 @@ bool ranWith(const std::string &path, const std::string &args) {
     return false;
 }
 
-char familyLetter(const std::string &f) { return f == "blade" ? 'b' : f == "storage" ? 's' : 'o'; }
-
 const std::string kSyntax = "ERROR: The syntax of the command specified is not correct.\n";
 const std::string kNoOptions = "ERROR: Invalid syntax. The specified subcommand does not require any options.\n";
 const std::string kFailed = "ERROR: Unable to perform requested operation.\n";
@@ -53,8 +45,8 @@ const std::string kPrivilege = "ERROR: Insufficient user privileges to perform o
 class IdentityReports : public EachFamily {};
 
 TEST_P(IdentityReports, DefaultViewsMatchTheirGoldenText) {
-    for (const GoldenCase &c : kCases) {
-        if (std::string(c.families).find(familyLetter(family_)) == std::string::npos) continue;
+    for (const vtest::GoldenCase &c : kCases) {
+        if (std::string(c.families).find(vtest::familyLetter(family_)) == std::string::npos) continue;
         SCOPED_TRACE(c.name);
         auto r = run(c.words);
         EXPECT_EQ(r.status, VELMAR_OK);
