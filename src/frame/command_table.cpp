@@ -54,7 +54,7 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"getsleduplinkstatus", VelmarGetSledUplinkStatus, "Display sled network switch uplink status", VelmarGetSledUplinkStatusHelp, VELMAR_IF_ANY, 0x09},
     {"getslotname", VelmarGetslotname, "gets the name of the slot in the chassis", VelmarGetslotnameHelp, VELMAR_IF_ANY, 0},
     {"getssninfo", VelmarGetssninfo, "display session information", VelmarGetssninfoHelp, VELMAR_IF_ANY, 0},
-    {"getstoragemoduleinfo", nullptr /* VelmarGetStorageSledInfo */, "get storage module configuration and status information", nullptr /* VelmarGetStorageSledInfoHelp */, VELMAR_IF_ANY, 0x09},
+    {"getstoragemoduleinfo", VelmarGetStorageSledInfo, "get storage module configuration and status information", VelmarGetStorageSledInfoHelp, VELMAR_IF_ANY, 0x09},
     {"getsvctag", VelmarGetsvctag, "display service tag information", VelmarGetsvctagHelp, VELMAR_IF_ANY, 0},
     {"getsysinfo", VelmarGetsysinfo, "display general ZHC and system information", VelmarGetsysinfoHelp, VELMAR_IF_ANY, 0},
     {"gettracelog", VelmarGettracelog, "display the ZHC diagnostic trace log", VelmarGettracelogHelp, VELMAR_IF_ANY, 0},

@@ -26,6 +26,7 @@ const vtest::GoldenCase kCases[] = {
     {"help_getslotname", {"help", "getslotname"}, "bo"},
     {"getsleduplinkstatus", {"getsleduplinkstatus"}, "o"},
     {"help_getsleduplinkstatus", {"help", "getsleduplinkstatus"}, "o"},
+    {"help_getstoragemoduleinfo", {"help", "getstoragemoduleinfo"}, "o"},
 };
 
 // Whether the command runner was asked to run the program with these arguments (JSON array text).
@@ -356,7 +357,97 @@ TEST_F(SledChassis, SledUplinkStatusCases) {
 
 TEST_F(Chassis, SledReportsAreRefusedOffTheSledChassis) {
     for (const char *cmd : {"getsleduplinkstatus", "getstoragemoduleinfo"}) {
+        // Unsupported off the sled chassis.
         auto r = run({cmd});
         EXPECT_EQ(r.status, VELMAR_ERR_NOT_SUPPORTED) << cmd;
     }
+}
+
+namespace {
+// A storage sled in slot 4 of the sled chassis, split between two hosts.
+void storageSledInSlot4() {
+    vtest::fact("slot", "4", "status", "8");
+    for (const auto &[field, v] : std::vector<std::pair<const char *, const char *>>{
+             {"present", "1"}, {"bladeSlot", "4"}, {"bladeName", "StorageSled-4"}, {"bladeModel", "PS-M8"}, {"bladeHealth", "3"}})
+        vtest::fact("server", "4", field, v);
+    for (const auto &[field, v] : std::vector<std::pair<const char *, const char *>>{{"serviceTag", "SSTAG04"},
+                                                                                      {"assetTag", "AT-77"},
+                                                                                      {"fqdd", "System.Modular.04"},
+                                                                                      {"mode", "1"},
+                                                                                      {"controllers", "2"},
+                                                                                      {"controllerType", "1"},
+                                                                                      {"disks1", "8"},
+                                                                                      {"disks2", "8"},
+                                                                                      {"server1", "node-2a"},
+                                                                                      {"server2", "SLSV004"}})
+        vtest::fact("storagesled", "4", field, v);
+}
+
+std::string info(const std::string &label, const std::string &v) { return label + std::string(47 - label.size(), ' ') + " = " + v + "\n"; }
+std::string conn(const std::string &label, const std::string &v) { return label + std::string(52 - label.size(), ' ') + " = " + v + "\n"; }
+} // namespace
+
+TEST_F(SledChassis, StorageModuleListAndDetail) {
+    storageSledInSlot4();
+    auto all = run({"getstoragemoduleinfo"});
+    EXPECT_EQ(all.status, VELMAR_OK);
+    EXPECT_EQ(all.out, vtest::golden("sled_getstoragemoduleinfo", all.out));
+    EXPECT_NE(all.out.find("Storage-4                       System.Modular.04               \n"), std::string::npos) << all.out;
+
+    auto one = run({"getstoragemoduleinfo", "-c", "System.Modular.04"});
+    EXPECT_EQ(one.status, VELMAR_OK);
+    EXPECT_EQ(one.out, info("Storage-4 FQDD", "System.Modular.04") + info("Chassis Slot", "4") + info("Name", "StorageSled-4") +
+                           info("Model", "PS-M8") + info("Status", "OK") + info("Service Tag", "SSTAG04") +
+                           info("Asset Tag", "AT-77") + info("Intrusion State", "Closed") +
+                           info("Storage Mode", "Split dual host") + info("Number of Controllers", "2") +
+                           info("FQDD", "RAID.Modular.4-1") + conn("     Physical Disk Slots", "0-7") +
+                           conn("     Connected Server", "node-2a") + "\n" + info("FQDD", "RAID.Modular.4-2") +
+                           conn("     Physical Disk Slots", "8-15") + conn("     Connected Server", "SLSV004") + "\n");
+
+    // Joined: one controller block, all sixteen disks; an unhealthy, opened sled without an asset tag.
+    vtest::fact("storagesled", "4", "mode", "0");
+    vtest::fact("storagesled", "4", "disks1", "16");
+    vtest::fact("storagesled", "4", "controllerType", "0");
+    vtest::fact("storagesled", "4", "assetTag", "");
+    vtest::fact("storagesled", "4", "intrusion", "1");
+    vtest::fact("server", "4", "bladeHealth", "4");
+    auto joined = run({"getstoragemoduleinfo", "-c", "System.Modular.04"});
+    EXPECT_EQ(joined.status, VELMAR_OK);
+    EXPECT_NE(joined.out.find(info("Status", "Not OK")), std::string::npos);
+    EXPECT_NE(joined.out.find(info("Asset Tag", "N/A") + info("Intrusion State", "Open") + info("Storage Mode", "Joined")),
+              std::string::npos);
+    EXPECT_NE(joined.out.find(info("FQDD", "NonRAID.Modular.4-1") + conn("     Physical Disk Slots", "0-15")), std::string::npos);
+    EXPECT_EQ(joined.out.find("-2\n"), std::string::npos);
+}
+
+TEST_F(SledChassis, StorageModuleErrors) {
+    storageSledInSlot4();
+    // The FQDD is matched exactly, case counting.
+    for (const char *fqdd : {"System.Modular.05", "system.modular.04"}) {
+        auto r = run({"getstoragemoduleinfo", "-c", fqdd});
+        EXPECT_EQ(r.status, VELMAR_OK);
+        EXPECT_EQ(r.out, "ERROR: SWC0244 : Invalid Fully Qualified Device Descriptor (FQDD).\n");
+    }
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"getstoragemoduleinfo", "-x"},
+                                                  {"getstoragemoduleinfo", "-c", "System.Modular.04", "more"}}) {
+        auto r = run(words);
+        EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX);
+        EXPECT_EQ(r.out, kSyntax);
+    }
+    vtest::fail("SERVER.BladeInfo.get", 0x2E05);
+    auto list = run({"getstoragemoduleinfo"});
+    EXPECT_EQ(list.status, 0x2E05u);
+    EXPECT_EQ(list.out, "");
+    auto one = run({"getstoragemoduleinfo", "-c", "System.Modular.04"});
+    EXPECT_EQ(one.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(one.out, kSyntax);
+
+    vtest::fail("SERVER.BladeInfo.get", 0, 0);
+    vtest::fail("bm_get_blade_slot_info", 0x2E05);
+    auto slots = run({"getstoragemoduleinfo"});
+    EXPECT_EQ(slots.status, 0x2E05u);
+    EXPECT_EQ(slots.out, "<Storage Slot>                  <FQDD>                          \n");
+    auto search = run({"getstoragemoduleinfo", "-c", "System.Modular.04"});
+    EXPECT_EQ(search.status, 0x2E05u);
+    EXPECT_EQ(search.out, "ERROR: SWC0244 : Invalid Fully Qualified Device Descriptor (FQDD).\n");
 }
