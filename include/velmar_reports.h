@@ -64,6 +64,10 @@ void appendCell(std::string &line, int width, std::string_view text, size_t maxC
  * freed, "Unable to allocate memory needed to perform operation." is printed and null returned. */
 void **optionTable(std::initializer_list<void *> entries);
 
+/* Option-less commands: any argument after the name prints "Invalid syntax. The specified subcommand does not
+ * require any options." and gives 0x6202 (no failure tail); otherwise 0. */
+VelmarStatus refuseOptions(int argc);
+
 /* atoi-like reading of a code text: leading blanks and sign, digits up to the first other character; 0 when none. */
 long codeValue(const char *text);
 

@@ -212,6 +212,14 @@ static_assert(offsetof(BmStorageArrayInfo, log) == 508, "log");
 static_assert(sizeof(BmStorageArrayInfo) == 54964, "BmStorageArrayInfo");
 #endif
 
+/* The slot list of a server location: bladePresent<loc> and bladeMasterSlot<loc> (loc its text), then
+ * bladeSlotName<slot>, bladeSystemName<slot> (the server's host name) and bladeDNSName<slot>; 0 or a status. */
+uint32_t MMSGetBladeInfoByClt(char *list, uint32_t size, const BladeLoc *loc, uint32_t sid);
+
+/* The uplink list of a multi-node sled (kind 1): PortNum1..4 and LinkStatus1..4 (1 and 2 on I/O module A1,
+ * 3 and 4 on A2; status 2 up, 1 down, 4 disabled) into a 1024-byte buffer; 0 or a status. */
+uint32_t AbsGetSledLinkStatus(const BladeLoc *loc, uint32_t kind, char *list);
+
 /* Clears a server's event log; statuses as the actions. */
 uint32_t BladeClearSelClt(uint32_t sid, const BladeLoc *loc);
 

@@ -41,6 +41,32 @@ uint32_t bm_get_blade_slot_info(uint32_t slot, BladeSlotInfo *info) {
     return 0;
 }
 
+uint32_t MMSGetBladeInfoByClt(char *list, uint32_t size, const BladeLoc *loc, uint32_t) {
+    if (uint32_t f = sim::fault("MMSGetBladeInfoByClt")) return f;
+    BladeSlotInfo slot{};
+    const std::string id = sim::locText(loc);
+    if (list == nullptr || id.empty() || bm_get_blade_slot_info(loc->slot, &slot) != 0) return sim::kNotFound;
+    const bool extension = loc->subSlot == 0 && (slot.slotStatus == SLOT_STATUS_EXTENSION ||
+                                                 slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS);
+    const std::string n = std::to_string(loc->slot);
+    std::string text = "bladePresent" + id + "=" + sim::presenceWord(*loc, slot);
+    text += ",bladeMasterSlot" + id + "=" + (extension ? std::to_string(slot.masterSlot) : std::string());
+    for (const char *field : {"bladeSlotName", "bladeSystemName", "bladeDNSName"})
+        text += std::string(",") + field + n + "=" + sim::factOr("server", id, field, "");
+    return sim::copyOut(text, list, size);
+}
+
+uint32_t AbsGetSledLinkStatus(const BladeLoc *loc, uint32_t kind, char *list) {
+    if (uint32_t f = sim::fault("AbsGetSledLinkStatus")) return f;
+    if (loc == nullptr || list == nullptr || kind != 1) return sim::kNotFound;
+    const int64_t status = sim::factInt("slot", std::to_string(loc->slot), "status", 0);
+    if (status != SLOT_STATUS_MULTINODE_SLED && status != SLOT_STATUS_MULTINODE_SLED_NO_IDS) return sim::kNotFound;
+    std::string text;
+    for (const auto &[field, value] : sim::factFields("uplink", std::to_string(loc->slot)))
+        text += (text.empty() ? "" : ",") + field + "=" + value;
+    return sim::copyOut(text, list, 1024);
+}
+
 uint32_t bm_is_blade_present(const BladeLoc *loc, uint8_t *present) {
     if (loc == nullptr || present == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("bm_is_blade_present")) return f;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "prop_table.h"
 #include "session_rights.h"
 #include "store.h"
+#include "jobs_sim.h"
 
 namespace fs = std::filesystem;
 
@@ -147,6 +149,15 @@ Answer answer(const std::string &path, const std::vector<std::string> &args) {
                              sim::factInt("zhcunit", active == "1" ? "2" : "1", "present", 0) != 0;
         a.status = standby ? 0 : 1;
         if (standby) sim::journal("event", "standby controller restart", nlohmann::json(args).dump());
+    } else if (path == "/bin/date" && !args.empty() && args.back().rfind('+', 0) == 0 &&
+               sim::factInt("runner", path, "status", 0) == 0) {
+        // The controller's clock, in the format of the "+FORMAT" argument.
+        const time_t now = static_cast<time_t>(sim::wallClock());
+        struct tm when {};
+        gmtime_r(&now, &when);
+        char text[128] = "";
+        std::strftime(text, sizeof text, args.back().c_str() + 1, &when);
+        a.output = std::string(text) + "\n";
     } else if (auto canned = sim::fact("runner", path, "output")) {
         a.status = static_cast<int>(sim::factInt("runner", path, "status", 0));
         a.output = *canned;

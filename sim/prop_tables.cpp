@@ -127,6 +127,25 @@ uint32_t powerWord(const std::string &loc, int64_t slotStatus) {
     return code;
 }
 
+// A storage sled's keys of the server list, built from its storagesled facts (the same facts as the blade
+// manager's storage sled record): identity and state, then per controller c the disks and connected server.
+std::string storageSledKeys(const std::string &loc, bool hasTag) {
+    std::string list;
+    const auto field = [&](const char *name, const char *def = "") { return sim::factOr("storagesled", loc, name, def); };
+    if (!hasTag) append(list, "bladeSvcTag" + loc + "=" + field("serviceTag"));
+    append(list, "StorageFQDD" + loc + "=" + field("fqdd"));
+    append(list, "StorageTransState" + loc + "=" + field("intrusion", "0"));
+    append(list, "StorageMode" + loc + "=" + field("mode", "0"));
+    append(list, "storageNumControllers" + loc + "=" + field("controllers", "1"));
+    append(list, "StorageControllerType" + loc + "=" + field("controllerType", "1"));
+    for (int c = 1; c <= 2; ++c) {
+        const std::string n = std::to_string(c);
+        append(list, "StoragePhysicalDisks_" + loc + "_" + n + "=" + field(("disks" + n).c_str()));
+        append(list, "bladeName_" + loc + "_" + n + "=" + field(("server" + n).c_str()));
+    }
+    return list;
+}
+
 uint32_t bladeInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = sim::fault("SERVER.BladeInfo.get")) return f;
     std::map<std::string, int64_t> slotStatus;
@@ -149,8 +168,13 @@ uint32_t bladeInfoGet(uint32_t, char *buf, uint32_t size) {
         else if (status == 8 && present) word = "8";
         append(list, "bladePresent" + loc + "=" + word);
         append(list, "bladePowerStatus" + loc + "=" + std::to_string(powerWord(loc, status)));
+        bool hasTag = false;
         for (; i < end; ++i)
-            if (rows[i].field.rfind("blade", 0) == 0) append(list, rows[i].field + loc + "=" + rows[i].value);
+            if (rows[i].field.rfind("blade", 0) == 0) {
+                append(list, rows[i].field + loc + "=" + rows[i].value);
+                hasTag = hasTag || rows[i].field == "bladeSvcTag";
+            }
+        if (l && l->subSlot == 0 && status == SLOT_STATUS_STORAGE_SLED) append(list, storageSledKeys(loc, hasTag));
     }
     return sim::copyOut(list, buf, size);
 }
@@ -486,3 +510,5 @@ int parseValueFromList(const char *list, const char *key, char *out, uint32_t si
 }
 
 } // extern "C"
+
+std::string sim::presenceWord(const BladeLoc &loc, const BladeSlotInfo &slot) { return serverPresenceWord(loc, slot); }

@@ -26,6 +26,8 @@ uint32_t logClearZulAction(uint32_t sid, const char *text);
 // Servers' event logs (sim/chassis_log.cpp), reached through the blade manager's action 0x17 and kind 0x20.
 uint32_t serverLogToFile(const BladeLoc *loc, uint32_t sid, const char *path, uint32_t size);
 uint32_t storageArrayInfo(uint32_t slot, void *buffer, uint32_t size);
+// Presence word of a server location as the SERVER lists carry it (0, 1, 3, 4, 6 or 8).
+std::string presenceWord(const BladeLoc &loc, const BladeSlotInfo &slot);
 
 } // namespace sim
 

@@ -62,6 +62,12 @@ void **optionTable(std::initializer_list<void *> entries) {
     return table;
 }
 
+VelmarStatus refuseOptions(int argc) {
+    if (argc <= 1) return VELMAR_OK;
+    VelmarError("Invalid syntax. The specified subcommand does not require any options.");
+    return VELMAR_ERR_SYNTAX;
+}
+
 long codeValue(const char *text) {
     if (text == nullptr) return 0;
     errno = 0;

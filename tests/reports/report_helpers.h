@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "store.h"
@@ -24,6 +25,15 @@ class SledChassis : public Chassis {
 protected:
     void SetUp() override { open("sled"); }
 };
+
+// A golden case: its file name, the command line and the families it runs on ("bso": blade, storage, sled).
+struct GoldenCase {
+    const char *name;
+    std::vector<std::string> words;
+    const char *families;
+};
+
+inline char familyLetter(const std::string &f) { return f == "blade" ? 'b' : f == "storage" ? 's' : 'o'; }
 
 inline std::filesystem::path goldenDir() { return std::filesystem::path(__FILE__).parent_path() / "golden"; }
 

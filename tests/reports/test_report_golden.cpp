@@ -9,13 +9,7 @@ using vtest::EachFamily;
 
 namespace {
 
-struct GoldenCase {
-    const char *name;
-    std::vector<std::string> words;
-    const char *families; // "bso": blade, storage, sled
-};
-
-const GoldenCase kCases[] = {
+const vtest::GoldenCase kCases[] = {
     {"getsysinfo", {"getsysinfo"}, "bso"},
     {"getsysinfo_A", {"getsysinfo", "-A"}, "bso"},
     {"getmodinfo", {"getmodinfo"}, "bso"},
@@ -32,15 +26,13 @@ const GoldenCase kCases[] = {
     {"help_getioinfo", {"help", "getioinfo"}, "bs"},
 };
 
-char familyLetter(const std::string &f) { return f == "blade" ? 'b' : f == "storage" ? 's' : 'o'; }
-
 } // namespace
 
 class ReportGolden : public EachFamily {};
 
 TEST_P(ReportGolden, DefaultChassisReportsMatchTheirGoldenText) {
-    for (const GoldenCase &c : kCases) {
-        if (std::string(c.families).find(familyLetter(family_)) == std::string::npos) continue;
+    for (const vtest::GoldenCase &c : kCases) {
+        if (std::string(c.families).find(vtest::familyLetter(family_)) == std::string::npos) continue;
         SCOPED_TRACE(c.name);
         auto r = run(c.words);
         EXPECT_EQ(r.status, VELMAR_OK);
