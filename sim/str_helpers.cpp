@@ -31,7 +31,7 @@ int IsValidEmailAddr(const char *text) {
 int IsValidChassisName(const char *name) {
     if (name == nullptr || *name == '\0') return 0;
     const size_t n = std::strlen(name);
-    if (name[0] == ' ' || name[n - 1] == ' ') return 0;
+    if (name[0] == ' ' || name[0] == '-' || name[n - 1] == ' ') return 0;
     for (const char *p = name; *p; ++p)
         if (*p < 0x20 || *p > 0x7E) return 0;
     return 1;

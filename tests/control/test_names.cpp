@@ -115,6 +115,7 @@ TEST_F(NameWrites, SetchassisnameChecksAndWrites) {
         {{"setchassisname"}, VELMAR_ERR_SYNTAX, kSyntax},
         {{"setchassisname", "a", "b"}, VELMAR_ERR_SYNTAX, kSyntax},
         {{"setchassisname", ""}, VELMAR_ERR_FAILED, kInvalid},
+        {{"setchassisname", "-n"}, VELMAR_ERR_FAILED, kInvalid},
         {{"setchassisname", name65}, VELMAR_ERR_REFUSED_STATE,
          "The length of the value is invalid. Permitted length is less than 65.\n"},
     });
