@@ -4,8 +4,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,32 @@ std::string networkToolOutput(const std::string &path, const std::vector<std::st
 Answer answer(const std::string &path, const std::vector<std::string> &args) {
     Answer a;
     const std::string last = args.empty() ? std::string() : args.back();
+    if (path == "/bin/date" && args.size() == 2) {
+        // date MMDDhhmmYYYY.ss sets the controller's clock: the simulation keeps its offset from this
+        // machine's clock, which it never touches.
+        std::tm t{};
+        int mon = 0;
+        if (std::sscanf(last.c_str(), "%2d%2d%2d%2d%4d.%2d", &mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_year,
+                        &t.tm_sec) != 6) {
+            a.status = 1;
+            a.output = "date: invalid date '" + last + "'\n";
+            return a;
+        }
+        t.tm_mon = mon - 1;
+        t.tm_year -= 1900;
+        t.tm_isdst = -1;
+        const std::time_t target = std::mktime(&t);
+        if (target == static_cast<std::time_t>(-1)) {
+            a.status = 1;
+            return a;
+        }
+        sim::setFact("clock", "zhc", "offsetSeconds", std::to_string(static_cast<long long>(target - std::time(nullptr))));
+        return a;
+    }
+    if (path == "/etc/init.d/localtime.sh" && args.size() == 3 && args[1] == "reload") {
+        sim::setFact("clock", "zhc", "timezone", last);
+        return a;
+    }
     if (path == "/bin/mkdir") {
         const std::string host = sim::hostPath(last);
         std::error_code ec;

@@ -80,7 +80,7 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"setled", VelmarSetled, "set state of the LEDs on a module", VelmarSetledHelp, VELMAR_IF_ANY, 0},
     {"setniccfg", nullptr /* VelmarSetniccfg */, "modify network configuration properties", nullptr /* VelmarSetniccfgHelp */, VELMAR_IF_ANY, 0},
     {"setpciecfg", nullptr /* VelmarSetpciecfg */, "configure pcie slot/adapter assignment state", nullptr /* VelmarSetpciecfgHelp */, VELMAR_IF_ANY, 0x41},
-    {"setzultime", nullptr /* VelmarSetzultime */, "set the time on the ZHC", nullptr /* VelmarSetzultimeHelp */, VELMAR_IF_ANY, 0},
+    {"setzultime", VelmarSetzultime, "set the time on the ZHC", VelmarSetzultimeHelp, VELMAR_IF_ANY, 0},
     {"setslotname", VelmarSetslotname, "sets the name of the slot in the chassis", VelmarSetslotnameHelp, VELMAR_IF_ANY, 0},
     {"setsysinfo", VelmarSetsysinfo, "set the chassis name and chassis location", VelmarSetsysinfoHelp, VELMAR_IF_ANY, 0},
     {"setarraycfg", nullptr /* VelmarSetArrayConfig */, "configure's storage array properties", nullptr /* VelmarSetArrayConfigHelp */, VELMAR_IF_ANY, 0x48},
