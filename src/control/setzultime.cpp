@@ -32,9 +32,13 @@ VELMAR_API int setzultime_numopt = 6;
 
 void **VelmarSetzultimeInit(void);
 void VelmarSetzultimeUninit(void **table);
-int RunRemoteCommand(uint32_t sid, const std::vector<std::string> &argv, FILE **stream);
 
 } // extern "C"
+
+// Runs one program of the controller through the command runner with the session's rights and keeps its
+// output stream; 0 when a stream was opened, else the error number. The program's name and arguments are
+// separate words, never a shell line.
+int RunRemoteCommand(uint32_t sid, const std::vector<std::string> &argv, FILE **stream);
 
 namespace {
 
@@ -171,8 +175,6 @@ VelmarStatus zone(const char *subcommand, const std::string &z) {
 
 } // namespace
 
-extern "C" {
-
 int RunRemoteCommand(uint32_t sid, const std::vector<std::string> &argv, FILE **stream) {
     std::vector<char *> words;
     for (const std::string &w : argv) words.push_back(const_cast<char *>(w.c_str()));
@@ -182,6 +184,8 @@ int RunRemoteCommand(uint32_t sid, const std::vector<std::string> &argv, FILE **
     if (*stream != nullptr) return 0;
     return errno != 0 ? errno : EIO;
 }
+
+extern "C" {
 
 void **VelmarSetzultimeInit(void) {
     setzultime_u = arg_str0("u", nullptr, "utctime", nullptr);

@@ -187,3 +187,19 @@ TEST_F(Setzultime, OperatorMayListButNotChange) {
     EXPECT_EQ(run({"setzultime", "-z", "US*"}).status, VELMAR_OK);
     EXPECT_EQ(run({"setzultime", "-z", "?"}).status, VELMAR_OK);
 }
+
+TEST_F(Setzultime, HelpShowsTheThreeFormsAndExamples) {
+    auto r = run({"help", "setzultime"});
+    EXPECT_EQ(r.status, VELMAR_OK);
+    const std::string rule(79, '-');
+    EXPECT_EQ(r.out.rfind("\nsetzultime -- set the time on the ZHC\n\nUsage:\n\n"
+                          "velmar setzultime -d <YYYYMMDDhhmmss.mmmmmmsoff>\n"
+                          "velmar setzultime -l <YYYYMMDDhhmmss>\n"
+                          "velmar setzultime -z ?|<timezone>|<timezone_prefix>*\n\n" + rule + "\n\nValid Options:\n\n",
+                          0),
+              0u);
+    for (const char *line : {"     <YYYYMMDDhhmmss> is exactly as per the -d option.\n",
+                             "  velmar setzultime -l 20071024150230\n\n", "  velmar setzultime -z US/Pacific\n\n",
+                             "  velmar setzultime -z US*\n\n", "NOTES :\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
