@@ -220,6 +220,14 @@ FILE *popen_rpc(uint32_t sid, const char *path, char *const argv[], const char *
         errno = 0x2E43;
         return nullptr;
     }
+    // Setting the clock or the time zone needs configuration administration.
+    if (path != nullptr &&
+        (std::string_view(path) == "/bin/date" || std::string_view(path) == "/etc/init.d/hwclock.sh" ||
+         std::string_view(path) == "/etc/init.d/localtime.sh") &&
+        (sim::sessionPrivileges(sid).value_or(0) & 0x2u) == 0) {
+        errno = 0x2018;
+        return nullptr;
+    }
     Answer a = run("popen_rpc", path, argv);
     if (a.status != 0 && a.output.empty()) {
         errno = a.status; // the reason the program could not be started

@@ -1,10 +1,12 @@
 // setzultime: option rules, the date fields, the time with its offset from GMT, the programs run (argument
 // vectors), the clock offset the simulation keeps, the zone listings and changes, and the privilege gate.
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "cmd_runner.h"
 #include "fixture.h"
 #include "sim.h"
 #include "store.h"
@@ -202,4 +204,14 @@ TEST_F(Setzultime, HelpShowsTheThreeFormsAndExamples) {
                              "  velmar setzultime -l 20071024150230\n\n", "  velmar setzultime -z US/Pacific\n\n",
                              "  velmar setzultime -z US*\n\n", "NOTES :\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
+TEST_F(Setzultime, TheRunnerRefusesAClockChangeWithoutRights) {
+    loginAs("operator");
+    char date[] = "/bin/date", arg[] = "102415022007.30";
+    char *argv[] = {date, arg, nullptr};
+    errno = 0;
+    EXPECT_EQ(popen_rpc(sid_, date, argv, "r"), nullptr);
+    EXPECT_EQ(errno, 0x2018);
+    EXPECT_EQ(sim::factOr("clock", "zhc", "offsetSeconds", "unset"), "unset");
 }
