@@ -128,7 +128,9 @@ Answer answer(const std::string &path, const std::vector<std::string> &args) {
             a.status = 1;
             return a;
         }
-        sim::setFact("clock", "zhc", "offsetSeconds", std::to_string(static_cast<long long>(target - std::time(nullptr))));
+        const int64_t kept = sim::factInt("clock", "zhc", "offsetSeconds", 0);
+        sim::setFact("clock", "zhc", "offsetSeconds",
+                     std::to_string(static_cast<int64_t>(target) - (sim::controllerTime() - kept)));
         return a;
     }
     if (path == "/etc/init.d/localtime.sh" && args.size() == 3 && args[1] == "reload") {

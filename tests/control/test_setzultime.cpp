@@ -40,10 +40,9 @@ protected:
             if (e.text == "cfg notify" && e.detail == "ZHC_TIME_timezone_string") ++n;
         return n;
     }
-    // The controller time the simulation now keeps, as YYYYMMDDhhmmss.
+    // The controller's wall clock, to the minute.
     static std::string controllerTime() {
-        const long long offset = std::atoll(sim::factOr("clock", "zhc", "offsetSeconds", "0").c_str());
-        const std::time_t now = std::time(nullptr) + offset;
+        const std::time_t now = static_cast<std::time_t>(sim::controllerTime());
         std::tm t{};
         gmtime_r(&now, &t);
         char buf[16];
@@ -214,4 +213,11 @@ TEST_F(Setzultime, TheRunnerRefusesAClockChangeWithoutRights) {
     EXPECT_EQ(popen_rpc(sid_, date, argv, "r"), nullptr);
     EXPECT_EQ(errno, 0x2018);
     EXPECT_EQ(sim::factOr("clock", "zhc", "offsetSeconds", "unset"), "unset");
+}
+
+TEST_F(Setzultime, TheChassisLogFollowsTheNewClock) {
+    ASSERT_EQ(run({"setzultime", "-l", "20071024150230"}).status, VELMAR_OK);
+    ASSERT_EQ(run({"setassettag", "TAG-2007"}).status, VELMAR_OK); // a configuration change is logged
+    const std::string newest = run({"chassislog", "view", "-n", "1"}).out;
+    EXPECT_NE(newest.find("Timestamp       = 2007-10-24 15:0"), std::string::npos) << newest;
 }
