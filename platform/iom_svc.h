@@ -59,6 +59,8 @@ uint32_t IOMPresence(uint32_t sid, const char *name, uint8_t *present);
 uint32_t iom_get_bypass_mode(uint32_t n, int *mode);
 /* The property list of module n (keys ending in n), cut to size - 1 characters. */
 uint32_t IOMGetInfoByIndex(char *list, uint32_t size, uint32_t n);
+/* Turns the identify LED of module n on (state 1) or off (state 0) for the session. */
+uint32_t iom_identify(uint32_t n, uint32_t state, uint32_t sid);
 
 #ifdef __cplusplus
 static_assert(sizeof(IomInfoRecord) == 312, "IomInfoRecord");

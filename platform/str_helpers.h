@@ -12,6 +12,9 @@ int StrEqual(const char *a, const char *b);
 int StrEqualNoCase(const char *a, const char *b);
 int IsNumber(const char *text);
 int IsValidEmailAddr(const char *text);
+/* Nonzero when the text may name the chassis: not empty, printable ASCII, not beginning
+ * with a blank or a hyphen, not ending with a blank. */
+int IsValidChassisName(const char *name);
 /* Decodes the %XX escapes of in (length bytes) into out (which may be in); nonzero on success. */
 int HttpDecodeSpecialCharacters(const char *in, char *out, uint32_t length);
 /* Nonzero for a decimal number, or a hexadecimal one with or without "0x". */

@@ -391,6 +391,13 @@ uint32_t serverInfoSet(uint32_t sid, const char *list) {
             journal("event", "server dns name enable", id + " " + value);
             continue;
         }
+        if (key == "bladeName") {
+            // the slot name: the bladeSlotName fact, unique among the slots
+            for (const std::string &other : factIds("server"))
+                if (other != id && factOr("server", other, "bladeSlotName", "") == value) return 0x5214;
+            if (!setFact("server", id, "bladeSlotName", value)) return kStoreFailure;
+            continue;
+        }
         if (!fact("server", id, key)) return 0x2E20;
         if (!setFact("server", id, key, value)) return kStoreFailure;
     }

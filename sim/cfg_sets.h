@@ -39,3 +39,14 @@ uint32_t serverInfoSet(uint32_t sid, const char *list);
 uint32_t zulTuneSet(uint32_t sid, const char *list);
 
 } // namespace sim
+
+namespace sim {
+
+// The identification LEDs: SYSTEM/ChassisLEDState and ZHC/ZHCLedState take a bare "0" or "1",
+// SERVER/ServerLEDState "bladeNum=<location>,bladeLEDState=0x10|0x20". The states are `led` facts
+// (chassis, zhc) and the servers' bladeLEDState facts ("0" steady, "1" blinking).
+uint32_t chassisLedSet(uint32_t sid, const char *state);
+uint32_t zhcLedSet(uint32_t sid, const char *state);
+uint32_t serverLedSet(uint32_t sid, const char *list);
+
+} // namespace sim

@@ -112,7 +112,7 @@ int64_t parseProfileTime(const nlohmann::json &v) {
     return static_cast<int64_t>(timegm(&tmv));
 }
 
-int64_t now() { return static_cast<int64_t>(::time(nullptr)) + clockMs() / 1000; }
+int64_t now() { return controllerTime(); }
 
 constexpr struct {
     const char *name;

@@ -4,9 +4,11 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,34 @@ std::string networkToolOutput(const std::string &path, const std::vector<std::st
 Answer answer(const std::string &path, const std::vector<std::string> &args) {
     Answer a;
     const std::string last = args.empty() ? std::string() : args.back();
+    if (path == "/bin/date" && args.size() == 2 && last.rfind('+', 0) != 0) {
+        // date MMDDhhmmYYYY.ss sets the controller's clock: the simulation keeps its offset from this
+        // machine's clock, which it never touches.
+        std::tm t{};
+        int mon = 0;
+        if (std::sscanf(last.c_str(), "%2d%2d%2d%2d%4d.%2d", &mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_year,
+                        &t.tm_sec) != 6) {
+            a.status = 1;
+            a.output = "date: invalid date '" + last + "'\n";
+            return a;
+        }
+        t.tm_mon = mon - 1;
+        t.tm_year -= 1900;
+        t.tm_isdst = -1;
+        const std::time_t target = std::mktime(&t);
+        if (target == static_cast<std::time_t>(-1)) {
+            a.status = 1;
+            return a;
+        }
+        const int64_t kept = sim::factInt("clock", "zhc", "offsetSeconds", 0);
+        sim::setFact("clock", "zhc", "offsetSeconds",
+                     std::to_string(static_cast<int64_t>(target) - (sim::controllerTime() - kept)));
+        return a;
+    }
+    if (path == "/etc/init.d/localtime.sh" && args.size() == 3 && args[1] == "reload") {
+        sim::setFact("clock", "zhc", "timezone", last);
+        return a;
+    }
     if (path == "/bin/mkdir") {
         const std::string host = sim::hostPath(last);
         std::error_code ec;
@@ -151,8 +181,8 @@ Answer answer(const std::string &path, const std::vector<std::string> &args) {
         if (standby) sim::journal("event", "standby controller restart", nlohmann::json(args).dump());
     } else if (path == "/bin/date" && !args.empty() && args.back().rfind('+', 0) == 0 &&
                sim::factInt("runner", path, "status", 0) == 0) {
-        // The controller's clock, in the format of the "+FORMAT" argument.
-        const time_t now = static_cast<time_t>(sim::wallClock());
+        // The controller's clock (with the offset that setting it left), in the format of "+FORMAT".
+        const time_t now = static_cast<time_t>(sim::controllerTime());
         struct tm when {};
         gmtime_r(&now, &when);
         char text[128] = "";
@@ -201,6 +231,14 @@ FILE *popen_rpc(uint32_t sid, const char *path, char *const argv[], const char *
     if (path != nullptr && (std::string_view(path) == "/sbin/reboot" || std::string_view(path) == "/usr/bin/peerdtest") &&
         (sim::sessionPrivileges(sid).value_or(0) & 0x12u) == 0) {
         errno = 0x2E43;
+        return nullptr;
+    }
+    // Setting the clock or the time zone needs configuration administration.
+    if (path != nullptr &&
+        (std::string_view(path) == "/bin/date" || std::string_view(path) == "/etc/init.d/hwclock.sh" ||
+         std::string_view(path) == "/etc/init.d/localtime.sh") &&
+        (sim::sessionPrivileges(sid).value_or(0) & 0x2u) == 0) {
+        errno = 0x2018;
         return nullptr;
     }
     Answer a = run("popen_rpc", path, argv);

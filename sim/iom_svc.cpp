@@ -85,6 +85,17 @@ uint32_t iom_set_power_state(uint32_t n, uint32_t state, uint32_t sid) {
     return sim::iomPowerCycle(n, sid);
 }
 
+uint32_t iom_identify(uint32_t n, uint32_t state, uint32_t sid) {
+    if (uint32_t f = sim::fault("iom_identify")) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (!validModule(n) || !present(n)) return 0x5202;
+    if (state > 1) return 0x2E20;
+    const std::string id = std::to_string(n);
+    if (!sim::setFact("iom", id, "iomIdentify", state ? "1" : "0")) return sim::kStoreFailure;
+    sim::journal("event", "led", "switch-" + id + (state ? " 1" : " 0"));
+    return 0;
+}
+
 uint32_t IOMPresence(uint32_t, const char *name, uint8_t *presentOut) {
     if (name == nullptr || presentOut == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("IOMPresence")) return f;

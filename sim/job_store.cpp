@@ -114,7 +114,7 @@ void answerWith(JobStoreAnswer *answer, uint32_t code, std::string_view id) {
 
 } // namespace
 
-int64_t wallClock() { return static_cast<int64_t>(std::time(nullptr)) + clockMs() / 1000; }
+int64_t wallClock() { return controllerTime(); }
 
 std::string jobAdd(Job job) {
     if (job.id.empty()) job.id = nextJobId();

@@ -397,6 +397,7 @@ const PropertySetEntry kSystemTable[] = {
     {"PSUInfo", nullptr, sim::psuInfoSet, nullptr},
     {"powerAction", nullptr, sim::chassisPowerAction, nullptr},
     {"SystemHealth", systemHealthGet, nullptr, nullptr},
+    {"ChassisLEDState", nullptr, sim::chassisLedSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kNicTable[] = {
@@ -422,6 +423,7 @@ const PropertySetEntry kServerTable[] = {
     {"BladeInfo", bladeInfoGet, sim::serverInfoSet, nullptr},
     {"BladeIPv6Info", nullptr, sim::serverInfoSet, nullptr},
     {"powerAction", nullptr, sim::serverPowerAction, nullptr},
+    {"ServerLEDState", nullptr, sim::serverLedSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kSwitchTable[] = {
@@ -444,6 +446,7 @@ const PropertySetEntry kZhcTable[] = {
     {"QorfResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
     {"zhcRedundancy", zhcRedundancyGet, nullptr, nullptr},
     {"zhc_health", zhcHealthGet, nullptr, nullptr},
+    {"ZHCLedState", nullptr, sim::zhcLedSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 // The session manager's user lists: switching a user on or off and setting its privileges.

@@ -525,6 +525,10 @@ int64_t clockMs() {
     return s.step() ? std::atoll(s.text(0).c_str()) : 0;
 }
 
+int64_t controllerTime() {
+    return static_cast<int64_t>(::time(nullptr)) + clockMs() / 1000 + factInt("clock", "zhc", "offsetSeconds", 0);
+}
+
 void advanceClock(int64_t ms) {
     Stmt s("INSERT INTO meta(key, value) VALUES('clock_ms', ?1) "
            "ON CONFLICT(key) DO UPDATE SET value=CAST(CAST(value AS INTEGER) + ?1 AS TEXT)");

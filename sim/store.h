@@ -127,6 +127,9 @@ bool setFault(std::string_view op, uint32_t status, int64_t count);
 // The simulated clock in milliseconds; OSSleep advances it.
 int64_t clockMs();
 void advanceClock(int64_t ms);
+// The controller's wall clock in seconds: this machine's time, the simulated clock and the offset that
+// setting the controller's time left (fact clock zhc offsetSeconds).
+int64_t controllerTime();
 
 // The merged profile of a family ("blade", "storage", "sled").
 nlohmann::json loadProfile(const std::string &family);

@@ -28,6 +28,15 @@ int IsValidEmailAddr(const char *text) {
     return 1;
 }
 
+int IsValidChassisName(const char *name) {
+    if (name == nullptr || *name == '\0') return 0;
+    const size_t n = std::strlen(name);
+    if (name[0] == ' ' || name[0] == '-' || name[n - 1] == ' ') return 0;
+    for (const char *p = name; *p; ++p)
+        if (*p < 0x20 || *p > 0x7E) return 0;
+    return 1;
+}
+
 // Decodes %XX escapes; a "%" without two hexadecimal digits after it fails. in and out may be the same.
 int HttpDecodeSpecialCharacters(const char *in, char *out, uint32_t length) {
     if (in == nullptr || out == nullptr) return 0;

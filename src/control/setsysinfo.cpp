@@ -1,0 +1,120 @@
+// setsysinfo: sets the chassis name (CHASSIS_name) or the chassis location (CHASSIS_location).
+#include <argtable2.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "trace_log.h"
+#include "velmar.h"
+#include "velmar_command.h"
+#include "velmar_handlers.h"
+#include "velmar_prop.h"
+
+extern "C" {
+
+VELMAR_API struct arg_str *setsysinfo_c;
+VELMAR_API struct arg_str *setsysinfo_string;
+VELMAR_API struct arg_end *setsysinfo_end;
+VELMAR_API int setsysinfo_numopt = 3;
+
+void **VelmarSetsysinfoInit(void);
+void VelmarSetsysinfoUninit(void **table);
+
+} // extern "C"
+
+namespace {
+
+constexpr const char *kSource = "setsysinfo.cpp";
+
+struct TableGuard {
+    void **table;
+    ~TableGuard() { VelmarSetsysinfoUninit(table); }
+};
+
+// What a selector of -c writes, the characters it refuses and its success line.
+struct Target {
+    std::string_view selector;
+    const char *key;
+    const char *forbidden;
+    const char *done;
+};
+constexpr Target kTargets[] = {
+    {"chassisname", "CHASSIS_name", "\"'&<>\\", "The chassis name was set successfully"},
+    {"chassislocation", "CHASSIS_location", "\"'&\\", "The chassis location was set successfully"},
+};
+
+VelmarStatus syntax() {
+    VelmarError(VELMAR_MSG_SYNTAX);
+    return VELMAR_ERR_SYNTAX;
+}
+
+} // namespace
+
+extern "C" {
+
+void **VelmarSetsysinfoInit(void) {
+    setsysinfo_c = arg_str0("c", nullptr, "string", nullptr);
+    setsysinfo_string = arg_strn(nullptr, nullptr, nullptr, 0, 1, "test");
+    setsysinfo_end = arg_end(20);
+    static void *table[3];
+    return velmar::fillOptionTable(table, {setsysinfo_c, setsysinfo_string, setsysinfo_end});
+}
+
+void VelmarSetsysinfoUninit(void **table) {
+    velmar::freeOptionTable(table, setsysinfo_numopt);
+    setsysinfo_c = nullptr;
+    setsysinfo_string = nullptr;
+    setsysinfo_end = nullptr;
+}
+
+VelmarStatus VelmarSetsysinfo(int argc, char **argv) {
+    void **table = VelmarSetsysinfoInit();
+    TableGuard guard{table};
+    if (argv == nullptr) {
+        velmar::traceMissingArgv(kSource, __LINE__);
+        return VELMAR_ERR_FAILED;
+    }
+    if (argc != 4 || table == nullptr || arg_parse(argc, argv, table) > 0 || setsysinfo_c->count == 0 ||
+        setsysinfo_string->count == 0)
+        return syntax();
+    const Target *target = nullptr;
+    for (const Target &t : kTargets)
+        if (t.selector == setsysinfo_c->sval[0]) target = &t;
+    if (target == nullptr) return syntax();
+    const char *text = setsysinfo_string->sval[0];
+    if (checkValidValueSet(text, target->forbidden) != 0) {
+        VelmarError("The specified value is invalid.");
+        return VELMAR_ERR_FAILED;
+    }
+    const VelmarStatus rc = SetCfgmgrProperty(target->key, text);
+    switch (rc) {
+    case 0: VelmarPrint("%s", target->done); return VELMAR_OK;
+    case PLAT_ERR_INVALID_VALUE: VelmarPrint(VELMAR_MSG_SYNTAX); return VELMAR_ERR_FAILED;
+    case PLAT_ERR_PRIVILEGE:
+    case PLAT_ERR_PRIVILEGE_SSN: VelmarError(VELMAR_MSG_PRIVILEGE); return VELMAR_ERR_PRIVILEGE;
+    default:
+        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: SetProperty FAILED - %s->%s, STATUS = %d\n", kSource,
+                        __LINE__, "", target->key, static_cast<int>(rc));
+        os_log(1, 4, "velmar %s failed, STATUS = 0x%X", argv[0], rc);
+        VelmarError(VELMAR_MSG_FAILED);
+        return rc;
+    }
+}
+
+VelmarStatus VelmarSetsysinfoHelp(void) {
+    velmar::printHelpHead("setsysinfo");
+    VelmarPrint("velmar setsysinfo -c chassisname|chassislocation <string>");
+    velmar::printHelpSection("Valid Options:");
+    VelmarPrint("-c : must be chassisname or chassislocation.");
+    VelmarPrint("<string> : Specifies the N-byte ASCII chassis name or location.\n");
+    velmar::printHelpSection("Usage Examples:");
+    VelmarPrint("- Set the chassis name");
+    VelmarPrint("  velmar setsysinfo -c chassisname chassis01");
+    VelmarPrint("%s", "");
+    VelmarPrint("- Set the chassis location");
+    VelmarPrint("  velmar setsysinfo -c chassislocation chassislocation2");
+    VelmarPrint("%s", "");
+    return VELMAR_OK;
+}
+
+} // extern "C"
