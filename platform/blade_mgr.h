@@ -124,7 +124,14 @@ uint32_t BladeSetPasswordClt(uint32_t sid, const BladeLoc *loc, const char *pass
  * password setting and null otherwise. */
 uint32_t BladeSetQuickDeployInfo(uint32_t sid, const char *list, const char *password);
 /* Record kinds of bm_get_blade_info_clt. */
+#define BLADE_INFO_LED 4u
 #define BLADE_INFO_POWER_STATE 8u
+
+/* Kind 4, 8 bytes: the identification LED value first (0x10 not blinking, 0x20 blinking). */
+typedef struct BladeLedRecord {
+    uint32_t ledValue;
+    uint32_t reserved4;
+} BladeLedRecord;
 #define BLADE_INFO_POWER_COMMAND 9u
 
 /* Kind 8, 20 bytes: the power state code at byte 4 (bit 0 powered, bit 3 off). */
@@ -229,6 +236,7 @@ static_assert(sizeof(BladePowerStateRecord) == 20, "BladePowerStateRecord");
 static_assert(offsetof(BladePowerStateRecord, powerState) == 4, "powerState");
 static_assert(sizeof(BladePowerCommandRecord) == 8, "BladePowerCommandRecord");
 static_assert(offsetof(BladePowerCommandRecord, commandStatus) == 4, "commandStatus");
+static_assert(sizeof(BladeLedRecord) == 8, "BladeLedRecord");
 #endif
 
 #endif

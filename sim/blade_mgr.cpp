@@ -229,6 +229,18 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
         r.nicMarker = static_cast<uint32_t>(sim::factInt("server", id, "nicMarker", 0));
         return copyRecord(&r, sizeof r, record, size);
     }
+    case BLADE_INFO_LED: {
+        // An extension slot shows the LED of the server that owns it.
+        std::string owner = id;
+        BladeSlotInfo slot{};
+        if (loc->subSlot == 0 && bm_get_blade_slot_info(loc->slot, &slot) == 0 &&
+            (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS))
+            owner = std::to_string(slot.masterSlot);
+        if (sim::factInt("server", owner, "present", 0) == 0) return 0x5202;
+        BladeLedRecord r{};
+        r.ledValue = sim::factInt("server", owner, "bladeLEDState", 0) != 0 ? 0x20u : 0x10u;
+        return copyRecord(&r, sizeof r, record, size);
+    }
     case BLADE_INFO_POWER_STATE: {
         BladePowerStateRecord r{};
         r.powerState = static_cast<uint16_t>(sim::serverPowerCode(id));

@@ -83,7 +83,13 @@ namespace {
 // I/O module rows: keys ending in the module number, built from the I/O module facts.
 uint32_t iomInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = sim::fault("IOM.IOInfo.get")) return f;
-    return sim::copyOut(sim::factsList("iom"), buf, size);
+    std::string list = sim::factsList("iom");
+    // The identify LED of each module, as the IOM service keeps it (iom_identify).
+    for (const sim::FactRow &r : sim::factRows("iom")) {
+        if (r.field != "iomPresent") continue;
+        list += ",iomLedState" + r.id + "=" + sim::factOr("iom", r.id, "iomIdentify", "0");
+    }
+    return sim::copyOut(list, buf, size);
 }
 
 // "field=value" for every field of one fact (the sets of single modules, whose keys carry no index).
@@ -105,6 +111,14 @@ void append(std::string &list, const std::string &more) {
 uint32_t answer(const char *op, const std::string &text, char *buf, uint32_t size) {
     if (uint32_t f = sim::fault(op)) return f;
     return sim::copyOut(text, buf, size);
+}
+
+// The identification LEDs: the bare state word ("0" or "1") that setled writes.
+uint32_t chassisLedGet(uint32_t, char *buf, uint32_t size) {
+    return answer("SYSTEM.ChassisLEDState.get", sim::factOr("led", "chassis", "state", "0"), buf, size);
+}
+uint32_t zhcLedGet(uint32_t, char *buf, uint32_t size) {
+    return answer("ZHC.ZHCLedState.get", sim::factOr("led", "zhc", "state", "0"), buf, size);
 }
 
 // Chassis power state and the stored power settings.
@@ -397,7 +411,7 @@ const PropertySetEntry kSystemTable[] = {
     {"PSUInfo", nullptr, sim::psuInfoSet, nullptr},
     {"powerAction", nullptr, sim::chassisPowerAction, nullptr},
     {"SystemHealth", systemHealthGet, nullptr, nullptr},
-    {"ChassisLEDState", nullptr, sim::chassisLedSet, nullptr},
+    {"ChassisLEDState", chassisLedGet, sim::chassisLedSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kNicTable[] = {
@@ -446,7 +460,7 @@ const PropertySetEntry kZhcTable[] = {
     {"QorfResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
     {"zhcRedundancy", zhcRedundancyGet, nullptr, nullptr},
     {"zhc_health", zhcHealthGet, nullptr, nullptr},
-    {"ZHCLedState", nullptr, sim::zhcLedSet, nullptr},
+    {"ZHCLedState", zhcLedGet, sim::zhcLedSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 // The session manager's user lists: switching a user on or off and setting its privileges.

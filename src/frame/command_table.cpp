@@ -39,7 +39,7 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"getqorfaddr", nullptr /* VelmarGetqorfaddr */, "display Qorfaddress enablement status for all slots and fabrics.", nullptr /* VelmarGetqorfaddrHelp */, VELMAR_IF_ANY, 0},
     {"getioinfo", VelmarGetioinfo, "display general IO information and stack information", VelmarGetioinfoHelp, VELMAR_IF_ANY, 0},
     {"getkvminfo", nullptr /* VelmarGetkvminfo */, "display the KVM module information", nullptr /* VelmarGetkvminfoHelp */, VELMAR_IF_ANY, 0x48},
-    {"getled", nullptr /* VelmarGetled */, "display the LED settings on a module", nullptr /* VelmarGetledHelp */, VELMAR_IF_ANY, 0},
+    {"getled", VelmarGetled, "display the LED settings on a module", VelmarGetledHelp, VELMAR_IF_ANY, 0},
     {"getmacaddress", nullptr /* VelmarGetmacaddress */, "get MAC/WWN addresses", nullptr /* VelmarGetmacaddressHelp */, VELMAR_IF_ANY, 0},
     {"getmodinfo", VelmarGetmodinfo, "get module configuration and status information", VelmarGetmodinfoHelp, VELMAR_IF_ANY, 0},
     {"getniccfg", nullptr /* VelmarGetniccfg */, "display network settings for modules", nullptr /* VelmarGetniccfgHelp */, VELMAR_IF_ANY, 0},
