@@ -125,6 +125,16 @@ uint32_t BladeSetPasswordClt(uint32_t sid, const BladeLoc *loc, const char *pass
 uint32_t BladeSetQuickDeployInfo(uint32_t sid, const char *list, const char *password);
 /* Record kinds of bm_get_blade_info_clt. */
 #define BLADE_INFO_LED 4u
+#define BLADE_INFO_ONBOARD_NIC 23u
+
+/* Kind 23, 2292 bytes: the on-board network record; the model name at byte 43, the fabric type at 2084. */
+typedef struct BladeOnboardNicRecord {
+    uint8_t reserved0[43];
+    char modelName[32];
+    uint8_t reserved75[2009];
+    uint32_t fabricType;
+    uint8_t reserved2088[204];
+} BladeOnboardNicRecord;
 #define BLADE_INFO_POWER_STATE 8u
 
 /* Kind 4, 8 bytes: the identification LED value first (0x10 not blinking, 0x20 blinking). */
@@ -237,6 +247,9 @@ static_assert(offsetof(BladePowerStateRecord, powerState) == 4, "powerState");
 static_assert(sizeof(BladePowerCommandRecord) == 8, "BladePowerCommandRecord");
 static_assert(offsetof(BladePowerCommandRecord, commandStatus) == 4, "commandStatus");
 static_assert(sizeof(BladeLedRecord) == 8, "BladeLedRecord");
+static_assert(sizeof(BladeOnboardNicRecord) == 2292, "BladeOnboardNicRecord");
+static_assert(offsetof(BladeOnboardNicRecord, modelName) == 43 && offsetof(BladeOnboardNicRecord, fabricType) == 2084,
+              "BladeOnboardNicRecord fields");
 #endif
 
 #endif

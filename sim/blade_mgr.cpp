@@ -241,6 +241,14 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
         r.ledValue = sim::factInt("server", owner, "bladeLEDState", 0) != 0 ? 0x20u : 0x10u;
         return copyRecord(&r, sizeof r, record, size);
     }
+    case BLADE_INFO_ONBOARD_NIC: {
+        if (sim::factInt("server", id, "present", 0) == 0) return 0x5202;
+        if (!sim::fact("server", id, "lomModelName")) return sim::kNotFound;
+        BladeOnboardNicRecord r{};
+        std::snprintf(r.modelName, sizeof r.modelName, "%s", sim::factOr("server", id, "lomModelName", "").c_str());
+        r.fabricType = static_cast<uint32_t>(sim::factInt("server", id, "lomFabricType", 0));
+        return copyRecord(&r, sizeof r, record, size);
+    }
     case BLADE_INFO_POWER_STATE: {
         BladePowerStateRecord r{};
         r.powerState = static_cast<uint16_t>(sim::serverPowerCode(id));

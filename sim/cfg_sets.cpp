@@ -80,6 +80,7 @@ std::string nicCurrentIPv6List() {
     add(list, "CurrentIPv6AddrCount", std::to_string(addrs.size()));
     for (size_t i = 0; i < addrs.size(); ++i) add(list, "CurrentIPv6Address" + std::to_string(i), addrs[i]);
     add(list, "CurrentIPv6Gateway", valueIn(cfg, "StaticIPv6Gateway"));
+    add(list, "StaticIPv6AddrwPrefix", valueIn(cfg, "StaticIPv6Address") + "/" + valueIn(cfg, "StaticIPv6Prefix"));
     add(list, "DNS_dhcp_IPv6_enable", valueIn(cfg, "DNS_IPV6_dhcp_enable"));
     add(list, "DNSCurrentIPv6Server1", valueIn(cfg, "DNSIPv6Server1"));
     add(list, "DNSCurrentIPv6Server2", valueIn(cfg, "DNSIPv6Server2"));
@@ -99,7 +100,10 @@ std::string serverConfigList(const BladeLoc *loc) {
                               "actualPwrConsump", "bladeWidth", "bladeFormFactor"});
 }
 
-std::string serverIPList(const BladeLoc *loc) { return serverFields(loc, {"bladeRegDNS", "bladeDNSName"}); }
+std::string serverIPList(const BladeLoc *loc) {
+    return serverFields(loc, {"bladeRegDNS", "bladeDNSName", "bladeDhcpEnabled", "bladeIpAddress", "bladeSubnetMask",
+                              "bladeGateway"});
+}
 
 std::string serverServicesList(const BladeLoc *loc) {
     return serverFields(loc, {"bladeWebServerEnabled", "bladeWebServerHTTPPortNumber",
@@ -116,7 +120,19 @@ std::string serverRhostsList(const BladeLoc *loc) {
                               "bladeRemotehostsChassisLogServer3"});
 }
 
-std::string serverIPv6List(const BladeLoc *loc) { return serverFields(loc, {"bladeIPv4Enable", "bladeIPv6Enable"}); }
+std::string serverIPv6List(const BladeLoc *loc) {
+    std::string list = serverFields(loc, {"bladeIPv4Enable", "bladeIPv6Enable", "bladeIPv6Capable",
+                                          "bladeAutoConfigEnable", "bladeLinkLocalAddress", "bladeIPv6Gateway",
+                                          "bladeIPv6Addresscount"});
+    // The server's current IPv6 addresses: bladeIPv6Addresses<loc>-<i> for i = 1 to the count.
+    const std::string id = locText(loc);
+    const int64_t count = factInt("server", id, "bladeIPv6Addresscount", 0);
+    for (int64_t i = 1; i <= count; ++i) {
+        const std::string field = "bladeIPv6Address" + std::to_string(i);
+        if (auto v = fact("server", id, field)) list += "bladeIPv6Addresses" + id + "-" + std::to_string(i) + "=" + *v + ",";
+    }
+    return list;
+}
 
 std::string addressInventoryList(const std::string &id) {
     std::string list;
