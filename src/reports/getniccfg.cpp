@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <strings.h>
 
@@ -346,7 +347,18 @@ void VelmarGetniccfgUninit(void **table) {
     getniccfg_end = nullptr;
 }
 
+static VelmarStatus runGetniccfg(int argc, char **argv);
+
 VelmarStatus VelmarGetniccfg(int argc, char **argv) {
+    try {
+        return runGetniccfg(argc, argv);
+    } catch (const std::bad_alloc &) {
+        VelmarError(VELMAR_MSG_NO_MEMORY);
+        return failureTail(argv && argv[0] ? argv[0] : kSource, kSource, __LINE__, VELMAR_ERR_NO_MEMORY);
+    }
+}
+
+static VelmarStatus runGetniccfg(int argc, char **argv) {
     if (argv == nullptr) {
         traceAssert(kSource, __LINE__);
         VelmarPrint("%s", kNoNetwork);
