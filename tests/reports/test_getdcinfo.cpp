@@ -246,3 +246,16 @@ TEST_F(StorageChassis, KvminfoIsBladeEnclosureOnly) {
     EXPECT_EQ(r.out.find("<module>"), std::string::npos);
     EXPECT_EQ(VelmarGetkvminfoHelp(), VELMAR_ERR_SYNTAX);
 }
+
+TEST_F(Chassis, DcinfoPartitionCodeNeedsAFabricType) {
+    // A partition code cannot be named without its fabric type: the cell keeps the code, the report goes on
+    // and the command fails at its end.
+    vtest::fact("server", "2", "dc2FabricType", "224");
+    auto r = run({"getdcinfo"});
+    EXPECT_EQ(r.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(rowOf(r.out, "server-2"), serverRow("server-2", "Present", "Gigabit Ethernet", "OK", "224", "OK"));
+    EXPECT_NE(r.out.find("server-16"), std::string::npos);
+    EXPECT_EQ(r.out.substr(r.out.size() - 46), "ERROR: Unable to perform requested operation.\n");
+    r = run({"getdcinfo", "-n"});
+    EXPECT_EQ(r.status, VELMAR_ERR_FAILED);
+}
