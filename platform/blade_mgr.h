@@ -252,4 +252,11 @@ static_assert(offsetof(BladeOnboardNicRecord, modelName) == 43 && offsetof(Blade
               "BladeOnboardNicRecord fields");
 #endif
 
+/* Kind 21, 4588 bytes: two daughter-card records of 2292 bytes, card 1 first; in each the u32 at byte 0 is 1
+ * when the card's details are present and the text at byte 43 its model name (at most 30 characters). */
+#define BM_INFO_DAUGHTER_CARDS 21u
+#define BM_DAUGHTER_CARDS_SIZE 4588u
+#define BM_DAUGHTER_CARD_RECORD_SIZE 2292u
+#define BM_DAUGHTER_CARD_MODEL_OFFSET 43u
+
 #endif

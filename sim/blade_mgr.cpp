@@ -267,6 +267,19 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
         std::snprintf(r.assetTag, sizeof r.assetTag, "%s", sim::factOr("storagesled", id, "assetTag", "").c_str());
         return copyRecord(&r, sizeof r, record, size);
     }
+    case BM_INFO_DAUGHTER_CARDS: {
+        // Two card records, card 1 first: present word, then the model name from the server's dc<K>Model fact.
+        char r[BM_DAUGHTER_CARDS_SIZE] = {};
+        for (uint32_t k = 0; k < 2; ++k) {
+            const std::string model = sim::factOr("server", id, k == 0 ? "dc1Model" : "dc2Model", "");
+            if (model.empty()) continue;
+            char *card = r + k * BM_DAUGHTER_CARD_RECORD_SIZE;
+            const uint32_t present = 1;
+            std::memcpy(card, &present, sizeof present);
+            std::snprintf(card + BM_DAUGHTER_CARD_MODEL_OFFSET, 31, "%s", model.c_str());
+        }
+        return copyRecord(r, sizeof r, record, size);
+    }
     default: return sim::kNotFound;
     }
 }

@@ -227,9 +227,51 @@ uint32_t zhcHealthGet(uint32_t, char *buf, uint32_t size) {
     return answer("ZHC.zhc_health.get", "zhcHealth=" + sim::factOr("zhcunit", active, "health", "3"), buf, size);
 }
 
-uint32_t dcInfoGet(uint32_t, char *buf, uint32_t size) { return answer("IOM.DCInfo.get", sim::factsList("dc"), buf, size); }
+// The daughter-card keys of one server location, from the server's dc* facts; the occupying server's slot
+// number (0 when none) as its master slot.
+void appendCards(std::string &list, const std::string &id, long master) {
+    append(list, "bladeMasterSlot" + id + "=" + std::to_string(master));
+    for (const char *field : {"dc1FabricType", "dc1FabricStatus", "dc2FabricType", "dc2FabricStatus", "dc1FabricWidth"})
+        append(list, field + id + "=" + sim::factOr("server", id, field, "0"));
+}
+
+// Fabric groups (dc facts), the I/O modules' fabric type and state (I/O module facts) and the cards of
+// every server location (slot and server facts).
+uint32_t dcInfoGet(uint32_t, char *buf, uint32_t size) {
+    if (uint32_t f = sim::fault("IOM.DCInfo.get")) return f;
+    std::string list = sim::factsList("dc");
+    for (uint32_t n = 1; n <= _gPlatInfo()->numIoms; ++n) {
+        const std::string idx = std::to_string(n);
+        append(list, "iomFabricType" + idx + "=" + sim::factOr("iom", idx, "iomFabricType", "0"));
+        append(list, "iomFabricStatus" + idx + "=" + sim::factOr("iom", idx, "iomFabricStatus", "0"));
+    }
+    for (uint32_t s = 1; s <= _gPlatInfo()->numServerSlots; ++s) {
+        const std::string id = std::to_string(s);
+        BladeSlotInfo slot{};
+        const uint32_t status = bm_get_blade_slot_info(s, &slot) == 0 ? slot.slotStatus : SLOT_STATUS_EMPTY;
+        if (status == SLOT_STATUS_SUBSLOTS) {
+            for (uint8_t sub = 1; sub <= 4; ++sub) {
+                const std::string sid = id + static_cast<char>('a' + sub - 1);
+                appendCards(list, sid, sim::factInt("server", sid, "present", 0) != 0 ? static_cast<long>(s) : 0);
+            }
+            continue;
+        }
+        long master = 0;
+        if (status == SLOT_STATUS_EXTENSION || status == SLOT_STATUS_EXTENSION_SUBSLOTS) master = slot.masterSlot;
+        else if (status != SLOT_STATUS_EMPTY && sim::factInt("server", id, "present", 0) != 0) master = static_cast<long>(s);
+        appendCards(list, id, master);
+        for (const char *field : {"dc1FabricMajorVersion", "dc2FabricMajorVersion"})
+            append(list, field + id + "=" + sim::factOr("server", id, field, "1"));
+    }
+    return sim::copyOut(list, buf, size);
+}
 uint32_t kvmInfoGet(uint32_t, char *buf, uint32_t size) {
-    return answer("IOM.KVMInfo.get", singleList("kvm", "1"), buf, size);
+    // The module's firmware version lives with the firmware inventory.
+    std::string list = singleList("kvm", "1");
+    if (!sim::factOr("kvm", "1", "lkvmFwVer", "").empty() || sim::factOr("kvm", "1", "lkvmPresent", "").empty())
+        return answer("IOM.KVMInfo.get", list, buf, size);
+    append(list, "lkvmFwVer=" + sim::factOr("fwtarget", "kvm", "version", ""));
+    return answer("IOM.KVMInfo.get", list, buf, size);
 }
 uint32_t dvdInfoGet(uint32_t, char *buf, uint32_t size) {
     return answer("DVD.DVD_Info.get", singleList("dvd", "1"), buf, size);

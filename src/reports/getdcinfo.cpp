@@ -1,0 +1,351 @@
+// getdcinfo: the fabric groups, the I/O module table and the daughter cards of every server location.
+#include <argtable2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "blade_mgr.h"
+#include "chassis_svc.h"
+#include "plat_info.h"
+#include "trace_log.h"
+#include "velmar.h"
+#include "velmar_handlers.h"
+#include "velmar_prop.h"
+#include "velmar_reports.h"
+
+using namespace velmar::reports;
+
+extern "C" {
+
+struct arg_lit *getdcinfo_n = nullptr;
+struct arg_end *getdcinfo_end = nullptr;
+int getdcinfo_numopt = 2;
+
+void **VelmarGetdcinfoInit(void);
+void VelmarGetdcinfoUninit(void **table);
+
+typedef struct SizedColumnRow {
+    const char *header;
+    const char *table;
+    const char *key;
+    uint16_t width;
+} SizedColumnRow;
+
+const SizedColumnRow dcinfoZHCTable[] = {
+    {"<IO#>", "IOM", "switch-", 11},
+    {"<Type>", "IOM", "iomFabricType", 24},
+    {"<State>", "IOM", "iomFabricStatus", 12},
+    {"<Role>", "IOM", "iomSlaveStatus", 12},
+    {nullptr, nullptr, nullptr, 0},
+};
+
+const SizedColumnRow serverinfoZHCTable[] = {
+    {"<Server#>", "IOM", "server-", 11},
+    {"<Presence>", "IOM", "bladeMasterSlot", 14},
+    {"<DC1 Type>", "IOM", "dc1FabricType", 20},
+    {"<DC1 State>", "IOM", "dc1FabricStatus", 14},
+    {"<DC2 Type>", "IOM", "dc2FabricType", 20},
+    {"<DC2 State>", "IOM", "dc2FabricStatus", 14},
+    {nullptr, nullptr, nullptr, 0},
+};
+
+const SizedColumnRow serverModelNameZHCTable[] = {
+    {"<Server#>", "IOM", "server-", 11},
+    {"<Presence>", "IOM", "bladeMasterSlot", 14},
+    {"<DC1 Model Name>", "IOM", "dc1FabricType", 32},
+    {"<DC2 Model Name>", "IOM", "dc2FabricType", 32},
+    {nullptr, nullptr, nullptr, 0},
+};
+
+} // extern "C"
+
+namespace {
+
+constexpr const char *kSource = "getdcinfo";
+constexpr uint32_t kDcListSize = 8192;
+constexpr uint32_t kIoListSize = 16384;
+constexpr uint32_t kValueSize = 32;
+constexpr uint32_t kMasterSize = 128;
+constexpr size_t kCellMax = 63;
+constexpr size_t kLineMax = 511;
+constexpr uint32_t kCardRecordSize = BM_DAUGHTER_CARD_RECORD_SIZE;
+constexpr uint32_t kCardsSize = BM_DAUGHTER_CARDS_SIZE;
+constexpr uint32_t kCardModelOffset = BM_DAUGHTER_CARD_MODEL_OFFSET;
+constexpr size_t kCardModelMax = 30;
+
+std::string val(const char *list, const std::string &key, uint32_t cap = kValueSize) {
+    std::string v;
+    (void)lookup(list, key.c_str(), v, cap);
+    return v;
+}
+
+void cell(std::string &line, int width, const std::string &text) { appendCell(line, width, text, kCellMax, kLineMax); }
+
+std::string headerLine(const SizedColumnRow *table) {
+    std::string line;
+    for (const SizedColumnRow *c = table; c->header != nullptr; ++c) cell(line, c->width, c->header);
+    return line;
+}
+
+// The name of a fabric, module or card type code; the decoder's status is the caller's to keep.
+std::string typeName(const std::string &code, FirstFailure &failure) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s", code.c_str());
+    failure.note(decodeMtFtNumStrs(text, nullptr));
+    return text;
+}
+
+const char *okOrInvalid(bool ok) { return ok ? "OK" : "Invalid"; }
+
+struct DcReport {
+    const char *list = nullptr;
+    bool names = false;
+    FirstFailure failure; // a later success does not hide an earlier failure
+    bool marked[9] = {};
+};
+
+void printModuleTable(DcReport &r) {
+    VelmarPrint("\n%s", headerLine(dcinfoZHCTable).c_str());
+    std::string io(kIoListSize, '\0');
+    const uint32_t numIoms = _gPlatInfo()->numIoms;
+    for (uint32_t n = 1; n <= numIoms; ++n) {
+        const std::string idx = std::to_string(n);
+        std::string line;
+        cell(line, dcinfoZHCTable[0].width, "switch-" + idx);
+
+        io[0] = '\0';
+        const VelmarStatus rs = GetProperty("IOM", "IOInfo", kIoListSize, io.data());
+        r.failure.note(rs);
+        const char *ioList = rs == VELMAR_OK ? io.c_str() : "";
+        bool fitted = false;
+        std::string type;
+        if (val(ioList, "iomPresent" + idx) == "3") {
+            const std::string master = val(ioList, "iomMasterSlot" + idx, kMasterSize);
+            type = master == "0" ? "Unknown" : "Extension(" + master + ")";
+        } else {
+            FirstFailure ignored;
+            type = typeName(val(r.list, "iomFabricType" + idx), ignored);
+            fitted = type != "None";
+        }
+        cell(line, dcinfoZHCTable[1].width, type);
+        cell(line, dcinfoZHCTable[2].width, !fitted ? "N/A" : okOrInvalid(val(r.list, "iomFabricStatus" + idx) == "0"));
+
+        const char *role = "N/A";
+        if (fitted) {
+            const std::string slave = val(ioList, "iomSlaveStatus" + idx);
+            if (codeValue(val(ioList, "iomCmdRevision" + idx).c_str()) <= 1) {
+                role = slave == "0" ? "Master" : slave == "1" ? "Member" : nullptr;
+            } else {
+                const std::string v = val(ioList, "iomStackRole" + idx);
+                role = v == "0" ? "Master" : v == "1" ? "Member" : v == "2" ? "Standalone" : v == "3" ? "Standby" : nullptr;
+            }
+        }
+        if (role != nullptr) cell(line, dcinfoZHCTable[3].width, role);
+        else r.failure.note(VELMAR_ERR_FAILED);
+        VelmarPrint("%s", line.c_str());
+    }
+}
+
+// The model name of card K (1 or 2) of a location, "None" when the blade manager has none.
+std::string cardModel(const BladeLoc &loc, int k) {
+    std::string rec(kCardsSize, '\0');
+    if (bm_get_blade_info_clt(&loc, BM_INFO_DAUGHTER_CARDS, rec.data(), kCardsSize) != 0) return "None";
+    const char *card = rec.data() + (k == 1 ? 0 : kCardRecordSize);
+    uint32_t present = 0;
+    std::memcpy(&present, card, sizeof present);
+    if (present != 1) return "None";
+    char model[kCardModelMax + 1] = "";
+    std::memcpy(model, card + kCardModelOffset, kCardModelMax);
+    std::string name(model);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+void printServerRow(DcReport &r, uint32_t s, const BladeLoc &loc) {
+    const char *t = mms_blade_clt_to_str(&loc);
+    const std::string T = t ? t : "";
+    const SizedColumnRow *table = r.names ? serverModelNameZHCTable : serverinfoZHCTable;
+    const long width = codeValue(val(r.list, "dc1FabricWidth" + T).c_str()) % 256;
+    const long dc1Status = width != 0 ? codeValue(val(r.list, "dc1FabricStatus" + T).c_str()) % 256 : 0;
+
+    std::string line;
+    cell(line, table[0].width, "server-" + T);
+    const long v = codeValue(val(r.list, "bladeMasterSlot" + T).c_str());
+    bool extension = false;
+    std::string presence;
+    if (v == 0) {
+        if (s > 8 && r.marked[s - 8]) {
+            presence = "Extension(" + std::to_string(s - 8) + ")";
+            extension = true;
+        } else {
+            presence = "Not Present";
+        }
+    } else if (v == static_cast<long>(s)) {
+        presence = "Present";
+    } else {
+        presence = "Extension(" + std::to_string(v) + ")";
+    }
+    cell(line, table[1].width, presence);
+
+    if (r.names) {
+        for (int k = 1; k <= 2; ++k) {
+            const std::string p = "dc" + std::to_string(k);
+            std::string text = typeName(val(r.list, p + "FabricType" + T), r.failure);
+            if (text == "None") text = (k == 2 && width != 0) ? "Extension of DC1" : "None";
+            else text = cardModel(loc, k);
+            cell(line, table[1 + k].width, text);
+        }
+        VelmarPrint("%s", line.c_str());
+        return;
+    }
+
+    bool fitted[3] = {};
+    std::string types[3];
+    for (int k = 1; k <= 2; ++k) {
+        const std::string p = "dc" + std::to_string(k);
+        if (extension) {
+            types[k] = "None";
+            continue;
+        }
+        const std::string code = val(r.list, p + "FabricType" + T);
+        const long n = codeValue(code.c_str());
+        if (n == 253) {
+            char version[kValueSize];
+            std::snprintf(version, sizeof version, "%s", val(r.list, p + "FabricMajorVersion" + std::to_string(s)).c_str());
+            types[k] = code;
+            if (codeValue(version) != 1) {
+                r.failure.note(decode_dc_major_version(version));
+                types[k] = version;
+            }
+            fitted[k] = true;
+            continue;
+        }
+        types[k] = typeName(code, r.failure);
+        if (k == 1 && n == 240 && s <= _gPlatInfo()->numServerSlots / 2) types[k] = "PCIe Expansion";
+        if (k == 2 && n == 0 && width != 0) types[k] = "Extension of DC1";
+        fitted[k] = types[k] != "None" && types[k] != "Reserved";
+    }
+    cell(line, table[2].width, types[1]);
+    cell(line, table[3].width, !fitted[1] ? "N/A" : okOrInvalid(val(r.list, "dc1FabricStatus" + T) == "0"));
+    cell(line, table[4].width, types[2]);
+    const char *dc2 = "N/A";
+    if (fitted[2]) dc2 = width != 0 ? okOrInvalid(dc1Status == 0) : okOrInvalid(val(r.list, "dc2FabricStatus" + T) == "0");
+    cell(line, table[5].width, dc2);
+    VelmarPrint("%s", line.c_str());
+}
+
+void printServerTable(DcReport &r) {
+    VelmarPrint("\n%s", headerLine(r.names ? serverModelNameZHCTable : serverinfoZHCTable).c_str());
+    for (bool &m : r.marked) m = false;
+    const uint32_t slots = _gPlatInfo()->numServerSlots;
+    for (uint32_t s = 1; s <= slots; ++s) {
+        BladeLoc loc{static_cast<uint8_t>(s), 0};
+        const char *t = mms_blade_clt_to_str(&loc);
+        const std::string T = t ? t : "";
+        std::string ignored;
+        if (s <= 8 && lookup(r.list, ("bladeMasterSlot" + T + "a").c_str(), ignored, kValueSize)) {
+            r.marked[s] = true;
+            for (uint8_t sub = 1; sub <= 4; ++sub) printServerRow(r, s, BladeLoc{static_cast<uint8_t>(s), sub});
+            continue;
+        }
+        printServerRow(r, s, loc);
+    }
+}
+
+VelmarStatus syntax(void **table) {
+    VelmarError(VELMAR_MSG_SYNTAX);
+    VelmarGetdcinfoUninit(table);
+    return VELMAR_ERR_SYNTAX;
+}
+
+} // namespace
+
+extern "C" {
+
+void **VelmarGetdcinfoInit(void) {
+    getdcinfo_n = arg_lit0("n", nullptr, "Names");
+    getdcinfo_end = arg_end(20);
+    void **table = optionTable({getdcinfo_n, getdcinfo_end});
+    if (table == nullptr) {
+        getdcinfo_n = nullptr;
+        getdcinfo_end = nullptr;
+    }
+    return table;
+}
+
+void VelmarGetdcinfoUninit(void **table) {
+    if (table == nullptr) return;
+    arg_freetable(table, static_cast<size_t>(getdcinfo_numopt));
+    std::free(table);
+    getdcinfo_n = nullptr;
+    getdcinfo_end = nullptr;
+}
+
+VelmarStatus VelmarGetdcinfo(int argc, char **argv) {
+    void **table = VelmarGetdcinfoInit();
+    if (argv == nullptr) {
+        traceAssert(kSource, __LINE__);
+        return syntax(table);
+    }
+    if (table == nullptr || arg_nullcheck(table) != 0) {
+        traceAssert(kSource, __LINE__);
+        VelmarGetdcinfoUninit(table);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (arg_parse(argc, argv, table) > 0) return syntax(table);
+    DcReport r;
+    r.names = getdcinfo_n->count > 0;
+    VelmarGetdcinfoUninit(table);
+
+    std::string dc(kDcListSize, '\0');
+    const VelmarStatus rs = GetProperty("IOM", "DCInfo", kDcListSize, dc.data());
+    if (VelmarIsPrivilegeStatus(rs)) {
+        VelmarError(VELMAR_MSG_PRIVILEGE);
+        return VELMAR_ERR_PRIVILEGE;
+    }
+    if (rs != VELMAR_OK) return failureTail(argv[0], kSource, __LINE__, rs);
+    r.list = dc.c_str();
+    if (r.list[0] == '\0') {
+        VelmarPrint("No information available from the modules.");
+        return VELMAR_OK;
+    }
+    if (!r.names) {
+        const uint32_t groups = _gPlatInfo()->numServerFabrics;
+        for (uint32_t g = 1; g <= groups; ++g) {
+            VelmarPrintNoNewline("Group %c I/O Type : ", static_cast<char>('A' + g - 1));
+            FirstFailure ignored;
+            VelmarPrint("%s", typeName(val(r.list, "chassisFabric" + std::to_string(g)), ignored).c_str());
+        }
+        printModuleTable(r);
+    }
+    printServerTable(r);
+    return failureTail(argv[0], kSource, __LINE__, r.failure.status);
+}
+
+VelmarStatus VelmarGetdcinfoHelp(void) {
+    const std::string rule(79, '-');
+    VelmarPrint("%s", "");
+    VelmarPrint("getdcinfo -- %s\n", "display general I/O module and DC configuration information");
+    VelmarPrint("Usage:\n");
+    VelmarPrint("velmar getdcinfo [-n]");
+    VelmarPrint("%s", "");
+    VelmarPrint("%s", rule.c_str());
+    VelmarPrint("%s", "");
+    VelmarPrint("Valid Options:\n");
+    VelmarPrint("-n : displays the model names for daughter cards in servers.\n");
+    VelmarPrint("%s", "");
+    VelmarPrint("%s", rule.c_str());
+    VelmarPrint("%s", "");
+    VelmarPrint("Usage Examples:\n");
+    VelmarPrint("- Display I/O Module and Daughter card presence");
+    VelmarPrint("  velmar getdcinfo");
+    VelmarPrint("%s", "");
+    VelmarPrint("- Display Model names of the Daughter Cards in servers");
+    VelmarPrint("  velmar getdcinfo -n");
+    VelmarPrint("%s", "");
+    return VELMAR_OK;
+}
+
+} // extern "C"
