@@ -2,6 +2,7 @@
 // (the blade manager's storage sled record is built from the same facts).
 #include "periph_svc.h"
 
+#include <cstring>
 #include <string>
 
 #include "store.h"
@@ -39,6 +40,16 @@ uint32_t PeriphSetAssetTag(const BladeLoc *loc, const char *tag) {
 uint32_t PeriphSetOpMode(const BladeLoc *loc, uint32_t mode) {
     if (mode > 2) return kInvalid;
     return setField("PeriphSetOpMode", loc, "mode", std::to_string(mode), 1);
+}
+
+// The part number a power supply's FRU holds: the psu fact's psuPartNumber (cut to 11 characters).
+uint32_t psu_fru_part_num_get(uint32_t n, char *part) {
+    if (part == nullptr) return kInvalid;
+    part[0] = '\0';
+    if (uint32_t f = sim::fault("psu_fru_part_num_get")) return f;
+    const std::string v = sim::factOr("psu", std::to_string(n), "psuPartNumber", "").substr(0, 11);
+    std::memcpy(part, v.c_str(), v.size() + 1);
+    return 0;
 }
 
 } // extern "C"

@@ -1,4 +1,5 @@
 // Property table provider: the class tables of property sets.
+#include "power_mgr.h"
 #include "prop_tables.h"
 
 #include <arpa/inet.h>
@@ -372,6 +373,8 @@ uint32_t nicCurrentIPv6Get(uint32_t, char *buf, uint32_t size) {
 // The chassis power state from the power manager, then the power-management settings.
 uint32_t powerMgmtGet(uint32_t, char *buf, uint32_t size) {
     std::string list = "chassisPowerState=" + std::to_string(sim::chassisPowerCode());
+    // The input power cap is the power manager's budget, the one figure the configuration also shows.
+    if (uint32_t watts = 0; mms_power_ac_budget_get(&watts) == 0) list += ",acPowerBudget=" + std::to_string(watts) + " W";
     if (const std::string settings = sim::powerMgmtList(); !settings.empty()) list += "," + settings;
     if (const std::string stored = sim::propList("SYSTEM", "PowerMgmtInfo"); !stored.empty()) list += "," + stored;
     return builtGet("SYSTEM.PowerMgmtInfo.get", list, buf, size);

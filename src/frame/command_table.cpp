@@ -43,7 +43,7 @@ const VelmarCommandEntry velmarCommandTable[] = {
     {"getmacaddress", nullptr /* VelmarGetmacaddress */, "get MAC/WWN addresses", nullptr /* VelmarGetmacaddressHelp */, VELMAR_IF_ANY, 0},
     {"getmodinfo", VelmarGetmodinfo, "get module configuration and status information", VelmarGetmodinfoHelp, VELMAR_IF_ANY, 0},
     {"getniccfg", VelmarGetniccfg, "display network settings for modules", VelmarGetniccfgHelp, VELMAR_IF_ANY, 0},
-    {"getpbinfo", nullptr /* VelmarGetpbinfo */, "get power budget status information", nullptr /* VelmarGetpbinfoHelp */, VELMAR_IF_ANY, 0},
+    {"getpbinfo", VelmarGetpbinfo, "get power budget status information", VelmarGetpbinfoHelp, VELMAR_IF_ANY, 0},
     {"getpciecfg", nullptr /* VelmarGetpciecfg */, "display pcie slot/adapter information", nullptr /* VelmarGetpciecfgHelp */, VELMAR_IF_ANY, 0x01},
     {"getpminfo", nullptr /* VelmarGetpminfo */, "get power management status information", nullptr /* VelmarGetpminfoHelp */, VELMAR_IF_ANY, 0},
     {"getzullog", VelmarGetzullog, "display the ZHC log", VelmarGetzullogHelp, VELMAR_IF_ANY, 0},
