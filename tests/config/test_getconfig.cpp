@@ -208,7 +208,7 @@ TEST_F(Getconfig, ServerInformationGroup) {
                      "cfgServerPriority=1\n"
                      "cfgServerNicEnable=1\n"
                      "cfgServerIPMIOverLANEnable=0\n"
-                     "# cfgServerPowerBudgetAllocation=350 W\n"
+                     "# cfgServerPowerBudgetAllocation=350\n"
                      "cfgServerDNSRegisterIMC=0\n"
                      "cfgServerDNSIMCName=kyvra-blsv001\n"
                      "# cfgServerRootPassword=******** (Write-Only)\n"
