@@ -50,6 +50,9 @@ void VelmarDisplayBasicServerErrors(uint32_t status, const BladeLoc *loc);
 int VelmarGetServerStatus(const char *name, BladeLoc *loc, char *msg, uint32_t size);
 VELMAR_API int VelmarIsBladePresent(int slot);
 VelmarStatus VelmarDisplayModuleHelp(uint32_t mask);
+/* The server and switch name lines of the module helps that list them by family (server-<n>, server-<nx>,
+ * switch-<n>). */
+void VelmarPrintServerAndSwitchNames(void);
 uint32_t GetVelmarRangeMask(uint32_t n);
 void GetVelmarNumberingString(uint32_t mask, char *out);
 

@@ -224,17 +224,7 @@ VelmarStatus VelmarSetledHelp(void) {
     velmar::printHelpSection("Valid Options:");
     VelmarPrint("-m : <module> : must be one of the following values:");
     VelmarPrint("     chassis");
-    VelmarPrint("     server-<n> : where n = 1 to %d", static_cast<int>(_gPlatInfo()->numServerSlots));
-    if (IsBladeEnclosure()) {
-        VelmarPrint("     server-<nx>: where n = 1 to 8; x = a to d (lower case)");
-        VelmarPrint("     switch-<n> : where n = 1 to 6");
-    } else if (IsSharedStorageChassis()) {
-        VelmarPrint("     switch-<n> : where n = 1");
-    } else if (IsSledChassis()) {
-        VelmarPrint("     server-<nx>: where n = 1 to 4; x = a to d (lower case)\n"
-                    "                  NOTE: n = 2 and 4 are valid for multi node sleds only");
-        VelmarPrint("     switch-<n> : where n = 1, 2");
-    }
+    VelmarPrintServerAndSwitchNames();
     VelmarPrint("     zhc-active");
     VelmarPrint("<ledState> : 0 = No blinking, 1 = Blinking \n");
     velmar::printHelpSection("Usage Examples:");

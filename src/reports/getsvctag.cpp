@@ -275,17 +275,7 @@ VelmarStatus VelmarGetsvctagHelp(void) {
     VelmarPrint("Valid Options:\n");
     VelmarPrint("-m : <module> : must be one of the following values:");
     VelmarPrint("     chassis");
-    VelmarPrint("     server-<n> : where n = 1 to %d", static_cast<int>(_gPlatInfo()->numServerSlots));
-    if (IsBladeEnclosure()) {
-        VelmarPrint("     server-<nx>: where n = 1 to 8; x = a to d (lower case)");
-        VelmarPrint("     switch-<n> : where n = 1 to 6");
-    } else if (IsSharedStorageChassis()) {
-        VelmarPrint("     switch-<n> : where n = 1");
-    } else if (IsSledChassis()) {
-        VelmarPrint("     server-<nx>: where n = 1 to 4; x = a to d (lower case)\n"
-                    "                  NOTE: n = 2 and 4 are valid for multi node sleds only");
-        VelmarPrint("     switch-<n> : where n = 1, 2");
-    }
+    VelmarPrintServerAndSwitchNames();
     if (storageSleds) VelmarPrint("     storage-<n> : where n = 1 to %d", ZHC_Cap_MaxBladeSlots());
     VelmarPrint("%s", std::string(79, '-').c_str());
     VelmarPrint("%s", "");
