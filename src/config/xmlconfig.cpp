@@ -115,6 +115,26 @@ bool hasWord(int argc, char **argv, const char *word) {
 
 const char *valueOf(struct arg_str *o) { return o->count > 0 ? o->sval[0] : nullptr; }
 
+// The -m value of a file form: "chassis" is the chassis form; "all" (exactly) while the assignment mark is set
+// moves that mark to the all mark and is a profile form; a server name is a profile form. False (after the
+// message) for any other value.
+bool moduleForm(const char *m, int &assignMark, int &allMark, BladeLoc &server, bool &profileForm) {
+    if (m == nullptr) return true;
+    if (StrEqualNoCase(m, "chassis")) {
+        profileForm = false;
+    } else if (std::strcmp(m, "all") == 0 && assignMark) {
+        assignMark = 0;
+        allMark = 1;
+        profileForm = true;
+    } else if (strncasecmp(m, "server", 6) == 0 && VelmarGetServer(m, &server) == VELMAR_OK) {
+        profileForm = true;
+    } else {
+        VelmarError("Invalid module specified: %s.", m);
+        return false;
+    }
+    return true;
+}
+
 VelmarStatus syntax(VelmarStatus s) {
     VelmarError(VELMAR_ZUL917);
     return s;
@@ -267,22 +287,8 @@ VelmarStatus VelmarXmlEnumerateFileOperationType(int argc, char **argv, CallerCo
         ProfileDesc = const_cast<char *>(getxml_d->sval[0]);
     }
     bool profileForm = false;
-    if (const char *m = valueOf(getxml_m)) {
-        if (StrEqualNoCase(m, "chassis")) {
-            profileForm = false;
-        } else if (std::strcmp(m, "all") == 0 && gGetMarks.assign) {
-            gGetMarks.assign = 0;
-            gGetMarks.all = 1;
-            profileForm = true;
-        } else if (strncasecmp(m, "server", 6) == 0 && VelmarGetServer(m, &server) == VELMAR_OK) {
-            profileForm = true;
-        } else {
-            VelmarError("Invalid module specified: %s.", m);
-            return VELMAR_ERR_SYNTAX;
-        }
-    } else {
-        profileForm = (gGetMarks.list || gGetMarks.exportForm) && profileWord;
-    }
+    if (!moduleForm(valueOf(getxml_m), gGetMarks.assign, gGetMarks.all, server, profileForm)) return VELMAR_ERR_SYNTAX;
+    if (getxml_m->count == 0) profileForm = (gGetMarks.list || gGetMarks.exportForm) && profileWord;
     std::string fileName = file ? file : "";
     if (file != nullptr) {
         std::string base;
@@ -390,22 +396,8 @@ VelmarStatus VelmarEnumerateSetFileOperationType(CallerContext *context, int arg
         return VELMAR_ERR_SYNTAX;
     }
     bool profileForm = false;
-    if (const char *m = valueOf(setxml_m)) {
-        if (StrEqualNoCase(m, "chassis")) {
-            profileForm = false;
-        } else if (std::strcmp(m, "all") == 0 && gSetMarks.deleteAssign) {
-            gSetMarks.deleteAssign = 0;
-            gSetMarks.all = 1;
-            profileForm = true;
-        } else if (strncasecmp(m, "server", 6) == 0 && VelmarGetServer(m, &server) == VELMAR_OK) {
-            profileForm = true;
-        } else {
-            VelmarError("Invalid module specified: %s.", m);
-            return VELMAR_ERR_SYNTAX;
-        }
-    } else {
-        profileForm = gSetMarks.deleteForm || gSetMarks.importForm;
-    }
+    if (!moduleForm(valueOf(setxml_m), gSetMarks.deleteAssign, gSetMarks.all, server, profileForm)) return VELMAR_ERR_SYNTAX;
+    if (setxml_m->count == 0) profileForm = gSetMarks.deleteForm || gSetMarks.importForm;
     char userCopy[257] = {};
     if (haveUser) std::snprintf(userCopy, sizeof userCopy, "%s", setxml_u->sval[0]);
     const char *location = valueOf(setxml_l);
