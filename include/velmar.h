@@ -20,15 +20,27 @@
 #define VELMAR_CMD_UNSUPPORTED_SLED_CHASSIS 0x40u
 #define VELMAR_CMD_HIDDEN_SLED_CHASSIS 0x80u
 
-/* Privilege bits of the caller's mask. */
-#define VELMAR_PRIV_BASIC 0x1u
-#define VELMAR_PRIV_CONFIG_ADMIN 0x2u
-#define VELMAR_PRIV_CHASSIS_CONTROL 0x10u
-#define VELMAR_PRIV_SERVER_ADMIN 0x40u
-#define VELMAR_PRIV_TEST_ALERTS 0x80u
-#define VELMAR_PRIV_DEBUG_ADMIN 0x100u
-#define VELMAR_PRIV_SWITCH_CONFIG 0x200u
-#define VELMAR_PRIV_ALL 0xFFFu
+/* The combinations the command table uses. */
+#define VELMAR_CMD_ALL_FAMILIES 0x00u
+#define VELMAR_CMD_NOT_BLADE_ENCLOSURE VELMAR_CMD_UNSUPPORTED_BLADE_ENCLOSURE
+#define VELMAR_CMD_NOT_SLED_CHASSIS VELMAR_CMD_UNSUPPORTED_SLED_CHASSIS
+#define VELMAR_CMD_SHARED_STORAGE_ONLY (VELMAR_CMD_UNSUPPORTED_BLADE_ENCLOSURE | VELMAR_CMD_UNSUPPORTED_SLED_CHASSIS)
+#define VELMAR_CMD_BLADE_ENCLOSURE_ONLY (VELMAR_CMD_UNSUPPORTED_SHARED_STORAGE | VELMAR_CMD_UNSUPPORTED_SLED_CHASSIS)
+#define VELMAR_CMD_SLED_CHASSIS_ONLY (VELMAR_CMD_UNSUPPORTED_BLADE_ENCLOSURE | VELMAR_CMD_UNSUPPORTED_SHARED_STORAGE)
+#define VELMAR_CMD_HIDDEN_EVERYWHERE \
+    (VELMAR_CMD_HIDDEN_BLADE_ENCLOSURE | VELMAR_CMD_HIDDEN_SHARED_STORAGE | VELMAR_CMD_HIDDEN_SLED_CHASSIS)
+#define VELMAR_CMD_SLED_CHASSIS_ONLY_HIDDEN (VELMAR_CMD_SLED_CHASSIS_ONLY | VELMAR_CMD_HIDDEN_EVERYWHERE)
+
+/* Further facts of a row, applied by the dispatcher and the help alone. */
+#define VELMAR_ROW_SERVICE 0x01u                 /* a service subcommand: runs when named, never helped */
+#define VELMAR_ROW_BLOCKED_SHARED_STORAGE 0x02u  /* refused by name on the shared-storage chassis */
+#define VELMAR_ROW_BLOCKED_BLADE_ENCLOSURE 0x04u /* refused by name on the blade enclosure */
+#define VELMAR_ROW_UNLISTED_SHARED_STORAGE 0x08u /* neither listed nor helped on the shared-storage chassis */
+#define VELMAR_ROW_UNLISTED_BLADE_ENCLOSURE 0x10u /* neither listed nor helped on the blade enclosure */
+#define VELMAR_ROW_CHUNK_TRANSFER 0x20u          /* remote output may go to the chunk-transfer file */
+#define VELMAR_ROW_FAMILY_DESCRIPTION 0x40u      /* the listed description depends on the family */
+
+/* The privilege bits VELMAR_PRIV_* of the caller's mask are the session manager's (plat_status.h). */
 
 VELMAR_EXTERN_C_BEGIN
 
@@ -42,6 +54,7 @@ typedef struct VelmarCommandEntry {
     VelmarHelpFn help;
     uint32_t interfaceMask;
     uint32_t familyFlags;
+    uint32_t rowFacts; /* VELMAR_ROW_* bits */
 } VelmarCommandEntry;
 
 extern const VelmarCommandEntry velmarCommandTable[];
@@ -63,6 +76,10 @@ VelmarStatus VelmarArgvReplicate(int argc, char **argv, const char *fill, int (*
                                  int (*valueKind)(const char *), int *newArgc, char ***newArgv);
 VelmarStatus VelmarArgvFree(char **argv);
 
+/* The first row that carries the name (whatever the family), or none. */
+const VelmarCommandEntry *VelmarCommandRow(const char *name);
+/* The description a row shows on the current family ("" when it has none). */
+const char *VelmarRowDescription(const VelmarCommandEntry *row);
 /* The description of the command-table row of a subcommand ("" when there is none). */
 const char *VelmarCommandDescription(const char *name);
 

@@ -30,21 +30,18 @@ void translateZhcHealthString(char *text);
 VELMAR_EXTERN_C_END
 
 #ifdef __cplusplus
+#include "velmar_command.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace velmar::reports {
 
-/* The report failure tail: 0 stays 0; a privilege status prints the privilege error and gives 0x6209; any
- * other status writes the trace and system-log lines, prints "Unable to perform requested operation." and
- * is returned unchanged. */
-VelmarStatus failureTail(const char *cmd, const char *source, int line, VelmarStatus status);
-/* The trace line "ERROR: %s [%d]:  failed, status = %d" (level 8) and the system-log line
- * "velmar %s failed, STATUS = 0x%X" of a failed command, without a message on the output. */
-void traceFailure(const char *cmd, const char *source, int line, VelmarStatus status);
-/* The trace line of a handler called without an argument vector. */
-void traceAssert(const char *source, int line);
+/* The failure tail and the trace lines are the command kit's. */
+using ::velmar::failureTail;
+using ::velmar::traceAssert;
+using ::velmar::traceFailure;
 
 /* The value of key in a property list, or nullopt-like false when absent; value cut to cap - 1 characters. */
 bool lookup(const char *list, const char *key, std::string &value, uint32_t cap = 256);

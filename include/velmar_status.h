@@ -3,6 +3,7 @@
 #define VELMAR_STATUS_H
 
 #include <stdint.h>
+#include "plat_status.h"
 
 typedef uint32_t VelmarStatus;
 
@@ -37,24 +38,6 @@ enum {
     VELMAR_ERR_CONFIG_READ = 0x6221
 };
 
-/* Platform status words tested throughout. */
-enum {
-    PLAT_OK = 0,
-    PLAT_ERR_PRIVILEGE = 0x2018,
-    PLAT_ERR_PRIVILEGE_ALT = 0x1909,
-    PLAT_ERR_PRIVILEGE_SSN = 0x2E43,
-    PLAT_ERR_INVALID_VALUE = 0x2E20,
-    PLAT_ERR_SERVER_NOT_PRESENT = 0x5202,
-    PLAT_ERR_SERVER_NOT_READY = 0x5203,
-    PLAT_ERR_ALREADY_ON = 0x5204,
-    PLAT_ERR_ACTION_IN_PROGRESS = 0x5210,
-    PLAT_ERR_ALREADY_OFF = 0x5211,
-    PLAT_ERR_EXTENSION_SLOT = 0x5216,
-    PLAT_ERR_BUSY = 0x5416,
-    PLAT_ERR_LOCKDOWN = 0xD4,
-    PLAT_ERR_SERVER_POWERED_ON = 0x2F0D
-};
-
 /* Standard messages with their fixed statuses. */
 #define VELMAR_MSG_NO_MEMORY "Unable to allocate memory needed to perform operation."
 #define VELMAR_MSG_PRIVILEGE "Insufficient user privileges to perform operation."
@@ -64,9 +47,7 @@ enum {
 
 #ifdef __cplusplus
 /* True for the platform statuses that mean insufficient privileges. */
-constexpr bool VelmarIsPrivilegeStatus(uint32_t s) {
-    return s == PLAT_ERR_PRIVILEGE || s == PLAT_ERR_PRIVILEGE_ALT || s == PLAT_ERR_PRIVILEGE_SSN;
-}
+constexpr bool VelmarIsPrivilegeStatus(uint32_t s) { return PlatIsPrivilegeStatus(s); }
 #endif
 
 #endif

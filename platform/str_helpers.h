@@ -17,12 +17,10 @@ int IsValidEmailAddr(const char *text);
 int IsValidChassisName(const char *name);
 /* Decodes the %XX escapes of in (length bytes) into out (which may be in); nonzero on success. */
 int HttpDecodeSpecialCharacters(const char *in, char *out, uint32_t length);
-/* Nonzero for a decimal number, or a hexadecimal one with or without "0x". */
-int StrIsNumeric(const char *text);
-int StrIsHexValue(const char *text);
-
 /* Nonzero when text is a decimal number (digits only, at least one). */
 int StrIsNumeric(const char *text);
+/* Nonzero for a hexadecimal number, with or without "0x". */
+int StrIsHexValue(const char *text);
 
 #ifdef __cplusplus
 }

@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "cfg_mgr.h"
+#include "chassis_family.h"
 #include "plat_info.h"
 #include "str_helpers.h"
+#include "text_kit.h"
 #include "trace_log.h"
 #include "velmar.h"
 
@@ -15,61 +17,28 @@ namespace {
 uint32_t g_sid = 0;
 uint32_t g_privMask = 0;
 
-enum class Family { Blade, SharedStorage, Sled, Other };
+ChassisFamily currentFamily() { return ChassisFamilyOf(_gPlatInfo()->platformType); }
 
-Family currentFamily() {
-    switch (_gPlatInfo()->platformType) {
-    case 0x00: case 0x04: return Family::Blade;
-    case 0x01: case 0x02: case 0x03: return Family::SharedStorage;
-    case 0x10: case 0x11: case 0x12: case 0x13: case 0x20: case 0x21: return Family::Sled;
-    default: return Family::Other;
-    }
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
-constexpr std::string_view kSharedStorageBlocked[] = {"getfanreqinfo", "getkvminfo", "getarraycfg", "setarraycfg",
-                                                      "getslotcounts", "setslotcounts", "mfgsetfreshair"};
-constexpr std::string_view kBladeBlocked[] = {"fanoffset", "getpciecfg", "zulresetpcie", "raid", "setpciecfg"};
-
-// Names that VelmarMain refuses by family, on top of the row flags.
-bool blockedByFamilyName(std::string_view name) {
+// Refused by name on this family, on top of the family flags.
+bool blockedByFamilyName(const VelmarCommandEntry &e) {
     switch (currentFamily()) {
-    case Family::SharedStorage:
-        for (auto n : kSharedStorageBlocked) if (n == name) return true;
-        return false;
-    case Family::Blade:
-        for (auto n : kBladeBlocked) if (n == name) return true;
-        return false;
+    case CHASSIS_FAMILY_SHARED_STORAGE: return (e.rowFacts & VELMAR_ROW_BLOCKED_SHARED_STORAGE) != 0;
+    case CHASSIS_FAMILY_BLADE_ENCLOSURE: return (e.rowFacts & VELMAR_ROW_BLOCKED_BLADE_ENCLOSURE) != 0;
     default: return false;
     }
 }
 
-constexpr std::string_view kListSkipSharedStorage[] = {"getfanreqinfo", "getkvminfo", "getarraycfg", "setarraycfg",
-                                                       "clrzullog"};
-
-// Rows that the subcommand list and the help leave out by family.
-bool skippedInListing(std::string_view name) {
+// Left out of the subcommand list and the help on this family.
+bool skippedInListing(const VelmarCommandEntry &e) {
     switch (currentFamily()) {
-    case Family::SharedStorage:
-        for (auto n : kListSkipSharedStorage) if (n == name) return true;
-        return false;
-    case Family::Blade:
-        for (auto n : kBladeBlocked) if (n == name) return true;
-        return false;
+    case CHASSIS_FAMILY_SHARED_STORAGE: return (e.rowFacts & VELMAR_ROW_UNLISTED_SHARED_STORAGE) != 0;
+    case CHASSIS_FAMILY_BLADE_ENCLOSURE: return (e.rowFacts & VELMAR_ROW_UNLISTED_BLADE_ENCLOSURE) != 0;
     default: return false;
     }
 }
 
-constexpr std::string_view kHiddenSubcommands[] = {
-    "clrslotcounts", "cpld", "dumpfru", "factoryreset", "getfaninfo", "getslotcounts",
-    "goldenmode", "kyvraaction", "mfgsetfreshair", "mfgsetnebs", "mfgsetpowercellogging",
-    "mfgtestpowersupplies", "panelinfo", "psocupdate", "service", "setchassisfru", "util"};
+// Service words without a row of their own that still count as service subcommands.
+constexpr std::string_view kRowlessServiceWords[] = {"cpld"};
 
 constexpr const char kSec0705[] =
     "SEC0705:Unable to complete the operation because the default password is still in use\n"
@@ -84,8 +53,8 @@ bool admittedWhilePasswordPending(int argc, char **argv) {
     bool group = false, object = false, index = false;
     for (int i = 1; i + 1 < argc; ++i) {
         std::string_view word = argv[i], next = argv[i + 1];
-        if (word == "-g" && equalNoCase(next, "cfgUserAdmin")) group = true;
-        if (word == "-o" && equalNoCase(next, "cfgUserAdminPassword")) object = true;
+        if (word == "-g" && textkit::equalNoCase(next, "cfgUserAdmin")) group = true;
+        if (word == "-o" && textkit::equalNoCase(next, "cfgUserAdminPassword")) object = true;
         if (word == "-i" && next == "1") index = true;
     }
     return group && object && index;
@@ -116,9 +85,9 @@ uint32_t VelmarGetPrivMask(void) { return g_privMask; }
 int IsCmdSupported(uint16_t row) {
     uint32_t flags = velmarCommandTable[row].familyFlags;
     switch (currentFamily()) {
-    case Family::Blade: return (flags & VELMAR_CMD_UNSUPPORTED_BLADE_ENCLOSURE) ? 0 : 1;
-    case Family::SharedStorage: return (flags & VELMAR_CMD_UNSUPPORTED_SHARED_STORAGE) ? 0 : 1;
-    case Family::Sled: return (flags & VELMAR_CMD_UNSUPPORTED_SLED_CHASSIS) ? 0 : 1;
+    case CHASSIS_FAMILY_BLADE_ENCLOSURE: return (flags & VELMAR_CMD_UNSUPPORTED_BLADE_ENCLOSURE) ? 0 : 1;
+    case CHASSIS_FAMILY_SHARED_STORAGE: return (flags & VELMAR_CMD_UNSUPPORTED_SHARED_STORAGE) ? 0 : 1;
+    case CHASSIS_FAMILY_SLED: return (flags & VELMAR_CMD_UNSUPPORTED_SLED_CHASSIS) ? 0 : 1;
     default: return 1;
     }
 }
@@ -126,9 +95,9 @@ int IsCmdSupported(uint16_t row) {
 int IsCmdHidden(uint16_t row) {
     uint32_t flags = velmarCommandTable[row].familyFlags;
     switch (currentFamily()) {
-    case Family::Blade: return (flags & VELMAR_CMD_HIDDEN_BLADE_ENCLOSURE) ? 1 : 0;
-    case Family::SharedStorage: return (flags & VELMAR_CMD_HIDDEN_SHARED_STORAGE) ? 1 : 0;
-    case Family::Sled: return (flags & VELMAR_CMD_HIDDEN_SLED_CHASSIS) ? 1 : 0;
+    case CHASSIS_FAMILY_BLADE_ENCLOSURE: return (flags & VELMAR_CMD_HIDDEN_BLADE_ENCLOSURE) ? 1 : 0;
+    case CHASSIS_FAMILY_SHARED_STORAGE: return (flags & VELMAR_CMD_HIDDEN_SHARED_STORAGE) ? 1 : 0;
+    case CHASSIS_FAMILY_SLED: return (flags & VELMAR_CMD_HIDDEN_SLED_CHASSIS) ? 1 : 0;
     default: return 0;
     }
 }
@@ -142,7 +111,8 @@ int IsChunkTransferableCmd(const char *name) {
 
 int VelmarIsaHiddenSubcommand(const char *name) {
     if (name == nullptr) return 0;
-    for (auto n : kHiddenSubcommands)
+    if (const VelmarCommandEntry *row = VelmarCommandRow(name); row && (row->rowFacts & VELMAR_ROW_SERVICE)) return 1;
+    for (auto n : kRowlessServiceWords)
         if (n == name) return 1;
     return 0;
 }
@@ -158,21 +128,14 @@ void VelmarUsage(void) {
 }
 
 VelmarStatus VelmarShowSubcommands(uint32_t) {
-    const Family family = currentFamily();
+    const ChassisFamily family = currentFamily();
     for (uint16_t row = 0; velmarCommandTable[row].name != nullptr; ++row) {
         const VelmarCommandEntry &e = velmarCommandTable[row];
-        if (!IsCmdSupported(row) || IsCmdHidden(row) || skippedInListing(e.name)) continue;
-        const char *description = e.description;
-        if (std::strcmp(e.name, "fwupdate") == 0) {
-            switch (family) {
-            case Family::Blade: description = "update the firmware on a ZHC, server, IOM inf or KVM"; break;
-            case Family::Sled: description = "update the firmware on a ZHC, main-board, IOM inf"; break;
-            case Family::SharedStorage: description = "update the firmware on a ZHC, IOM inf, SARX or HDD"; break;
-            case Family::Other: continue;
-            }
-        }
+        if (!IsCmdSupported(row) || IsCmdHidden(row) || skippedInListing(e)) continue;
+        // A family-chosen description has no text off the three families: the row is left out there.
+        if ((e.rowFacts & VELMAR_ROW_FAMILY_DESCRIPTION) != 0 && family == CHASSIS_FAMILY_OTHER) continue;
         // Rows without a description exist only off the three families; they are listed with an empty one.
-        VelmarPrint(" %-15s -- %s", e.name, description ? description : "");
+        VelmarPrint(" %-15s -- %s", e.name, VelmarRowDescription(&e));
     }
     return VELMAR_OK;
 }
@@ -192,7 +155,7 @@ VelmarStatus VelmarHelp(int argc, char **argv) {
         for (uint16_t row = 0; velmarCommandTable[row].name != nullptr; ++row) {
             const VelmarCommandEntry &e = velmarCommandTable[row];
             if (!IsCmdSupported(row) || IsCmdHidden(row) || std::strcmp(e.name, word) != 0 ||
-                VelmarIsaHiddenSubcommand(e.name) || skippedInListing(e.name))
+                VelmarIsaHiddenSubcommand(e.name) || skippedInListing(e))
                 continue;
             if (e.help != nullptr) {
                 e.help();
@@ -255,7 +218,7 @@ VelmarStatus VelmarMain(int argc, char **argv, uint32_t interfaceKind) {
                 return VELMAR_ERR_NOT_SUPPORTED;
             }
         }
-        if (blockedByFamilyName(e.name)) break;
+        if (blockedByFamilyName(e)) break;
         if (e.handler == nullptr) break;
         return e.handler(argc - 1, argv + 1);
     }

@@ -28,10 +28,6 @@ typedef struct ModuleGroupRow {
     uint8_t moduleBit;
 } ModuleGroupRow;
 
-struct arg_str *getled_m = nullptr;
-struct arg_end *getled_end = nullptr;
-int getled_numopt = 2;
-
 extern const ModuleGroupRow ledTable[];
 // The server's set is not read: its LED value comes from the blade manager's LED record.
 const ModuleGroupRow ledTable[] = {
@@ -49,6 +45,9 @@ void LED_MapIPMIValueToStatus(char *out, uint32_t value);
 void LED_MapZHCStateToStatus(char *out, const char *text);
 
 } // extern "C"
+
+#define GETLED_OPTIONS(OPT) OPT(arg_str, getled_m, arg_str0("m", nullptr, "module", nullptr))
+VELMAR_OPTION_TABLE(getled, GETLED_OPTIONS, 20)
 
 namespace {
 
@@ -144,32 +143,13 @@ VelmarStatus VelmarShowledInfo(uint8_t mask, const char *moduleName) {
     return VELMAR_ERR_FAILED;
 }
 
-void **VelmarGetledInit(void) {
-    getled_m = arg_str0("m", nullptr, "module", nullptr);
-    getled_end = arg_end(20);
-    void **table = optionTable({getled_m, getled_end});
-    if (table == nullptr) {
-        getled_m = nullptr;
-        getled_end = nullptr;
-    }
-    return table;
-}
+void **VelmarGetledInit(void) { return getled_options.build(); }
 
-void VelmarGetledUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getled_numopt));
-    std::free(table);
-    getled_m = nullptr;
-    getled_end = nullptr;
-}
+void VelmarGetledUninit(void **table) { getled_options.release(table); }
 
 VelmarStatus VelmarGetled(int argc, char **argv) {
-    void **table = VelmarGetledInit();
-    if (table == nullptr) return VELMAR_ERR_SYNTAX;
-    struct Guard {
-        void **t;
-        ~Guard() { VelmarGetledUninit(t); }
-    } guard{table};
+    velmar::OptionTable table(VelmarGetledInit, VelmarGetledUninit);
+    if (!table) return VELMAR_ERR_SYNTAX;
     uint8_t mask = 0;
     const char *name = "";
     const char *cmd = kSource;
@@ -177,11 +157,11 @@ VelmarStatus VelmarGetled(int argc, char **argv) {
         traceAssert(kSource, __LINE__);
     } else {
         cmd = argv[0] ? argv[0] : kSource;
-        if (arg_nullcheck(table) != 0) return VELMAR_ERR_SYNTAX;
-        if (argc != 3 || arg_parse(argc, argv, table) > 0) {
+        if (argc != 3) {
             VelmarError(VELMAR_MSG_SYNTAX);
             return VELMAR_ERR_SYNTAX;
         }
+        if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
         if (getled_m->count > 0) {
             name = getled_m->sval[0];
             bool valid = true;

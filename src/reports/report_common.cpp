@@ -13,27 +13,6 @@
 
 namespace velmar::reports {
 
-void traceFailure(const char *cmd, const char *source, int line, VelmarStatus status) {
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", source, line, static_cast<int>(status));
-    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", cmd ? cmd : "", status);
-}
-
-VelmarStatus failureTail(const char *cmd, const char *source, int line, VelmarStatus status) {
-    if (status == VELMAR_OK) return VELMAR_OK;
-    if (VelmarIsPrivilegeStatus(status)) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", source, line, static_cast<int>(status));
-    VelmarError(VELMAR_MSG_FAILED);
-    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", cmd ? cmd : "", status);
-    return status;
-}
-
-void traceAssert(const char *source, int line) {
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", source, line);
-}
-
 bool lookup(const char *list, const char *key, std::string &value, uint32_t cap) {
     std::vector<char> buf(cap == 0 ? 1 : cap);
     const bool found = parseValueFromList(list, key, buf.data(), static_cast<uint32_t>(buf.size())) == 0;

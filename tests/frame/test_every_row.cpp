@@ -27,3 +27,32 @@ TEST_P(EachFamily, EveryRowHelpsAndRefusesAnUnknownOption) {
     }
 }
 
+
+// Every help begins with the head line the kit prints from the row: an empty line, then
+// "<name> -- <description>". The rows whose help a Part opens with another line are listed with it.
+TEST_P(EachFamily, EveryHelpHeadComesFromItsRow) {
+    struct Exception {
+        const char *name;
+        const char *head;
+    };
+    static constexpr Exception kOtherHeads[] = {
+        {"help", "help -- list velmar subcommand description\n"},
+        {"?", "help -- list velmar subcommand description\n"},
+        {"chassislog", "\nChassislog -- Chassis Log management operations.\n"},
+        {"eventfilters", "\nEventfilters . Eventfilter management command\n"},
+        {"getzullog", "getzullog -- display the ZUL log\n"},
+        {"jobqueue", "jobqueue -- To View & Modify the current JobQueue\n"},
+        {"getsleduplinkstatus", "\n  getsleduplinkstatus -- Display sled network switch uplink status\n"},
+    };
+    for (uint16_t row = 0; velmarCommandTable[row].name != nullptr; ++row) {
+        const VelmarCommandEntry &e = velmarCommandTable[row];
+        if (e.help == nullptr || !IsCmdSupported(row) || IsCmdHidden(row) || VelmarIsaHiddenSubcommand(e.name))
+            continue;
+        auto help = run({"help", e.name});
+        if (help.out == "ERROR: Invalid subcommand specified.\n") continue; // not helped on this family
+        std::string head = std::string("\n") + e.name + " -- " + VelmarRowDescription(&e) + "\n";
+        for (const Exception &x : kOtherHeads)
+            if (std::strcmp(x.name, e.name) == 0) head = x.head;
+        EXPECT_EQ(help.out.substr(0, head.size()), head) << e.name;
+    }
+}

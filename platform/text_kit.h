@@ -1,0 +1,87 @@
+/* Text helpers that the library and the simulated platform share: case-insensitive comparison, bounded
+ * copies and range-checked number parsing. Header-only; nothing here calls a platform service. */
+#ifndef PLATFORM_TEXT_KIT_H
+#define PLATFORM_TEXT_KIT_H
+
+#ifdef __cplusplus
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace textkit {
+
+constexpr char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/* Equal ignoring the case of ASCII letters. */
+constexpr bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+/* Null-safe form for C texts: two nulls are equal, a null and a text are not. */
+inline bool equalNoCase(const char *a, const char *b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    return equalNoCase(std::string_view(a), std::string_view(b));
+}
+
+constexpr bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+inline std::string toLower(std::string_view text) {
+    std::string out(text);
+    for (char &c : out) c = lowerAscii(c);
+    return out;
+}
+
+/* Copies at most cap - 1 bytes of text and ends them with a zero byte; nothing when cap is 0. */
+inline void copyBounded(char *out, size_t cap, std::string_view text) {
+    if (out == nullptr || cap == 0) return;
+    const size_t n = text.size() < cap - 1 ? text.size() : cap - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+/* A whole decimal number (digits only, an optional leading '-' for signed types) within [lo, hi]. */
+template <typename T>
+bool parseDecimal(std::string_view text, T lo, T hi, T &out) {
+    static_assert(std::is_integral_v<T>);
+    if (text.empty()) return false;
+    T value{};
+    const char *first = text.data(), *last = text.data() + text.size();
+    if constexpr (std::is_unsigned_v<T>) {
+        if (*first == '-' || *first == '+') return false;
+    } else {
+        if (*first == '+') return false;
+    }
+    auto [end, ec] = std::from_chars(first, last, value, 10);
+    if (ec != std::errc() || end != last || value < lo || value > hi) return false;
+    out = value;
+    return true;
+}
+
+/* Every byte a decimal digit, at least one. */
+constexpr bool allDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+/* True when the text holds a control character (below 0x20, or DEL). */
+constexpr bool hasControl(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+} // namespace textkit
+#endif
+
+#endif
