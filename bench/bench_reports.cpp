@@ -56,4 +56,3 @@ BENCHMARK_CAPTURE(runReport, getsensorinfo_compact, {"getsensorinfo", "-c"});
 BENCHMARK_CAPTURE(runReport, getioinfo, {"getioinfo"});
 BENCHMARK_CAPTURE(runReport, getioinfo_stack, {"getioinfo", "-s"});
 BENCHMARK(BM_GetsysinfoProcess)->Unit(benchmark::kMillisecond);
-

@@ -12,10 +12,8 @@
 
 int main(int argc, char **argv) {
     char user[SSN_NAME_MAX] = {};
-    if (const char *u = std::getenv("VELMAR_USER"); u && *u)
-        std::snprintf(user, sizeof user, "%s", u);
-    else
-        ssn_default_user(user, sizeof user);
+    if (const char *u = std::getenv("VELMAR_USER"); u && *u) std::snprintf(user, sizeof user, "%s", u);
+    else ssn_default_user(user, sizeof user);
 
     uint32_t sid = 0, priv = 0;
     if (ssn_open_local(user, &sid, &priv) != 0) {

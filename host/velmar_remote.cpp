@@ -101,20 +101,13 @@ int main(int argc, char **argv) {
         if (i + 1 >= argc) return usage();
         const char *v = argv[++i];
         Transfer t;
-        if (a == "-u")
-            user = v;
-        else if (a == "--client-addr")
-            clientAddr = v;
-        else if (a == "--cap")
-            cap = std::strtoul(v, nullptr, 0);
-        else if (a == "--chunk-out")
-            chunkOut = v;
-        else if (a == "--upload" && splitPair(v, t.local, t.controller))
-            uploads.push_back(t);
-        else if (a == "--download" && splitPair(v, t.controller, t.local))
-            downloads.push_back(t);
-        else
-            return usage();
+        if (a == "-u") user = v;
+        else if (a == "--client-addr") clientAddr = v;
+        else if (a == "--cap") cap = std::strtoul(v, nullptr, 0);
+        else if (a == "--chunk-out") chunkOut = v;
+        else if (a == "--upload" && splitPair(v, t.local, t.controller)) uploads.push_back(t);
+        else if (a == "--download" && splitPair(v, t.controller, t.local)) downloads.push_back(t);
+        else return usage();
     }
     if (i >= argc) return usage();
 

@@ -27,18 +27,18 @@
 #define VELMAR_CMD_SHARED_STORAGE_ONLY (VELMAR_CMD_UNSUPPORTED_BLADE_ENCLOSURE | VELMAR_CMD_UNSUPPORTED_SLED_CHASSIS)
 #define VELMAR_CMD_BLADE_ENCLOSURE_ONLY (VELMAR_CMD_UNSUPPORTED_SHARED_STORAGE | VELMAR_CMD_UNSUPPORTED_SLED_CHASSIS)
 #define VELMAR_CMD_SLED_CHASSIS_ONLY (VELMAR_CMD_UNSUPPORTED_BLADE_ENCLOSURE | VELMAR_CMD_UNSUPPORTED_SHARED_STORAGE)
-#define VELMAR_CMD_HIDDEN_EVERYWHERE \
+#define VELMAR_CMD_HIDDEN_EVERYWHERE                                                                                   \
     (VELMAR_CMD_HIDDEN_BLADE_ENCLOSURE | VELMAR_CMD_HIDDEN_SHARED_STORAGE | VELMAR_CMD_HIDDEN_SLED_CHASSIS)
 #define VELMAR_CMD_SLED_CHASSIS_ONLY_HIDDEN (VELMAR_CMD_SLED_CHASSIS_ONLY | VELMAR_CMD_HIDDEN_EVERYWHERE)
 
 /* Further facts of a row, applied by the dispatcher and the help alone. */
-#define VELMAR_ROW_SERVICE 0x01u                 /* a service subcommand: runs when named, never helped */
-#define VELMAR_ROW_BLOCKED_SHARED_STORAGE 0x02u  /* refused by name on the shared-storage chassis */
-#define VELMAR_ROW_BLOCKED_BLADE_ENCLOSURE 0x04u /* refused by name on the blade enclosure */
-#define VELMAR_ROW_UNLISTED_SHARED_STORAGE 0x08u /* neither listed nor helped on the shared-storage chassis */
+#define VELMAR_ROW_SERVICE 0x01u                  /* a service subcommand: runs when named, never helped */
+#define VELMAR_ROW_BLOCKED_SHARED_STORAGE 0x02u   /* refused by name on the shared-storage chassis */
+#define VELMAR_ROW_BLOCKED_BLADE_ENCLOSURE 0x04u  /* refused by name on the blade enclosure */
+#define VELMAR_ROW_UNLISTED_SHARED_STORAGE 0x08u  /* neither listed nor helped on the shared-storage chassis */
 #define VELMAR_ROW_UNLISTED_BLADE_ENCLOSURE 0x10u /* neither listed nor helped on the blade enclosure */
-#define VELMAR_ROW_CHUNK_TRANSFER 0x20u          /* remote output may go to the chunk-transfer file */
-#define VELMAR_ROW_FAMILY_DESCRIPTION 0x40u      /* the listed description depends on the family */
+#define VELMAR_ROW_CHUNK_TRANSFER 0x20u           /* remote output may go to the chunk-transfer file */
+#define VELMAR_ROW_FAMILY_DESCRIPTION 0x40u       /* the listed description depends on the family */
 
 /* The privilege bits VELMAR_PRIV_* of the caller's mask are the session manager's (plat_status.h). */
 

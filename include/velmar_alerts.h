@@ -62,10 +62,10 @@ void print_alerterror(uint32_t code, uint32_t severity);
 
 /* The test alerts of testemail and testtrap: the command's alert kind, its texts and its trace source. */
 typedef struct VelmarTestAlertKind {
-    uint32_t kind;              /* alert kind handed to the platform */
-    const char *source;         /* source file named in traces */
+    uint32_t kind;      /* alert kind handed to the platform */
+    const char *source; /* source file named in traces */
     const char *successText;
-    const char *failureText;    /* three lines joined by line feeds */
+    const char *failureText; /* three lines joined by line feeds */
 } VelmarTestAlertKind;
 
 /* The shared algorithm of testemail and testtrap (argv[0] is the subcommand name). */

@@ -26,13 +26,12 @@ VELMAR_API uint32_t VelmarConfigSetObjectValue(const ConfigGroupEntry *groupTabl
                                                const ConfigObjectEntry *mappingTable, const char *group,
                                                const char *object, uint16_t index, const char *value,
                                                uint32_t reserved);
-uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object, BladeLoc location,
-                                          const char *value);
+uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object, BladeLoc location, const char *value);
 VELMAR_API void VelmarConfigCheckStatus(uint32_t status, const char *object);
 uint32_t VelmarConfigCheckPrivilege(uint32_t mask);
 
-VELMAR_API uint32_t VelmarCheckPropLength(const char *group, const char *key, const char *value,
-                                          uint32_t *minLen, uint32_t *maxLen);
+VELMAR_API uint32_t VelmarCheckPropLength(const char *group, const char *key, const char *value, uint32_t *minLen,
+                                          uint32_t *maxLen);
 VELMAR_API uint32_t VelmarCheckValidChars(const char *group, const char *key, const char *value);
 VELMAR_API uint32_t ZulCheckIfValidChars(const char *value, uint32_t upper, uint32_t lower, uint32_t digits,
                                          const char *further);
@@ -99,12 +98,15 @@ uint32_t WritePair(const Request &r, const char *cls, const char *set);
 /* Effect channels of the rules; in a check-only run they answer 0 and change nothing. */
 uint32_t WriteKey(std::string_view key, std::string_view value);
 uint32_t WriteList(const char *cls, const char *set, const std::string &list);
-template <class F> uint32_t Effect(F &&f) { return CheckOnly() ? 0u : static_cast<uint32_t>(f()); }
+template <class F>
+uint32_t Effect(F &&f) {
+    return CheckOnly() ? 0u : static_cast<uint32_t>(f());
+}
 
 /* The rules of the group families; each ends in the common tail or with a status of its own. */
-uint32_t WriteIndexedGroup(Request &r);       /* users, role groups, destinations, servers */
-bool WriteNetworkGroup(Request &r, uint32_t &status);  /* alerting, network, directory, tuning, serial */
-bool WriteChassisGroup(Request &r, uint32_t &status);  /* power, hosts, cooling, media, storage, panel */
+uint32_t WriteIndexedGroup(Request &r);               /* users, role groups, destinations, servers */
+bool WriteNetworkGroup(Request &r, uint32_t &status); /* alerting, network, directory, tuning, serial */
+bool WriteChassisGroup(Request &r, uint32_t &status); /* power, hosts, cooling, media, storage, panel */
 uint32_t WriteQuickDeploy(Request &r);
 
 } // namespace velmar::cfgwrite

@@ -69,33 +69,33 @@ void freeTable(void **table, int count);
 
 /* Declares the exported option globals of a table named cmd from LIST (one OPT(type, global, make) line per
  * option), its end entry cmd_end with room for endErrors errors, its count cmd_numopt and cmd_options. */
-#define VELMAR_OPTION_TABLE(cmd, LIST, endErrors)                                                              \
-    extern "C" {                                                                                               \
-    LIST(VELMAR_KIT_DECLARE_)                                                                                  \
-    VELMAR_API struct arg_end *cmd##_end = nullptr;                                                            \
-    VELMAR_API int cmd##_numopt = (0 LIST(VELMAR_KIT_COUNT_)) + 1;                                             \
-    }                                                                                                          \
-    namespace {                                                                                                \
-    void cmd##_clearOptions() {                                                                                \
-        LIST(VELMAR_KIT_CLEAR_)                                                                                \
-        cmd##_end = nullptr;                                                                                   \
-    }                                                                                                          \
-    void **cmd##_buildOptions() {                                                                              \
-        return ::velmar::kit::buildTable({LIST(VELMAR_KIT_MAKE_)::velmar::kit::bindEntry(cmd##_end, arg_end(endErrors))}, \
-                                         cmd##_clearOptions);                                                  \
-    }                                                                                                          \
-    void cmd##_releaseOptions(void **table) {                                                                  \
-        ::velmar::kit::freeTable(table, cmd##_numopt);                                                         \
-        cmd##_clearOptions();                                                                                  \
-    }                                                                                                          \
-    [[maybe_unused]] constexpr ::velmar::OptionSet cmd##_options{cmd##_buildOptions, cmd##_releaseOptions};    \
+#define VELMAR_OPTION_TABLE(cmd, LIST, endErrors)                                                                      \
+    extern "C" {                                                                                                       \
+    LIST(VELMAR_KIT_DECLARE_)                                                                                          \
+    VELMAR_API struct arg_end *cmd##_end = nullptr;                                                                    \
+    VELMAR_API int cmd##_numopt = (0 LIST(VELMAR_KIT_COUNT_)) + 1;                                                     \
+    }                                                                                                                  \
+    namespace {                                                                                                        \
+    void cmd##_clearOptions() {                                                                                        \
+        LIST(VELMAR_KIT_CLEAR_)                                                                                        \
+        cmd##_end = nullptr;                                                                                           \
+    }                                                                                                                  \
+    void **cmd##_buildOptions() {                                                                                      \
+        return ::velmar::kit::buildTable(                                                                              \
+            {LIST(VELMAR_KIT_MAKE_)::velmar::kit::bindEntry(cmd##_end, arg_end(endErrors))}, cmd##_clearOptions);      \
+    }                                                                                                                  \
+    void cmd##_releaseOptions(void **table) {                                                                          \
+        ::velmar::kit::freeTable(table, cmd##_numopt);                                                                 \
+        cmd##_clearOptions();                                                                                          \
+    }                                                                                                                  \
+    [[maybe_unused]] constexpr ::velmar::OptionSet cmd##_options{cmd##_buildOptions, cmd##_releaseOptions};            \
     }
 
 /* What the parse step does when argtable finds errors. */
 struct ParseRule {
-    const char *message;       /* printed with VelmarError; none prints nothing */
-    bool printArgtableErrors;  /* argtable's own error lines first, on standard output, after the command name */
-    VelmarStatus status;       /* the answer */
+    const char *message;      /* printed with VelmarError; none prints nothing */
+    bool printArgtableErrors; /* argtable's own error lines first, on standard output, after the command name */
+    VelmarStatus status;      /* the answer */
 };
 /* "The syntax of the command specified is not correct." and 0x6202: what most commands do. */
 inline constexpr ParseRule kSyntaxRule{VELMAR_MSG_SYNTAX, false, VELMAR_ERR_SYNTAX};

@@ -115,8 +115,8 @@ uint32_t VelmarBootDevFamilyBit(void);
 VELMAR_API uint32_t VelmarGetConfigGetPropertyValueClt(const char *group, const char *key, int32_t index,
                                                        int32_t listing, char *output, size_t outputSize,
                                                        const BladeLoc *loc);
-VELMAR_API uint32_t VelmarGetConfigGetPropertyValue(const char *group, const char *key, int32_t index,
-                                                    int32_t listing, char *output, size_t outputSize);
+VELMAR_API uint32_t VelmarGetConfigGetPropertyValue(const char *group, const char *key, int32_t index, int32_t listing,
+                                                    char *output, size_t outputSize);
 /* Reads a setting that lives on a server's own controller (server-extended groups). */
 VELMAR_API uint32_t VelmarGetConfigGetServerPropertyValue(const char *group, const char *key, const char *object,
                                                           const BladeLoc *loc, char *output, size_t outputSize);

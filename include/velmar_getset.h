@@ -29,8 +29,8 @@ typedef struct SetMarks {
 extern GetMarks gGetMarks;
 extern SetMarks gSetMarks;
 
-#define VELMAR_ZUL917                                                                                          \
-    "ZUL917 : The syntax of the specified command is not correct.\n       See the command help text. To see " \
+#define VELMAR_ZUL917                                                                                                  \
+    "ZUL917 : The syntax of the specified command is not correct.\n       See the command help text. To see "          \
     "the help text, run\n       \"velmar help <subcommand>\""
 
 /* The sub-slot server line of the get and set helps, by family. */
@@ -81,8 +81,7 @@ int VelmarParseGroupHeader(const char *header, char *deviceClass, char *group, u
 VelmarStatus VelmarSetObjectValue(CallerContext *context, const char *deviceClass, const char *group,
                                   const char *object, const char *value, uint32_t instance, int quiet,
                                   int validateOnly);
-VelmarStatus VelmarSetConfigSection(CallerContext *context, IniSection *section, int validateOnly,
-                                    int continueOnError);
+VelmarStatus VelmarSetConfigSection(CallerContext *context, IniSection *section, int validateOnly, int continueOnError);
 IniSection *VelmarSetinifileGetSection(IniFile *file, int n);
 VelmarStatus VelmarSetFromFile(CallerContext *context, const char *path, uint32_t options, uint32_t continueOnError);
 VelmarStatus VelmarGroupSetCommonFunction(const char *deviceClass, int group, int attribute, uint32_t instance,
@@ -90,7 +89,6 @@ VelmarStatus VelmarGroupSetCommonFunction(const char *deviceClass, int group, in
 VelmarStatus VelmarGroupGetCommonFunction(const char *deviceClass, int group, int attribute, uint32_t instance,
                                           int displayMode, int valueOnly);
 VelmarStatus VelmarGroupGetWriteOnlyObject(const char *deviceClass, int group, int attribute);
-
 
 /* ------------------------------------------------------------------ XML and server-profile forms */
 #define PROFILE_OP_CAPTURE 0u
@@ -114,9 +112,8 @@ VelmarStatus importServerProfile(BladeLoc *server, const char *name, const char 
 VelmarStatus VelmarIsFileXmlType(const char *name);
 void MapReturnCodeToMessage(uint32_t code, const char *jobId, uint32_t localTransfer, const char *operation);
 
-VelmarStatus exportImportServerProfile(const char *name, const char *location, const char *user,
-                                       const char *password, BladeLoc *server, uint32_t sessionId,
-                                       uint32_t operation);
+VelmarStatus exportImportServerProfile(const char *name, const char *location, const char *user, const char *password,
+                                       BladeLoc *server, uint32_t sessionId, uint32_t operation);
 VelmarStatus exportImportServerProfile_internal(const char *name, const char *location, const char *user,
                                                 const char *password, BladeLoc *server, uint32_t sessionId,
                                                 uint32_t operation);

@@ -46,8 +46,8 @@ uint32_t VelmarGetObjIDFromFQDD(uint16_t type, const char *fqdd, uint32_t *oid);
 /* The job name of a job type and FQDD (allocated, released with free) and its job type; null for another type. */
 char *VelmarCreateJobNameAndJobType(uint16_t type, const char *fqdd, uint16_t *jobtype);
 uint32_t VelmarCommitPassThruHandler(uint32_t oid, const char *jobid);
-uint32_t VelmarInvokeTargetedCommit(const char *reboot, char *jobid, char *rebootjobid, uint32_t oid,
-                                    const char *start, const char *end, const char *name, uint16_t type);
+uint32_t VelmarInvokeTargetedCommit(const char *reboot, char *jobid, char *rebootjobid, uint32_t oid, const char *start,
+                                    const char *end, const char *name, uint16_t type);
 /* Time texts: "NOW" for 0, "NA" for 0xFFFFFFFF, else the local time ("Tue, 01 May 2012 10:00:00"). text holds
  * 32 bytes. */
 void GetJQTimeStampFromTicks(uint32_t seconds, char *text);

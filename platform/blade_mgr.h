@@ -86,11 +86,13 @@ static_assert(sizeof(QuickDeployRecord) == 308, "quick deploy");
 static_assert(offsetof(QuickDeployRecord, rootPassword) == 20 && offsetof(QuickDeployRecord, startAddress) == 41 &&
                   offsetof(QuickDeployRecord, netmask) == 45 && offsetof(QuickDeployRecord, gateway) == 49 &&
                   offsetof(QuickDeployRecord, ipv6Enable) == 60 && offsetof(QuickDeployRecord, ipv6AutoConfig) == 61 &&
-                  offsetof(QuickDeployRecord, ipv4Enable) == 64 && offsetof(QuickDeployRecord, ipv6PrefixLength) == 65 &&
+                  offsetof(QuickDeployRecord, ipv4Enable) == 64 &&
+                  offsetof(QuickDeployRecord, ipv6PrefixLength) == 65 &&
                   offsetof(QuickDeployRecord, ipv6Gateway) == 66 &&
                   offsetof(QuickDeployRecord, reservedAddrCount) == 233 &&
                   offsetof(QuickDeployRecord, minReservedAddrCount) == 234 &&
-                  offsetof(QuickDeployRecord, dnsNameEnable) == 240 && offsetof(QuickDeployRecord, dnsNamePrefix) == 244,
+                  offsetof(QuickDeployRecord, dnsNameEnable) == 240 &&
+                  offsetof(QuickDeployRecord, dnsNamePrefix) == 244,
               "quick deploy fields");
 #endif
 

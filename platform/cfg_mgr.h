@@ -39,7 +39,6 @@ uint32_t os_notify_cfgchg(const char *key);
 /* Nonzero while the default password of the default user must still be changed. */
 int cfg_forced_password_change_needed(uint32_t sid);
 
-
 typedef struct CfgMgrTable {
     uint32_t (*get)(const char *key, char *buf, uint32_t size);
     uint32_t (*set)(uint32_t sid, const char *key, const char *value);

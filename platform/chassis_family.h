@@ -13,9 +13,17 @@ typedef enum ChassisFamily {
 
 static inline ChassisFamily ChassisFamilyOf(uint32_t platformType) {
     switch (platformType) {
-    case 0x00: case 0x04: return CHASSIS_FAMILY_BLADE_ENCLOSURE;
-    case 0x01: case 0x02: case 0x03: return CHASSIS_FAMILY_SHARED_STORAGE;
-    case 0x10: case 0x11: case 0x12: case 0x13: case 0x20: case 0x21: return CHASSIS_FAMILY_SLED;
+    case 0x00:
+    case 0x04: return CHASSIS_FAMILY_BLADE_ENCLOSURE;
+    case 0x01:
+    case 0x02:
+    case 0x03: return CHASSIS_FAMILY_SHARED_STORAGE;
+    case 0x10:
+    case 0x11:
+    case 0x12:
+    case 0x13:
+    case 0x20:
+    case 0x21: return CHASSIS_FAMILY_SLED;
     default: return CHASSIS_FAMILY_OTHER;
     }
 }

@@ -17,9 +17,9 @@ typedef struct IomInfoRecord {
     uint8_t reserved40[224];
     uint8_t stackingRevision; /* 2 and up: role, unit and stack id are valid; 3 and up: members listable */
     uint8_t reserved265[3];
-    uint32_t stackRole;       /* 0 master, 1 member, 2 standalone, 3 standby */
-    uint8_t unit;             /* unit number in the stack */
-    char stackId[39];         /* address text; empty or all zeros means none */
+    uint32_t stackRole; /* 0 master, 1 member, 2 standalone, 3 standby */
+    uint8_t unit;       /* unit number in the stack */
+    char stackId[39];   /* address text; empty or all zeros means none */
 } IomInfoRecord;
 
 /* The 56-byte status record of one I/O module: the status word first (1: ready), the slave status at 12. */

@@ -29,11 +29,11 @@ static_assert(sizeof(JobStoreAnswer) == 36 && offsetof(JobStoreAnswer, jobId) ==
 #define JOB_STORE_INVALID_ID 1u
 #define JOB_STORE_BUSY 3u
 #define JOB_STORE_FULL 6u
-#define JOB_STORE_EXPIRY_TOO_SOON 7u   /* expiration less than 60 minutes after the start */
-#define JOB_STORE_BAD_START 8u         /* start time not TIME_NOW and not yyyymmddhhmmss */
-#define JOB_STORE_BAD_EXPIRY 9u        /* expiration time not TIME_NA and not yyyymmddhhmmss */
-#define JOB_STORE_EXPIRY_PASSED 10u    /* expiration not after the start, or already passed */
-#define JOB_STORE_NOT_SCHEDULABLE 11u  /* the job is not in a state that can be scheduled */
+#define JOB_STORE_EXPIRY_TOO_SOON 7u  /* expiration less than 60 minutes after the start */
+#define JOB_STORE_BAD_START 8u        /* start time not TIME_NOW and not yyyymmddhhmmss */
+#define JOB_STORE_BAD_EXPIRY 9u       /* expiration time not TIME_NA and not yyyymmddhhmmss */
+#define JOB_STORE_EXPIRY_PASSED 10u   /* expiration not after the start, or already passed */
+#define JOB_STORE_NOT_SCHEDULABLE 11u /* the job is not in a state that can be scheduled */
 #define JOB_STORE_RUNNING 0x12u
 #define JOB_STORE_BACKUP_RUNNING 0x16u
 #define JOB_STORE_RESTORE_RUNNING 0x17u

@@ -75,8 +75,8 @@ uint32_t blcl_free_muxobj(void);
 /* Replaces a share or service status by a message code, in place. */
 uint32_t MapStatusToErrorMessage(uint32_t *status);
 /* 0 when a chassis export may proceed, else a message code; may leave a file name and location to use. */
-uint32_t IsProfileCountAllowed(uint32_t sid, const char *file, char fileOut[74], const char *user,
-                               const char *password, char *locationOut, uint32_t locationSize, const char *location);
+uint32_t IsProfileCountAllowed(uint32_t sid, const char *file, char fileOut[74], const char *user, const char *password,
+                               char *locationOut, uint32_t locationSize, const char *location);
 
 /* Share functions. shareType starts as 3 and becomes 1 (CIFS) or 2 (NFS). */
 uint32_t ParseAndGetIpAndCompletePath(const char *name, const char *location, char *path, uint32_t pathSize,

@@ -71,7 +71,7 @@ typedef struct JobObject {
     uint8_t objStatus;
     uint8_t reserved11[13];
     uint32_t fqddOffset;
-    uint32_t startTime;      /* seconds since the epoch; 0: now */
+    uint32_t startTime; /* seconds since the epoch; 0: now */
     uint32_t reserved32;
     uint32_t expirationTime; /* seconds since the epoch; 0xFFFFFFFF: not applicable */
     uint8_t reserved40[12];
@@ -81,7 +81,7 @@ typedef struct JobObject {
     uint32_t statusOffset;
     uint32_t messageIdOffset;
     uint8_t reserved76[20];
-    uint8_t flags;           /* SMIL_JOB_TIMES_VALID */
+    uint8_t flags; /* SMIL_JOB_TIMES_VALID */
     uint8_t reserved97[2];
     uint8_t percentComplete; /* 0 to 100, or SMIL_JOB_PERCENT_NA */
 } JobObject;

@@ -36,7 +36,8 @@ uint32_t bm_get_blade_slot_info(uint32_t slot, BladeSlotInfo *info) {
     const std::string id = std::to_string(slot);
     for (const auto &[field, value] : sim::factFields("slot", id)) {
         if (field == "status") info->slotStatus = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
-        else if (field == "masterSlot") info->masterSlot = static_cast<uint8_t>(std::strtoul(value.c_str(), nullptr, 0));
+        else if (field == "masterSlot")
+            info->masterSlot = static_cast<uint8_t>(std::strtoul(value.c_str(), nullptr, 0));
     }
     return 0;
 }
@@ -112,7 +113,8 @@ uint32_t bm_get_blade_sleeve_info(uint32_t slot, BladeSleeveInfo *info) {
     std::memset(info, 0, sizeof *info);
     info->serverCount = mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(s.slotStatus));
     for (uint32_t i = 0; i < info->serverCount; ++i)
-        if (sim::factInt("server", std::to_string(slot) + static_cast<char>('a' + i), "present", 0)) info->nodePresentMask |= 1u << i;
+        if (sim::factInt("server", std::to_string(slot) + static_cast<char>('a' + i), "present", 0))
+            info->nodePresentMask |= 1u << i;
     return 0;
 }
 
@@ -126,7 +128,8 @@ uint32_t bm_get_multinode_sled_info(uint32_t slot, BladeMultinodeSledInfo *info)
     std::memset(info, 0, sizeof *info);
     info->nodeCount = mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(s.slotStatus));
     for (uint32_t i = 0; i < 4; ++i)
-        if (sim::factInt("server", std::to_string(slot) + static_cast<char>('a' + i), "present", 0)) info->nodePresentMask |= 1u << i;
+        if (sim::factInt("server", std::to_string(slot) + static_cast<char>('a' + i), "present", 0))
+            info->nodePresentMask |= 1u << i;
     return 0;
 }
 
@@ -263,7 +266,8 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
         if (!sim::fact("storagesled", id, "serviceTag")) return 0x5202;
         StorageSledInfo r{};
         r.operatingMode = static_cast<uint32_t>(sim::factInt("storagesled", id, "mode", 0));
-        std::snprintf(r.serviceTag, sizeof r.serviceTag, "%s", sim::factOr("storagesled", id, "serviceTag", "").c_str());
+        std::snprintf(r.serviceTag, sizeof r.serviceTag, "%s",
+                      sim::factOr("storagesled", id, "serviceTag", "").c_str());
         std::snprintf(r.assetTag, sizeof r.assetTag, "%s", sim::factOr("storagesled", id, "assetTag", "").c_str());
         return copyRecord(&r, sizeof r, record, size);
     }
@@ -303,7 +307,8 @@ uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *record, uint32_t 
         const char *fields[] = {"fabricAType", "fabricBType", "fabricCType"};
         for (uint32_t i = 0; i < 3; ++i) {
             const uint32_t code = static_cast<uint32_t>(sim::factInt("server", id, fields[i], 0));
-            std::memcpy(static_cast<char *>(record) + i * BM_FABRIC_RECORD_SIZE + BM_FABRIC_TYPE_OFFSET, &code, sizeof code);
+            std::memcpy(static_cast<char *>(record) + i * BM_FABRIC_RECORD_SIZE + BM_FABRIC_TYPE_OFFSET, &code,
+                        sizeof code);
         }
         return 0;
     }
@@ -330,19 +335,26 @@ uint32_t serverWrite(const char *op, uint32_t sid, const BladeLoc *loc, const ch
 
 // One quick-deploy setting of the list into the facts (or the configuration key) the record is built from.
 bool applyDeploySetting(const std::string &name, const std::string &value) {
-    auto fact = [&](const char *field, const std::string &v) { return sim::setFact("quickdeploy", "chassis", field, v); };
+    auto fact = [&](const char *field, const std::string &v) {
+        return sim::setFact("quickdeploy", "chassis", field, v);
+    };
     auto flag = [&](const char *field) { return (value == "0" || value == "1") && fact(field, value); };
     if (name == "KyvraBaseIPLcdAllow") return flag("networkCfgOnInsert");
-    if (name == "KyvraBaseSrvProfDeplAllow") return (value == "0" || value == "1") && sim::cfgSet("DEPLOY_BLADE_PROFILE_enable", value);
+    if (name == "KyvraBaseSrvProfDeplAllow")
+        return (value == "0" || value == "1") && sim::cfgSet("DEPLOY_BLADE_PROFILE_enable", value);
     if (name == "KyvraBaseRootPassword") return flag("setRootPassword");
     if (name == "KyvraBaseIPLanEnable") return flag("lanEnable");
     if (name == "KyvraBaseIPv4Enable") return flag("ipv4Enable");
     if (name == "KyvraBaseIPIpmiOverLanEnable") return flag("ipmiEnable");
-    if (name == "KyvraBaseIPDhcpEnable") return (value == "0" || value == "1") && fact("staticAddressing", value == "1" ? "0" : "1");
+    if (name == "KyvraBaseIPDhcpEnable")
+        return (value == "0" || value == "1") && fact("staticAddressing", value == "1" ? "0" : "1");
     if (name == "KyvraBaseIPNumRsvdAddresses") return fact("reservedAddrCount", value);
-    if (name == "KyvraBaseIPAddress") return validate_ip(VALIDATE_IPV4_ADDRESS, value.c_str()) == 0 && fact("startAddress", value);
-    if (name == "KyvraBaseIPMask") return validate_ip(VALIDATE_IPV4_NETMASK, value.c_str()) == 0 && fact("netmask", value);
-    if (name == "KyvraBaseIPGateway") return validate_ip(VALIDATE_IPV4_GATEWAY, value.c_str()) == 0 && fact("gateway", value);
+    if (name == "KyvraBaseIPAddress")
+        return validate_ip(VALIDATE_IPV4_ADDRESS, value.c_str()) == 0 && fact("startAddress", value);
+    if (name == "KyvraBaseIPMask")
+        return validate_ip(VALIDATE_IPV4_NETMASK, value.c_str()) == 0 && fact("netmask", value);
+    if (name == "KyvraBaseIPGateway")
+        return validate_ip(VALIDATE_IPV4_GATEWAY, value.c_str()) == 0 && fact("gateway", value);
     if (name == "KyvraBaseIPv6Enable") return flag("ipv6Enable");
     if (name == "KyvraBaseAutoConfigEnable") return flag("ipv6AutoConfig");
     if (name == "KyvraBaseIPv6PrefixLength") return fact("ipv6PrefixLength", value);
@@ -410,10 +422,17 @@ uint32_t serverInfoSet(uint32_t sid, const char *list) {
     const std::string id = items[0].second;
     if (factInt("server", id, "present", 0) != 1) return 0x5202;
     if (factInt("server", id, "lockdown", 0) != 0) return 0xD4;
-    static constexpr std::string_view kSwitches[] = {
-        "bladeNicEnable", "bladeIPMIEnable", "bladeRegDNS", "bladeBootOnce", "bladeEnableDNSName",
-        "bladeIPv4Enable", "bladeIPv6Enable", "bladeServerTelnetEnabled", "bladeSSHEnabled",
-        "bladeWebServerEnabled", "bladeRemotehostsChassisLogEnable"};
+    static constexpr std::string_view kSwitches[] = {"bladeNicEnable",
+                                                     "bladeIPMIEnable",
+                                                     "bladeRegDNS",
+                                                     "bladeBootOnce",
+                                                     "bladeEnableDNSName",
+                                                     "bladeIPv4Enable",
+                                                     "bladeIPv6Enable",
+                                                     "bladeServerTelnetEnabled",
+                                                     "bladeSSHEnabled",
+                                                     "bladeWebServerEnabled",
+                                                     "bladeRemotehostsChassisLogEnable"};
     Tx tx;
     for (size_t i = 1; i < items.size(); ++i) {
         const auto &[key, value] = items[i];

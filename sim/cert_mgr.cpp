@@ -68,10 +68,10 @@ bool seedCertStoreHook(const nlohmann::json &) { return true; }
 
 namespace {
 
-constexpr uint32_t kRejected = 0x6202;      // the content is not what the type says
-constexpr uint32_t kInvalid = 0x2E20;       // an argument the manager cannot use
-constexpr uint32_t kInProgress = 0x2E13;    // a signing request is still being generated
-constexpr int64_t kCsrGenerationMs = 1000;  // simulated time a signing request takes
+constexpr uint32_t kRejected = 0x6202;     // the content is not what the type says
+constexpr uint32_t kInvalid = 0x2E20;      // an argument the manager cannot use
+constexpr uint32_t kInProgress = 0x2E13;   // a signing request is still being generated
+constexpr int64_t kCsrGenerationMs = 1000; // simulated time a signing request takes
 constexpr uint32_t kConfigAdmin = 0x2;
 
 struct BioFree {
@@ -143,16 +143,14 @@ bool storeCert(int64_t type, const std::string &data, const std::string &pubkey,
     return tx.commit();
 }
 
-std::string defaultSubject(const char *field, const char *def) {
-    return sim::factOr("cert", "default", field, def);
-}
+std::string defaultSubject(const char *field, const char *def) { return sim::factOr("cert", "default", field, def); }
 
 KeyPtr newKey(int bits) { return KeyPtr(EVP_RSA_gen(static_cast<unsigned>(bits))); }
 
 bool addName(X509_NAME *name, const char *field, const std::string &value) {
     if (value.empty()) return true;
-    return X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(value.c_str()),
-                                      -1, -1, 0) == 1;
+    return X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8,
+                                      reinterpret_cast<const unsigned char *>(value.c_str()), -1, -1, 0) == 1;
 }
 
 bool randomSerial(X509 *x) {

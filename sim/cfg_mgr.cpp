@@ -167,8 +167,10 @@ uint32_t zhcConfigReset(uint32_t sid, const char *text) {
         journal("event", "configuration reset to defaults", "sid " + std::to_string(sid));
         return tx.commit() ? 0 : kStoreFailure;
     }
-    static constexpr const char *kFeatures[][2] = {{"PcapResetToDefault", "pcap"}, {"DpseResetToDefault", "dpse"},
-                                                   {"AdResetToDefault", "ad"}, {"QorfResetToDefault", "qorf"}};
+    static constexpr const char *kFeatures[][2] = {{"PcapResetToDefault", "pcap"},
+                                                   {"DpseResetToDefault", "dpse"},
+                                                   {"AdResetToDefault", "ad"},
+                                                   {"QorfResetToDefault", "qorf"}};
     for (const auto &f : kFeatures) {
         if (action != f[0]) continue;
         if (!restoreProfileConfig(factOr("cfgreset", f[1], "prefixes", f[1]))) return kStoreFailure;

@@ -94,24 +94,24 @@ std::string powerMgmtList() {
 }
 
 std::string serverConfigList(const BladeLoc *loc) {
-    return serverFields(loc, {"bladeSlot", "bladeSvcTag", "bladeNodeID", "bladeSlotName", "bladeFwVer",
-                              "bladeBIOSver", "bladeMacAddress", "bladePerMacAddress", "bladeNicEnable",
-                              "bladeIPMIEnable", "bladeBudgetAlloc", "bladeFirstBootDevice", "bladeBootOnce",
-                              "actualPwrConsump", "bladeWidth", "bladeFormFactor"});
+    return serverFields(loc, {"bladeSlot", "bladeSvcTag", "bladeNodeID", "bladeSlotName", "bladeFwVer", "bladeBIOSver",
+                              "bladeMacAddress", "bladePerMacAddress", "bladeNicEnable", "bladeIPMIEnable",
+                              "bladeBudgetAlloc", "bladeFirstBootDevice", "bladeBootOnce", "actualPwrConsump",
+                              "bladeWidth", "bladeFormFactor"});
 }
 
 std::string serverIPList(const BladeLoc *loc) {
-    return serverFields(loc, {"bladeRegDNS", "bladeDNSName", "bladeDhcpEnabled", "bladeIpAddress", "bladeSubnetMask",
-                              "bladeGateway"});
+    return serverFields(
+        loc, {"bladeRegDNS", "bladeDNSName", "bladeDhcpEnabled", "bladeIpAddress", "bladeSubnetMask", "bladeGateway"});
 }
 
 std::string serverServicesList(const BladeLoc *loc) {
-    return serverFields(loc, {"bladeWebServerEnabled", "bladeWebServerHTTPPortNumber",
-                              "bladeWebServerHTTPSPortNumber", "bladeSSHPortNumber", "bladeTelnetPortNumber",
-                              "bladeWebServerMaxSessions", "bladeWebServerActiveSessions", "bladeWebServerTimeout",
-                              "bladeSSHMaxSessions", "bladeSSHActiveSessions", "bladeSSHTimeout",
-                              "bladeServerTelnetMaxSessions", "bladeServerTelnetActiveSessions",
-                              "bladeTelnetTimeout", "bladeServerTelnetEnabled", "bladeSSHEnabled"});
+    return serverFields(loc, {"bladeWebServerEnabled", "bladeWebServerHTTPPortNumber", "bladeWebServerHTTPSPortNumber",
+                              "bladeSSHPortNumber", "bladeTelnetPortNumber", "bladeWebServerMaxSessions",
+                              "bladeWebServerActiveSessions", "bladeWebServerTimeout", "bladeSSHMaxSessions",
+                              "bladeSSHActiveSessions", "bladeSSHTimeout", "bladeServerTelnetMaxSessions",
+                              "bladeServerTelnetActiveSessions", "bladeTelnetTimeout", "bladeServerTelnetEnabled",
+                              "bladeSSHEnabled"});
 }
 
 std::string serverRhostsList(const BladeLoc *loc) {
@@ -121,15 +121,16 @@ std::string serverRhostsList(const BladeLoc *loc) {
 }
 
 std::string serverIPv6List(const BladeLoc *loc) {
-    std::string list = serverFields(loc, {"bladeIPv4Enable", "bladeIPv6Enable", "bladeIPv6Capable",
-                                          "bladeAutoConfigEnable", "bladeLinkLocalAddress", "bladeIPv6Gateway",
-                                          "bladeIPv6Addresscount"});
+    std::string list =
+        serverFields(loc, {"bladeIPv4Enable", "bladeIPv6Enable", "bladeIPv6Capable", "bladeAutoConfigEnable",
+                           "bladeLinkLocalAddress", "bladeIPv6Gateway", "bladeIPv6Addresscount"});
     // The server's current IPv6 addresses: bladeIPv6Addresses<loc>-<i> for i = 1 to the count.
     const std::string id = locText(loc);
     const int64_t count = factInt("server", id, "bladeIPv6Addresscount", 0);
     for (int64_t i = 1; i <= count; ++i) {
         const std::string field = "bladeIPv6Address" + std::to_string(i);
-        if (auto v = fact("server", id, field)) list += "bladeIPv6Addresses" + id + "-" + std::to_string(i) + "=" + *v + ",";
+        if (auto v = fact("server", id, field))
+            list += "bladeIPv6Addresses" + id + "-" + std::to_string(i) + "=" + *v + ",";
     }
     return list;
 }

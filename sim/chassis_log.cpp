@@ -118,7 +118,7 @@ constexpr struct {
     const char *name;
     int code;
 } kAgents[] = {{"UEFI_SS_GRL", 1}, {"CustomerOsUpdate", 2}, {"UEFI_Inventory", 3}, {"Kyvra", 4}, {"UEFI_XJS", 5},
-               {"ZHC", 10},        {"SEL", 0x40},           {"ZULLOG", 0x41},       {"DE", 0x42},   {"WSMAN", 0x43},
+               {"ZHC", 10},        {"SEL", 0x40},           {"ZULLOG", 0x41},      {"DE", 0x42}, {"WSMAN", 0x43},
                {"VELMAR", 0x44},   {"Kyvra_GUI", 0x45}};
 
 const char *agentName(int64_t code) {
@@ -145,8 +145,12 @@ int64_t insertRecord(int category, int severity, int agent, int64_t time, std::s
                      const std::vector<Tlv> &tlvs) {
     Tx tx;
     Stmt s("INSERT INTO chassis_log(category, severity, agent, time, msgid, subcat) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    s.bind(1, int64_t{category}).bind(2, int64_t{severity}).bind(3, int64_t{agent}).bind(4, time)
-        .bind(5, msgId.substr(0, 8)).bind(6, subcategoryOf(msgId));
+    s.bind(1, int64_t{category})
+        .bind(2, int64_t{severity})
+        .bind(3, int64_t{agent})
+        .bind(4, time)
+        .bind(5, msgId.substr(0, 8))
+        .bind(6, subcategoryOf(msgId));
     if (!s.run()) return 0;
     const int64_t seq = sqlite3_last_insert_rowid(db());
     int64_t ord = 0;
@@ -246,8 +250,10 @@ bool seedLogs(const nlohmann::json &profile) {
         for (auto loc = it->begin(); loc != it->end(); ++loc) {
             for (const auto &r : loc.value()) {
                 Stmt s("INSERT INTO server_log(loc, time, severity, text) VALUES(?1, ?2, ?3, ?4)");
-                s.bind(1, loc.key()).bind(2, parseProfileTime(r.value("time", nlohmann::json(0))))
-                    .bind(3, r.value("severity", int64_t{1})).bind(4, r.value("text", std::string()));
+                s.bind(1, loc.key())
+                    .bind(2, parseProfileTime(r.value("time", nlohmann::json(0))))
+                    .bind(3, r.value("severity", int64_t{1}))
+                    .bind(4, r.value("text", std::string()));
                 ok = s.run() && ok;
             }
         }
@@ -291,8 +297,9 @@ struct Source {
     explicit Source(const char *sql) : cur(sql) {}
     void advance() {
         live = cur.step();
-        if (live) head = {cur.integer(0), cur.integer(1), cur.integer(2), cur.integer(3),
-                          cur.integer(4), cur.text(5),    cur.text(6)};
+        if (live)
+            head = {cur.integer(0), cur.integer(1), cur.integer(2), cur.integer(3),
+                    cur.integer(4), cur.text(5),    cur.text(6)};
     }
 };
 
@@ -322,8 +329,7 @@ std::vector<std::unique_ptr<Source>> openSources(const Filter &f, int64_t startS
         std::sort(sevs.begin(), sevs.end());
         sevs.erase(std::unique(sevs.begin(), sevs.end()), sevs.end());
         for (int64_t c : cats) {
-            if (sevs.empty())
-                add("WHERE category=?1 AND seq<=?2", [&](Stmt &k) { k.bind(1, c).bind(2, startSeq); });
+            if (sevs.empty()) add("WHERE category=?1 AND seq<=?2", [&](Stmt &k) { k.bind(1, c).bind(2, startSeq); });
             else
                 for (int64_t s : sevs)
                     add("WHERE category=?1 AND severity=?3 AND seq<=?2",
@@ -333,8 +339,7 @@ std::vector<std::unique_ptr<Source>> openSources(const Filter &f, int64_t startS
         std::vector<int64_t> sevs = f.severities;
         std::sort(sevs.begin(), sevs.end());
         sevs.erase(std::unique(sevs.begin(), sevs.end()), sevs.end());
-        for (int64_t s : sevs)
-            add("WHERE severity=?1 AND seq<=?2", [&](Stmt &k) { k.bind(1, s).bind(2, startSeq); });
+        for (int64_t s : sevs) add("WHERE severity=?1 AND seq<=?2", [&](Stmt &k) { k.bind(1, s).bind(2, startSeq); });
     } else {
         add("WHERE seq<=?1", [&](Stmt &c) { c.bind(1, startSeq); });
     }
@@ -439,7 +444,7 @@ std::vector<std::string> textLines(TextLog which) {
         if (which == TextLog::Sel) {
             const char *sev = s.integer(1) == VQLOG_SEVERITY_CRITICAL  ? "critical"
                               : s.integer(1) == VQLOG_SEVERITY_WARNING ? "warning"
-                                                                        : "normal";
+                                                                       : "normal";
             char head[96];
             std::snprintf(head, sizeof head, "%s %-9s", formatTime(s.integer(2), "%a %b %d %Y %H:%M:%S").c_str(), sev);
             lines.push_back(std::string(head) + msg + "\n");
@@ -475,7 +480,8 @@ uint32_t textGet(const char *op, TextLog which, uint32_t count, uint32_t start, 
 }
 
 // ------------------------------------------------------------------------------------------- servers
-const char *const kServerSeverity[] = {"Unknown", "Info", "Normal", "Warning", "Critical", "Non-Recoverable", "Unknown"};
+const char *const kServerSeverity[] = {"Unknown",         "Info",   "Normal", "Warning", "Critical",
+                                       "Non-Recoverable", "Unknown"};
 
 uint32_t serverState(const BladeLoc *loc, bool lockdownMatters) {
     if (loc == nullptr) return 0x5202;
@@ -491,8 +497,7 @@ uint32_t serverState(const BladeLoc *loc, bool lockdownMatters) {
 } // namespace
 
 // ------------------------------------------------------------------------------------------- helpers of others
-int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &args, std::string_view fqdd,
-                      int agent) {
+int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &args, std::string_view fqdd, int agent) {
     const MessageDef d = messageDef(msgId, args);
     return insertRecord(d.category, d.severity, agent == 0 ? VQLOG_AGENT_ZHC : agent, now(), msgId,
                         recordTlvs(d, args, fqdd));
@@ -505,8 +510,9 @@ void chassisLogFromJournal(std::string_view kind, std::string_view text, std::st
     }
     if (kind == "propchange") {
         const size_t dot = text.find('.');
-        chassisLogAdd("CFG0002", {std::string(dot == std::string_view::npos ? text : text.substr(dot + 1)),
-                                  std::string(dot == std::string_view::npos ? std::string_view() : text.substr(0, dot))});
+        chassisLogAdd("CFG0002",
+                      {std::string(dot == std::string_view::npos ? text : text.substr(dot + 1)),
+                       std::string(dot == std::string_view::npos ? std::string_view() : text.substr(0, dot))});
         return;
     }
     if (kind != "event") return;
@@ -525,15 +531,19 @@ void chassisLogFromJournal(std::string_view kind, std::string_view text, std::st
     const bool off = word == "powerdown" || word == "graceshutdown" || word == "nongraceshutdown";
     const bool reset = word == "reset" || word == "hardreset";
     if (module == "chassis") {
-        const char *id = word == "powerup" ? "ZHC8601" : off ? "ZHC8602" : word == "powercycle" ? "ZHC8603"
-                                                       : reset                  ? "ZHC8604"
-                                                                                : nullptr;
+        const char *id = word == "powerup"      ? "ZHC8601"
+                         : off                  ? "ZHC8602"
+                         : word == "powercycle" ? "ZHC8603"
+                         : reset                ? "ZHC8604"
+                                                : nullptr;
         if (id) chassisLogAdd(id, {}, "System.Chassis.1");
     } else if (module.rfind("server ", 0) == 0) {
         const std::string n(module.substr(7));
-        const char *id = word == "powerup" ? "SRV0101" : off ? "SRV0102" : word == "powercycle" ? "SRV0103"
-                                                       : reset                  ? "SRV0104"
-                                                                                : nullptr;
+        const char *id = word == "powerup"      ? "SRV0101"
+                         : off                  ? "SRV0102"
+                         : word == "powercycle" ? "SRV0103"
+                         : reset                ? "SRV0104"
+                                                : nullptr;
         if (id) chassisLogAdd(id, {n}, "System.Modular." + n);
     } else if (module.rfind("switch-", 0) == 0 && word == "powercycle") {
         chassisLogAdd("IOM0101", {std::string(module)});

@@ -59,17 +59,17 @@ const BladeLoc *mms_blade_str_to_clt(const char *text) {
 const char *mms_blade_clt_to_str(const BladeLoc *loc) {
     static char text[8];
     if (loc == nullptr || loc->slot == 0 || loc->subSlot > 4) return nullptr;
-    if (loc->subSlot == 0)
-        std::snprintf(text, sizeof text, "%u", loc->slot);
-    else
-        std::snprintf(text, sizeof text, "%u%c", loc->slot, 'a' + loc->subSlot - 1);
+    if (loc->subSlot == 0) std::snprintf(text, sizeof text, "%u", loc->slot);
+    else std::snprintf(text, sizeof text, "%u%c", loc->slot, 'a' + loc->subSlot - 1);
     return text;
 }
 
 uint32_t mms_slot_status_to_max_sub_slot(uint8_t status) {
     switch (status) {
-    case 4: case 5: return 4;
-    case 6: case 7: return 2;
+    case 4:
+    case 5: return 4;
+    case 6:
+    case 7: return 2;
     default: return 0;
     }
 }
@@ -84,17 +84,20 @@ uint32_t resetKyvraClt(uint32_t sid, const BladeLoc *loc, uint32_t mode) {
     BladeSlotInfo slot{};
     if (bm_get_blade_slot_info(loc->slot, &slot) != 0 || slot.slotStatus == SLOT_STATUS_EMPTY) return 0x5202;
     // A forced reset names a multi-node sled itself; otherwise the location must hold a server.
-    const bool wholeSled = loc->subSlot == 0 && mode == 0 &&
-                           (slot.slotStatus == SLOT_STATUS_MULTINODE_SLED || slot.slotStatus == SLOT_STATUS_MULTINODE_SLED_NO_IDS);
+    const bool wholeSled =
+        loc->subSlot == 0 && mode == 0 &&
+        (slot.slotStatus == SLOT_STATUS_MULTINODE_SLED || slot.slotStatus == SLOT_STATUS_MULTINODE_SLED_NO_IDS);
     if (!wholeSled && sim::factInt("server", id, "present", 0) == 0) return 0x5202;
     if (sim::chassisPowerCode() != 6u) return 0x5215;
     const int64_t now = sim::clockMs();
     // A forced reset does not wait for the controller to answer.
-    if (mode != 0 && (sim::factInt("server", id, "kyvraNotReady", 0) != 0 || sim::factInt("power", id, "kyvraReadyAt", 0) > now))
+    if (mode != 0 &&
+        (sim::factInt("server", id, "kyvraNotReady", 0) != 0 || sim::factInt("power", id, "kyvraReadyAt", 0) > now))
         return 0x5203;
     sim::Tx tx;
     // The controller answers again once it has restarted.
-    if (!sim::setFact("power", id, "kyvraReadyAt", std::to_string(now + sim::factInt("powertiming", "chassis", "kyvraResetMs", 60000))))
+    if (!sim::setFact("power", id, "kyvraReadyAt",
+                      std::to_string(now + sim::factInt("powertiming", "chassis", "kyvraResetMs", 60000))))
         return sim::kStoreFailure;
     sim::journal("event", "kyvra reset " + id, mode == 0 ? "forced" : "normal");
     return tx.commit() ? 0 : sim::kStoreFailure;

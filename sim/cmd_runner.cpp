@@ -52,7 +52,8 @@ void unmount(const std::string &dir) {
     if (!host.empty() && fs::is_directory(host, ec)) {
         const std::string store = shareStore(*location);
         fs::create_directories(store, ec);
-        for (const auto &e : fs::directory_iterator(host, ec)) fs::rename(e.path(), fs::path(store) / e.path().filename(), ec);
+        for (const auto &e : fs::directory_iterator(host, ec))
+            fs::rename(e.path(), fs::path(store) / e.path().filename(), ec);
     }
     sim::Stmt s("DELETE FROM facts WHERE kind='mount' AND id=?1");
     s.bind(1, dir);
@@ -98,9 +99,11 @@ std::string networkToolOutput(const std::string &path, const std::vector<std::st
         if (args.size() > 2 && args[1] == "-A")
             return "Kernel IPv6 routing table\nDestination                    Next Hop                   Flags Metric "
                    "Ref    Use Iface\nfe80::/64                      ::                         U     256    0      "
-                   "0 " + ifname + "\n";
+                   "0 " +
+                   ifname + "\n";
         return "Kernel IP routing table\nDestination     Gateway         Genmask         Flags   MSS Window  irtt "
-               "Iface\n0.0.0.0         " + gw + "     0.0.0.0         UG        0 0          0 " + ifname + "\n";
+               "Iface\n0.0.0.0         " +
+               gw + "     0.0.0.0         UG        0 0          0 " + ifname + "\n";
     }
     if (path == "/usr/bin/traceroute" || path == "/bin/traceroute6")
         return "traceroute to " + dest + " (" + dest + "), 30 hops max, 38 byte packets\n 1  " + gw +
@@ -154,10 +157,8 @@ Answer answer(const std::string &path, const std::vector<std::string> &args) {
         const std::string location = nfs ? args.at(3) : args.at(args.size() - 2);
         const std::string dir = nfs ? args.at(4) : args.at(args.size() - 1);
         a.status = static_cast<int>(sim::factInt("share", location, "mountStatus", 0));
-        if (a.status == 0)
-            sim::setFact("mount", dir, "location", location);
-        else
-            a.output = "mount error(" + std::to_string(a.status) + "): could not mount " + location + "\n";
+        if (a.status == 0) sim::setFact("mount", dir, "location", location);
+        else a.output = "mount error(" + std::to_string(a.status) + "): could not mount " + location + "\n";
     } else if (path == "/bin/umount") {
         unmount(last);
     } else if (path == "/bin/cp") {
@@ -175,8 +176,8 @@ Answer answer(const std::string &path, const std::vector<std::string> &args) {
         sim::setFact("zhc", "chassis", "resetCfgPending", "0");
     } else if (path == "/usr/bin/peerdtest") {
         const std::string active = std::to_string(sim::factInt("chassis", "chassis", "activeZhc", 1));
-        const bool standby = _gPlatInfo()->numControllers > 1 &&
-                             sim::factInt("zhcunit", active == "1" ? "2" : "1", "present", 0) != 0;
+        const bool standby =
+            _gPlatInfo()->numControllers > 1 && sim::factInt("zhcunit", active == "1" ? "2" : "1", "present", 0) != 0;
         a.status = standby ? 0 : 1;
         if (standby) sim::journal("event", "standby controller restart", nlohmann::json(args).dump());
     } else if (path == "/bin/date" && !args.empty() && args.back().rfind('+', 0) == 0 &&
@@ -228,7 +229,8 @@ int execv_rpc(const char *path, char *const argv[], FILE **out) {
 FILE *popen_rpc(uint32_t sid, const char *path, char *const argv[], const char *) {
     // Restarting a controller needs chassis control or configuration administration; a session without
     // either is refused before anything runs.
-    if (path != nullptr && (std::string_view(path) == "/sbin/reboot" || std::string_view(path) == "/usr/bin/peerdtest") &&
+    if (path != nullptr &&
+        (std::string_view(path) == "/sbin/reboot" || std::string_view(path) == "/usr/bin/peerdtest") &&
         (sim::sessionPrivileges(sid).value_or(0) & 0x12u) == 0) {
         errno = 0x2E43;
         return nullptr;

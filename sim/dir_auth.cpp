@@ -44,8 +44,12 @@ bool seedDirectoryHook(const nlohmann::json &profile) {
         const auto &p = u.value("privileges", nlohmann::json(0));
         const int64_t perm = p.is_string() ? std::strtoll(p.get<std::string>().c_str(), nullptr, 0) : p.get<int64_t>();
         Stmt s("INSERT OR REPLACE INTO dir_users(name, kind, salt, hash, perm, kerberos) VALUES(?1,?2,?3,?4,?5,?6)");
-        s.bind(1, u.value("name", std::string())).bind(2, u.value("kind", std::string("ad"))).bindBlob(3, salt)
-            .bindBlob(4, hash).bind(5, perm).bind(6, u.value("kerberos", int64_t{0}));
+        s.bind(1, u.value("name", std::string()))
+            .bind(2, u.value("kind", std::string("ad")))
+            .bindBlob(3, salt)
+            .bindBlob(4, hash)
+            .bind(5, perm)
+            .bind(6, u.value("kerberos", int64_t{0}));
         ok = s.run() && ok;
     }
     return ok;
@@ -163,7 +167,8 @@ uint32_t verifyAdConfig(const char *user, const char *password, LogTx *log) {
         const bool ca = certStored(2);
         check(log, "(ssl) CA certificate for certificate validation:", ca);
         if (!ca) {
-            logtx_put(log, LOGTX_ERROR, "ERROR - (ssl) Certificate validation is enabled but no CA certificate is installed");
+            logtx_put(log, LOGTX_ERROR,
+                      "ERROR - (ssl) Certificate validation is enabled but no CA certificate is installed");
             return 0x2E62;
         }
     }

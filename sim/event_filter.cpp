@@ -31,11 +31,12 @@ uint32_t num(const std::string &v) { return static_cast<uint32_t>(std::strtoul(v
 
 // The filters of a category (EVTFLTR_ANY: all) in event-id order, pivoted from their facts in one statement.
 std::vector<Filter> filters(uint16_t category) {
-    sim::Stmt s("SELECT id, MAX(CASE field WHEN 'category' THEN value END), MAX(CASE field WHEN 'severity' THEN value END), "
-                "MAX(CASE field WHEN 'subcat' THEN value END), MAX(CASE field WHEN 'notify' THEN value END), "
-                "MAX(CASE field WHEN 'permitted' THEN value END) FROM facts WHERE kind='eventFilter' GROUP BY id "
-                "HAVING ?1 = 65535 OR CAST(MAX(CASE field WHEN 'category' THEN value END) AS INTEGER) = ?1 "
-                "ORDER BY CAST(id AS INTEGER), id");
+    sim::Stmt s(
+        "SELECT id, MAX(CASE field WHEN 'category' THEN value END), MAX(CASE field WHEN 'severity' THEN value END), "
+        "MAX(CASE field WHEN 'subcat' THEN value END), MAX(CASE field WHEN 'notify' THEN value END), "
+        "MAX(CASE field WHEN 'permitted' THEN value END) FROM facts WHERE kind='eventFilter' GROUP BY id "
+        "HAVING ?1 = 65535 OR CAST(MAX(CASE field WHEN 'category' THEN value END) AS INTEGER) = ?1 "
+        "ORDER BY CAST(id AS INTEGER), id");
     s.bind(1, static_cast<int64_t>(category));
     std::vector<Filter> out;
     while (s.step()) {
@@ -135,8 +136,10 @@ uint32_t XJEVTFltrGetCfgObjs(const EventFilterKey *key, EventFilterList **list) 
 uint32_t XJEFWSetAlertActions(uint16_t category, uint16_t severity, const char *subCategory, uint32_t mask) {
     if (uint32_t f = sim::fault("XJEFWSetAlertActions")) return f;
     sim::journal("event", "event filter actions",
-                 nlohmann::json{{"category", category}, {"severity", severity},
-                                {"subcategory", subCategory ? subCategory : ""}, {"mask", mask}}
+                 nlohmann::json{{"category", category},
+                                {"severity", severity},
+                                {"subcategory", subCategory ? subCategory : ""},
+                                {"mask", mask}}
                      .dump());
     if (uint32_t bad = checkKey(category, severity, subCategory, true)) return bad;
     sim::Tx tx;
@@ -173,11 +176,11 @@ uint32_t zhc_ibt_alert_immediate(uint32_t first, uint32_t destination, uint32_t 
     if (!destinationEnabled(email ? "ALERT_EMAIL_dest_enable" : "ALERT_SNMP_dest_enable", destination) ||
         address.empty() || relay.empty())
         status = kDestinationNotConfigured;
-    else if (!reachable(relay))
-        status = kDestinationUnreachable;
+    else if (!reachable(relay)) status = kDestinationUnreachable;
     detail["status"] = status;
-    sim::journal("event", status == 0 ? (email ? "test email sent" : "test trap sent")
-                                      : (email ? "test email failed" : "test trap failed"),
+    sim::journal("event",
+                 status == 0 ? (email ? "test email sent" : "test trap sent")
+                             : (email ? "test email failed" : "test trap failed"),
                  detail.dump());
     return status;
 }

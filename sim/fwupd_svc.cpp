@@ -215,9 +215,10 @@ void fill(FwupdateInventoryEntry &e, const Target &t) {
     e.attributes = t.attributes;
     e.locationCode = t.locationCode;
     e.standbyMark = t.standby;
-    const uint8_t *type = t.kind == "zhc" ? kZhcType : t.kind == "server" ? kServerType
-                          : t.kind == "iominf"                         ? kIomInfType
-                                                                       : kKvmType;
+    const uint8_t *type = t.kind == "zhc"      ? kZhcType
+                          : t.kind == "server" ? kServerType
+                          : t.kind == "iominf" ? kIomInfType
+                                               : kKvmType;
     std::memcpy(e.entityType, type, 16);
     std::snprintf(reinterpret_cast<char *>(e.serviceData), sizeof e.serviceData, "%s", t.id.c_str());
 }
@@ -408,7 +409,7 @@ uint32_t fup_connect(uint32_t mask, const FwupdateInventoryEntry *entry) {
     if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
     if (uint32_t b = busyStatus(snap, id)) return b;
     const std::string url = sim::factOr("fwupdate", "service", "reserved", "");
-    struct stat st{};
+    struct stat st {};
     if (url.empty() || ::stat(uploadFile(url).c_str(), &st) != 0) return kNoReservation;
     if (!sim::setFact("fwtarget", id, "pending", url)) return sim::kStoreFailure;
     sim::journal("fwupdate", "connect " + id, url);
@@ -421,7 +422,7 @@ uint32_t fup_initialize(uint32_t mask, const char *location, uint16_t length) {
     if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
     const std::string url = urlOf(location, length);
     if (!validScheme(url)) return kBadLocation;
-    struct stat st{};
+    struct stat st {};
     if (url.rfind("file://", 0) == 0 && ::stat(uploadFile(url).c_str(), &st) != 0) return kImageMissing;
     std::vector<std::string> started;
     sim::Tx tx;
@@ -558,7 +559,7 @@ uint32_t updateComponentsByIndex(uint32_t count, const uint32_t *indexes, const 
     if (uint32_t f = sim::fault("updateComponentsByIndex")) return f;
     const std::string url = location;
     if (url.empty() || !validScheme(url)) return kNoImage;
-    struct stat st{};
+    struct stat st {};
     if (url.rfind("file://", 0) == 0 && ::stat(uploadFile(url).c_str(), &st) != 0) return kImageMissing;
     Snapshot snap;
     if (snap.anyComponentRunning() || snap.anyTargetRunning()) return FWUP_ERR_PACKAGE_BUSY;

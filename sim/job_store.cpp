@@ -121,10 +121,19 @@ std::string jobAdd(Job job) {
     Stmt s("INSERT OR REPLACE INTO jobs(id, seq, name, type, state, status, msgid, message, percent, start, expire, "
            "times_valid, controller, changes) VALUES(?1, (SELECT COALESCE(MAX(seq), 0) + 1 FROM jobs), ?2, ?3, ?4, "
            "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
-    s.bind(1, job.id).bind(2, job.name).bind(3, static_cast<int64_t>(job.type)).bind(4, job.state).bind(5, job.status)
-        .bind(6, job.messageId).bind(7, job.message).bind(8, static_cast<int64_t>(job.percent))
-        .bind(9, static_cast<int64_t>(job.start)).bind(10, static_cast<int64_t>(job.expire))
-        .bind(11, static_cast<int64_t>(job.timesValid ? 1 : 0)).bind(12, job.controller).bind(13, job.changes);
+    s.bind(1, job.id)
+        .bind(2, job.name)
+        .bind(3, static_cast<int64_t>(job.type))
+        .bind(4, job.state)
+        .bind(5, job.status)
+        .bind(6, job.messageId)
+        .bind(7, job.message)
+        .bind(8, static_cast<int64_t>(job.percent))
+        .bind(9, static_cast<int64_t>(job.start))
+        .bind(10, static_cast<int64_t>(job.expire))
+        .bind(11, static_cast<int64_t>(job.timesValid ? 1 : 0))
+        .bind(12, job.controller)
+        .bind(13, job.changes);
     return s.run() ? job.id : std::string();
 }
 
@@ -235,9 +244,12 @@ uint32_t ScheduleJobsInStore(const char *const *jobIds, uint32_t count, const ch
         auto job = sim::jobGet(jobIds[i] ? jobIds[i] : "");
         if (!job) return JOB_STORE_INVALID_ID;
         if (job->state != sim::kJobNew) return JOB_STORE_NOT_SCHEDULABLE;
-        sim::Stmt s("UPDATE jobs SET state=?2, status='Scheduled', msgid='JCP001', "
-                    "message='Task successfully scheduled.', percent=0, start=?3, expire=?4, times_valid=1 WHERE id=?1");
-        s.bind(1, job->id).bind(2, static_cast<int64_t>(sim::kJobScheduled)).bind(3, static_cast<int64_t>(when.start))
+        sim::Stmt s(
+            "UPDATE jobs SET state=?2, status='Scheduled', msgid='JCP001', "
+            "message='Task successfully scheduled.', percent=0, start=?3, expire=?4, times_valid=1 WHERE id=?1");
+        s.bind(1, job->id)
+            .bind(2, static_cast<int64_t>(sim::kJobScheduled))
+            .bind(3, static_cast<int64_t>(when.start))
             .bind(4, static_cast<int64_t>(when.expire));
         if (!s.run()) return JOB_STORE_BUSY;
     }

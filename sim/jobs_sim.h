@@ -24,11 +24,11 @@ struct Job {
     std::string name;
     uint16_t type = 0;
     int64_t state = kJobNew;
-    std::string status;     // status text
-    std::string messageId;  // empty: none
+    std::string status;    // status text
+    std::string messageId; // empty: none
     std::string message;
-    uint32_t percent = 0;   // 0 to 100, 0xFE not applicable
-    uint32_t start = 0;     // seconds since the epoch, 0 now
+    uint32_t percent = 0; // 0 to 100, 0xFE not applicable
+    uint32_t start = 0;   // seconds since the epoch, 0 now
     uint32_t expire = 0xFFFFFFFFu;
     bool timesValid = false;
     int64_t controller = 0; // object id of the controller whose changes the job holds

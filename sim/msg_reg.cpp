@@ -48,5 +48,4 @@ uint32_t MsgRegGetSubCatValues(int, MsgRegSubCat **list, uint32_t *count) {
     return 0;
 }
 
-
 } // extern "C"

@@ -71,8 +71,8 @@ uint32_t validate_ipv6dst(const char *text) {
 
 uint32_t get_curr_nic_prop(char *addr, uint32_t addrSize, char *mask, uint32_t maskSize, char *gw, uint32_t gwSize) {
     if (uint32_t f = sim::fault("get_curr_nic_prop")) return f;
-    const bool up = nicValue("NicCfgInfo", "NETWORK_NIC_enable") == "1" &&
-                    nicValue("NicCfgInfo", "NETWORK_NIC_ipv4_enable") == "1";
+    const bool up =
+        nicValue("NicCfgInfo", "NETWORK_NIC_enable") == "1" && nicValue("NicCfgInfo", "NETWORK_NIC_ipv4_enable") == "1";
     sim::copyOut(up ? nicValue("NicCfgInfo", "NETWORK_NIC_ipaddr") : "", addr, addrSize);
     sim::copyOut(up ? nicValue("NicCfgInfo", "NETWORK_NIC_netmask") : "", mask, maskSize);
     sim::copyOut(up ? nicValue("NicCfgInfo", "NETWORK_NIC_gateway") : "", gw, gwSize);
@@ -90,7 +90,8 @@ uint32_t net_CurrIPv6Prop(NetIPv6Record *record) {
     std::string address = nicValue("NicCfgIPV6Info", "StaticIPv6Address");
     if (address.empty() || address == "::") address = sim::factOr("nic", "current", "ipv6Address", "");
     std::snprintf(record->address, sizeof record->address, "%s", address.c_str());
-    std::snprintf(record->gateway, sizeof record->gateway, "%s", nicValue("NicCfgIPV6Info", "StaticIPv6Gateway").c_str());
+    std::snprintf(record->gateway, sizeof record->gateway, "%s",
+                  nicValue("NicCfgIPV6Info", "StaticIPv6Gateway").c_str());
     return 0;
 }
 

@@ -96,9 +96,7 @@ int is_brumbold(const BladeLoc *loc) {
     return MMSIsBrumbold(loc->slot);
 }
 
-int MMSIsBrumbold(int slot) {
-    return sim::factInt("server", std::to_string(slot), "storageArray", 0) != 0 ? 1 : 0;
-}
+int MMSIsBrumbold(int slot) { return sim::factInt("server", std::to_string(slot), "storageArray", 0) != 0 ? 1 : 0; }
 
 } // extern "C"
 

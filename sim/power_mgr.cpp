@@ -20,7 +20,6 @@
 #include "session_rights.h"
 #include "store.h"
 
-
 namespace {
 
 uint32_t powerFact(const char *op, const char *field, uint32_t *out) {
@@ -48,8 +47,12 @@ uint32_t mms_power_ac_budget_get(uint32_t *watts) {
 uint32_t mms_chassis_default_lowerbound_powercap_value_get(uint32_t *w) {
     return powerFact("mms_chassis_default_lowerbound_powercap_value_get", "defaultLowerBound", w);
 }
-uint32_t mms_power_ac_cap_ubound_get(uint32_t *w) { return powerFact("mms_power_ac_cap_ubound_get", "capUpperBound", w); }
-uint32_t mms_power_ac_cap_lbound_get(uint32_t *w) { return powerFact("mms_power_ac_cap_lbound_get", "capLowerBound", w); }
+uint32_t mms_power_ac_cap_ubound_get(uint32_t *w) {
+    return powerFact("mms_power_ac_cap_ubound_get", "capUpperBound", w);
+}
+uint32_t mms_power_ac_cap_lbound_get(uint32_t *w) {
+    return powerFact("mms_power_ac_cap_lbound_get", "capLowerBound", w);
+}
 uint32_t mms_pwrmgmt_get_max_conservation_mode(uint32_t *v) {
     return powerFact("mms_pwrmgmt_get_max_conservation_mode", "maxConservationMode", v);
 }
@@ -75,7 +78,6 @@ uint32_t mms_pwrmgmt_remote_logging_enable_get(uint32_t *v) {
 uint32_t mms_pwrmgmt_remote_logging_interval_get(uint32_t *v) {
     return powerFact("mms_pwrmgmt_remote_logging_interval_get", "remoteLoggingInterval", v);
 }
-
 
 } // extern "C"
 
@@ -131,7 +133,8 @@ uint32_t mms_pwrmgmt_external_management_mode_set(int mode, int, uint32_t sid) {
 
 uint32_t mms_pwrmgmt_acpowerrecovery_set(int mode, uint32_t sid) {
     if (mode != 0 && mode != 1) return 0x2E20;
-    return setPower("mms_pwrmgmt_acpowerrecovery_set", sid, "acPowerRecovery", std::to_string(mode), "ac power recovery");
+    return setPower("mms_pwrmgmt_acpowerrecovery_set", sid, "acPowerRecovery", std::to_string(mode),
+                    "ac power recovery");
 }
 
 uint32_t mms_pwrmgmt_remote_logging_enable_set(int enable, int, uint32_t sid) {
@@ -170,12 +173,13 @@ uint32_t budgetWatts(const std::string &key, const std::string &value, uint32_t 
     else if (key.find("_percent_") != std::string::npos) {
         // a percentage that the present budget already reads as keeps the budget's exact watts
         const double ref = referenceWatts();
-        const uint32_t now = static_cast<uint32_t>(std::strtoul(cfgGet("CHASSIS_POWER_budget_watts_ac").value_or("0").c_str(), nullptr, 10));
+        const uint32_t now = static_cast<uint32_t>(
+            std::strtoul(cfgGet("CHASSIS_POWER_budget_watts_ac").value_or("0").c_str(), nullptr, 10));
         const float shown = ref == 0 ? 0.0f : static_cast<float>(now) * 100.0f / static_cast<float>(ref) + 0.49f;
-        watts = ref != 0 && static_cast<uint32_t>(shown) == static_cast<uint32_t>(v) ? now
-                                                                                     : static_cast<uint32_t>(v * ref / 100.0 + 0.5);
-    }
-    else watts = static_cast<uint32_t>(v);
+        watts = ref != 0 && static_cast<uint32_t>(shown) == static_cast<uint32_t>(v)
+                    ? now
+                    : static_cast<uint32_t>(v * ref / 100.0 + 0.5);
+    } else watts = static_cast<uint32_t>(v);
     return 0;
 }
 
@@ -213,7 +217,8 @@ uint32_t applyPowerPair(const std::string &key, const std::string &value) {
     for (const Mapped &m : kPowerFacts) {
         if (key != m.key) continue;
         if (!isSwitch(value)) return 0x2E20;
-        if (std::string(m.field) == "ack110V" && !setFact("power", "chassis", "ack110VTime", value == "1" ? std::to_string(time(nullptr)) : "0"))
+        if (std::string(m.field) == "ack110V" &&
+            !setFact("power", "chassis", "ack110VTime", value == "1" ? std::to_string(time(nullptr)) : "0"))
             return kStoreFailure;
         return setFact("power", "chassis", m.field, value) ? 0 : kStoreFailure;
     }
@@ -223,7 +228,8 @@ uint32_t applyPowerPair(const std::string &key, const std::string &value) {
         return 0;
     }
     if (!fact("powermgmt", "chassis", key)) return 0x2E20;
-    if ((key == "CHASSIS_POWER_button_disable" || key == "CHASSIS_POWER_epp_enable" || key == "psuDynEng") && !isSwitch(value))
+    if ((key == "CHASSIS_POWER_button_disable" || key == "CHASSIS_POWER_epp_enable" || key == "psuDynEng") &&
+        !isSwitch(value))
         return 0x2E20;
     if (key == "psuRedundancy" && (value.empty() || value.find_first_not_of("0123456789") != std::string::npos))
         return 0x2E20;
@@ -275,10 +281,10 @@ constexpr uint32_t kInvalidValue = 0x2E20;
 int64_t timing(const char *name, int64_t def) { return factInt("powertiming", "chassis", name, def); }
 
 struct PowerOp {
-    std::string state;  // settled state before the operation: "on" or "off"
-    std::string op;     // operation word, empty when none
+    std::string state; // settled state before the operation: "on" or "off"
+    std::string op;    // operation word, empty when none
     int64_t start = 0, offAt = 0, onAt = 0, end = 0;
-    std::string final;  // state once the operation has ended
+    std::string final; // state once the operation has ended
 };
 
 PowerOp readOp(const std::string &id, const char *defState = "on") {
@@ -300,7 +306,7 @@ struct Now {
     bool on = false;
     bool busy = false;
     Phase phase = Phase::Steady;
-    double progress = 0;  // of the powering-on phase
+    double progress = 0; // of the powering-on phase
 };
 
 Now current(const PowerOp &p, int64_t now) {
@@ -311,7 +317,7 @@ Now current(const PowerOp &p, int64_t now) {
     }
     n.busy = true;
     n.on = p.state == "on";
-    if (now < p.start) return n;  // scheduled, not begun
+    if (now < p.start) return n; // scheduled, not begun
     if (p.op == "hardreset" || p.op == "reset") {
         n.phase = Phase::Held;
         n.on = true;
@@ -342,7 +348,8 @@ bool schedule(const std::string &id, const std::string &op, int64_t start, int64
               const std::string &final) {
     // The operation it replaces leaves the state it has reached.
     const PowerOp before = readOp(id);
-    if (!before.op.empty() && !setFact("power", id, "state", current(before, clockMs()).on ? "on" : "off")) return false;
+    if (!before.op.empty() && !setFact("power", id, "state", current(before, clockMs()).on ? "on" : "off"))
+        return false;
     return setFact("power", id, "op", op) && setFact("power", id, "opStart", std::to_string(start)) &&
            setFact("power", id, "opOffAt", std::to_string(offAt)) &&
            setFact("power", id, "opOnAt", std::to_string(onAt)) && setFact("power", id, "opEnd", std::to_string(end)) &&
@@ -409,8 +416,7 @@ void serversUp(int64_t start, bool &ok) {
         const PowerOp p = readOp(loc);
         if (!p.op.empty() && p.end > clockMs())
             ok = schedule(loc, "powercycle", p.start, p.offAt, t, t + up, "on") && ok;
-        else
-            ok = schedule(loc, "powerup", t, t, t, t + up, "on") && ok;
+        else ok = schedule(loc, "powerup", t, t, t, t + up, "on") && ok;
         ok = setFact("power", loc, "resume", "0") && ok;
         t += stagger;
     }
@@ -429,7 +435,8 @@ uint32_t chassisPowerCode() {
     switch (n.phase) {
     case Phase::PoweringOff: return CHASSIS_POWER_STATE_POWERING_OFF;
     case Phase::Off: return CHASSIS_POWER_STATE_OFF;
-    case Phase::PoweringOn: return CHASSIS_POWER_STATE_POWERING_ON + std::min(2u, static_cast<uint32_t>(n.progress * 3));
+    case Phase::PoweringOn:
+        return CHASSIS_POWER_STATE_POWERING_ON + std::min(2u, static_cast<uint32_t>(n.progress * 3));
     case Phase::Held: return CHASSIS_POWER_STATE_ON;
     case Phase::Steady: break;
     }
@@ -484,7 +491,8 @@ uint32_t chassisPowerAction(uint32_t sid, const char *text) {
     } else {
         const bool graceful = word != "nongraceshutdown";
         const int64_t serversOff = serversDown(now, graceful, ok);
-        const int64_t off = serversOff + timing(graceful ? "chassisDownMs" : "chassisHardOffMs", graceful ? 10000 : 2000);
+        const int64_t off =
+            serversOff + timing(graceful ? "chassisDownMs" : "chassisHardOffMs", graceful ? 10000 : 2000);
         if (word == "powercycle") {
             const int64_t on = off + timing("chassisOffMs", 5000), up = on + timing("chassisUpMs", 20000);
             ok = schedule("chassis", "powercycle", now, off, on, up, "on") && ok;
@@ -510,7 +518,8 @@ uint32_t kvmPowerAction(uint32_t sid, const char *text) {
     if (!n.on || chassisPowerCode() != CHASSIS_POWER_STATE_ON) return kAlreadyOff;
     const int64_t off = now + timing("kvmDownMs", 2000), end = off + timing("kvmUpMs", 15000);
     ok = (word == "reset" ? schedule("kvm", "reset", now, end, end, end, "on")
-                          : schedule("kvm", "powercycle", now, off, off, end, "on")) && ok;
+                          : schedule("kvm", "powercycle", now, off, off, end, "on")) &&
+         ok;
     return finish(tx, ok, "kvm " + word, "sid " + std::to_string(sid));
 }
 
@@ -529,7 +538,8 @@ uint32_t serverPowerAction(uint32_t sid, const char *text) {
     // The targets: the location itself, or every present node of a sleeve or sled named without a letter.
     std::vector<std::string> targets;
     if (slot.slotStatus == SLOT_STATUS_EMPTY) return kServerNotPresent;
-    if (loc.subSlot == 0 && (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS))
+    if (loc.subSlot == 0 &&
+        (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS))
         return kExtensionSlot;
     if (slot.slotStatus == SLOT_STATUS_STORAGE_SLED) {
         if (word != "reseat") return kInvalidValue;
@@ -544,9 +554,10 @@ uint32_t serverPowerAction(uint32_t sid, const char *text) {
     }
     if (targets.empty()) return kServerNotPresent;
 
-    static constexpr const char *kWords[] = {"powerup", "powerdown", "graceshutdown", "powercycle", "hardreset",
-                                             "reseat", "ServerResetCfg"};
-    if (std::find_if(std::begin(kWords), std::end(kWords), [&](const char *w) { return word == w; }) == std::end(kWords))
+    static constexpr const char *kWords[] = {"powerup",   "powerdown", "graceshutdown", "powercycle",
+                                             "hardreset", "reseat",    "ServerResetCfg"};
+    if (std::find_if(std::begin(kWords), std::end(kWords), [&](const char *w) { return word == w; }) ==
+        std::end(kWords))
         return kInvalidValue;
     if (word == "ServerResetCfg") {
         // Resetting a server controller's configuration needs configuration rights and a server that is off.

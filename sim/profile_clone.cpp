@@ -66,7 +66,8 @@ uint32_t storeProfile(const std::string &base, const std::string &description, c
     }
     if (sim::fact("srvprofile", base, "data")) return BLCL_ERR_FILE_EXISTS;
     sim::Tx tx;
-    if (!sim::setFact("srvprofile", base, "description", description) || !sim::setFact("srvprofile", base, "data", data))
+    if (!sim::setFact("srvprofile", base, "description", description) ||
+        !sim::setFact("srvprofile", base, "data", data))
         return sim::kStoreFailure;
     return tx.commit() ? 0 : sim::kStoreFailure;
 }
@@ -250,8 +251,8 @@ uint32_t ParseAndGetIpAndCompletePath(const char *name, const char *location, ch
         if (slash == std::string::npos || slash == 2) return 0;
         host = loc.substr(2, slash - 2);
         *shareType = 1;
-    } else if (const size_t colon = loc.find(":/"); colon != std::string::npos && colon > 0 &&
-                                                    std::isalnum(static_cast<unsigned char>(loc[0]))) {
+    } else if (const size_t colon = loc.find(":/");
+               colon != std::string::npos && colon > 0 && std::isalnum(static_cast<unsigned char>(loc[0]))) {
         host = loc.substr(0, colon);
         *shareType = 2;
     }

@@ -146,7 +146,9 @@ uint32_t powerWord(const std::string &loc, int64_t slotStatus) {
 // manager's storage sled record): identity and state, then per controller c the disks and connected server.
 std::string storageSledKeys(const std::string &loc, bool hasTag) {
     std::string list;
-    const auto field = [&](const char *name, const char *def = "") { return sim::factOr("storagesled", loc, name, def); };
+    const auto field = [&](const char *name, const char *def = "") {
+        return sim::factOr("storagesled", loc, name, def);
+    };
     if (!hasTag) append(list, "bladeSvcTag" + loc + "=" + field("serviceTag"));
     append(list, "StorageFQDD" + loc + "=" + field("fqdd"));
     append(list, "StorageTransState" + loc + "=" + field("intrusion", "0"));
@@ -206,7 +208,9 @@ uint32_t bladeConfigGet(char *buf, uint32_t size, const BladeLoc *loc, uint32_t)
     return sim::copyOut(list, buf, size);
 }
 
-uint32_t fanGet(uint32_t, char *buf, uint32_t size) { return answer("SENSOR.Fan.get", sim::factsList("fan"), buf, size); }
+uint32_t fanGet(uint32_t, char *buf, uint32_t size) {
+    return answer("SENSOR.Fan.get", sim::factsList("fan"), buf, size);
+}
 uint32_t psuGet(uint32_t, char *buf, uint32_t size) {
     return answer("SENSOR.PowerSupply.get", sim::factsList("psu"), buf, size);
 }
@@ -259,7 +263,8 @@ uint32_t dcInfoGet(uint32_t, char *buf, uint32_t size) {
         }
         long master = 0;
         if (status == SLOT_STATUS_EXTENSION || status == SLOT_STATUS_EXTENSION_SUBSLOTS) master = slot.masterSlot;
-        else if (status != SLOT_STATUS_EMPTY && sim::factInt("server", id, "present", 0) != 0) master = static_cast<long>(s);
+        else if (status != SLOT_STATUS_EMPTY && sim::factInt("server", id, "present", 0) != 0)
+            master = static_cast<long>(s);
         appendCards(list, id, master);
         for (const char *field : {"dc1FabricMajorVersion", "dc2FabricMajorVersion"})
             append(list, field + id + "=" + sim::factOr("server", id, field, "1"));
@@ -306,7 +311,6 @@ uint32_t ioStackGet(uint32_t, char *buf, uint32_t size) {
     return sim::copyOut(list, buf, size);
 }
 
-
 SIM_STORED_SET(systemChassis, "SYSTEM", "ChassisInfo")
 // The controller's LAN settings; switching to DHCP is recorded as an event of the controller's network.
 uint32_t nicCfg_get(uint32_t, char *buf, uint32_t size) { return sim::storedGet("NIC", "NicCfgInfo", "", buf, size); }
@@ -321,7 +325,8 @@ bool nicValueValid(const std::string &key, const std::string &value) {
         const long n = std::strtol(value.c_str(), &end, 10);
         return !value.empty() && *end == '\0' && n >= lo && n <= hi;
     };
-    if (key == "NETWORK_NIC_ipaddr" || key == "NETWORK_NIC_gateway") return validate_ip(VALIDATE_IPV4_ADDRESS, value.c_str()) == 0;
+    if (key == "NETWORK_NIC_ipaddr" || key == "NETWORK_NIC_gateway")
+        return validate_ip(VALIDATE_IPV4_ADDRESS, value.c_str()) == 0;
     if (key == "NETWORK_NIC_netmask") return validate_ip(VALIDATE_IPV4_NETMASK, value.c_str()) == 0;
     if (key == "DNS_server1" || key == "DNS_server2") {
         in_addr a{};
@@ -374,7 +379,8 @@ uint32_t nicCurrentIPv6Get(uint32_t, char *buf, uint32_t size) {
 uint32_t powerMgmtGet(uint32_t, char *buf, uint32_t size) {
     std::string list = "chassisPowerState=" + std::to_string(sim::chassisPowerCode());
     // The input power cap is the power manager's budget, the one figure the configuration also shows.
-    if (uint32_t watts = 0; mms_power_ac_budget_get(&watts) == 0) list += ",acPowerBudget=" + std::to_string(watts) + " W";
+    if (uint32_t watts = 0; mms_power_ac_budget_get(&watts) == 0)
+        list += ",acPowerBudget=" + std::to_string(watts) + " W";
     if (const std::string settings = sim::powerMgmtList(); !settings.empty()) list += "," + settings;
     if (const std::string stored = sim::propList("SYSTEM", "PowerMgmtInfo"); !stored.empty()) list += "," + stored;
     return builtGet("SYSTEM.PowerMgmtInfo.get", list, buf, size);
@@ -411,9 +417,11 @@ std::string serverPresenceWord(const BladeLoc &loc, const BladeSlotInfo &slot) {
     if (loc.subSlot != 0) return sim::factInt("server", id, "present", 0) ? "1" : "0";
     switch (slot.slotStatus) {
     case SLOT_STATUS_EMPTY: return "0";
-    case SLOT_STATUS_EXTENSION: case SLOT_STATUS_EXTENSION_SUBSLOTS: return "3";
+    case SLOT_STATUS_EXTENSION:
+    case SLOT_STATUS_EXTENSION_SUBSLOTS: return "3";
     case SLOT_STATUS_SUBSLOTS: return "4";
-    case SLOT_STATUS_MULTINODE_SLED: case SLOT_STATUS_MULTINODE_SLED_NO_IDS: return "6";
+    case SLOT_STATUS_MULTINODE_SLED:
+    case SLOT_STATUS_MULTINODE_SLED_NO_IDS: return "6";
     case SLOT_STATUS_STORAGE_SLED: return "8";
     default: return sim::factInt("server", id, "present", 0) ? "1" : "0";
     }
@@ -438,14 +446,14 @@ uint32_t serverConfigInfoClt(char *buf, uint32_t size, const BladeLoc *loc, uint
     list += ",bladePowerStatus" + id + "=" + std::to_string(powerWord(id, slot.slotStatus));
     // The server's health and temperature readings, then its settings.
     char readings[4096] = {};
-    if (bladeConfigGet(readings, sizeof readings, loc, 0) == 0 && readings[0] != '\0') list += std::string(",") + readings;
+    if (bladeConfigGet(readings, sizeof readings, loc, 0) == 0 && readings[0] != '\0')
+        list += std::string(",") + readings;
     if (sim::factInt("server", id, "present", 0) != 0) list += "," + sim::serverConfigList(loc);
     list = withStored(list, "BladeConfigInfoClt", id);
     // The reader joins this list with the next one of the server: it always ends with a separator.
     if (!list.empty() && list.back() != ',') list += ',';
     return sim::copyOut(list, buf, size);
 }
-
 
 // The active sessions, from the session manager.
 uint32_t sessionInfoGet(uint32_t sid, char *buf, uint32_t size) { return sim::sessionInfoList(sid, buf, size); }

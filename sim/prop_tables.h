@@ -32,13 +32,14 @@ std::string presenceWord(const BladeLoc &loc, const BladeSlotInfo &slot);
 } // namespace sim
 
 // Defines the get/set/getServer functions of a stored property set.
-#define SIM_STORED_SET(fn, cls, set)                                                                               \
-    static uint32_t fn##_get(uint32_t, char *buf, uint32_t size) { return sim::storedGet(cls, set, "", buf, size); } \
-    static uint32_t fn##_set(uint32_t sid, const char *list) { return sim::storedSet(cls, set, sid, list); }         \
-    static uint32_t fn##_server(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {                         \
-        return sim::storedGet(cls, set, sim::locText(loc), buf, size);                                               \
+#define SIM_STORED_SET(fn, cls, set)                                                                                   \
+    static uint32_t fn##_get(uint32_t, char *buf, uint32_t size) { return sim::storedGet(cls, set, "", buf, size); }   \
+    static uint32_t fn##_set(uint32_t sid, const char *list) { return sim::storedSet(cls, set, sid, list); }           \
+    static uint32_t fn##_server(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {                             \
+        return sim::storedGet(cls, set, sim::locText(loc), buf, size);                                                 \
     }
 
-#define SIM_STORED_ROW(fn, set) {set, fn##_get, fn##_set, fn##_server}
+#define SIM_STORED_ROW(fn, set)                                                                                        \
+    { set, fn##_get, fn##_set, fn##_server }
 
 #endif

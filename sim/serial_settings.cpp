@@ -12,10 +12,11 @@ const char *keyOf(uint32_t id) {
     static constexpr struct {
         uint32_t id;
         const char *key;
-    } ids[] = {{569, "SERIAL_baudrate"},      {314, "SERIAL_enable"},          {378, "SERIAL_quit_key"},
-               {468, "SERIAL_timeout"},       {755, "SERIAL_console_no_auth"}, {452, "SERIAL_login_command"},
-               {246, "SERIAL_history_buf_size"}, {67, "SERIAL_columns"},       {294, "TELNET_enable"},
-               {27, "SSH_enable"}};
+    } ids[] = {{569, "SERIAL_baudrate"},         {314, "SERIAL_enable"},
+               {378, "SERIAL_quit_key"},         {468, "SERIAL_timeout"},
+               {755, "SERIAL_console_no_auth"},  {452, "SERIAL_login_command"},
+               {246, "SERIAL_history_buf_size"}, {67, "SERIAL_columns"},
+               {294, "TELNET_enable"},           {27, "SSH_enable"}};
     for (const auto &e : ids)
         if (e.id == id) return e.key;
     return nullptr;

@@ -82,7 +82,9 @@ bool seedUsers(const nlohmann::json &profile) {
     for (const auto &u : *it) {
         const int64_t idx = u.value("index", 0);
         Stmt s("INSERT OR REPLACE INTO users(idx, name, priv, enabled) VALUES(?1, ?2, ?3, ?4)");
-        s.bind(1, idx).bind(2, u.value("name", std::string())).bind(3, u.value("privileges", int64_t{0}))
+        s.bind(1, idx)
+            .bind(2, u.value("name", std::string()))
+            .bind(3, u.value("privileges", int64_t{0}))
             .bind(4, u.value("enabled", int64_t{1}));
         ok = s.run() && ok;
         if (u.contains("password")) ok = storeUserPassword(idx, u["password"].get<std::string>()) && ok;
@@ -99,8 +101,12 @@ uint32_t openSession(int64_t userIdx, const std::string &name, uint32_t priv, ui
                      uint32_t *sid, uint32_t *privMask) {
     Tx tx;
     Stmt s("INSERT INTO sessions(user, userIndex, type, priv, addr, started) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    s.bind(1, name).bind(2, userIdx).bind(3, static_cast<int64_t>(type)).bind(4, static_cast<int64_t>(priv))
-        .bind(5, addr ? addr : "").bind(6, static_cast<int64_t>(time(nullptr)));
+    s.bind(1, name)
+        .bind(2, userIdx)
+        .bind(3, static_cast<int64_t>(type))
+        .bind(4, static_cast<int64_t>(priv))
+        .bind(5, addr ? addr : "")
+        .bind(6, static_cast<int64_t>(time(nullptr)));
     if (!s.run()) return kStoreFailure;
     const auto id = static_cast<uint32_t>(sqlite3_last_insert_rowid(db()));
     journal("event", "session opened", name + " " + std::to_string(id));
@@ -143,8 +149,11 @@ bool seedSessionsHook(const nlohmann::json &profile) {
         auto u = findUser(row.value("user", std::string()).c_str());
         if (!u) continue;
         Stmt s("INSERT INTO sessions(user, userIndex, type, priv, addr, started) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-        s.bind(1, u->name).bind(2, u->idx).bind(3, row.value("type", int64_t{SSN_TYPE_GUI}))
-            .bind(4, static_cast<int64_t>(u->priv)).bind(5, row.value("addr", std::string()))
+        s.bind(1, u->name)
+            .bind(2, u->idx)
+            .bind(3, row.value("type", int64_t{SSN_TYPE_GUI}))
+            .bind(4, static_cast<int64_t>(u->priv))
+            .bind(5, row.value("addr", std::string()))
             .bind(6, static_cast<int64_t>(time(nullptr)));
         ok = s.run() && ok;
     }
@@ -275,7 +284,8 @@ uint32_t ssn_login(const char *user, const char *password, const char *clientAdd
     auto u = sim::findUser(user);
     if (!u || password == nullptr || !sim::verifyUserPassword(u->idx, password)) {
         sim::journal("event", "login refused", user ? user : "");
-        sim::chassisLogAdd("USR0031", {user && *user ? user : "(none)", clientAddr && *clientAddr ? clientAddr : "unknown"});
+        sim::chassisLogAdd("USR0031",
+                           {user && *user ? user : "(none)", clientAddr && *clientAddr ? clientAddr : "unknown"});
         return 0x2E41; // authentication failed
     }
     return sim::openSession(u->idx, u->name, u->priv, SSN_TYPE_REMOTE, clientAddr, sid, privMask);
@@ -295,9 +305,11 @@ uint32_t ssn_hashsidstr(char *out, uint32_t size, const char *sidText) {
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char *>(sidText),
-             std::strlen(sidText), mac, &len) == nullptr || len < 4)
+             std::strlen(sidText), mac, &len) == nullptr ||
+        len < 4)
         return sim::kStoreFailure;
-    const uint32_t v = (uint32_t{mac[0]} << 24 | uint32_t{mac[1]} << 16 | uint32_t{mac[2]} << 8 | mac[3]) % 90000u + 10000u;
+    const uint32_t v =
+        (uint32_t{mac[0]} << 24 | uint32_t{mac[1]} << 16 | uint32_t{mac[2]} << 8 | mac[3]) % 90000u + 10000u;
     return sim::copyOut(std::to_string(v), out, size);
 }
 

@@ -160,12 +160,13 @@ void commitPending(const JobCommitRequest &req, void *out, uint32_t size, uint32
     const std::string oid = std::to_string(req.oid);
     char jobId[SMIL_JOB_ID_FIELD + 1] = {};
     std::memcpy(jobId, req.jobId, SMIL_JOB_ID_FIELD);
-    if (!sim::fact("smilobj", oid, "key") || !sim::jobGet(jobId)) return answer(out, size, length, kCommitRefused, kUnknownObject);
+    if (!sim::fact("smilobj", oid, "key") || !sim::jobGet(jobId))
+        return answer(out, size, length, kCommitRefused, kUnknownObject);
     sim::Tx tx;
     const int64_t pending = sim::factInt("smilobj", oid, "pendingChanges", 0);
     if (pending <= 0) return answer(out, size, length, kCommitRefused, kNoPendingData);
-    if (!tx.ok() || !sim::jobAttachChanges(jobId, req.oid, pending) || !sim::setFact("smilobj", oid, "pendingChanges", "0") ||
-        !tx.commit())
+    if (!tx.ok() || !sim::jobAttachChanges(jobId, req.oid, pending) ||
+        !sim::setFact("smilobj", oid, "pendingChanges", "0") || !tx.commit())
         return answer(out, size, length, kCommitRefused, 0);
     sim::journal("event", "configuration committed", std::string(jobId) + " " + oid);
     answer(out, size, length, 0, 0);

@@ -66,19 +66,15 @@ std::string stateHome() {
 
 void resolvePath(Connection &c) {
     if (c.pathChosen) return;
-    if (const char *p = std::getenv("VELMAR_SIM_STORE"); p && *p)
-        c.path = p;
-    else
-        c.path = stateHome() + "/velmar/chassis.db";
+    if (const char *p = std::getenv("VELMAR_SIM_STORE"); p && *p) c.path = p;
+    else c.path = stateHome() + "/velmar/chassis.db";
     c.family = defaultFamily();
     c.pathChosen = true;
 }
 
 void resolveRoot(Connection &c) {
-    if (const char *r = std::getenv("VELMAR_SIM_ROOT"); r && *r)
-        c.root = r;
-    else
-        c.root = (fs::path(c.path).parent_path() / "root").string();
+    if (const char *r = std::getenv("VELMAR_SIM_ROOT"); r && *r) c.root = r;
+    else c.root = (fs::path(c.path).parent_path() / "root").string();
 }
 
 bool applySchema(sqlite3 *h) {
@@ -144,8 +140,7 @@ void deepMerge(json &into, const json &from) {
     for (auto it = from.begin(); it != from.end(); ++it) {
         if (into.contains(it.key()) && into[it.key()].is_object() && it.value().is_object())
             deepMerge(into[it.key()], it.value());
-        else
-            into[it.key()] = it.value();
+        else into[it.key()] = it.value();
     }
 }
 
@@ -264,7 +259,8 @@ Stmt &Stmt::bind(int i, std::string_view v) {
     return *this;
 }
 Stmt &Stmt::bindBlob(int i, std::string_view bytes) {
-    if (ok_) ok_ = sqlite3_bind_blob(st_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    if (ok_)
+        ok_ = sqlite3_bind_blob(st_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     return *this;
 }
 Stmt &Stmt::bind(int i, int64_t v) {
@@ -283,8 +279,7 @@ bool Stmt::step() {
     return false;
 }
 bool Stmt::run() {
-    while (step()) {
-    }
+    while (step()) {}
     return ok_;
 }
 std::string Stmt::text(int col) const {
@@ -339,7 +334,8 @@ std::optional<std::string> cfgGet(std::string_view key, int64_t idx) {
 
 bool cfgSet(std::string_view key, std::string_view value, int64_t idx) {
     Tx tx;
-    Stmt s("INSERT INTO cfg(key, idx, value) VALUES(?1, ?2, ?3) ON CONFLICT(key, idx) DO UPDATE SET value=excluded.value");
+    Stmt s(
+        "INSERT INTO cfg(key, idx, value) VALUES(?1, ?2, ?3) ON CONFLICT(key, idx) DO UPDATE SET value=excluded.value");
     s.bind(1, key).bind(2, idx).bind(3, value);
     return s.run() && tx.commit();
 }
@@ -385,10 +381,12 @@ std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::strin
     s.bind(1, kind);
     while (s.step()) {
         std::string id = s.text(0);
-        if (out.empty() || out.back().first != id) out.emplace_back(std::move(id), std::vector<std::pair<std::string, std::string>>{});
+        if (out.empty() || out.back().first != id)
+            out.emplace_back(std::move(id), std::vector<std::pair<std::string, std::string>>{});
         out.back().second.emplace_back(s.text(1), s.text(2));
     }
-    std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return naturalLess(a.first, b.first); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto &a, const auto &b) { return naturalLess(a.first, b.first); });
     return out;
 }
 
@@ -417,7 +415,8 @@ std::vector<FactRow> factRows(std::string_view kind) {
     s.bind(1, kind);
     while (s.step()) {
         rows.push_back({s.text(0), s.text(1), s.text(2)});
-        if (blocks.empty() || rows[blocks.back().first].id != rows.back().id) blocks.emplace_back(rows.size() - 1, rows.size());
+        if (blocks.empty() || rows[blocks.back().first].id != rows.back().id)
+            blocks.emplace_back(rows.size() - 1, rows.size());
         blocks.back().second = rows.size();
     }
     std::stable_sort(blocks.begin(), blocks.end(),
@@ -501,7 +500,8 @@ uint32_t fault(std::string_view op) {
     const uint32_t status = static_cast<uint32_t>(s.integer(0));
     const int64_t remaining = s.integer(1);
     if (remaining > 0) {
-        Stmt u(remaining == 1 ? "DELETE FROM faults WHERE op=?1" : "UPDATE faults SET remaining=remaining-1 WHERE op=?1");
+        Stmt u(remaining == 1 ? "DELETE FROM faults WHERE op=?1"
+                              : "UPDATE faults SET remaining=remaining-1 WHERE op=?1");
         u.bind(1, op);
         u.run();
         if (remaining == 1) c.faultRows = -1;
@@ -539,10 +539,8 @@ void advanceClock(int64_t ms) {
 // ------------------------------------------------------------------------------------------- profiles
 nlohmann::json loadProfile(const std::string &family) {
     std::string dir;
-    if (const char *d = std::getenv("VELMAR_SIM_PROFILES"); d && *d)
-        dir = d;
-    else
-        dir = VELMAR_PROFILE_DIR;
+    if (const char *d = std::getenv("VELMAR_SIM_PROFILES"); d && *d) dir = d;
+    else dir = VELMAR_PROFILE_DIR;
     json merged = json::object();
     std::vector<fs::path> files;
     std::error_code ec;
@@ -603,7 +601,10 @@ bool seed(const json &profile) {
                 for (auto f = id->begin(); f != id->end(); ++f) {
                     put("INSERT OR REPLACE INTO facts(kind, id, field, value, ord) VALUES(?1, ?2, ?3, ?4, ?5)",
                         [&](Stmt &s) {
-                            s.bind(1, kind.key()).bind(2, id.key()).bind(3, f.key()).bind(4, valueText(f.value()))
+                            s.bind(1, kind.key())
+                                .bind(2, id.key())
+                                .bind(3, f.key())
+                                .bind(4, valueText(f.value()))
                                 .bind(5, ++ord);
                         });
                 }
@@ -619,16 +620,19 @@ bool seed(const json &profile) {
                     for (auto kv = rows.begin(); kv != rows.end(); ++kv)
                         put("INSERT OR REPLACE INTO props(class, pset, loc, key, value, ord) VALUES(?1,?2,?3,?4,?5,?6)",
                             [&](Stmt &s) {
-                                s.bind(1, cls.key()).bind(2, set.key()).bind(3, loc).bind(4, kv.key())
-                                    .bind(5, valueText(kv.value())).bind(6, ++ord);
+                                s.bind(1, cls.key())
+                                    .bind(2, set.key())
+                                    .bind(3, loc)
+                                    .bind(4, kv.key())
+                                    .bind(5, valueText(kv.value()))
+                                    .bind(6, ++ord);
                             });
                 };
                 json plain = json::object();
                 for (auto kv = set->begin(); kv != set->end(); ++kv) {
                     if (!kv.key().empty() && kv.key()[0] == '@' && kv.value().is_object())
                         addRows(kv.key().substr(1), kv.value());
-                    else
-                        plain[kv.key()] = kv.value();
+                    else plain[kv.key()] = kv.value();
                 }
                 if (!plain.empty()) addRows("", plain);
             }

@@ -48,8 +48,8 @@ public:
     Stmt &bind(int i, int64_t v);
     Stmt &bindBlob(int i, std::string_view bytes);
     Stmt &bindNull(int i);
-    bool step();  // true while a row is available
-    bool run();   // executes to the end; true on success
+    bool step(); // true while a row is available
+    bool run();  // executes to the end; true on success
     std::string text(int col) const;
     int64_t integer(int col) const;
     bool isNull(int col) const;

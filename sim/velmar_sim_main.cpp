@@ -11,20 +11,19 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: velmar-sim [--store PATH] COMMAND ...\n"
-    "  create [--family blade|storage|sled] [--force]   create (and seed) the store\n"
-    "  path                                            show the store and the controller root\n"
-    "  get cfg KEY [INDEX]        | set cfg KEY VALUE [INDEX]\n"
-    "  get fact KIND ID FIELD     | set fact KIND ID FIELD VALUE | facts KIND [ID]\n"
-    "  get prop CLASS SET [LOC]   | set prop CLASS SET KEY VALUE [LOC]\n"
-    "  forced-password on|off     the forced change of the default password\n"
-    "  family CODE                the family code of the platform record (any value)\n"
-    "  fail OP STATUS [COUNT]     OP answers STATUS for its next COUNT calls (-1 always, 0 clears)\n"
-    "  journal [KIND]             what the runner, the event recorder and the logs saw\n"
-    "                             (kinds: runner, event, cfgchange, propchange, trace, syslog)\n"
-    "  clock [ADVANCE_MS]         show or advance the simulated clock\n"
-    "  log add MSGID [ARG...]     add a chassis-log record of a registry message (now, by the ZHC)\n";
+const char kUsage[] = "usage: velmar-sim [--store PATH] COMMAND ...\n"
+                      "  create [--family blade|storage|sled] [--force]   create (and seed) the store\n"
+                      "  path                                            show the store and the controller root\n"
+                      "  get cfg KEY [INDEX]        | set cfg KEY VALUE [INDEX]\n"
+                      "  get fact KIND ID FIELD     | set fact KIND ID FIELD VALUE | facts KIND [ID]\n"
+                      "  get prop CLASS SET [LOC]   | set prop CLASS SET KEY VALUE [LOC]\n"
+                      "  forced-password on|off     the forced change of the default password\n"
+                      "  family CODE                the family code of the platform record (any value)\n"
+                      "  fail OP STATUS [COUNT]     OP answers STATUS for its next COUNT calls (-1 always, 0 clears)\n"
+                      "  journal [KIND]             what the runner, the event recorder and the logs saw\n"
+                      "                             (kinds: runner, event, cfgchange, propchange, trace, syslog)\n"
+                      "  clock [ADVANCE_MS]         show or advance the simulated clock\n"
+                      "  log add MSGID [ARG...]     add a chassis-log record of a registry message (now, by the ZHC)\n";
 
 int fail(const char *what) {
     std::fprintf(stderr, "velmar-sim: %s\n", what);
@@ -51,12 +50,9 @@ int main(int argc, char **argv) {
         std::string family = sim::defaultFamily();
         bool force = false;
         for (size_t i = 1; i < a.size(); ++i) {
-            if (a[i] == "--family" && i + 1 < a.size())
-                family = a[++i];
-            else if (a[i] == "--force")
-                force = true;
-            else
-                return fail("create: unknown option");
+            if (a[i] == "--family" && i + 1 < a.size()) family = a[++i];
+            else if (a[i] == "--force") force = true;
+            else return fail("create: unknown option");
         }
         if (family != "blade" && family != "storage" && family != "sled") return fail("unknown family");
         if (!store.empty()) sim::useStore(store, family);

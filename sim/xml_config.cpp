@@ -158,7 +158,8 @@ uint32_t ImportConfigurationXMLtoZHC(const char *location, const char *, const c
         tx.commit();
         return 9;
     }
-    const std::string id = recordJob("Import", true, "Successfully imported and applied system configuration XML file.");
+    const std::string id =
+        recordJob("Import", true, "Successfully imported and applied system configuration XML file.");
     if (id.empty() || id.size() >= XML_JOB_ID_SIZE || !tx.commit()) return 5;
     std::snprintf(jobId, XML_JOB_ID_SIZE, "%s", id.c_str());
     return 0;

@@ -44,7 +44,7 @@ protected:
 };
 
 // Instantiates a per-family suite; the shared EachFamily suite is instantiated once, in fixture.cpp.
-#define VTEST_ALL_FAMILIES(suite) \
+#define VTEST_ALL_FAMILIES(suite)                                                                                      \
     INSTANTIATE_TEST_SUITE_P(Families, suite, ::testing::Values("blade", "storage", "sled"))
 
 // Captures what the process writes to standard output between start() and stop().

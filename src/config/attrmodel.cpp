@@ -39,11 +39,8 @@ struct ClassRow {
 };
 
 const ClassRow kClasses[] = {
-    {"Kyvra", Kyvra_MetaDataTable, 41},
-    {"System", System_MetaDataTable, 5},
-    {"KestrowController", VQ_MetaDataTable, 1},
-    {"BIOS", BIOS_MetaDataTable, 11},
-    {"NIC", NIC_MetaDataTable, 15},
+    {"Kyvra", Kyvra_MetaDataTable, 41}, {"System", System_MetaDataTable, 5}, {"KestrowController", VQ_MetaDataTable, 1},
+    {"BIOS", BIOS_MetaDataTable, 11},   {"NIC", NIC_MetaDataTable, 15},
 };
 
 int compareNames(const char *a, const char *b) { return strncasecmp(a, b, 64); }
@@ -64,16 +61,15 @@ bool plainConfirmation(const AttributeGroupInfo &g) {
 }
 
 // One binary search over rows sorted by name (compared as by strncasecmp over 64 characters).
-template <typename Row> int binarySearch(const Row *rows, int count, const char *name) {
+template <typename Row>
+int binarySearch(const Row *rows, int count, const char *name) {
     int low = 0, high = count - 1;
     while (low <= high) {
         const int middle = (low + high) / 2;
         const int c = rows[middle].name ? compareNames(name, rows[middle].name) : 1;
         if (c == 0) return middle;
-        if (c < 0)
-            high = middle - 1;
-        else
-            low = middle + 1;
+        if (c < 0) high = middle - 1;
+        else low = middle + 1;
     }
     return -1;
 }
@@ -263,8 +259,8 @@ VelmarStatus VelmarSetConfigSection(CallerContext *context, IniSection *section,
         IniKey *key = inifileGetKey(section, i);
         if (key == nullptr) break;
         const char *name = inifileGetKeyName(key);
-        status = VelmarSetObjectValue(context, deviceClass, group, name, inifileGetKeyValue(key), instance, 1,
-                                      validateOnly);
+        status =
+            VelmarSetObjectValue(context, deviceClass, group, name, inifileGetKeyValue(key), instance, 1, validateOnly);
         if (status != VELMAR_OK) {
             VelmarError("Failed to configure object. Group: %s, Object = %s", group, name ? name : "");
             if (!continueOnError) return status;
@@ -339,10 +335,8 @@ VelmarStatus VelmarGroupGetCommonFunction(const char *deviceClass, int group, in
     const char *value = "";
     const char *name = a.name ? a.name : "";
     if (displayMode == 1) {
-        if (valueOnly)
-            VelmarPrint("%s", value);
-        else
-            VelmarPrint("%s=%s", name, value);
+        if (valueOnly) VelmarPrint("%s", value);
+        else VelmarPrint("%s=%s", name, value);
     } else if (a.access == 0) {
         VelmarPrint("#%s=%s", name, value);
     } else if (a.access == 2) {

@@ -32,11 +32,25 @@ bool isMultinodeSled(uint8_t slot) {
 // Rows whose 0x620c answer means "not on this chassis": left out silently.
 bool skippableNotSupported(const ConfigObjectEntry &row, const BladeLoc &loc) {
     static constexpr const char *keys[] = {
-        "LKVM_enable_zhc_telnet", "LKVM_enable_front_panel", "KVM_Map", "KVM_Enable_Slot1", "KVM_Enable_Slot2",
-        "KVM_Enable_Slot3", "KVM_Enable_Slot4", "LKVM_enable", "AKVM_kvm_mapping", "CHASSIS_POWER_110V_acknowledge",
-        "CHASSIS_POWER_110V_acknowledge_timestamp", "CHASSIS_POWER_performance_over_redundancy",
-        "ALERT_cond_enable", "CHASSIS_POWER_epp_enable", "LCD_orientation", "LCD_buttons_enable",
-        "ZHC_RackStyleManagementMode", "SLED_SWITCH_config_id", "ZHC_customization",
+        "LKVM_enable_zhc_telnet",
+        "LKVM_enable_front_panel",
+        "KVM_Map",
+        "KVM_Enable_Slot1",
+        "KVM_Enable_Slot2",
+        "KVM_Enable_Slot3",
+        "KVM_Enable_Slot4",
+        "LKVM_enable",
+        "AKVM_kvm_mapping",
+        "CHASSIS_POWER_110V_acknowledge",
+        "CHASSIS_POWER_110V_acknowledge_timestamp",
+        "CHASSIS_POWER_performance_over_redundancy",
+        "ALERT_cond_enable",
+        "CHASSIS_POWER_epp_enable",
+        "LCD_orientation",
+        "LCD_buttons_enable",
+        "ZHC_RackStyleManagementMode",
+        "SLED_SWITCH_config_id",
+        "ZHC_customization",
         "CHASSIS_LOGGING_zullog_enable",
     };
     for (const char *k : keys)
@@ -159,8 +173,8 @@ VelmarStatus VelmarGetConfigDisplayGroup(const ConfigGroupEntry *groups, const C
         }
         VelmarConfigClearNaMarks();
         if (serverExtended) {
-            status = VelmarGetConfigGetServerPropertyValue(group, row->cfgKey, row->objectName, &loc, value,
-                                                           sizeof value);
+            status =
+                VelmarGetConfigGetServerPropertyValue(group, row->cfgKey, row->objectName, &loc, value, sizeof value);
             if (status != 0) return failure ? failure : status;
         } else {
             status = VelmarGetConfigGetPropertyValueClt(group, readKey, index, 1, value, sizeof value, &loc);

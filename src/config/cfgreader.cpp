@@ -111,8 +111,8 @@ uint32_t readAlertDest(bool traps, const std::string &key, int32_t n, std::strin
         }
         unsigned long user = std::strtoul(stored.c_str(), nullptr, 10);
         char name[kValueSize] = {};
-        uint32_t st = VelmarGetConfigGetPropertyValue("cfgUserAdmin", "ZHC_USER_NAME",
-                                                      static_cast<uint16_t>(user + 1), 0, name, sizeof name);
+        uint32_t st = VelmarGetConfigGetPropertyValue("cfgUserAdmin", "ZHC_USER_NAME", static_cast<uint16_t>(user + 1),
+                                                      0, name, sizeof name);
         out = name;
         return st;
     }
@@ -214,8 +214,8 @@ uint32_t readZulTuning(const std::string &key, std::string &out) {
     const Family fam = family();
     std::string v;
     auto is = [&](const char *k) { return eqNoCase(key, k); };
-    if (is("ZHC_TIME_timezone_offset") || is("ZHC_TIME_daylight_offset") ||
-        is("ZHC_FIRMWARE_default_cred_warning") || is("ENFORCED_USERBLOCK_enable")) {
+    if (is("ZHC_TIME_timezone_offset") || is("ZHC_TIME_daylight_offset") || is("ZHC_FIRMWARE_default_cred_warning") ||
+        is("ENFORCED_USERBLOCK_enable")) {
         if (uint32_t s = scratchRead(key, v); s != 0) return s;
         if (v.empty()) message(Channel::Error, kMsgCfgMgr);
         else out = v;

@@ -52,8 +52,7 @@ void assertTrace(const char *file, int line);
 // Rules of the power, environment and deployment groups; `handled` tells whether the group is one of them.
 uint32_t readPowerEnvGroup(std::string_view group, const std::string &key, std::string &out, bool &handled);
 // Rules of cfgServerInfo (with the server prefetch) and cfgStorageModule.
-uint32_t readServerInfo(const std::string &key, int32_t index, int32_t listing, std::string &out,
-                        const BladeLoc *loc);
+uint32_t readServerInfo(const std::string &key, int32_t index, int32_t listing, std::string &out, const BladeLoc *loc);
 uint32_t readStorageModule(const std::string &key, std::string &out, const BladeLoc *loc);
 
 // Marks shared by the readers and the displays.

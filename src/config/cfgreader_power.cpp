@@ -35,7 +35,7 @@ long long toBtu(uint32_t w) {
 
 std::string timestamp(uint32_t t) {
     time_t tt = static_cast<time_t>(t);
-    struct tm tmv{};
+    struct tm tmv {};
     localtime_r(&tt, &tmv);
     char buf[64];
     std::strftime(buf, sizeof buf, "%T %m/%d/%Y", &tmv);
@@ -68,7 +68,7 @@ uint32_t readChassisPower(const std::string &key, std::string &out) {
     // The six budget keys.
     struct BudgetKey {
         const char *key;
-        int kind;  // 0 watts, 1 BTU, 2 percent
+        int kind; // 0 watts, 1 BTU, 2 percent
     };
     static constexpr BudgetKey budgetKeys[] = {
         {"CHASSIS_POWER_budget_watts_ac", 0},   {"CHASSIS_POWER_budget_watts_ac_force", 0},
@@ -126,11 +126,13 @@ uint32_t readChassisPower(const std::string &key, std::string &out) {
         return 0;
     }
     if (is("CHASSIS_POWER_max_conservation_mode")) {
-        flagQuery(mms_pwrmgmt_get_max_conservation_mode, [](uint32_t v) { return v != 0; }, out);
+        flagQuery(
+            mms_pwrmgmt_get_max_conservation_mode, [](uint32_t v) { return v != 0; }, out);
         return 0;
     }
     if (is("CHASSIS_POWER_ac_recovery_mode")) {
-        flagQuery(mms_pwrmgmt_acpowerrecovery_get, [](uint32_t v) { return v != 0; }, out);
+        flagQuery(
+            mms_pwrmgmt_acpowerrecovery_get, [](uint32_t v) { return v != 0; }, out);
         return 0;
     }
     std::string list;
@@ -168,13 +170,15 @@ uint32_t readChassisPower(const std::string &key, std::string &out) {
             out.clear();
             return VELMAR_ERR_NOT_SUPPORTED;
         }
-        flagQuery(mms_pwrmgmt_server_performance_over_redundancy_get, [](uint32_t v) { return v == 1; }, out);
+        flagQuery(
+            mms_pwrmgmt_server_performance_over_redundancy_get, [](uint32_t v) { return v == 1; }, out);
     } else if (is("CHASSIS_POWER_110V_acknowledge")) {
         if ((pf & 0x10u) == 0) {
             out.clear();
             return VELMAR_ERR_NOT_SUPPORTED;
         }
-        flagQuery(mms_pwrmgmt_get_110V_ack, [](uint32_t v) { return v != 0; }, out);
+        flagQuery(
+            mms_pwrmgmt_get_110V_ack, [](uint32_t v) { return v != 0; }, out);
     } else if (is("CHASSIS_POWER_110V_acknowledge_timestamp")) {
         if ((pf & 0x10u) == 0) {
             out.clear();
@@ -226,14 +230,14 @@ uint32_t readThermal(const std::string &key, std::string &out) {
     case Family::BladeEnclosure:
         if (eqNoCase(key, "THERMAL_mfs") || eqNoCase(key, "THERMAL_ecm")) return cfgRead(key, out);
         return 0;
-    default:
-        return cfgRead(key, out);
+    default: return cfgRead(key, out);
     }
 }
 
 uint32_t readRemoteHosts(const std::string &key, std::string &out) {
     if (eqNoCase(key, "CHASSIS_POWER_remote_logging")) {
-        flagQuery(mms_pwrmgmt_remote_logging_enable_get, [](uint32_t v) { return v == 1; }, out);
+        flagQuery(
+            mms_pwrmgmt_remote_logging_enable_get, [](uint32_t v) { return v == 1; }, out);
         return 0;
     }
     if (eqNoCase(key, "CHASSIS_POWER_remote_logging_interval")) {

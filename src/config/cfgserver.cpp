@@ -120,8 +120,8 @@ struct Prefetch {
     uint32_t nicFlag = 0;
     unsigned long portCount = 0;
     const std::string *nic34List = nullptr;
-    std::string otherSlotList;  // inventory of the second slot of a double-size server
-    bool stop = false;          // the read ends here with s
+    std::string otherSlotList; // inventory of the second slot of a double-size server
+    bool stop = false;         // the read ends here with s
 };
 
 // Reads the server's lists into the cache as far as the key needs them.
@@ -191,9 +191,7 @@ void prefetch(const std::string &key, int32_t n, const BladeLoc *loc, Prefetch &
 }
 
 // The value of key + location text in the server's lists.
-void listValue(const std::string &key, std::string &out) {
-    lookup(cache().lists, key + locText(&cache().loc), out);
-}
+void listValue(const std::string &key, std::string &out) { lookup(cache().lists, key + locText(&cache().loc), out); }
 
 } // namespace
 
@@ -248,8 +246,8 @@ uint32_t readServerInfo(const std::string &key, int32_t n, int32_t listing, std:
         return p.s;
     }
     bool extensionTested = is("bladeNic1MacAddress") || is("bladeNic2MacAddress") || is("bladeMacAddress") ||
-                           is("bladeNicEnable") || is("bladeIPMIEnable") || is("bladeRegDNS") ||
-                           is("bladeDNSName") || is("bladeBudgetAlloc");
+                           is("bladeNicEnable") || is("bladeIPMIEnable") || is("bladeRegDNS") || is("bladeDNSName") ||
+                           is("bladeBudgetAlloc");
     if (extensionTested) {
         int master = 0;
         uint32_t ms = BladeGetMasterSlot(static_cast<uint32_t>(n), &master);

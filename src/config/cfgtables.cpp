@@ -268,7 +268,8 @@ const ConfigObjectEntry velmarConfigMappingTable[] = {
     {"cfgChassisPower", "cfgChassisAllow110VACOperation", "CHASSIS_POWER_110V_acknowledge", 1},
     {"cfgChassisPower", "cfgChassisAllow110VACOperationTimestamp", "CHASSIS_POWER_110V_acknowledge_timestamp", 0},
     {"cfgChassisPower", "cfgChassisMaxPowerConservationMode", "CHASSIS_POWER_max_conservation_mode", 8},
-    {"cfgChassisPower", "cfgChassisMaxPowerConservationModeTimestamp", "CHASSIS_POWER_max_conservation_mode_timestamp", 0},
+    {"cfgChassisPower", "cfgChassisMaxPowerConservationModeTimestamp", "CHASSIS_POWER_max_conservation_mode_timestamp",
+     0},
     {"cfgChassisPower", "cfgChassisEPPEnable", "CHASSIS_POWER_epp_enable", 1},
     {"cfgChassisPower", "cfgChassisACPowerRecoveryDisable", "CHASSIS_POWER_ac_recovery_mode", 1},
     {"cfgChassisPower", "cfgChassisPerformanceOverRedundancy", "CHASSIS_POWER_performance_over_redundancy", 1},
@@ -411,7 +412,7 @@ const ServerCapabilityEntry velmarConfigServerInfoTable[] = {
 };
 
 const BootDeviceEntry boot_dev_list[] = {
-    {"No-Override", 0, 7}, {"Default", 0, 7}, {"PXE", 4, 7},  {"HDD", 8, 7},  {"CD-DVD", 20, 7},
+    {"No-Override", 0, 7}, {"Default", 0, 7}, {"PXE", 4, 7},      {"HDD", 8, 7}, {"CD-DVD", 20, 7},
     {"BIOS", 24, 7},       {"vFDD", 28, 7},   {"vCD-DVD", 32, 7}, {"SD", 40, 7}, {"F11", 48, 7},
     {"F10", 52, 7},        {"FDD", 60, 7},    {"RFS", 44, 6},
 };
@@ -440,9 +441,9 @@ bool objectHidden(const ConfigObjectEntry &row) {
             if (eqNoCase(row.objectName, "cfgChassisAllow110VACOperation") ||
                 eqNoCase(row.objectName, "cfgChassisAllow110VACOperationTimestamp"))
                 return (pf & 0x10u) == 0;
-            for (const char *always : {"cfgChassisInPowerServerAllocation", "cfgChassisInfrastructureInPowerAllocation",
-                                       "cfgChassisTotalInPowerAvailable", "cfgChassisStandbyInPowerCapacity",
-                                       "cfgChassisPowerClear"})
+            for (const char *always :
+                 {"cfgChassisInPowerServerAllocation", "cfgChassisInfrastructureInPowerAllocation",
+                  "cfgChassisTotalInPowerAvailable", "cfgChassisStandbyInPowerCapacity", "cfgChassisPowerClear"})
                 if (eqNoCase(row.objectName, always)) return true;
         }
         if (eqNoCase(row.groupName, "cfgServerInfo")) {
@@ -572,10 +573,11 @@ uint32_t VelmarGetSerialCfgmgrIndexFromName(const char *key, uint32_t *id) {
         const char *key;
         uint32_t id;
     } serialIds[] = {
-        {"SERIAL_baudrate", 569},        {"SERIAL_enable", 314},        {"SERIAL_quit_key", 378},
-        {"SERIAL_timeout", 468},         {"SERIAL_console_no_auth", 755}, {"SERIAL_login_command", 452},
-        {"SERIAL_history_buf_size", 246}, {"SERIAL_columns", 67},        {"TELNET_enable", 294},
-        {"SSH_enable", 27},
+        {"SERIAL_baudrate", 569},         {"SERIAL_enable", 314},
+        {"SERIAL_quit_key", 378},         {"SERIAL_timeout", 468},
+        {"SERIAL_console_no_auth", 755},  {"SERIAL_login_command", 452},
+        {"SERIAL_history_buf_size", 246}, {"SERIAL_columns", 67},
+        {"TELNET_enable", 294},           {"SSH_enable", 27},
     };
     if (!key) return 0;
     for (const auto &row : serialIds)

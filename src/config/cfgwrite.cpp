@@ -56,7 +56,7 @@ struct CsrCharBlock {
 };
 
 constexpr CsrLengthRow kCsrLengthRows[] = {
-    {"CSR_cn", 0, 64}, {"CSR_o", 0, 64},  {"CSR_ou", 0, 64},     {"CSR_l", 0, 128},
+    {"CSR_cn", 0, 64}, {"CSR_o", 0, 64},     {"CSR_ou", 0, 64}, {"CSR_l", 0, 128},
     {"CSR_s", 0, 128}, {"CSR_email", 0, 64}, {nullptr, 0, 0},
 };
 constexpr CsrLengthBlock CsrLengthTable[] = {{"cfgZulSecurity", kCsrLengthRows}, {nullptr, nullptr}};
@@ -222,8 +222,7 @@ uint32_t ZulCheckArray(char c, const char *allowed) {
     return VELMAR_ERR_FAILED;
 }
 
-uint32_t ZulCheckIfValidChars(const char *value, uint32_t upper, uint32_t lower, uint32_t digits,
-                              const char *further) {
+uint32_t ZulCheckIfValidChars(const char *value, uint32_t upper, uint32_t lower, uint32_t digits, const char *further) {
     if (value == nullptr) return VELMAR_ERR_FAILED;
     for (const char *p = value; *p != 0; ++p) {
         const char c = *p;
@@ -239,7 +238,8 @@ uint32_t VelmarCheckValidChars(const char *group, const char *key, const char *v
     for (const CsrCharBlock *b = CsrCharRuleTable; b->group != nullptr; ++b) {
         if (!StrEqualNoCase(b->group, group)) continue;
         for (const CsrCharRow *r = b->rows; r->key != nullptr; ++r)
-            if (StrEqualNoCase(r->key, key)) return ZulCheckIfValidChars(value, r->upper, r->lower, r->digits, r->further);
+            if (StrEqualNoCase(r->key, key))
+                return ZulCheckIfValidChars(value, r->upper, r->lower, r->digits, r->further);
         return 0;
     }
     return 0;
@@ -342,7 +342,8 @@ uint32_t RefuseIndex(uint16_t index, const GroupRules &g, bool noIndexMarker) {
 namespace {
 
 // Every C entry of the write path answers a status: memory that cannot be had is one too.
-template <class F> uint32_t Guarded(F &&f) {
+template <class F>
+uint32_t Guarded(F &&f) {
     try {
         return f();
     } catch (const std::bad_alloc &) {
@@ -354,8 +355,7 @@ template <class F> uint32_t Guarded(F &&f) {
 uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEntry *mappingTable, const char *group,
                         const char *object, uint16_t index, const char *value, BladeLoc location) {
     using namespace velmar::cfgwrite;
-    if (groupTable == nullptr || mappingTable == nullptr || group == nullptr || object == nullptr ||
-        value == nullptr) {
+    if (groupTable == nullptr || mappingTable == nullptr || group == nullptr || object == nullptr || value == nullptr) {
         VelmarError("%s", VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
@@ -455,7 +455,7 @@ uint32_t SetServerObjectValue(const char *group, const char *object, BladeLoc lo
         os_log(1, 4, "velmar %s failed, STATUS = 0x%X", row->cfgKey, 0x620Du);
         return VELMAR_ERR_REFUSED_STATE;
     }
-    static constexpr std::string_view kSwitches[] = {"bladeIPv4Enable",         "bladeIPv6Enable",
+    static constexpr std::string_view kSwitches[] = {"bladeIPv4Enable",          "bladeIPv6Enable",
                                                      "bladeServerTelnetEnabled", "bladeSSHEnabled",
                                                      "bladeWebServerEnabled",    "bladeRemotehostsChassisLogEnable"};
     for (std::string_view k : kSwitches)
@@ -484,7 +484,6 @@ uint32_t SetServerObjectValue(const char *group, const char *object, BladeLoc lo
 
 } // namespace
 
-uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object, BladeLoc location,
-                                          const char *value) {
+uint32_t VelmarConfigSetServerObjectValue(const char *group, const char *object, BladeLoc location, const char *value) {
     return Guarded([&] { return SetServerObjectValue(group, object, location, value); });
 }

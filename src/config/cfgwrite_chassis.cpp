@@ -29,16 +29,15 @@ namespace {
 constexpr const char *kInvalidValue = "The specified object value is not valid.";
 constexpr double kBtuPerWatt = 3.4121411564884;
 
-
 // 0 or 1 from a switch value ("0"/"1" without regard to case), -1 otherwise.
 int Switch01(std::string_view v) { return v == "0" ? 0 : v == "1" ? 1 : -1; }
 
 uint32_t HundredPercentWatts() {
     const PlatInfo *p = _gPlatInfo();
     if (p->powerFigureB == 0) return 0;
-    return static_cast<uint32_t>(static_cast<double>(static_cast<float>(p->powerFigureA) * 10000.0f /
-                                                     static_cast<float>(p->powerFigureB)) +
-                                 0.5);
+    return static_cast<uint32_t>(
+        static_cast<double>(static_cast<float>(p->powerFigureA) * 10000.0f / static_cast<float>(p->powerFigureB)) +
+        0.5);
 }
 
 // The power cap rules; the value written may be rewritten (BTU per hour).
@@ -53,7 +52,8 @@ uint32_t PowerCapValue(const Request &r, std::string &value) {
         if (uint32_t s = mms_power_ac_cap_lbound_get(&lower); s != 0) return s;
         const uint32_t w = HundredPercentWatts();
         if (percent) {
-            const float minPct = w == 0 ? 0.0f : std::roundf(static_cast<float>(lower) / static_cast<float>(w) * 100.0f);
+            const float minPct =
+                w == 0 ? 0.0f : std::roundf(static_cast<float>(lower) / static_cast<float>(w) * 100.0f);
             if (std::strtol(word.c_str(), nullptr, 10) < static_cast<long>(minPct)) return VELMAR_ERR_SYNTAX;
         } else {
             const uint32_t upper = static_cast<uint32_t>(w * kBtuPerWatt);
@@ -99,7 +99,8 @@ uint32_t WriteChassisPower(Request &r) {
         if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
         if (r.value != "1") return Tail(r, VELMAR_ERR_SYNTAX);
         const bool marks = EqNoCase(r.key, "ClearWaterMark");
-        return Tail(r, Effect([&] { return marks ? mms_power_ac_watermarks_clear(r.sid) : mms_power_ac_kwh_clear(r.sid); }));
+        return Tail(
+            r, Effect([&] { return marks ? mms_power_ac_watermarks_clear(r.sid) : mms_power_ac_kwh_clear(r.sid); }));
     }
     if (EqNoCase(r.key, "psuRedundancy")) {
         long n = 0;
@@ -152,7 +153,8 @@ uint32_t WriteThermal(Request &r) {
     if (!EqNoCase(r.key, "THERMAL_ecm")) return 0;
     const int v = Switch01(r.value);
     if (v < 0) return Tail(r, VELMAR_ERR_SYNTAX);
-    return Tail(r, Effect([&] { return v == 0 ? Enhanced_Cooling_Mode_Disable(r.sid) : Enhanced_Cooling_Mode_Enable(r.sid); }));
+    return Tail(
+        r, Effect([&] { return v == 0 ? Enhanced_Cooling_Mode_Disable(r.sid) : Enhanced_Cooling_Mode_Enable(r.sid); }));
 }
 
 uint32_t MediaLimit() {
@@ -173,9 +175,9 @@ uint32_t WriteDvd(Request &r) {
 uint32_t WriteKvm(Request &r) {
     if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
     const int code = ZHC_Cap_KVMMgmt();
-    if (code == 2 && (EqNoCase(r.key, "KVM_Map") || EqNoCase(r.key, "KVM_Enable_Slot1") ||
-                      EqNoCase(r.key, "KVM_Enable_Slot2") || EqNoCase(r.key, "KVM_Enable_Slot3") ||
-                      EqNoCase(r.key, "KVM_Enable_Slot4"))) {
+    if (code == 2 &&
+        (EqNoCase(r.key, "KVM_Map") || EqNoCase(r.key, "KVM_Enable_Slot1") || EqNoCase(r.key, "KVM_Enable_Slot2") ||
+         EqNoCase(r.key, "KVM_Enable_Slot3") || EqNoCase(r.key, "KVM_Enable_Slot4"))) {
         uint32_t s = WritePair(r, "IOM", "KVM_Map");
         if (s == 9 || s == 13) s = VELMAR_ERR_SYNTAX;
         return Tail(r, s);
@@ -226,7 +228,8 @@ uint32_t WriteStorageModule(Request &r) {
     uint32_t s = 0;
     if (EqNoCase(r.key, "bladeSvcTag")) {
         char cur[VELMAR_CFG_VALUE_SIZE] = {0};
-        const uint32_t rs = VelmarGetConfigGetPropertyValueClt("cfgStorageModule", "bladeSvcTag", 0, 0, cur, sizeof cur, &r.loc);
+        const uint32_t rs =
+            VelmarGetConfigGetPropertyValueClt("cfgStorageModule", "bladeSvcTag", 0, 0, cur, sizeof cur, &r.loc);
         if (rs != 0 || cur[0] != 0) {
             VelmarError("The specified object is READ ONLY and cannot be modified.");
             return Tail(r, VELMAR_ERR_REFUSED_STATE);
@@ -279,7 +282,8 @@ uint32_t WriteLocation(Request &r) {
 uint32_t WriteZulSecurity(Request &r) {
     const std::string group(r.group), key(r.key);
     uint32_t minLen = 0, maxLen = 0;
-    if (VelmarCheckPropLength(group.c_str(), key.c_str(), r.value.c_str(), &minLen, &maxLen) == VELMAR_ERR_REFUSED_STATE) {
+    if (VelmarCheckPropLength(group.c_str(), key.c_str(), r.value.c_str(), &minLen, &maxLen) ==
+        VELMAR_ERR_REFUSED_STATE) {
         VelmarError("The length of the value is invalid. Permitted length is less than %d.", static_cast<int>(maxLen));
         return Tail(r, VELMAR_ERR_REFUSED_STATE);
     }

@@ -19,7 +19,6 @@
 namespace velmar::cfgwrite {
 namespace {
 
-
 uint32_t Be32(const uint8_t *p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
@@ -34,8 +33,8 @@ struct Settings {
 };
 
 Settings Decode(const QuickDeployRecord &rec) {
-    return Settings{rec.lanEnable,  rec.staticAddressing,     rec.ipv6Enable,       rec.ipv6AutoConfig,
-                    rec.ipv4Enable, rec.dnsNameEnable,        rec.minReservedAddrCount, Be32(rec.startAddress),
+    return Settings{rec.lanEnable,    rec.staticAddressing, rec.ipv6Enable,           rec.ipv6AutoConfig,
+                    rec.ipv4Enable,   rec.dnsNameEnable,    rec.minReservedAddrCount, Be32(rec.startAddress),
                     Be32(rec.netmask)};
 }
 
@@ -217,8 +216,8 @@ uint32_t BuildSetting(const Request &r, const Settings &s, std::string &list) {
     if (EqNoCase(o, "cfgEnableKyvraIPv6")) return flag("KyvraBaseIPv6Enable", LanTest);
     if (EqNoCase(o, "cfgEnableKyvraIPv6AutoConfig")) return flag("KyvraBaseAutoConfigEnable", Ipv6LanTest);
     if (EqNoCase(o, "cfgKyvraIPv6PrefixLength"))
-        return address("KyvraBaseIPv6PrefixLength", AutoconfTest, Ipv6LanTest,
-                       validate_ipv6_prop(0x14, v.c_str()) == 0, "Invalid prefix length specified.");
+        return address("KyvraBaseIPv6PrefixLength", AutoconfTest, Ipv6LanTest, validate_ipv6_prop(0x14, v.c_str()) == 0,
+                       "Invalid prefix length specified.");
     if (EqNoCase(o, "cfgKyvraIPv6Gateway"))
         return address("KyvraBaseIPv6Gateway", AutoconfTest, Ipv6LanTest, validate_ipv6_prop(0x15, v.c_str()) == 0,
                        "Invalid gateway address specified.");

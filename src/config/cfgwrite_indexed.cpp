@@ -33,7 +33,6 @@ std::string Suffixed(std::string_view key, const char *fmt, unsigned n) {
     return out;
 }
 
-
 // Reads the name of user n (1-based) into name; the reader's status.
 uint32_t UserName(uint16_t n, std::string &name) {
     char buf[VELMAR_CFG_VALUE_SIZE] = {0};

@@ -24,7 +24,6 @@ namespace {
 constexpr const char *kInvalidValue = "The specified object value is not valid.";
 constexpr const char *kCfgMgrFailed = "Failed to get information from Config Manager";
 
-
 uint32_t SetByName(int wait, CfgKeyQualifier q, std::string_view key, const std::string &value) {
     return Effect([&] { return cfgSetByName(wait, q, std::string(key).c_str(), value.c_str()); });
 }
@@ -62,7 +61,8 @@ uint32_t WriteActiveDirectory(Request &r) {
         if (r.value == "1") {
             if (std::strcmp(adEnable, "1") == 0)
                 return Tail(r, Effect([&] {
-                                return SetCfgmgrOptionProperty(option, "AD_tfa_sso_enable_bitmask", scl ? "0x1" : "0x2");
+                                return SetCfgmgrOptionProperty(option, "AD_tfa_sso_enable_bitmask",
+                                                               scl ? "0x1" : "0x2");
                             }));
             if (std::strcmp(adEnable, "0") == 0) {
                 VelmarError("The object value can be enabled only when AD is Enabled.");
@@ -241,8 +241,7 @@ uint32_t WriteTuning(Request &r) {
 }
 
 uint32_t WriteNetTuning(Request &r) {
-    if (EqNoCase(r.key, "NetTuningNicRedundant") && r.value != "0" && r.value != "1")
-        return Tail(r, VELMAR_ERR_SYNTAX);
+    if (EqNoCase(r.key, "NetTuningNicRedundant") && r.value != "0" && r.value != "1") return Tail(r, VELMAR_ERR_SYNTAX);
     return Tail(r, WritePair(r, "NIC", "NicTuneInfo"));
 }
 

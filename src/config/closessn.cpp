@@ -109,12 +109,9 @@ VelmarStatus VelmarClosessn(int argc, char **argv) {
         VelmarPrint("Session(s) successfully closed");
         return VELMAR_OK;
     }
-    if (byUser)
-        VelmarError("Unable to find session for user %s from current session list.", closessn_u->sval[0]);
-    else if (byId)
-        VelmarError("Unable to find session ID %s from current session list.", closessn_i->sval[0]);
-    else
-        VelmarError("Unable to find any session to close.");
+    if (byUser) VelmarError("Unable to find session for user %s from current session list.", closessn_u->sval[0]);
+    else if (byId) VelmarError("Unable to find session ID %s from current session list.", closessn_i->sval[0]);
+    else VelmarError("Unable to find any session to close.");
     return VELMAR_ERR_FAILED;
 }
 

@@ -84,7 +84,8 @@ uint32_t RefuseLocalObject(const char *group, const char *object) {
         return uint32_t{VELMAR_ERR_INVALID_OBJECT};
     };
     const bool power = EqNoCase(g, "cfgChassisPower");
-    const bool v110 = EqNoCase(o, "cfgChassisAllow110VACOperation") || EqNoCase(o, "cfgChassisAllow110VACOperationTimestamp");
+    const bool v110 =
+        EqNoCase(o, "cfgChassisAllow110VACOperation") || EqNoCase(o, "cfgChassisAllow110VACOperationTimestamp");
     if (EqNoCase(g, "cfgKVMInfo") && (EqNoCase(o, "cfgKVMAccessToZHCEnable") || EqNoCase(o, "cfgKVMFrontPanelEnable")))
         return refuse();
     if (EqNoCase(g, "cfgThermal") && EqNoCase(o, "cfgThermalMFSPercent")) return refuse();
@@ -202,7 +203,8 @@ const char *SectionIndexObject(const char *group) {
     return VelmarGetConfigGetIndexName(velmarConfigGroupTable, group);
 }
 
-constexpr const char *kInvalidInFile = "Invalid value in config file. \nGroup: %s, Object: %s, Value: \"%s\", Line [%d]";
+constexpr const char *kInvalidInFile =
+    "Invalid value in config file. \nGroup: %s, Object: %s, Value: \"%s\", Line [%d]";
 
 // Applies the sections of an open group file; the status of the import. A refusal that the import passes
 // over (a duplicate user name, missing rights) is kept, so that a later success cannot hide it.
@@ -336,7 +338,8 @@ VelmarStatus ImportFile(const Options &o) {
         }
     }
     if (status == 0)
-        VelmarPrint("%s", o.c ? "ZHC configuration file is valid" : "ZHC configuration from file completed successfully");
+        VelmarPrint("%s",
+                    o.c ? "ZHC configuration file is valid" : "ZHC configuration from file completed successfully");
     if (o.p) VelmarConfigRemovePasswordsFromFile(o.file);
     VELMARPRINTFN = nullptr;
     velmarQuickDeployDependencyFlag = 0;
@@ -364,7 +367,8 @@ void **VelmarConfigInit(void) {
     void **table = static_cast<void **>(std::calloc(9, sizeof(void *)));
     if (table == nullptr) {
         VelmarError("%s", VELMAR_MSG_NO_MEMORY);
-        void *parts[] = {config_f, config_g, config_o, config_i, config_p, config_c, config_value, config_m, config_end};
+        void *parts[] = {config_f, config_g,     config_o, config_i,  config_p,
+                         config_c, config_value, config_m, config_end};
         arg_freetable(parts, 9);
         return nullptr;
     }
@@ -431,7 +435,8 @@ VelmarStatus ConfigCommand(int argc, char **argv) {
             const long n = LeadingNumber(o.index);
             const uint32_t slots = _gPlatInfo()->numServerSlots;
             if (n < 1 || n > static_cast<long>(slots)) {
-                VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, static_cast<int>(slots));
+                VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1,
+                            static_cast<int>(slots));
                 return VELMAR_ERR_SYNTAX;
             }
             index = static_cast<uint16_t>(n);
@@ -680,13 +685,15 @@ VelmarStatus VelmarConfigHelp(void) {
     if (storage) {
         const int max = ZHC_Cap_MaxBladeSlots();
         VelmarPrint("- Configure the storage mode of the storage module:");
-        VelmarPrint("  velmar config -g cfgStorageModule -m storage-<2 to %d> -o cfgStorageModuleStorageMode <0/1/2>\n", max);
+        VelmarPrint("  velmar config -g cfgStorageModule -m storage-<2 to %d> -o cfgStorageModuleStorageMode <0/1/2>\n",
+                    max);
         VelmarPrint("- Configure the service tag of the storage module:");
         VelmarPrint("  velmar config -g cfgStorageModule -m storage-<2 to %d> -o cfgStorageModuleServiceTag <service "
                     "tag>\n",
                     max);
         VelmarPrint("- Configure the asset tag of the storage module:");
-        VelmarPrint("  velmar config -g cfgStorageModule -m storage-<2 to %d> -o cfgStorageModuleAssetTag <asset tag>\n", max);
+        VelmarPrint(
+            "  velmar config -g cfgStorageModule -m storage-<2 to %d> -o cfgStorageModuleAssetTag <asset tag>\n", max);
     }
     if (remote) {
         VelmarPrint("- Configure a ZUL from a configuration file:");

@@ -24,8 +24,7 @@ constexpr const char kRule[] = "------------------------------------------------
 extern "C" {
 
 void VelmarGetSetPrintSubSlotLine(void) {
-    if (IsBladeEnclosure())
-        VelmarPrint("     server-<nx>: where n = 1 to 8; x = a to d (lower case)");
+    if (IsBladeEnclosure()) VelmarPrint("     server-<nx>: where n = 1 to 8; x = a to d (lower case)");
     else if (IsSledChassis())
         VelmarPrint("     server-<nx>: where n = 1 to 4; x = a to d (lower case)\n"
                     "                  NOTE: n = 2 and 4 are valid for multi node sleds only");
@@ -38,22 +37,14 @@ VelmarStatus VelmarGetNew(int argc, char **argv) {
     bool typeSeen = false, shareSeen = false, statusSeen = false;
     for (int i = 0; i < argc; ++i) {
         const char *w = argv[i];
-        if (StrEqualNoCase(w, "-f"))
-            ++fileCount;
-        else if (StrEqualNoCase(w, "-t"))
-            typeSeen = true;
-        else if (StrEqualNoCase(w, "-l") || StrEqualNoCase(w, "-u") || StrEqualNoCase(w, "-p"))
-            shareSeen = true;
-        else if (StrEqualNoCase(w, "-s"))
-            statusSeen = true;
-        else if (StrEqualNoCase(w, "list"))
-            gGetMarks.list = 1;
-        else if (StrEqualNoCase(w, "--export"))
-            gGetMarks.exportForm = 1;
-        else if (StrEqualNoCase(w, "--assign"))
-            gGetMarks.assign = 1;
-        else if (strncasecmp(w, "server", 6) == 0)
-            gGetMarks.server = 1;
+        if (StrEqualNoCase(w, "-f")) ++fileCount;
+        else if (StrEqualNoCase(w, "-t")) typeSeen = true;
+        else if (StrEqualNoCase(w, "-l") || StrEqualNoCase(w, "-u") || StrEqualNoCase(w, "-p")) shareSeen = true;
+        else if (StrEqualNoCase(w, "-s")) statusSeen = true;
+        else if (StrEqualNoCase(w, "list")) gGetMarks.list = 1;
+        else if (StrEqualNoCase(w, "--export")) gGetMarks.exportForm = 1;
+        else if (StrEqualNoCase(w, "--assign")) gGetMarks.assign = 1;
+        else if (strncasecmp(w, "server", 6) == 0) gGetMarks.server = 1;
     }
     const bool localFile = fileCount > 0 && !shareSeen;
     const bool xmlForm = (fileCount > 0 && typeSeen) || shareSeen || statusSeen || gGetMarks.assign;
@@ -115,7 +106,8 @@ VelmarStatus VelmarGetNewHelp(void) {
     VelmarPrint("%s", kRule);
     VelmarPrint("%s", "");
     VelmarPrint("Valid Options:");
-    VelmarPrint("NOTE: options --clone, --replace and --includeph are applicable only for chassis configuration file.\n");
+    VelmarPrint(
+        "NOTE: options --clone, --replace and --includeph are applicable only for chassis configuration file.\n");
     VelmarPrint("list : Option to list stored or assigned profiles.");
     VelmarPrint("--assign : Option to specify profile requested is a server profile assigned to a blade");
     VelmarPrint("--export : Option to copy profiles from Extended storage to network share.");
@@ -125,7 +117,8 @@ VelmarStatus VelmarGetNewHelp(void) {
     VelmarPrint("-l : Network share location to where the file must be exported.\n"
                 "     For more information on NFS or CIFS share, see section on Usage examples.");
     VelmarPrint("     extended : for saving server profile to extended storage.");
-    VelmarPrint("-t : Specifies the file type to be exported. Valid value is \"xml\" .\n     This is case-insensitive. ");
+    VelmarPrint(
+        "-t : Specifies the file type to be exported. Valid value is \"xml\" .\n     This is case-insensitive. ");
     VelmarPrint("-m : <module> : must be one of the following values:");
     VelmarPrint("     server-<n> : where n = 1 to %d", static_cast<int>(p->numServerSlots));
     VelmarPrint("     all : for listing profiles assigned to all blades.");

@@ -27,8 +27,6 @@ using velmar::cfg::Family;
 
 extern "C" {
 
-
-
 VELMAR_API struct arg_str *getconfig_f = nullptr;
 VELMAR_API struct arg_str *getconfig_g = nullptr;
 VELMAR_API struct arg_str *getconfig_o = nullptr;
@@ -97,8 +95,7 @@ VelmarStatus serverLocation(const char *module, BladeLoc &loc, bool ownStatus) {
     return CheckforServerPresent(&loc);
 }
 
-VelmarStatus showGroup(const char *group, uint16_t index, bool verbose, int mode, const char *module,
-                       BladeLoc &loc) {
+VelmarStatus showGroup(const char *group, uint16_t index, bool verbose, int mode, const char *module, BladeLoc &loc) {
     if (mode == 1) {
         if (VelmarStatus s = serverLocation(module, loc, false); s != 0) return s;
         return VelmarGetConfigDisplayGroup(velmarConfigServerExtendedInfoGroupTable,
@@ -155,10 +152,9 @@ VelmarStatus showObject(const char *group, const char *object, uint16_t index, i
             !eqNoCase(object, "cfgKvmSlot2Enable") && !eqNoCase(object, "cfgKvmSlot3Enable") &&
             !eqNoCase(object, "cfgKvmSlot4Enable"))
             refuse(status, kInvalidObject);
-        if (eqNoCase(group, "cfgChassisPower") &&
-            (eqNoCase(object, "cfgChassisAllow110VACOperation") ||
-             eqNoCase(object, "cfgChassisAllow110VACOperationTimestamp") ||
-             eqNoCase(object, "cfgChassisPerformanceOverRedundancy")))
+        if (eqNoCase(group, "cfgChassisPower") && (eqNoCase(object, "cfgChassisAllow110VACOperation") ||
+                                                   eqNoCase(object, "cfgChassisAllow110VACOperationTimestamp") ||
+                                                   eqNoCase(object, "cfgChassisPerformanceOverRedundancy")))
             refuse(status, "Invalid object specified.");
         if (eqNoCase(group, "cfgAlerting") && eqNoCase(object, "cfgAlertingFilterMask"))
             refuse(status, "Invalid object specified.", true);
@@ -210,7 +206,8 @@ VelmarStatus serverIndex(const char *text, BladeLoc &loc) {
         if ((multinode || hasSleeve) && loc.subSlot == 0) {
             VelmarError("%s", VELMAR_MSG_SYNTAX);
             if (multinode)
-                VelmarPrint("       Index-%d is multinode sled, please specify '-i nx' for correct operation.", loc.slot);
+                VelmarPrint("       Index-%d is multinode sled, please specify '-i nx' for correct operation.",
+                            loc.slot);
             else
                 VelmarPrint("       Index-%d is multi server sleeve, please specify '-i nx' for correct operation.",
                             loc.slot);
@@ -237,12 +234,12 @@ void **VelmarGetconfigInit(void) {
     void **table = static_cast<void **>(std::calloc(9, sizeof(void *)));
     if (!table) {
         VelmarError("%s", VELMAR_MSG_NO_MEMORY);
-        void *parts[] = {getconfig_f, getconfig_g, getconfig_o, getconfig_m, getconfig_i,
+        void *parts[] = {getconfig_f, getconfig_g, getconfig_o, getconfig_m,  getconfig_i,
                          getconfig_u, getconfig_h, getconfig_v, getconfig_end};
         arg_freetable(parts, 9);
         return nullptr;
     }
-    void *order[] = {getconfig_f, getconfig_g, getconfig_o, getconfig_i, getconfig_u,
+    void *order[] = {getconfig_f, getconfig_g, getconfig_o, getconfig_i,  getconfig_u,
                      getconfig_h, getconfig_v, getconfig_m, getconfig_end};
     std::memcpy(table, order, sizeof order);
     return table;
@@ -456,8 +453,7 @@ VelmarStatus VelmarGetconfig(int argc, char **argv) {
         velmar::cfg::assertTrace(__FILE__, __LINE__);
         return 0;
     }
-    if (argc < 2 || !opts.argtable || arg_nullcheck(opts.argtable) != 0 ||
-        arg_parse(argc, argv, opts.argtable) > 0) {
+    if (argc < 2 || !opts.argtable || arg_nullcheck(opts.argtable) != 0 || arg_parse(argc, argv, opts.argtable) > 0) {
         VelmarError("%s", VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
@@ -466,7 +462,7 @@ VelmarStatus VelmarGetconfig(int argc, char **argv) {
     const char *object = getconfig_o->count > 0 ? getconfig_o->sval[0] : nullptr;
     const char *module = getconfig_m->count > 0 ? getconfig_m->sval[0] : nullptr;
     VelmarStatus pending = 0;
-    int mode = 0;  // 1 server, 2 storage
+    int mode = 0; // 1 server, 2 storage
     if (getconfig_m->count > 0) {
         if (!group) {
             VelmarError("%s", VELMAR_MSG_SYNTAX);
@@ -570,8 +566,7 @@ VelmarStatus VelmarGetconfigHelp(void) {
     gVelmarConfigCachedContext = ctx;
     const bool remote = (ctx & VELMAR_IF_REMOTE) != 0;
     const PlatInfo *pi = _gPlatInfo();
-    static constexpr char rule[] =
-        "-------------------------------------------------------------------------------";
+    static constexpr char rule[] = "-------------------------------------------------------------------------------";
     VelmarPrint("%s", "");
     VelmarPrint("getconfig -- %s\n", "display ZHC configuration properties");
     VelmarPrint("Usage:\n");
@@ -593,15 +588,12 @@ VelmarStatus VelmarGetconfigHelp(void) {
     VelmarPrint("-m : <module> : must be one of the following values:");
     VelmarPrint("     server-<n> : where n = 1 to %d", static_cast<int>(pi->numServerSlots));
     switch (family()) {
-    case Family::BladeEnclosure:
-        VelmarPrint("     server-<nx>: where n = 1 to 8; x = a to d (lower case)");
-        break;
+    case Family::BladeEnclosure: VelmarPrint("     server-<nx>: where n = 1 to 8; x = a to d (lower case)"); break;
     case Family::Sled:
         VelmarPrint("     server-<nx>: where n = 1 to 4; x = a to d (lower case)\n"
                     "                  NOTE: n = 2 and 4 are valid for multi node sleds only");
         break;
-    default:
-        break;
+    default: break;
     }
     const bool storage = storageSledsSupported();
     if (storage) VelmarPrint("     storage-<n> : where n = 1 to %d", ZHC_Cap_MaxBladeSlots());
@@ -635,7 +627,8 @@ VelmarStatus VelmarGetconfigHelp(void) {
     if (storage) {
         const int max = ZHC_Cap_MaxBladeSlots();
         VelmarPrint("- Display information about the storage mode of the storage module:");
-        VelmarPrint("  velmar getconfig -g cfgStorageModule -m storage-<2 to %d> -o cfgStorageModuleStorageMode\n", max);
+        VelmarPrint("  velmar getconfig -g cfgStorageModule -m storage-<2 to %d> -o cfgStorageModuleStorageMode\n",
+                    max);
         VelmarPrint("- Display information about the service tag of the storage module:");
         VelmarPrint("  velmar getconfig -g cfgStorageModule -m storage-<2 to %d> -o cfgStorageModuleServiceTag\n", max);
         VelmarPrint("- Display information about the asset tag of the storage module:");

@@ -29,8 +29,12 @@ typedef struct SessionColumn {
 
 // The columns; the widths follow the last listing that found sessions, for the life of the process.
 SessionColumn sessionTable[] = {
-    {"SSNID", "sid", 6},           {"Type", "ssntype", 6},           {"User", "username", 6},
-    {"IP Address", "ipaddr", 11}, {"Login Date/Time", "time_auth", 19}, {nullptr, nullptr, 0},
+    {"SSNID", "sid", 6},
+    {"Type", "ssntype", 6},
+    {"User", "username", 6},
+    {"IP Address", "ipaddr", 11},
+    {"Login Date/Time", "time_auth", 19},
+    {nullptr, nullptr, 0},
 };
 
 void **VelmarGetssninfoInit(void);

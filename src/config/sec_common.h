@@ -15,8 +15,7 @@
 namespace velmar::sec {
 
 // The rule line of the help texts.
-inline constexpr const char kRule[] =
-    "-------------------------------------------------------------------------------";
+inline constexpr const char kRule[] = "-------------------------------------------------------------------------------";
 static_assert(sizeof kRule == 80);
 
 // Where a controller file lives ("/fwupd/x" and other absolute controller paths); other names unchanged.

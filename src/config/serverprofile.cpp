@@ -107,7 +107,8 @@ VelmarStatus checkServer(BladeLoc *server, bool refuseAbsent) {
 }
 
 // Walks every server location of the chassis: sub-slot 0 alone, or sub-slots 1 to the slot's maximum.
-template <typename Fn> VelmarStatus forEachLocation(Fn fn, bool &slotReadFailed) {
+template <typename Fn>
+VelmarStatus forEachLocation(Fn fn, bool &slotReadFailed) {
     const uint32_t slots = _gPlatInfo()->numServerSlots;
     for (uint32_t slot = 1; slot <= slots; ++slot) {
         BladeSlotInfo info;
@@ -225,8 +226,7 @@ VelmarStatus exportImportServerProfile_internal(const char *name, const char *lo
                     std::snprintf(userCopy, sizeof userCopy, "%s", user);
                     if (mount_utility(location, userCopy, password, blclcli_profile_cntxt.workDir) != 1)
                         shareStatus = 0x3105;
-                    else
-                        mountedHere = true;
+                    else mountedHere = true;
                 }
             } else if (shareType == 2) {
                 if (user != nullptr || password != nullptr) {
@@ -236,8 +236,7 @@ VelmarStatus exportImportServerProfile_internal(const char *name, const char *lo
                 } else if (!is_share_mounted(blclcli_profile_cntxt_ptr)) {
                     if (mount_utility(location, nullptr, nullptr, blclcli_profile_cntxt.workDir) != 1)
                         shareStatus = 0x3105;
-                    else
-                        mountedHere = true;
+                    else mountedHere = true;
                 }
             } else {
                 shareStatus = 0x3115;
@@ -251,10 +250,8 @@ VelmarStatus exportImportServerProfile_internal(const char *name, const char *lo
         return shareStatus;
     }
     char description[256];
-    if (ProfileDesc != nullptr)
-        std::snprintf(description, sizeof description, "%s", ProfileDesc);
-    else
-        std::snprintf(description, sizeof description, "Server profile for server-%s", slotText(server));
+    if (ProfileDesc != nullptr) std::snprintf(description, sizeof description, "%s", ProfileDesc);
+    else std::snprintf(description, sizeof description, "Server profile for server-%s", slotText(server));
     const uint32_t shareFlag = toStorage ? 0 : 1;
     uint32_t result = 0;
     if (operation == PROFILE_OP_COPY_TO_SHARE || operation == PROFILE_OP_COPY_TO_STORAGE) {
@@ -283,9 +280,9 @@ VelmarStatus exportImportServerProfile_internal(const char *name, const char *lo
             }
         }
     } else if (operation == PROFILE_OP_CAPTURE) {
-        result = (toStorage && storedCount > 15)
-                     ? 0x1e7u
-                     : blcl_add_profile_location(server, base.c_str(), description, shareFlag, blclcli_profile_cntxt_ptr);
+        result = (toStorage && storedCount > 15) ? 0x1e7u
+                                                 : blcl_add_profile_location(server, base.c_str(), description,
+                                                                             shareFlag, blclcli_profile_cntxt_ptr);
     } else if (operation == PROFILE_OP_APPLY) {
         result = blcl_apply_profile_location(base.c_str(), server, 1, shareFlag, blclcli_profile_cntxt_ptr);
     }
@@ -300,17 +297,19 @@ VelmarStatus exportImportServerProfile_internal(const char *name, const char *lo
         switch (result) {
         case BLCL_ERR_SHARE_FULL_CAPTURE: VelmarError("%s", kShareFull); break;
         case BLCL_ERR_FILE_EXISTS:
-            VelmarError("Unable to export server profile, Because %s file is already exists.\n       Use different file "
-                        "name for export.",
-                        base.c_str());
+            VelmarError(
+                "Unable to export server profile, Because %s file is already exists.\n       Use different file "
+                "name for export.",
+                base.c_str());
             break;
         case BLCL_ERR_IN_PROGRESS:
             VelmarError("An import or export operation is currently in progress.\n       Wait until the current import "
                         "or export operation is complete.");
             break;
         case 0x1e7:
-            VelmarError("Extended Storage contains the maximum number (16) of profiles. Delete one or more profiles in\n"
-                        "      the extended storage or create the profile in Network share.");
+            VelmarError(
+                "Extended Storage contains the maximum number (16) of profiles. Delete one or more profiles in\n"
+                "      the extended storage or create the profile in Network share.");
             break;
         default: VelmarError("Unable to capture profile from server in slot %s.", slotText(server)); break;
         }
@@ -368,7 +367,8 @@ VelmarStatus exportImportServerProfile(const char *name, const char *location, c
         return VELMAR_OK;
     case PROFILE_OP_COPY_TO_SHARE:
     case PROFILE_OP_COPY_TO_STORAGE: {
-        const uint32_t r = exportImportServerProfile_internal(name, location, user, password, server, sessionId, operation);
+        const uint32_t r =
+            exportImportServerProfile_internal(name, location, user, password, server, sessionId, operation);
         const std::string base = baseOf(name);
         if (r == 0) {
             VelmarPrint(operation == PROFILE_OP_COPY_TO_SHARE
@@ -381,19 +381,18 @@ VelmarStatus exportImportServerProfile(const char *name, const char *location, c
             VelmarError("Unable to copy server profile, Because %s file is already exists.\n       Use different file "
                         "name and retry the operation.",
                         base.c_str());
-        else if (r == BLCL_ERR_SHARE_FULL_COPY)
-            VelmarError("%s", kShareFull);
+        else if (r == BLCL_ERR_SHARE_FULL_COPY) VelmarError("%s", kShareFull);
         else if (r == BLCL_ERR_INVALID_NAME)
             VelmarError("Unable to perform requested operation, Because invalid file name specified.");
-        else
-            VelmarError("Unable to copy server profile to destination.");
+        else VelmarError("Unable to copy server profile to destination.");
         return VELMAR_ERR_FAILED;
     }
     case PROFILE_OP_ASSIGN: {
         auto fail = [&]() {
-            VelmarError("Unable to assign profile %s to server-%s. Make sure server profile exists and is valid at given "
-                        "location.",
-                        name ? name : "", slotText(server));
+            VelmarError(
+                "Unable to assign profile %s to server-%s. Make sure server profile exists and is valid at given "
+                "location.",
+                name ? name : "", slotText(server));
             return VELMAR_ERR_FAILED;
         };
         if (location != nullptr && !StrEqualNoCase(location, "extended") &&

@@ -146,8 +146,8 @@ VelmarStatus attributeRoute(CallerContext &context, int argc, char **argv, bool 
             VelmarError("Invalid syntax. An object value must be specified.");
             return VELMAR_ERR_SYNTAX;
         }
-        return VelmarSetObjectValue(&context, deviceClass.c_str(), group.c_str(), object.c_str(), value.c_str(),
-                                    index, 0, 0);
+        return VelmarSetObjectValue(&context, deviceClass.c_str(), group.c_str(), object.c_str(), value.c_str(), index,
+                                    0, 0);
     }
     return VELMAR_ERR_SYNTAX;
 }
@@ -163,24 +163,15 @@ VelmarStatus VelmarSetNew(int argc, char **argv) {
     bool typeSeen = false, shareSeen = false, dashDash = false, statusSeen = false;
     for (int i = 0; i < argc; ++i) {
         const char *w = argv[i];
-        if (StrEqualNoCase(w, "-f"))
-            ++fileCount;
-        else if (StrEqualNoCase(w, "-t"))
-            typeSeen = true;
-        else if (StrEqualNoCase(w, "-l") || StrEqualNoCase(w, "-u") || StrEqualNoCase(w, "-p"))
-            shareSeen = true;
-        else if (std::strcmp(w, "--") == 0)
-            dashDash = true;
-        else if (StrEqualNoCase(w, "-s"))
-            statusSeen = true;
-        else if (StrEqualNoCase(w, "delete"))
-            gSetMarks.deleteForm = 1;
-        else if (StrEqualNoCase(w, "--import"))
-            gSetMarks.importForm = 1;
-        else if (StrEqualNoCase(w, "--assign"))
-            gSetMarks.assign = 1;
-        else if (beginsWithServer(w))
-            gSetMarks.server = 1;
+        if (StrEqualNoCase(w, "-f")) ++fileCount;
+        else if (StrEqualNoCase(w, "-t")) typeSeen = true;
+        else if (StrEqualNoCase(w, "-l") || StrEqualNoCase(w, "-u") || StrEqualNoCase(w, "-p")) shareSeen = true;
+        else if (std::strcmp(w, "--") == 0) dashDash = true;
+        else if (StrEqualNoCase(w, "-s")) statusSeen = true;
+        else if (StrEqualNoCase(w, "delete")) gSetMarks.deleteForm = 1;
+        else if (StrEqualNoCase(w, "--import")) gSetMarks.importForm = 1;
+        else if (StrEqualNoCase(w, "--assign")) gSetMarks.assign = 1;
+        else if (beginsWithServer(w)) gSetMarks.server = 1;
     }
     gSetMarks.deleteAssign = gSetMarks.deleteForm && gSetMarks.assign;
     if (dashDash) {

@@ -144,10 +144,8 @@ bool keyTextValid(const std::string &text) {
     const std::string blob = text.substr(8, second - 8);
     const size_t length = blob.size();
     long expected = static_cast<long>(std::floor(static_cast<double>(length) * 0.75));
-    if (length >= 2 && blob.compare(length - 2, 2, "==") == 0)
-        expected -= 2;
-    else if (length >= 1 && blob.back() == '=')
-        expected -= 1;
+    if (length >= 2 && blob.compare(length - 2, 2, "==") == 0) expected -= 2;
+    else if (length >= 1 && blob.back() == '=') expected -= 1;
     if (expected <= 0 || expected > 4095) return false;
     std::vector<unsigned char> decoded(kDecodeBuffer);
     const int n = decodeBase64(blob, decoded.data(), decoded.size());
@@ -178,10 +176,8 @@ std::string keyTextOfFile(FILE *f) {
             continue;
         }
         if (first) {
-            if (line.find("AAAAB3NzaC1yc2") != std::string::npos)
-                text += "ssh-rsa ";
-            else if (line.find("AAAAB3NzaC1kc3") != std::string::npos)
-                text += "ssh-dss ";
+            if (line.find("AAAAB3NzaC1yc2") != std::string::npos) text += "ssh-rsa ";
+            else if (line.find("AAAAB3NzaC1kc3") != std::string::npos) text += "ssh-dss ";
             first = false;
         }
         text += chopped(line);
@@ -212,12 +208,10 @@ bool writeKeyFile(const KeyRequest &r) {
     bool ok = true;
     const int lines = std::max(static_cast<int>(old.size()), r.slot);
     for (int n = 1; n <= lines && ok; ++n) {
-        if (n == r.slot)
-            ok = std::fputs(keyLine.c_str(), f.get()) >= 0;
+        if (n == r.slot) ok = std::fputs(keyLine.c_str(), f.get()) >= 0;
         else if (n <= static_cast<int>(old.size()))
             ok = std::fprintf(f.get(), "%s\n", old[static_cast<size_t>(n - 1)].c_str()) >= 0;
-        else
-            ok = std::fprintf(f.get(), "%s\n", kUndefined) >= 0;
+        else ok = std::fprintf(f.get(), "%s\n", kUndefined) >= 0;
     }
     return std::fflush(f.get()) == 0 && ok;
 }
@@ -322,13 +316,11 @@ VelmarStatus deleteAll() {
 
 VelmarStatus showPrivilege(const char *format, int slot, bool numbered) {
     char value[16] = "";
-    const uint32_t rc = cfgGetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), privilegeKey(slot).c_str(), value,
-                                     sizeof value);
+    const uint32_t rc =
+        cfgGetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), privilegeKey(slot).c_str(), value, sizeof value);
     if (rc != 0) value[0] = '\0';
-    if (numbered)
-        VelmarPrint(format, slot, value);
-    else
-        VelmarPrint("Privilege=%s", value);
+    if (numbered) VelmarPrint(format, slot, value);
+    else VelmarPrint("Privilege=%s", value);
     return rc;
 }
 
@@ -498,7 +490,8 @@ VelmarStatus VelmarSshpkauthHelp(void) {
     VelmarPrint("%s", "");
     VelmarPrint("Valid Options:\n");
     VelmarPrint("-i : index for the user, it must be svcacct for ZHC");
-    VelmarPrint("-k : <key_index> : index from 1 to 6 (or all for -v / -d options) to assign the PK key being uploaded");
+    VelmarPrint(
+        "-k : <key_index> : index from 1 to 6 (or all for -v / -d options) to assign the PK key being uploaded");
     VelmarPrint("-p : <privilege> : level to give to user for this PK key");
     VelmarPrint("-t : key text for PK key");
     VelmarPrint("-f : file containing key text to upload");

@@ -88,8 +88,8 @@ VelmarStatus VelmarSslcertdownload(int argc, char **argv) {
     }
     std::vector<char> cert(static_cast<size_t>(size) + 1);
     int written = 0;
-    const uint32_t rc = SSL_certdownloadWithPrivCheck(VelmarGetSidValue(), cert.data(), static_cast<uint32_t>(size),
-                                                      &written, type);
+    const uint32_t rc =
+        SSL_certdownloadWithPrivCheck(VelmarGetSidValue(), cert.data(), static_cast<uint32_t>(size), &written, type);
     if (rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN) {
         VelmarError(VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;

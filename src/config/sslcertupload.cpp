@@ -148,11 +148,10 @@ VelmarStatus upload(int argc, char **argv) {
     if (VelmarStatus rc = loadUpload(certPath, kCertLimit, cert)) return failureReport(argv[0], rc);
 
     const uint32_t sid = VelmarGetSidValue();
-    const uint32_t rc =
-        type == SERVER_KEY_CERT
-            ? SSL_keycertuploadWithPrivCheck(sid, key.data(), static_cast<uint32_t>(key.size()), cert.data(),
-                                             static_cast<uint32_t>(cert.size()), type)
-            : SSL_certuploadWithPrivCheck(sid, cert.data(), static_cast<uint32_t>(cert.size()), type);
+    const uint32_t rc = type == SERVER_KEY_CERT
+                            ? SSL_keycertuploadWithPrivCheck(sid, key.data(), static_cast<uint32_t>(key.size()),
+                                                             cert.data(), static_cast<uint32_t>(cert.size()), type)
+                            : SSL_certuploadWithPrivCheck(sid, cert.data(), static_cast<uint32_t>(cert.size()), type);
     // The private key is a secret: its copy is wiped as soon as the certificate manager has it.
     if (!key.empty()) explicit_bzero(key.data(), key.size());
     if (rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN) {
@@ -177,8 +176,7 @@ VelmarStatus upload(int argc, char **argv) {
     }
     if (cfgSetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), cfgKey, cfgValue) != 0)
         return failureReport(argv[0], VELMAR_ERR_FAILED);
-    if (type == CA_CERT || type == KRB_KEYTAB)
-        VelmarPrint("Certificate successfully uploaded to the ZHC.");
+    if (type == CA_CERT || type == KRB_KEYTAB) VelmarPrint("Certificate successfully uploaded to the ZHC.");
     else
         VelmarPrint("Certificate successfully uploaded to the ZHC. The ZHC will now reset\nto enable the new "
                     "certificate and may be offline temporarily.");

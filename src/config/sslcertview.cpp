@@ -40,14 +40,10 @@ struct Label {
 
 // Tried in this order: "OU" before "O" and "CN" before "C".
 constexpr Label kLabels[] = {
-    {"ST", "State (S)                : %s\n"},
-    {"L", "Locality (L)             : %s\n"},
-    {"OU", "Organizational Unit (OU) : %s\n"},
-    {"O", "Organization (O)         : %s\n"},
-    {"CN", "Common Name (CN)         : %s\n"},
-    {"C", "Country Code (CC)        : %s\n"},
-    {"notBefore", "\nValid From               : %s\n"},
-    {"notAfter", "Valid To                 : %s\n"},
+    {"ST", "State (S)                : %s\n"},          {"L", "Locality (L)             : %s\n"},
+    {"OU", "Organizational Unit (OU) : %s\n"},          {"O", "Organization (O)         : %s\n"},
+    {"CN", "Common Name (CN)         : %s\n"},          {"C", "Country Code (CC)        : %s\n"},
+    {"notBefore", "\nValid From               : %s\n"}, {"notAfter", "Valid To                 : %s\n"},
 };
 
 // Appends to the output text, cutting what does not fit.

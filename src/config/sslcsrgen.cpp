@@ -46,7 +46,8 @@ struct RequiredField {
 };
 
 constexpr RequiredField CsrRequiredFieldTable[] = {
-    {"CSR_cn", 0x1}, {"CSR_o", 0x2}, {"CSR_ou", 0x4}, {"CSR_l", 0x8}, {"CSR_s", 0x10}, {"CSR_email", 0x20}, {nullptr, 0},
+    {"CSR_cn", 0x1}, {"CSR_o", 0x2},      {"CSR_ou", 0x4}, {"CSR_l", 0x8},
+    {"CSR_s", 0x10}, {"CSR_email", 0x20}, {nullptr, 0},
 };
 
 const char *fieldName(uint32_t bit) {
@@ -108,8 +109,8 @@ VelmarStatus generate(const char *command, bool announce) {
     std::vector<std::array<char, kFieldSize>> texts(7);
     for (auto &t : texts) t.fill('\0');
     enum { kCc, kS, kL, kO, kOu, kCn, kEmail };
-    constexpr std::pair<const char *, int> kReads[] = {{"CSR_cn", kCn}, {"CSR_o", kO},   {"CSR_ou", kOu},
-                                                       {"CSR_l", kL},   {"CSR_s", kS},   {"CSR_cc", kCc},
+    constexpr std::pair<const char *, int> kReads[] = {{"CSR_cn", kCn},      {"CSR_o", kO}, {"CSR_ou", kOu},
+                                                       {"CSR_l", kL},        {"CSR_s", kS}, {"CSR_cc", kCc},
                                                        {"CSR_email", kEmail}};
     for (const auto &[key, slot] : kReads)
         if (cfgGetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), key, texts[slot].data(), kFieldSize) != 0) {
@@ -164,7 +165,8 @@ VelmarStatus download(const char *command, char *buffer, const char *name, bool 
         velmar::sec::logFailed(command, rc);
         return rc;
     }
-    const std::string target = velmar::sec::controllerFile(VelmarGetOutputContext() == VELMAR_IF_REMOTE ? kCsrFile : name);
+    const std::string target =
+        velmar::sec::controllerFile(VelmarGetOutputContext() == VELMAR_IF_REMOTE ? kCsrFile : name);
     trace(buffer);
     std::unique_ptr<FILE, FileClose> out(std::fopen(target.c_str(), "wb"));
     if (!out) {
@@ -176,7 +178,8 @@ VelmarStatus download(const char *command, char *buffer, const char *name, bool 
         VelmarError("Unable to open file for writing.");
         return VELMAR_ERR_FAILED;
     }
-    VelmarPrint(generated ? "CSR generated and downloaded from ZHC successfully" : "CSR file downloaded from ZHC successfully");
+    VelmarPrint(generated ? "CSR generated and downloaded from ZHC successfully"
+                          : "CSR file downloaded from ZHC successfully");
     return VELMAR_OK;
 }
 

@@ -143,12 +143,9 @@ VelmarStatus testAd(int argc, char **argv, bool kerberos) {
     }
     const char *syntax = nullptr;
     const bool countOk = kerberos ? (argc == 5 || argc == 7) : (argc == 7 || argc == 9);
-    if (!countOk)
-        syntax = "(syntax) Too few or too many parameters entered";
-    else if (!kerberos && ad_password->count == 0)
-        syntax = "(syntax) Must enter password";
-    else
-        TestAdCheckUser(&syntax);
+    if (!countOk) syntax = "(syntax) Too few or too many parameters entered";
+    else if (!kerberos && ad_password->count == 0) syntax = "(syntax) Must enter password";
+    else TestAdCheckUser(&syntax);
 
     VelmarStatus status;
     if (syntax != nullptr) {
@@ -192,12 +189,10 @@ void **TestAdInitOptions(void) {
 
 VelmarStatus TestAdCheckUser(const char **message) {
     const char *text = nullptr;
-    if (ad_user->count == 0)
-        text = "(syntax) Must specify user name (user_name@domain_name)";
+    if (ad_user->count == 0) text = "(syntax) Must specify user name (user_name@domain_name)";
     else if (std::strchr(ad_user->sval[0], '@') == nullptr)
         text = "(syntax) User name not in format user_name@domain_name";
-    else if (std::strlen(ad_user->sval[0]) > 255)
-        text = "(syntax) User name length > 255 characters";
+    else if (std::strlen(ad_user->sval[0]) > 255) text = "(syntax) User name length > 255 characters";
     if (text == nullptr) return VELMAR_OK;
     if (message != nullptr) *message = text;
     return VELMAR_ERR_FAILED;
@@ -262,9 +257,9 @@ VelmarStatus VelmarTestLdap(int argc, char **argv) {
     const char *password = tldap_passWd->count > 0 ? tldap_passWd->sval[0] : nullptr;
     uint32_t permissions = 0;
     FILE *diag = openDiagnostics(kLdapDiag);
-    LdapError *error = diag == nullptr
-                           ? ldapclient_authenticate(0, 0, nullptr, tldap_userName->sval[0], password, &permissions)
-                           : ldapclient_authenticate(7, selection, diag, tldap_userName->sval[0], password, &permissions);
+    LdapError *error =
+        diag == nullptr ? ldapclient_authenticate(0, 0, nullptr, tldap_userName->sval[0], password, &permissions)
+                        : ldapclient_authenticate(7, selection, diag, tldap_userName->sval[0], password, &permissions);
     if (diag != nullptr) {
         std::fflush(diag);
         if (error != nullptr || forced) printDiagnostics<96>(diag, true);

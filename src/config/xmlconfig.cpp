@@ -19,8 +19,7 @@
 extern "C" {
 VELMAR_API struct arg_str *getxml_f, *getxml_l, *getxml_u, *getxml_p, *getxml_t, *getxml_m, *getxml_d;
 VELMAR_API struct arg_str *getxml_list, *getxml_profiles;
-VELMAR_API struct arg_lit *getxml_export, *getxml_s, *getxml_assign, *getxml_clone, *getxml_replace,
-    *getxml_includeph;
+VELMAR_API struct arg_lit *getxml_export, *getxml_s, *getxml_assign, *getxml_clone, *getxml_replace, *getxml_includeph;
 VELMAR_API struct arg_end *getxml_end;
 VELMAR_API int getxml_numopt = 16;
 
@@ -44,7 +43,8 @@ constexpr const char kLocationTooLong[] =
     "parameter) which is less than\n 256 characters in length.";
 
 // An option table built at the start of a form and freed on every way out.
-template <size_t N> class OptionTable {
+template <size_t N>
+class OptionTable {
 public:
     void **entries() { return table_; }
     bool complete() { return arg_nullcheck(table_) == 0; }
@@ -73,9 +73,9 @@ public:
         getxml_replace = arg_lit0(nullptr, "replace", "replace option");
         getxml_includeph = arg_lit0(nullptr, "includeph", nullptr);
         getxml_end = arg_end(20);
-        void *e[] = {getxml_f,      getxml_l,        getxml_u, getxml_p,      getxml_t,     getxml_m,
-                     getxml_d,      getxml_list,     getxml_profiles, getxml_export, getxml_s, getxml_assign,
-                     getxml_clone,  getxml_replace,  getxml_includeph, getxml_end};
+        void *e[] = {getxml_f,     getxml_l,       getxml_u,         getxml_p,      getxml_t, getxml_m,
+                     getxml_d,     getxml_list,    getxml_profiles,  getxml_export, getxml_s, getxml_assign,
+                     getxml_clone, getxml_replace, getxml_includeph, getxml_end};
         std::memcpy(table_, e, sizeof e);
     }
 };
@@ -143,9 +143,10 @@ VelmarStatus syntax(VelmarStatus s) {
 // The file-name rules common to both commands; 0 with the base name, or the refusal's status.
 VelmarStatus checkFileName(const char *name, bool acceptUnchangedForExport, std::string &baseName) {
     if (std::strlen(name) > 68) {
-        VelmarError("The file path is too long.\n Try the same command with a shorter file path\n (specified with the -f "
-                    "parameter) which is less than\n %d characters in length.",
-                    64);
+        VelmarError(
+            "The file path is too long.\n Try the same command with a shorter file path\n (specified with the -f "
+            "parameter) which is less than\n %d characters in length.",
+            64);
         return VELMAR_ERR_SYNTAX;
     }
     const VelmarStatus type = VelmarIsFileXmlType(name);
@@ -184,8 +185,7 @@ VelmarStatus VelmarIsFileXmlType(const char *name) {
 void MapReturnCodeToMessage(uint32_t code, const char *jobId, uint32_t localTransfer, const char *operation) {
     switch (code) {
     case 0:
-        if (localTransfer)
-            VelmarPrint("%s", jobId);
+        if (localTransfer) VelmarPrint("%s", jobId);
         else
             VelmarPrint("%s configuration XML file operation initiated.\n       Use the \"velmar jobqueue view -i %s\" "
                         "command to view the status of the operation.",
@@ -194,9 +194,10 @@ void MapReturnCodeToMessage(uint32_t code, const char *jobId, uint32_t localTran
     case 3: VelmarError("%s", kUnreachable); return;
     case 4: VelmarError("Required feature disabled."); return;
     case 6:
-        VelmarError("An import or export operation is currently in progress.\n       Wait until the current import or "
-                    "export operation is complete \n       before starting another operation. Use the \"velmar jobqueue "
-                    "view\" \n       command to check the status of the current import or export operation.");
+        VelmarError(
+            "An import or export operation is currently in progress.\n       Wait until the current import or "
+            "export operation is complete \n       before starting another operation. Use the \"velmar jobqueue "
+            "view\" \n       command to check the status of the current import or export operation.");
         return;
     case 7:
         VelmarError("Invalid file used for configuration XML file import operation.\n       Correct the modifications "
@@ -343,16 +344,11 @@ VelmarStatus VelmarXmlEnumerateFileOperationType(int argc, char **argv, CallerCo
 VelmarStatus importServerProfile(BladeLoc *server, const char *name, const char *location, const char *user,
                                  const char *password, uint32_t sessionId) {
     uint32_t op;
-    if (gSetMarks.deleteAssign)
-        op = PROFILE_OP_UNASSIGN;
-    else if (gSetMarks.all)
-        op = PROFILE_OP_UNASSIGN_ALL;
-    else if (gSetMarks.assign)
-        op = PROFILE_OP_ASSIGN;
-    else if (gSetMarks.deleteForm)
-        op = PROFILE_OP_DELETE_STORED;
-    else if (gSetMarks.importForm)
-        op = PROFILE_OP_COPY_TO_STORAGE;
+    if (gSetMarks.deleteAssign) op = PROFILE_OP_UNASSIGN;
+    else if (gSetMarks.all) op = PROFILE_OP_UNASSIGN_ALL;
+    else if (gSetMarks.assign) op = PROFILE_OP_ASSIGN;
+    else if (gSetMarks.deleteForm) op = PROFILE_OP_DELETE_STORED;
+    else if (gSetMarks.importForm) op = PROFILE_OP_COPY_TO_STORAGE;
     else {
         if (server == nullptr || server->slot == 0 || name == nullptr || location == nullptr) return VELMAR_ERR_FAILED;
         op = PROFILE_OP_APPLY;
@@ -396,7 +392,8 @@ VelmarStatus VelmarEnumerateSetFileOperationType(CallerContext *context, int arg
         return VELMAR_ERR_SYNTAX;
     }
     bool profileForm = false;
-    if (!moduleForm(valueOf(setxml_m), gSetMarks.deleteAssign, gSetMarks.all, server, profileForm)) return VELMAR_ERR_SYNTAX;
+    if (!moduleForm(valueOf(setxml_m), gSetMarks.deleteAssign, gSetMarks.all, server, profileForm))
+        return VELMAR_ERR_SYNTAX;
     if (setxml_m->count == 0) profileForm = gSetMarks.deleteForm || gSetMarks.importForm;
     char userCopy[257] = {};
     if (haveUser) std::snprintf(userCopy, sizeof userCopy, "%s", setxml_u->sval[0]);
@@ -431,8 +428,8 @@ VelmarStatus VelmarEnumerateSetFileOperationType(CallerContext *context, int arg
     }
     if (CheckForSetCommand(location) == 0x19) return syntax(0x19);
     char jobId[XML_JOB_ID_SIZE] = {};
-    const uint32_t result = ImportConfigurationXMLtoZHC(location, userCopy, valueOf(setxml_p), file ? file : "", code,
-                                                        sid, jobId);
+    const uint32_t result =
+        ImportConfigurationXMLtoZHC(location, userCopy, valueOf(setxml_p), file ? file : "", code, sid, jobId);
     MapReturnCodeToMessage(result, jobId, 0, "Import");
     return result;
 }

@@ -16,7 +16,8 @@ VelmarStatus VelmarArp(int argc, char **argv) {
     // The table's header line and the entries of eth0.
     const char *args[] = {"arp", "-n", nullptr};
     const char *const filters[] = {"Address", "eth0", nullptr};
-    return static_cast<VelmarStatus>(run_cmd(argv[0], "/sbin/arp", const_cast<char *const *>(args), filters, out.get(), kOut));
+    return static_cast<VelmarStatus>(
+        run_cmd(argv[0], "/sbin/arp", const_cast<char *const *>(args), filters, out.get(), kOut));
 }
 
 VelmarStatus VelmarArpHelp(void) {

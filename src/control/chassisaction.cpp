@@ -30,8 +30,8 @@ typedef struct ChassisActionEntry {
 
 VELMAR_API extern const ChassisActionEntry velmarChassisactionTable[];
 const ChassisActionEntry velmarChassisactionTable[] = {
-    {"powercycle", "Reset"}, {"powerdown", "Stop"}, {"powerup", "Start"},
-    {"reset", "Reset"},      {"nongraceshutdown", "GraceStop"}, {nullptr, nullptr},
+    {"powercycle", "Reset"},           {"powerdown", "Stop"}, {"powerup", "Start"}, {"reset", "Reset"},
+    {"nongraceshutdown", "GraceStop"}, {nullptr, nullptr},
 };
 
 VELMAR_API struct arg_str *chassisaction_m;
@@ -48,8 +48,8 @@ void VelmarChassisactionUninit(void **table);
 namespace {
 
 constexpr const char *kSource = "chassisaction.cpp";
-constexpr uint32_t kPlatAlreadyOff = 0x5510, kPlatAlreadyOn = 0x5511, kPlatInReset = 0x5512,
-                   kPlatInCycle = 0x5513, kPlatInProgress = 0x5515, kPlatInProgressAlt = 0x5520;
+constexpr uint32_t kPlatAlreadyOff = 0x5510, kPlatAlreadyOn = 0x5511, kPlatInReset = 0x5512, kPlatInCycle = 0x5513,
+                   kPlatInProgress = 0x5515, kPlatInProgressAlt = 0x5520;
 
 enum class Module { Chassis, Kvm, Switch };
 
@@ -255,8 +255,7 @@ VelmarStatus VelmarChassisactionHelp(void) {
     VelmarPrint("     reset            : hard reset of the module");
     if (IsBladeEnclosure())
         VelmarPrint("     NOTE : For <module = kvm, switch> : valid actions are powercycle and reset");
-    else
-        VelmarPrint("     NOTE : For <module = switch> : valid actions are powercycle and reset");
+    else VelmarPrint("     NOTE : For <module = switch> : valid actions are powercycle and reset");
     velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Reset switch-2");
     VelmarPrint("  velmar chassisaction -m switch-2 reset\n");

@@ -18,7 +18,8 @@ VelmarStatus VelmarIfconfig(int argc, char **argv) {
     char ifname[64 - 17 - 2] = {};
     currifname(ifname, sizeof ifname);
     const char *args[] = {"ifconfig", ifname, nullptr};
-    return static_cast<VelmarStatus>(run_cmd(argv[0], "/sbin/ifconfig", const_cast<char *const *>(args), nullptr, out.get(), kOut));
+    return static_cast<VelmarStatus>(
+        run_cmd(argv[0], "/sbin/ifconfig", const_cast<char *const *>(args), nullptr, out.get(), kOut));
 }
 
 VelmarStatus VelmarIfconfigHelp(void) {

@@ -16,10 +16,10 @@
 namespace {
 
 struct PingKind {
-    const char *source;   // trace source tag
-    const char *program;  // controller program
-    const char *word;     // argv[0] of the program
-    const char *refusal;  // output text that marks an address the program refused
+    const char *source;  // trace source tag
+    const char *program; // controller program
+    const char *word;    // argv[0] of the program
+    const char *refusal; // output text that marks an address the program refused
     bool ipv6;
 };
 
@@ -40,7 +40,9 @@ VelmarStatus runPing(const PingKind &k, int argc, char **argv) {
     if (!k.ipv6) {
         switch (const uint32_t v = validate_ipv4dst(address)) {
         case 0: break;
-        case 0x1803: case 0x1804: case 0x1808: return invalidAddress();
+        case 0x1803:
+        case 0x1804:
+        case 0x1808: return invalidAddress();
         case 0x180F:
             errno = 97; // address family not supported
             std::perror("socket");
@@ -65,7 +67,8 @@ VelmarStatus runPing(const PingKind &k, int argc, char **argv) {
         char ifname[32] = {};
         currifname(ifname, sizeof ifname); // read as the controller does; not used
     }
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: execv_rpc() with szIpAddress: %s\n", k.source, __LINE__, address);
+    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: execv_rpc() with szIpAddress: %s\n", k.source, __LINE__,
+                    address);
     const char *args[] = {k.word, "-c", "1", address, nullptr};
     FILE *stream = nullptr;
     const int rc = execv_rpc(k.program, const_cast<char *const *>(args), &stream);

@@ -35,7 +35,7 @@ VELMAR_API int serveraction_numopt = 5;
 
 VELMAR_API extern const char *const velmarServeractionTable[];
 const char *const velmarServeractionTable[] = {"powerdown",   "powerup",    "hardreset", "graceshutdown",
-                                                          "powerstatus", "powercycle", "reseat",    nullptr};
+                                               "powerstatus", "powercycle", "reseat",    nullptr};
 
 void **VelmarServeractionInit(void);
 void VelmarServeractionUninit(void **table);
@@ -80,10 +80,10 @@ int lookup(const char *list, const char *name, const std::string &loc, char *val
 }
 
 struct Request {
-    const char *module;   // as typed
+    const char *module; // as typed
     const char *action;
     BladeLoc loc{};
-    std::string locText;  // taken once, before any sub-slot substitution
+    std::string locText; // taken once, before any sub-slot substitution
     bool sleeve = false, multiNode = false, sledName = false, serverName = false;
 };
 
@@ -183,7 +183,7 @@ VelmarStatus serverAction(const Request &r, const char *subcommand) {
     }
     if (r.sledName && r.loc.subSlot != 0) return syntax();
     BladeLoc probe = r.loc;
-    if ((r.multiNode || r.sleeve) && r.loc.subSlot == 0) probe.subSlot = 1;  // node a stands for the whole
+    if ((r.multiNode || r.sleeve) && r.loc.subSlot == 0) probe.subSlot = 1; // node a stands for the whole
 
     uint8_t present = 0;
     if (bm_is_blade_present(&probe, &present) != 0 || present == 0) {
@@ -211,10 +211,8 @@ VelmarStatus serverAction(const Request &r, const char *subcommand) {
         return VELMAR_ERR_FAILED;
     }
     if (powered != 0 && action == "powerup") {
-        if (pending == 1)
-            VelmarError("Previous power operation already in progress, please try again later...");
-        else
-            VelmarError("Server is already powered ON.");
+        if (pending == 1) VelmarError("Previous power operation already in progress, please try again later...");
+        else VelmarError("Server is already powered ON.");
         logActionFailure(r, subcommand, VELMAR_ERR_FAILED);
         return VELMAR_ERR_FAILED;
     }
@@ -227,10 +225,8 @@ VelmarStatus serverAction(const Request &r, const char *subcommand) {
         return VELMAR_OK;
     case PLAT_ERR_PRIVILEGE: VelmarError(VELMAR_MSG_PRIVILEGE); break;
     case PLAT_ERR_SERVER_NOT_PRESENT:
-        if (r.multiNode)
-            multiNodeMessage(r, "server-nx");
-        else
-            VelmarError("Server %s is not present.", r.locText.c_str());
+        if (r.multiNode) multiNodeMessage(r, "server-nx");
+        else VelmarError("Server %s is not present.", r.locText.c_str());
         break;
     case PLAT_ERR_ACTION_IN_PROGRESS:
         VelmarError("Unable to perform requested power action as another one is in progress.");
@@ -264,7 +260,8 @@ VelmarStatus allServers(const char *action, const char *subcommand) {
         if (mms_blade_priority_get(slot, &prio[slot]) != 0) prio[slot] = minPrio;
     bool failed = false;
     for (uint32_t p = minPrio; p <= maxPrio; ++p) {
-        for (const BladeLoc *loc = blade_loc_coll_iter_start(&coll); loc != nullptr; loc = blade_loc_coll_iter_next(&coll)) {
+        for (const BladeLoc *loc = blade_loc_coll_iter_start(&coll); loc != nullptr;
+             loc = blade_loc_coll_iter_next(&coll)) {
             if (loc->slot >= prio.size() || prio[loc->slot] != p) continue;
             const char *t = mms_blade_clt_to_str(loc);
             const std::string locText = t ? t : "";
@@ -463,8 +460,7 @@ VelmarStatus VelmarServeractionHelp(void) {
     velmar::printHelpSection("Valid Options:");
     VelmarPrint("-m : <module> : must be one of the following values:");
     VelmarPrint("     server-<n> : where n = 1 to %d", static_cast<int>(_gPlatInfo()->numServerSlots));
-    if (IsBladeEnclosure())
-        VelmarPrint("     server-<nx>: where n = 1 to 8; x = a to d (lower case)");
+    if (IsBladeEnclosure()) VelmarPrint("     server-<nx>: where n = 1 to 8; x = a to d (lower case)");
     else if (IsSledChassis())
         VelmarPrint("     server-<nx>: where n = 1 to 4; x = a to d (lower case)\n"
                     "                  NOTE: n = 2 and 4 are valid for multi node sleds only");

@@ -34,11 +34,8 @@ VELMAR_API int setled_numopt = 3;
 VELMAR_API extern const LedTargetEntry setledTable[];
 // Which property set receives the LED state of a module; the switch row names the I/O module service.
 const LedTargetEntry setledTable[] = {
-    {"SYSTEM", "ChassisLEDState", 1},
-    {"SERVER", "ServerLEDState", 2},
-    {"ZHC", "ZHCLedState", 4},
-    {"SWITCH", "IOInfo", 8},
-    {nullptr, nullptr, 0},
+    {"SYSTEM", "ChassisLEDState", 1}, {"SERVER", "ServerLEDState", 2}, {"ZHC", "ZHCLedState", 4},
+    {"SWITCH", "IOInfo", 8},          {nullptr, nullptr, 0},
 };
 
 void **VelmarSetledInit(void);
@@ -211,10 +208,8 @@ VelmarStatus VelmarSetled(int argc, char **argv) {
         return VELMAR_OK;
     }
     os_log(1, 4, "velmar %s failed, STATUS = 0x%X", argv[0], rc);
-    if (rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN)
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-    else if (rc != PLAT_ERR_SERVER_NOT_PRESENT && rc != VELMAR_ERR_SYNTAX)
-        VelmarError(VELMAR_MSG_FAILED);
+    if (rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN) VelmarError(VELMAR_MSG_PRIVILEGE);
+    else if (rc != PLAT_ERR_SERVER_NOT_PRESENT && rc != VELMAR_ERR_SYNTAX) VelmarError(VELMAR_MSG_FAILED);
     return rc;
 }
 

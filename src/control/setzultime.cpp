@@ -127,8 +127,8 @@ VelmarStatus setClock(const char *subcommand, std::string digits, const char *wi
     if (rc != VELMAR_OK) return failure(subcommand, rc);
     const std::string d = digits;
     // MMDDhhmmYYYY.ss
-    const std::string dateArg = d.substr(4, 2) + d.substr(6, 2) + d.substr(8, 2) + d.substr(10, 2) + d.substr(0, 4) +
-                                "." + d.substr(12, 2);
+    const std::string dateArg =
+        d.substr(4, 2) + d.substr(6, 2) + d.substr(8, 2) + d.substr(10, 2) + d.substr(0, 4) + "." + d.substr(12, 2);
     if (!runLine({"/bin/date", dateArg}) || !runLine({"/etc/init.d/hwclock.sh", "reload"}))
         return failure(subcommand, VELMAR_ERR_FAILED);
     os_notify_cfgchg("ZHC_TIME_timezone_string");

@@ -46,10 +46,8 @@ VelmarStatus trace(bool ipv6, int argc, char **argv) {
     const VelmarStatus refused = ipv6 ? VELMAR_ERR_SYNTAX : VELMAR_ERR_FAILED;
     char address4[16] = {}, mask[16] = {}, gateway[16] = {};
     NetIPv6Record v6{};
-    if (ipv6)
-        net_CurrIPv6Prop(&v6);
-    else
-        get_curr_nic_prop(address4, sizeof address4, mask, sizeof mask, gateway, sizeof gateway);
+    if (ipv6) net_CurrIPv6Prop(&v6);
+    else get_curr_nic_prop(address4, sizeof address4, mask, sizeof mask, gateway, sizeof gateway);
     if (argc != 2) {
         VelmarError(VELMAR_MSG_SYNTAX);
         return wrongCount;
@@ -58,9 +56,9 @@ VelmarStatus trace(bool ipv6, int argc, char **argv) {
     if (!ipv6) {
         switch (const uint32_t v = validate_ipv4dst(destination)) {
         case 0: break;
-        case 0x1803: case 0x1804: case 0x1808:
-            VelmarError("The specified IP address is not valid.");
-            return refused;
+        case 0x1803:
+        case 0x1804:
+        case 0x1808: VelmarError("The specified IP address is not valid."); return refused;
         case 0x180F:
             errno = 97;
             std::perror("socket");

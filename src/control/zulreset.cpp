@@ -78,10 +78,10 @@ VelmarStatus resetStandby() {
     nvext_restore_qorfaddress_files();
     const int status = velmar::startControllerProgram("/usr/bin/peerdtest", {"-r"});
     if (VelmarStatus result = 0; velmar::reportRestartStart(status,
-                                                             "Standby - ZHC reset operation initiated successfully. "
-                                                             "It may take up to a minute \n"
-                                                             "for the Standby-ZHC to come back online again.",
-                                                             &result))
+                                                            "Standby - ZHC reset operation initiated successfully. "
+                                                            "It may take up to a minute \n"
+                                                            "for the Standby-ZHC to come back online again.",
+                                                            &result))
         return result;
     failureTail(status);
     return static_cast<VelmarStatus>(status);
@@ -123,9 +123,9 @@ VelmarStatus resetServers(int count, const char *const *values, bool forced) {
         std::memset(&slot, 0, sizeof slot);
         bm_get_blade_slot_info(loc.slot, &slot);
         const bool sledName = strncasecmp(value, "sled-", 5) == 0;
-        if (sledName && ((loc.subSlot != 0 && slot.slotStatus != SLOT_STATUS_EMPTY) ||
-                         slot.slotStatus == SLOT_STATUS_PRESENT || slot.slotStatus == SLOT_STATUS_SUBSLOTS ||
-                         slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS)) {
+        if (sledName &&
+            ((loc.subSlot != 0 && slot.slotStatus != SLOT_STATUS_EMPTY) || slot.slotStatus == SLOT_STATUS_PRESENT ||
+             slot.slotStatus == SLOT_STATUS_SUBSLOTS || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS)) {
             VelmarError(VELMAR_MSG_SYNTAX);
             outcome = VELMAR_ERR_SYNTAX;
             continue;
@@ -140,8 +140,7 @@ VelmarStatus resetServers(int count, const char *const *values, bool forced) {
         std::vector<BladeLoc> targets;
         if (nodes)
             for (uint8_t sub = 1; sub <= 4; ++sub) targets.push_back({loc.slot, sub});
-        else
-            targets.push_back(loc);
+        else targets.push_back(loc);
 
         bool reported = false;
         for (const BladeLoc &target : targets) {
@@ -178,8 +177,7 @@ VelmarStatus resetServers(int count, const char *const *values, bool forced) {
                 if (first) {
                     if (nodes && request.subSlot == 0)
                         VelmarError("sled-%s is currently not ready, please wait then try again.", t);
-                    else
-                        VelmarError("server-%s is currently not ready, please wait then try again.", t);
+                    else VelmarError("server-%s is currently not ready, please wait then try again.", t);
                 }
                 reported = true;
                 break;
@@ -199,8 +197,7 @@ VelmarStatus resetServers(int count, const char *const *values, bool forced) {
                     if (nodes)
                         VelmarError("Fail to execute the zulreset command on sled %d, %08x",
                                     std::atoi(std::strchr(value, '-') + 1), rc);
-                    else
-                        VelmarError("Fail to execute the zulreset command on server %s, %08x", t, rc);
+                    else VelmarError("Fail to execute the zulreset command on server %s, %08x", t, rc);
                 }
                 reported = true;
                 break;

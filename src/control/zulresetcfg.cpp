@@ -132,7 +132,8 @@ VelmarStatus VelmarZulresetcfg(int argc, char **argv) {
             VelmarError("%s is not present", module);
             return VELMAR_ERR_SYNTAX;
         }
-        if (const char *dash = std::strchr(module, '-'); dash != nullptr) switchNumber = std::strtoul(dash + 1, nullptr, 10);
+        if (const char *dash = std::strchr(module, '-'); dash != nullptr)
+            switchNumber = std::strtoul(dash + 1, nullptr, 10);
         form = Form::Switch;
     } else if (strncasecmp(module, "server", 6) == 0) {
         if (VelmarGetServer(module, &loc) != VELMAR_OK) return syntax();
@@ -200,23 +201,17 @@ VelmarStatus VelmarZulresetcfg(int argc, char **argv) {
 
     const uint32_t rc = PerformAction(cls, text);
     switch (rc) {
-    case 0:
-        VelmarPrint("The configuration has initiated restoration to factory defaults.");
-        break;
+    case 0: VelmarPrint("The configuration has initiated restoration to factory defaults."); break;
     case 0x2E06:
         VelmarPrint("The request to restore factory default settings is still in progress.");
         VelmarPrint("The configuration has initiated restoration to factory defaults.");
         break;
     case PLAT_ERR_PRIVILEGE:
-    case PLAT_ERR_PRIVILEGE_SSN:
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
+    case PLAT_ERR_PRIVILEGE_SSN: VelmarError(VELMAR_MSG_PRIVILEGE); return VELMAR_ERR_PRIVILEGE;
     case PLAT_ERR_SERVER_POWERED_ON:
         VelmarError("Unable to perform the set operation because it affects a powered ON server");
         return rc;
-    case PLAT_ERR_SERVER_NOT_PRESENT:
-        VelmarError("Server %s is not present.", locText.c_str());
-        return rc;
+    case PLAT_ERR_SERVER_NOT_PRESENT: VelmarError("Server %s is not present.", locText.c_str()); return rc;
     case PLAT_ERR_EXTENSION_SLOT: {
         BladeSlotInfo slot;
         std::memset(&slot, 0, sizeof slot);

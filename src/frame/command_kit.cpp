@@ -88,7 +88,8 @@ void printHelpSection(const char *title) {
 }
 
 void traceFailure(const char *cmd, const char *source, int line, VelmarStatus status) {
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", source, line, static_cast<int>(status));
+    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", source, line,
+                    static_cast<int>(status));
     logFailed(cmd, status);
 }
 
@@ -98,7 +99,8 @@ VelmarStatus failureTail(const char *cmd, const char *source, int line, VelmarSt
         VelmarError(VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;
     }
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", source, line, static_cast<int>(status));
+    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", source, line,
+                    static_cast<int>(status));
     VelmarError(VELMAR_MSG_FAILED);
     logFailed(cmd, status);
     return status;

@@ -2,6 +2,4 @@
 #include "velmar.h"
 #include "velmar_config.h"
 
-void VelmarResetCommandLineState() {
-    VelmarConfigResetCommandLineState();
-}
+void VelmarResetCommandLineState() { VelmarConfigResetCommandLineState(); }

@@ -44,8 +44,7 @@ VelmarStatus VelmarDisplayModuleHelp(uint32_t mask) {
         VelmarPrint("     server-<n> : where n = %s", numbered(static_cast<uint32_t>(maxSlots)));
     if ((mask & MODULE_HELP_SUBSLOT_SERVER) &&
         (static_cast<int32_t>(p->multinodeSledSupport) > 0 || static_cast<int32_t>(p->subSlotServerSupport) > 0)) {
-        if (blade)
-            VelmarPrint("     server-<nx>: where n = 1 to 8; x = a to d (lower case)");
+        if (blade) VelmarPrint("     server-<nx>: where n = 1 to 8; x = a to d (lower case)");
         else if (IsSledChassis())
             VelmarPrint("     server-<nx>: where n = 1 to 4; x = a to d (lower case)\n"
                         "                  NOTE: n = 2 and 4 are valid for multi node sleds only");
@@ -56,18 +55,14 @@ VelmarStatus VelmarDisplayModuleHelp(uint32_t mask) {
     if ((mask & MODULE_HELP_SWITCH) && static_cast<int32_t>(p->numIoms) > 0)
         VelmarPrint("     switch-<n> : where n = %s", numbered(p->numIoms));
     if ((mask & MODULE_HELP_ZHC) && static_cast<int32_t>(p->numControllers) > 0) {
-        if (ZHC_Cap_IsSingleZHC() != 0)
-            VelmarPrint("     zhc");
-        else
-            VelmarPrint("     zhc-<n>    : where n = 1, 2");
+        if (ZHC_Cap_IsSingleZHC() != 0) VelmarPrint("     zhc");
+        else VelmarPrint("     zhc-<n>    : where n = 1, 2");
     }
     if (mask & MODULE_HELP_FAN) {
         if (static_cast<int32_t>(p->numFans) > 0) VelmarPrint("     fan-<n>    : where n = %s", numbered(p->numFans));
         if (static_cast<int32_t>(p->numBlowers) > 0) {
-            if (blade)
-                VelmarPrint("     fan-<n>    : where n = %s", numbered(p->numBlowers));
-            else
-                VelmarPrint("     blower-<n> : where n = %s", numbered(p->numBlowers));
+            if (blade) VelmarPrint("     fan-<n>    : where n = %s", numbered(p->numBlowers));
+            else VelmarPrint("     blower-<n> : where n = %s", numbered(p->numBlowers));
         }
     }
     if ((mask & MODULE_HELP_PS) && static_cast<int32_t>(p->numPsus) > 0)

@@ -50,10 +50,8 @@ VelmarStatus VelmarGetServer(const char *name, BladeLoc *loc) {
     if (loc != nullptr) *loc = BladeLoc{0, 0};
     if (name == nullptr || loc == nullptr) return VELMAR_ERR_SYNTAX;
     const char *rest = name;
-    if (strncasecmp(name, "server-", 7) == 0)
-        rest = name + 7;
-    else if (strncasecmp(name, "sled-", 5) == 0)
-        rest = name + 5;
+    if (strncasecmp(name, "server-", 7) == 0) rest = name + 7;
+    else if (strncasecmp(name, "sled-", 5) == 0) rest = name + 5;
     const BladeLoc *parsed = mms_blade_str_to_clt(rest);
     if (parsed == nullptr) return VELMAR_ERR_SYNTAX;
     *loc = *parsed;
@@ -106,7 +104,7 @@ VelmarStatus VelmarGetValidFan(const char *name) {
     const uint32_t total = p->numFans + p->numBlowers;
     const bool sharedStorage = IsSharedStorageChassis() != 0;
     for (uint32_t n = 1; n <= total; ++n) {
-        const bool match = !sharedStorage ? equalsNumbered(name, "fan", n)
+        const bool match = !sharedStorage    ? equalsNumbered(name, "fan", n)
                            : n <= p->numFans ? equalsNumbered(name, "Fan", n)
                                              : equalsNumbered(name, "Blower", n - p->numFans);
         if (match) return VELMAR_OK;

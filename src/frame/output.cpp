@@ -19,9 +19,7 @@ char g_remoteCmd[100] = "";
 char g_remoteChassislogFile[100] = "";
 char g_format[VELMAR_FORMAT_BUFFER_SIZE];
 
-void copyCut(char *dst, size_t dstSize, const char *src) {
-    std::snprintf(dst, dstSize, "%s", src);
-}
+void copyCut(char *dst, size_t dstSize, const char *src) { std::snprintf(dst, dstSize, "%s", src); }
 
 bool chunkTransferActive() {
     return g_context == VELMAR_IF_REMOTE && IsChunkTransferableCmd(g_remoteCmd) &&
@@ -128,9 +126,10 @@ void VelmarDumpOutputToVqlogFile(void) {
 uint32_t AppendTopVelmarOutBuffer(const char *text) {
     const size_t len = std::strlen(text);
     if (g_hostBuffer == nullptr || static_cast<size_t>(g_used) + len + 1 >= g_hostSize) {
-        TraceLogMessage(TRACE_LEVEL_ERROR,
-                        "ERROR: %s [%d]: AppendTopVelmarOutBuffer: Not enough space for VELMAR output buffer to append\n",
-                        "output", 67);
+        TraceLogMessage(
+            TRACE_LEVEL_ERROR,
+            "ERROR: %s [%d]: AppendTopVelmarOutBuffer: Not enough space for VELMAR output buffer to append\n", "output",
+            67);
         return 0;
     }
     std::memcpy(g_hostBuffer + g_used, text, len + 1);

@@ -192,7 +192,8 @@ int isQorfEligible(const BladeLoc *loc, uint32_t code) {
 const char *getFabricSuffixLengthConverter(const char *name) {
     if (name != nullptr)
         for (int row = 1; row <= 3; ++row)
-            if (std::strcmp(fabricSuffixLengthConverter[row].name, name) == 0) return fabricSuffixLengthConverter[row].code;
+            if (std::strcmp(fabricSuffixLengthConverter[row].name, name) == 0)
+                return fabricSuffixLengthConverter[row].code;
     return fabricSuffixLengthConverter[0].code;
 }
 

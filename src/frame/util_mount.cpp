@@ -97,7 +97,8 @@ private:
 extern "C" {
 
 char *cifsLocationNoIpv6Brackets(const char *location, char *out) {
-    if (location == nullptr || out == nullptr || std::strncmp(location, "//[", 3) != 0) return const_cast<char *>(location);
+    if (location == nullptr || out == nullptr || std::strncmp(location, "//[", 3) != 0)
+        return const_cast<char *>(location);
     const char *close = std::strchr(location + 3, ']');
     if (close == nullptr) return const_cast<char *>(location);
     std::string text = "//";

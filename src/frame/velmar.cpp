@@ -118,12 +118,23 @@ int VelmarIsaHiddenSubcommand(const char *name) {
 }
 
 void VelmarUsage(void) {
-    static constexpr const char *kLines[] = {
-        "VELMAR usage syntax:\n", " velmar <subcommand> <options>\n", "Examples:\n", " velmar getsysinfo",
-        " velmar getsysinfo -d", " velmar getniccfg", " velmar setniccfg -d",
-        " velmar setniccfg -s 192.168.0.120 255.255.255.0 192.168.0.1", " velmar getconfig -g cfgLanNetworking", "",
-        "Display a list of available subcommands for the ZUL:", "", " velmar help", "",
-        "Display more detailed help for a specific subcommand:", "", " velmar help <subcommand>"};
+    static constexpr const char *kLines[] = {"VELMAR usage syntax:\n",
+                                             " velmar <subcommand> <options>\n",
+                                             "Examples:\n",
+                                             " velmar getsysinfo",
+                                             " velmar getsysinfo -d",
+                                             " velmar getniccfg",
+                                             " velmar setniccfg -d",
+                                             " velmar setniccfg -s 192.168.0.120 255.255.255.0 192.168.0.1",
+                                             " velmar getconfig -g cfgLanNetworking",
+                                             "",
+                                             "Display a list of available subcommands for the ZUL:",
+                                             "",
+                                             " velmar help",
+                                             "",
+                                             "Display more detailed help for a specific subcommand:",
+                                             "",
+                                             " velmar help <subcommand>"};
     for (const char *line : kLines) VelmarPrint("%s", line);
 }
 

@@ -43,7 +43,7 @@ struct Word {
     uint32_t value;
 };
 
-constexpr Word kCategories[] = {{"system", EVTFLTR_CAT_SYSTEM}, {"storage", EVTFLTR_CAT_STORAGE},
+constexpr Word kCategories[] = {{"system", EVTFLTR_CAT_SYSTEM},   {"storage", EVTFLTR_CAT_STORAGE},
                                 {"updates", EVTFLTR_CAT_UPDATES}, {"audit", EVTFLTR_CAT_AUDIT},
                                 {"config", EVTFLTR_CAT_CONFIG},   {"worknotes", EVTFLTR_CAT_WORKNOTES}};
 constexpr Word kSeverities[] = {
@@ -102,11 +102,13 @@ const Word *findWord(const Word *begin, const Word *end, std::string_view w) {
     return nullptr;
 }
 
-template <size_t N> const Word *findWord(const Word (&table)[N], std::string_view w) {
+template <size_t N>
+const Word *findWord(const Word (&table)[N], std::string_view w) {
     return findWord(table, table + N, w);
 }
 
-template <size_t N> const char *wordOf(const Word (&table)[N], uint32_t value) {
+template <size_t N>
+const char *wordOf(const Word (&table)[N], uint32_t value) {
     for (const Word &w : table)
         if (w.value == value) return w.word;
     return nullptr;
@@ -145,7 +147,8 @@ std::string maskWords(uint32_t mask, const char *sep) {
 }
 
 // Splits a text at ",", calling f for each word; stops when f answers nonzero and returns that.
-template <typename F> int eachWord(std::string_view text, F f) {
+template <typename F>
+int eachWord(std::string_view text, F f) {
     size_t from = 0;
     for (;;) {
         const size_t comma = text.find(',', from);
@@ -570,8 +573,7 @@ int GetEvtFilterstoFile(void) {
 }
 
 int SetEvtFiltersFromFile(uint16_t category, uint16_t severity, const char *subcategory, uint32_t mask) {
-    return XJEFWSetAlertActions(category, severity, subcategory, mask) == 0 ? EVTF_IMPORT_APPLIED
-                                                                             : EVTF_SERVICE_ERROR;
+    return XJEFWSetAlertActions(category, severity, subcategory, mask) == 0 ? EVTF_IMPORT_APPLIED : EVTF_SERVICE_ERROR;
 }
 
 VelmarStatus ConfigureAlertSet(IniKey *firstKey, int keyIndex, IniSection *section, const char *groupName) {
@@ -613,8 +615,9 @@ VelmarStatus ConfigureAlertSet(IniKey *firstKey, int keyIndex, IniSection *secti
         VelmarError("Could not configure Group %s", group);
         return VELMAR_ERR_FAILED;
     }
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: Category = %d, Severity = %d, Subcategory = %s, action = %d\n\n",
-                    "config", __LINE__, static_cast<int>(category), static_cast<int>(severity),
+    TraceLogMessage(TRACE_LEVEL_DEBUG,
+                    "DEBUG: %s [%d]: Category = %d, Severity = %d, Subcategory = %s, action = %d\n\n", "config",
+                    __LINE__, static_cast<int>(category), static_cast<int>(severity),
                     subcategory ? subcategory : "(none)", static_cast<int>(mask));
     if (SetEvtFiltersFromFile(static_cast<uint16_t>(category), static_cast<uint16_t>(severity), subcategory, mask) !=
         EVTF_IMPORT_APPLIED) {

@@ -82,8 +82,8 @@ VelmarStatus exportLog(int argc, char **argv) {
     }
     const char *user = textOf(vqlog_u);
     const char *password = textOf(vqlog_p);
-    const int rc = ExportVqlog(textOf(vqlog_f), share, user ? user : "", password ? password : "", mode,
-                               VelmarGetSidValue());
+    const int rc =
+        ExportVqlog(textOf(vqlog_f), share, user ? user : "", password ? password : "", mode, VelmarGetSidValue());
     if (rc == VQLOG_NOT_MOUNTED) {
         VelmarError("Mount failed for the requested operation");
         VelmarError("Chassis log export failed");
@@ -272,7 +272,8 @@ VelmarStatus VelmarVqlogViewHelp(int outputContext) {
     if (MsgRegGetSubCatValues(0, &list, &count) == 0 && list != nullptr) {
         for (uint32_t i = 0; i < count; ++i) {
             const char *name = list[i].name ? list[i].name : "";
-            if (std::strncmp(name, "Work Note", 9) != 0) VelmarPrint("    %4s : %s", list[i].code ? list[i].code : "", name);
+            if (std::strncmp(name, "Work Note", 9) != 0)
+                VelmarPrint("    %4s : %s", list[i].code ? list[i].code : "", name);
             std::free(list[i].code);
             std::free(list[i].name);
         }

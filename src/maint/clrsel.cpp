@@ -47,27 +47,17 @@ VelmarStatus clearServer(const char *module) {
     const char *text = mms_blade_clt_to_str(&loc);
     if (text == nullptr) text = module;
     switch (rc) {
-    case 0:
-        VelmarPrint("The SEL was cleared successfully");
-        return VELMAR_OK;
-    case PLAT_ERR_PRIVILEGE:
-        VelmarError("%s", VELMAR_MSG_PRIVILEGE);
-        break;
-    case PLAT_ERR_SERVER_NOT_PRESENT:
-        VelmarError("Server %s is not present.", text);
-        break;
+    case 0: VelmarPrint("The SEL was cleared successfully"); return VELMAR_OK;
+    case PLAT_ERR_PRIVILEGE: VelmarError("%s", VELMAR_MSG_PRIVILEGE); break;
+    case PLAT_ERR_SERVER_NOT_PRESENT: VelmarError("Server %s is not present.", text); break;
     case PLAT_ERR_EXTENSION_SLOT: {
         int master = 0;
         BladeGetMasterSlot(loc.slot, &master);
         VelmarError("Server in slot %d is an extension of the server in slot %d.", loc.slot, master);
         break;
     }
-    case PLAT_ERR_LOCKDOWN:
-        VelmarError("Lockdown Mode enabled. Unable to apply any changes to slot %s.", text);
-        break;
-    default:
-        VelmarError("Fail to execute the clrsel command on server %s, status: 0x%X", text, rc);
-        break;
+    case PLAT_ERR_LOCKDOWN: VelmarError("Lockdown Mode enabled. Unable to apply any changes to slot %s.", text); break;
+    default: VelmarError("Fail to execute the clrsel command on server %s, status: 0x%X", text, rc); break;
     }
     return rc;
 }

@@ -133,10 +133,8 @@ uint32_t fetchRecords(const char *log, uint32_t count, uint32_t start, char *buf
 }
 
 void printTotal(uint32_t flags, uint32_t total) {
-    if (flags & GETLOG_FLAG_A)
-        VelmarPrint("%u", total);
-    else
-        VelmarPrint("Total Records: %d", static_cast<int>(total));
+    if (flags & GETLOG_FLAG_A) VelmarPrint("%u", total);
+    else VelmarPrint("Total Records: %d", static_cast<int>(total));
 }
 
 // Removes the per-server event-log file on every path once it was named.
@@ -160,9 +158,7 @@ void VelmarLogPrintModuleLines(void) {
     }
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 extern "C" {
 
@@ -286,10 +282,8 @@ VelmarStatus VelmarGetlog(int argc, char **argv, const char *log) {
         logFailure(name, rc);
         return rc;
     }
-    if (flags & GETLOG_FLAG_MORE)
-        printPaged(text);
-    else
-        printWhole(text);
+    if (flags & GETLOG_FLAG_MORE) printPaged(text);
+    else printWhole(text);
     std::free(text);
     return VELMAR_OK;
 }
@@ -297,8 +291,7 @@ VelmarStatus VelmarGetlog(int argc, char **argv, const char *log) {
 VelmarStatus VelmarGetBladeSelLog(int count, int start, uint32_t flags, const BladeLoc *location) {
     if (MMSIsBrumbold(location->slot)) return storageLog(count, start, flags, location);
     char path[40];
-    std::snprintf(path, sizeof path, "/tmp/bmdsel%lu%u", static_cast<unsigned long>(pthread_self()),
-                  OSGetTickCount());
+    std::snprintf(path, sizeof path, "/tmp/bmdsel%lu%u", static_cast<unsigned long>(pthread_self()), OSGetTickCount());
     FileGuard file;
     if (plat_path(path, file.host, sizeof file.host) == nullptr) file.host[0] = '\0';
     const char *locText = mms_blade_clt_to_str(location);
@@ -311,8 +304,7 @@ VelmarStatus VelmarGetBladeSelLog(int count, int start, uint32_t flags, const Bl
                 if (info.masterSlot != 0 && info.masterSlot != location->slot)
                     VelmarError("Server in slot %d is an extension of the server in slot %d.", location->slot,
                                 info.masterSlot);
-                else
-                    VelmarError("Server %s is not present.", locText ? locText : "");
+                else VelmarError("Server %s is not present.", locText ? locText : "");
             }
         } else {
             VelmarError("Fail to execute the getsel command on server %s", locText ? locText : "");
@@ -414,8 +406,8 @@ VelmarStatus storageLog(int count, int start, uint32_t flags, const BladeLoc *lo
         VelmarError("Starting record specified exceeds number of records available.");
         return VELMAR_ERR_FAILED;
     }
-    static const char *const kSeverity[] = {"Unknown", "Info", "Normal", "Warning", "Critical", "Non-Recoverable",
-                                            "Unknown"};
+    static const char *const kSeverity[] = {"Unknown",         "Info",   "Normal", "Warning", "Critical",
+                                            "Non-Recoverable", "Unknown"};
     int printed = 0;
     uint32_t number = 0;
     for (int k = static_cast<int>(total) - 1; k >= 0; --k) {

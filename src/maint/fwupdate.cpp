@@ -267,8 +267,7 @@ VelmarStatus VelmarFwupdate(int argc, char **argv) {
             if (mms_pwrmgmt_chassis_power_state_get(&state) == 0 && state != 6) {
                 if (state >= 3 && state <= 5)
                     VelmarError("Unable to perform firmware update because a pending power action has not completed.");
-                else
-                    VelmarError("Unable to perform firmware update because the chassis is powered off.");
+                else VelmarError("Unable to perform firmware update because the chassis is powered off.");
                 return VELMAR_ERR_FAILED;
             }
             if (!(startsNoCase(v, "sarx") && fwupdate_option_x->count > 0) && AnyBladesPowered() != 0) {
@@ -378,10 +377,8 @@ VelmarStatus VelmarFwupdate(int argc, char **argv) {
         return VELMAR_ERR_SYNTAX;
     }
     if ((word & FWUPDATE_OPT_PATH) && !(word & kImageSource)) {
-        if (context == VELMAR_IF_REMOTE)
-            VelmarError("The -d option requires -p or -g to also be specified.");
-        else
-            VelmarError("The -d option requires -g or -f to also be specified.");
+        if (context == VELMAR_IF_REMOTE) VelmarError("The -d option requires -p or -g to also be specified.");
+        else VelmarError("The -d option requires -g or -f to also be specified.");
         return VELMAR_ERR_SYNTAX;
     }
     if (word & FWUPDATE_OPT_FTP) {
@@ -407,8 +404,8 @@ VelmarStatus VelmarFwupdate(int argc, char **argv) {
     // Step 14: the image location. The FTP location carries the credentials in memory only; traces and
     // logs show it without them.
     if (word & FWUPDATE_OPT_GET) {
-        if (const VelmarStatus rc = VelmarValidateTftpParams(&server, &path, serverBuffer, sizeof serverBuffer, pathBuffer,
-                                                             sizeof pathBuffer);
+        if (const VelmarStatus rc = VelmarValidateTftpParams(&server, &path, serverBuffer, sizeof serverBuffer,
+                                                             pathBuffer, sizeof pathBuffer);
             rc != 0)
             return rc;
         if (server == nullptr || path == nullptr) {
@@ -456,7 +453,8 @@ VelmarStatus VelmarFwupdate(int argc, char **argv) {
     if (count == 0) return VelmarFwupdateDefault(word, mask, res.location);
     const char *first = values[0];
     if (startsNoCase(first, "zhc")) return VelmarFwupdateZhc(word, mods, n, mask, res.location);
-    if (startsNoCase(first, "server") && IsBladeEnclosure()) return VelmarFwupdateServer(word, mods, n, mask, res.location);
+    if (startsNoCase(first, "server") && IsBladeEnclosure())
+        return VelmarFwupdateServer(word, mods, n, mask, res.location);
     if (startsNoCase(first, "iominf") && count == 1) {
         if (const VelmarStatus rc = VelmarGetValidIomInf(first); rc != 0) {
             VelmarError(VELMAR_MSG_SYNTAX);
@@ -487,8 +485,8 @@ VelmarStatus VelmarFwupdate(int argc, char **argv) {
         return VelmarFwupdateKvm(word, mask, res.location);
     }
     const bool mainBoard = equalsNoCase(first, "main-board");
-    if (!IsBladeEnclosure() && (mainBoard || startsNoCase(first, "sarx") || startsNoCase(first, "expander") ||
-                                startsNoCase(first, "hdd"))) {
+    if (!IsBladeEnclosure() &&
+        (mainBoard || startsNoCase(first, "sarx") || startsNoCase(first, "expander") || startsNoCase(first, "hdd"))) {
         HxpUpdateRequest request;
         std::memset(&request, 0, sizeof request);
         if (mainBoard) request.componentType = HXP_TYPE_MAIN_BOARD;
@@ -610,7 +608,8 @@ VelmarStatus VelmarFwupdateHelp(void) {
     example("- Update the firmware of zhc-active from an FTP server with a user name and password:",
             "velmar fwupdate -f 192.168.0.10 <username> <password> -d " + img + " -m zhc-active");
     example("- Update the firmware of an IOM infrastructure device:", "velmar fwupdate -u -m iominf-1");
-    if (!blade) example("- Query whether the main board is ready for a firmware update:", "velmar fwupdate -r -m main-board");
+    if (!blade)
+        example("- Query whether the main board is ready for a firmware update:", "velmar fwupdate -r -m main-board");
     if (!single)
         example("- Update the firmware of both ZHCs:",
                 "velmar fwupdate -g -u -a 192.168.0.10 -d " + img + " -m zhc-active -m zhc-standby");

@@ -93,8 +93,7 @@ VelmarStatus chassisPowerRefusal() {
     if (mms_pwrmgmt_chassis_power_state_get(&state) != 0 || state == 6) return VELMAR_OK;
     if (state >= 3 && state <= 5)
         VelmarError("Unable to perform firmware update because a pending power action has not completed.");
-    else
-        VelmarError("Unable to perform firmware update because the chassis is powered off.");
+    else VelmarError("Unable to perform firmware update because the chassis is powered off.");
     return VELMAR_ERR_FAILED;
 }
 
@@ -130,10 +129,8 @@ VelmarStatus VelmarFwupdateStatusHXPByType(HxpComponentRecord **records, uint32_
         const size_t length = mainBoard ? std::strlen(prefix) + 1 : std::strlen(prefix) + 1 + std::strlen(fqdd);
         const int fill = length <= 67 ? static_cast<int>(68 - length) : 0;
         if (print) {
-            if (mainBoard)
-                VelmarPrint("%s%*.*s %s", prefix, fill + 1, fill, "", VelmarFwupdateHXPStatusStr(code));
-            else
-                VelmarPrint("%s-%s%*.*s %s", prefix, fqdd, fill, fill, "", VelmarFwupdateHXPStatusStr(code));
+            if (mainBoard) VelmarPrint("%s%*.*s %s", prefix, fill + 1, fill, "", VelmarFwupdateHXPStatusStr(code));
+            else VelmarPrint("%s-%s%*.*s %s", prefix, fqdd, fill, fill, "", VelmarFwupdateHXPStatusStr(code));
         }
         if (busy != nullptr && (code == HXP_STATUS_TRANSFER || code == HXP_STATUS_IN_PROGRESS)) *busy = 1;
         ++*count;
@@ -172,7 +169,8 @@ VelmarStatus VelmarFwupdateStatusHXP(uint32_t *count, uint32_t *busy, int print)
 VelmarStatus VelmarFwupdateByHXP(FwupdateOptionWord word, char **values, uint32_t count, uint32_t privilegeMask,
                                  const HxpUpdateRequest *request) {
     const pid_t caller = getpid();
-    if ((privilegeMask & (VELMAR_PRIV_BASIC | VELMAR_PRIV_CONFIG_ADMIN)) != (VELMAR_PRIV_BASIC | VELMAR_PRIV_CONFIG_ADMIN)) {
+    if ((privilegeMask & (VELMAR_PRIV_BASIC | VELMAR_PRIV_CONFIG_ADMIN)) !=
+        (VELMAR_PRIV_BASIC | VELMAR_PRIV_CONFIG_ADMIN)) {
         VelmarError(VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;
     }

@@ -48,7 +48,8 @@ VelmarStatus runSingle(RunState &rs, const FwupdateInventoryEntry &entry, const 
         return VELMAR_ERR_FAILED;
     }
     if (rc != 0) return rc;
-    if (rs.word & kImageSources) return startUpdate(rs, kImageSources, "velmar fwupdate started using image = %s, sid = %d");
+    if (rs.word & kImageSources)
+        return startUpdate(rs, kImageSources, "velmar fwupdate started using image = %s, sid = %d");
     return VELMAR_OK;
 }
 
@@ -127,7 +128,8 @@ VelmarStatus VelmarFwupdateZhc(FwupdateOptionWord word, char **values, uint32_t 
         const char *name;
     } order[] = {{standby, &inv.entries[1], "zhc-standby"}, {active, &inv.entries[0], "zhc-active"}};
     // Binding an image to a controller needs configuration rights (status and cancel come first).
-    const bool binds = !(word & (FWUPDATE_OPT_STATUS | FWUPDATE_OPT_CANCEL)) && (word & (FWUPDATE_OPT_GET | FWUPDATE_OPT_FTP));
+    const bool binds =
+        !(word & (FWUPDATE_OPT_STATUS | FWUPDATE_OPT_CANCEL)) && (word & (FWUPDATE_OPT_GET | FWUPDATE_OPT_FTP));
     for (const auto &t : order) {
         if (!t.wanted) continue;
         if (binds && !(privilegeMask & VELMAR_PRIV_CONFIG_ADMIN)) {

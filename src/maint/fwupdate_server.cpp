@@ -154,7 +154,8 @@ VelmarStatus VelmarFwupdateServer(FwupdateOptionWord word, char **values, uint32
                 VelmarError("Kyvra in server %s is not ready.", uploadLocation.c_str());
                 return VELMAR_ERR_NOT_FOUND;
             }
-            if (const VelmarStatus rc = VelmarFwupdatePrepareUploadedImage(privilegeMask, target, &rs.prepared); rc != 0)
+            if (const VelmarStatus rc = VelmarFwupdatePrepareUploadedImage(privilegeMask, target, &rs.prepared);
+                rc != 0)
                 return rc;
             rs.imagePrepared = true;
         }
@@ -175,7 +176,8 @@ VelmarStatus VelmarFwupdateServer(FwupdateOptionWord word, char **values, uint32
             for (uint32_t k = 0; k < inv.count && entry == nullptr; ++k) {
                 const FwupdateInventoryEntry &e = inv.entries[k];
                 BladeLoc el{0, 0};
-                if (FwupdateIsServerTarget(e.entityType) && fup_map_entity_to_clt(&el, &e) == 0 && is_clt_match(&el, &loc))
+                if (FwupdateIsServerTarget(e.entityType) && fup_map_entity_to_clt(&el, &e) == 0 &&
+                    is_clt_match(&el, &loc))
                     entry = &e;
             }
             if (entry == nullptr) {

@@ -181,9 +181,11 @@ VelmarStatus FwupdateShowTargetStatus(const FwupdateInventoryEntry *entry, int w
         BladeControllerInfo info;
         std::memset(&info, 0, sizeof info);
         const uint32_t mapRc = fup_map_entity_to_clt(&loc, entry);
-        const uint32_t readRc = mapRc != 0 ? mapRc : bm_get_blade_info_clt(&loc, BM_INFO_CONTROLLER, &info, sizeof info);
+        const uint32_t readRc =
+            mapRc != 0 ? mapRc : bm_get_blade_info_clt(&loc, BM_INFO_CONTROLLER, &info, sizeof info);
         if (readRc != 0 || info.generation > 16) {
-            VelmarPrint("%s%-2s%*.*s %s", "server-", fup_map_entity_to_loc_str(entry), 59, 59, "", FWUPDATE_KYVRA7_TEXT);
+            VelmarPrint("%s%-2s%*.*s %s", "server-", fup_map_entity_to_loc_str(entry), 59, 59, "",
+                        FWUPDATE_KYVRA7_TEXT);
             return VELMAR_OK;
         }
     }
@@ -227,8 +229,8 @@ VelmarStatus FwupdateBindImageUrl(const FwupdateUrlBuffer *location, uint32_t pr
     char loggable[512];
     FwupdateLoggableUrl(location, loggable, sizeof loggable);
     TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: binding image URL %s\n", kSrc, __LINE__, loggable);
-    const uint32_t rc = fup_bind(privilegeMask, entry, location,
-                                 static_cast<uint16_t>(std::strlen(FwupdateUrlText(location))));
+    const uint32_t rc =
+        fup_bind(privilegeMask, entry, location, static_cast<uint16_t>(std::strlen(FwupdateUrlText(location))));
     switch (rc) {
     case 0: return VELMAR_OK;
     case FWUP_ERR_PRIVILEGE: privilegeRefusal(rc); return VELMAR_ERR_PRIVILEGE;
@@ -236,7 +238,8 @@ VelmarStatus FwupdateBindImageUrl(const FwupdateUrlBuffer *location, uint32_t pr
     case FWUP_ERR_OTHER_TARGET_BUSY:
     case FWUP_ERR_PACKAGE_BUSY:
     case FWUP_ERR_MUX_BUSY:
-        if (entry == nullptr || (!FwupdateIsType(entry, FwupdateTypeZhc) && !FwupdateIsServerTarget(entry->entityType)) ||
+        if (entry == nullptr ||
+            (!FwupdateIsType(entry, FwupdateTypeZhc) && !FwupdateIsServerTarget(entry->entityType)) ||
             !printLine(*entry, kOtherTargets, true))
             VelmarError("%s", kOtherTargets);
         return rc;
@@ -248,7 +251,7 @@ VelmarStatus FwupdateBindImageUrl(const FwupdateUrlBuffer *location, uint32_t pr
 }
 
 VelmarStatus VelmarGetFileSize(const char *path, uint32_t *size) {
-    struct stat st{};
+    struct stat st {};
     const std::string file = path ? mapped(path) : std::string();
     if (size == nullptr || file.empty() || ::stat(file.c_str(), &st) != 0) {
         TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: stat() failed, errno = %d\n", kSrc, __LINE__, errno);

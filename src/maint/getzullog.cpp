@@ -79,17 +79,15 @@ VelmarStatus VelmarGetzullog(int argc, char **argv) {
         VelmarError("Number of records requested has to be greater than 0");
         return VELMAR_ERR_SYNTAX;
     }
-    const int rc = GetEvtsWithMultipleFilter(nullptr, "AUDIT", nullptr, nullptr, nullptr, nullptr,
-                                             getzullog_s->count > 0 ? getzullog_s->ival[0] : 0,
-                                             getzullog_c->count > 0 ? getzullog_c->ival[0] : 0,
-                                             VelmarVqlogModeOfContext());
+    const int rc = GetEvtsWithMultipleFilter(
+        nullptr, "AUDIT", nullptr, nullptr, nullptr, nullptr, getzullog_s->count > 0 ? getzullog_s->ival[0] : 0,
+        getzullog_c->count > 0 ? getzullog_c->ival[0] : 0, VelmarVqlogModeOfContext());
     return rc == VQLOG_OK ? VELMAR_OK : VELMAR_ERR_FAILED;
 }
 
 VelmarStatus VelmarGetzullogHelp(void) {
     if (VelmarLegacyZullogEnabled()) return VelmarGetzullogHelpLegacy();
-    static constexpr char kRule79[] =
-        "-------------------------------------------------------------------------------";
+    static constexpr char kRule79[] = "-------------------------------------------------------------------------------";
     VelmarPrint("getzullog -- display the ZUL log");
     VelmarPrint("Zullog now contains those entries from chassis log which are under the audit category\n");
     VelmarPrint("Usage:");

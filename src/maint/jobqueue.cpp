@@ -90,12 +90,8 @@ VelmarStatus view(int argc, char **argv, uint32_t priv) {
     const char *jobid = jobqueue_i->count > 0 ? jobqueue_i->sval[0] : "ALL";
     switch (const uint32_t s = FetchandDisplayJobqueueView(jobid)) {
     case 0: return VELMAR_OK;
-    case 1:
-        VelmarPrint(kInvalidJob, jobid);
-        return 1;
-    case 3:
-        VelmarError("%s", kStoreBusy);
-        return 3;
+    case 1: VelmarPrint(kInvalidJob, jobid); return 1;
+    case 3: VelmarError("%s", kStoreBusy); return 3;
     default: return s;
     }
 }
@@ -163,12 +159,8 @@ VelmarStatus create(int argc, char **argv, uint32_t priv) {
     char rebootjobid[JQ_JOB_ID_SIZE] = {};
     const uint32_t s = VelmarUtilCreateJobinJobqueue(fqdd, reboot, start, end, jobid, rebootjobid);
     switch (s) {
-    case 0:
-        VelmarPrint("Commit job operation successful.");
-        return VELMAR_OK;
-    case ZUL_CFG_JOB_BAD_REBOOT:
-        VelmarError("%s", kBadReboot);
-        return VELMAR_ERR_SYNTAX;
+    case 0: VelmarPrint("Commit job operation successful."); return VELMAR_OK;
+    case ZUL_CFG_JOB_BAD_REBOOT: VelmarError("%s", kBadReboot); return VELMAR_ERR_SYNTAX;
     case ZUL_CFG_JOB_BAD_OPTION:
     case ZUL_CFG_JOB_BAD_VALUE: return syntax(VELMAR_ERR_SYNTAX);
     case ZUL_CFG_JOB_BAD_FQDD:

@@ -18,11 +18,10 @@ constexpr const char *kRule79 = "-----------------------------------------------
 constexpr int kFirstIndex = 1;
 constexpr int kLastIndex = 4;
 
-constexpr VelmarTestAlertKind kEmail{
-    ALERT_KIND_EMAIL, "testemail", "Test email sent successfully",
-    "Unable to send test email. Please make sure that your email alerts\n"
-    "have been configured correctly and connectivity to \n"
-    "the SMTP server exists."};
+constexpr VelmarTestAlertKind kEmail{ALERT_KIND_EMAIL, "testemail", "Test email sent successfully",
+                                     "Unable to send test email. Please make sure that your email alerts\n"
+                                     "have been configured correctly and connectivity to \n"
+                                     "the SMTP server exists."};
 
 } // namespace
 

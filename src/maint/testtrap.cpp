@@ -8,11 +8,10 @@ namespace {
 
 constexpr const char *kRule79 = "-------------------------------------------------------------------------------";
 
-constexpr VelmarTestAlertKind kTrap{
-    ALERT_KIND_SNMP_TRAP, "testtrap", "Test trap sent successfully",
-    "Unable to send test trap. Please make sure that your trap\n"
-    "has been configured correctly and connectivity to \n"
-    "the destination endpoint exists."};
+constexpr VelmarTestAlertKind kTrap{ALERT_KIND_SNMP_TRAP, "testtrap", "Test trap sent successfully",
+                                    "Unable to send test trap. Please make sure that your trap\n"
+                                    "has been configured correctly and connectivity to \n"
+                                    "the destination endpoint exists."};
 
 } // namespace
 

@@ -82,14 +82,18 @@ void deleteJob(const char *jobid) {
     JobStoreAnswer answer{};
     const char *ids[] = {jobid};
     const uint32_t s = DeleteJobsInStore(ids, 1, 0, &answer);
-    if (s != 0) TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: DeleteJobsInStore failed, status = %u\n", kSource, __LINE__, s);
+    if (s != 0)
+        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: DeleteJobsInStore failed, status = %u\n", kSource, __LINE__,
+                        s);
 }
 
 uint32_t verdictOfValidation(uint32_t v) {
     switch (v) {
     case 0: return 0;
     case 7: return ZUL_CFG_JOB_EXPIRY_TOO_SOON;
-    case 8: case 9: case 10: return ZUL_CFG_JOB_BAD_TIME;
+    case 8:
+    case 9:
+    case 10: return ZUL_CFG_JOB_BAD_TIME;
     default: return ZUL_CFG_JOB_COMMIT_FAILED;
     }
 }
@@ -194,14 +198,15 @@ uint32_t VelmarCommitPassThruHandler(uint32_t oid, const char *jobid) {
     return 3;
 }
 
-uint32_t VelmarInvokeTargetedCommit(const char *reboot, char *jobid, char *rebootjobid, uint32_t oid,
-                                    const char *start, const char *end, const char *name, uint16_t type) {
+uint32_t VelmarInvokeTargetedCommit(const char *reboot, char *jobid, char *rebootjobid, uint32_t oid, const char *start,
+                                    const char *end, const char *name, uint16_t type) {
     if (!validRebootType(reboot)) return ZUL_CFG_JOB_BAD_REBOOT;
     const uint32_t verdict = verdictOfValidation(ValidateSchedulingParameters(start, end));
 
     JobStoreAnswer created{};
     if (const uint32_t c = CreateJobInStore(name, type, &created); c != 0) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: CreateJobInStore failed, status = %u\n", kSource, __LINE__, c);
+        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: CreateJobInStore failed, status = %u\n", kSource, __LINE__,
+                        c);
         switch (c) {
         case 6: return ZUL_CFG_JOB_STORE_FULL;
         case 0x16: return ZUL_CFG_JOB_BACKUP_RUNNING;
@@ -225,7 +230,8 @@ uint32_t VelmarInvokeTargetedCommit(const char *reboot, char *jobid, char *reboo
     const char *ids[] = {jobid};
     const uint32_t s = ScheduleJobsInStore(ids, 1, start, end, &scheduled);
     if (s == 0) return 0;
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ScheduleJobsInStore failed, status = %u\n", kSource, __LINE__, s);
+    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ScheduleJobsInStore failed, status = %u\n", kSource, __LINE__,
+                    s);
     deleteJob(jobid);
     return statusOfSchedule(s);
 }

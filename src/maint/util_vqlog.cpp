@@ -32,8 +32,7 @@ namespace {
 
 constexpr const char *kTag = "util_vqlog";
 constexpr const char *kMountPoint = "/tmp/vqlogmount";
-constexpr const char kDashes80[] =
-    "--------------------------------------------------------------------------------";
+constexpr const char kDashes80[] = "--------------------------------------------------------------------------------";
 
 struct Word {
     int code;
@@ -42,7 +41,7 @@ struct Word {
 };
 
 constexpr Word kCategories[] = {
-    {VQLOG_CATEGORY_SYSTEM, "System", "SYSTEM"},   {VQLOG_CATEGORY_STORAGE, "Storage", "STORAGE"},
+    {VQLOG_CATEGORY_SYSTEM, "System", "SYSTEM"},    {VQLOG_CATEGORY_STORAGE, "Storage", "STORAGE"},
     {VQLOG_CATEGORY_UPDATES, "Updates", "UPDATES"}, {VQLOG_CATEGORY_AUDIT, "Audit", "AUDIT"},
     {VQLOG_CATEGORY_CONFIG, "Config", "CONFIG"},    {VQLOG_CATEGORY_WORKNOTES, "Worknotes", nullptr},
 };
@@ -54,10 +53,18 @@ constexpr Word kSeverities[] = {
 };
 
 constexpr Word kAgents[] = {
-    {1, "UEFI_SS_GRL", nullptr},        {2, "CustomerOsUpdate", nullptr}, {3, "UEFI_Inventory", nullptr},
-    {4, "Kyvra", nullptr},              {5, "UEFI_XJS", nullptr},         {VQLOG_AGENT_ZHC, "ZHC", "ZHC"},
-    {VQLOG_AGENT_SEL, "SEL", "SEL"},    {VQLOG_AGENT_ZULLOG, "ZULLOG", "ZULLOG"}, {VQLOG_AGENT_DE, "DE", "DE"},
-    {VQLOG_AGENT_WSMAN, "WSMAN", "WSMAN"}, {VQLOG_AGENT_VELMAR, "VELMAR", "VELMAR"}, {0x45, "Kyvra_GUI", nullptr},
+    {1, "UEFI_SS_GRL", nullptr},
+    {2, "CustomerOsUpdate", nullptr},
+    {3, "UEFI_Inventory", nullptr},
+    {4, "Kyvra", nullptr},
+    {5, "UEFI_XJS", nullptr},
+    {VQLOG_AGENT_ZHC, "ZHC", "ZHC"},
+    {VQLOG_AGENT_SEL, "SEL", "SEL"},
+    {VQLOG_AGENT_ZULLOG, "ZULLOG", "ZULLOG"},
+    {VQLOG_AGENT_DE, "DE", "DE"},
+    {VQLOG_AGENT_WSMAN, "WSMAN", "WSMAN"},
+    {VQLOG_AGENT_VELMAR, "VELMAR", "VELMAR"},
+    {0x45, "Kyvra_GUI", nullptr},
 };
 
 template <size_t N>
@@ -114,9 +121,7 @@ int extractCodes(const Word (&table)[N], const char *text, uint16_t *codes, int 
     return VQLOG_FILTER_ACCEPTED;
 }
 
-void trace(int line, const char *fmt, const char *text) {
-    TraceLogMessage(TRACE_LEVEL_DEBUG, fmt, kTag, line, text);
-}
+void trace(int line, const char *fmt, const char *text) { TraceLogMessage(TRACE_LEVEL_DEBUG, fmt, kTag, line, text); }
 
 // A list of records as the service lays it out; walks record by record within the list's own lengths.
 class RecordWalk {
@@ -300,13 +305,10 @@ int VQLPrintEventTLV(ChassisLogTLV *tlv) {
         std::string text(value, textLength);
         if (HttpDecodeSpecialCharacters(text.data(), text.data(), textLength) != 0)
             VelmarPrint("%-15s = %s", "Message", text.c_str());
-        else
-            VelmarError("HTTP decoding failed!");
+        else VelmarError("HTTP decoding failed!");
         break;
     }
-    case VQLOG_TLV_FQDD:
-        VelmarPrint("%-15s = %.*s", "FQDD", static_cast<int>(strnlen(value, length)), value);
-        break;
+    case VQLOG_TLV_FQDD: VelmarPrint("%-15s = %.*s", "FQDD", static_cast<int>(strnlen(value, length)), value); break;
     case VQLOG_TLV_RAW_EVENT_DATA: {
         char text[256] = {};
         uint32_t size = sizeof text;
@@ -326,11 +328,8 @@ int VQLPrintEventTLV(ChassisLogTLV *tlv) {
         }
         break;
     }
-    case VQLOG_TLV_HIDDEN:
-        break;
-    default:
-        VelmarPrint("\t\tUNKNOWN TAG...\n");
-        break;
+    case VQLOG_TLV_HIDDEN: break;
+    default: VelmarPrint("\t\tUNKNOWN TAG...\n"); break;
     }
     return 0;
 }
@@ -562,7 +561,8 @@ int VelmarVqlogModeOfContext(void) {
 
 int VelmarLegacyZullogEnabled(void) {
     char buf[80] = {};
-    if (cfgGetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), "CHASSIS_LOGGING_zullog_enable", buf, sizeof buf) != 0) return 0;
+    if (cfgGetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), "CHASSIS_LOGGING_zullog_enable", buf, sizeof buf) != 0)
+        return 0;
     return std::strtol(buf, nullptr, 0) != 0 ? 1 : 0;
 }
 

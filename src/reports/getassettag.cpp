@@ -26,10 +26,8 @@ VelmarStatus showChassisTag(const char *cmd) {
     char tag[kTagSize] = "";
     const VelmarStatus s = GetCfgmgrProperty("CHASSIS_asset_tag", tag, sizeof tag);
     if (s != VELMAR_OK) return failureTail(cmd, kSource, __LINE__, s);
-    if (tag[0] == '\0')
-        VelmarPrint("The service tag is not currently populated.");
-    else
-        VelmarPrint("%s", tag);
+    if (tag[0] == '\0') VelmarPrint("The service tag is not currently populated.");
+    else VelmarPrint("%s", tag);
     return VELMAR_OK;
 }
 

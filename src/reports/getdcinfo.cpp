@@ -139,7 +139,11 @@ void printModuleTable(DcReport &r) {
                 role = slave == "0" ? "Master" : slave == "1" ? "Member" : nullptr;
             } else {
                 const std::string v = val(ioList, "iomStackRole" + idx);
-                role = v == "0" ? "Master" : v == "1" ? "Member" : v == "2" ? "Standalone" : v == "3" ? "Standby" : nullptr;
+                role = v == "0"   ? "Master"
+                       : v == "1" ? "Member"
+                       : v == "2" ? "Standalone"
+                       : v == "3" ? "Standby"
+                                  : nullptr;
             }
         }
         if (role != nullptr) cell(line, dcinfoZHCTable[3].width, role);
@@ -213,7 +217,8 @@ void printServerRow(DcReport &r, uint32_t s, const BladeLoc &loc) {
         const long n = codeValue(code.c_str());
         if (n == 253) {
             char version[kValueSize];
-            std::snprintf(version, sizeof version, "%s", val(r.list, p + "FabricMajorVersion" + std::to_string(s)).c_str());
+            std::snprintf(version, sizeof version, "%s",
+                          val(r.list, p + "FabricMajorVersion" + std::to_string(s)).c_str());
             types[k] = code;
             if (codeValue(version) != 1) {
                 r.failure.note(decode_dc_major_version(version));
@@ -231,7 +236,8 @@ void printServerRow(DcReport &r, uint32_t s, const BladeLoc &loc) {
     cell(line, table[3].width, !fitted[1] ? "N/A" : okOrInvalid(val(r.list, "dc1FabricStatus" + T) == "0"));
     cell(line, table[4].width, types[2]);
     const char *dc2 = "N/A";
-    if (fitted[2]) dc2 = width != 0 ? okOrInvalid(dc1Status == 0) : okOrInvalid(val(r.list, "dc2FabricStatus" + T) == "0");
+    if (fitted[2])
+        dc2 = width != 0 ? okOrInvalid(dc1Status == 0) : okOrInvalid(val(r.list, "dc2FabricStatus" + T) == "0");
     cell(line, table[5].width, dc2);
     VelmarPrint("%s", line.c_str());
 }

@@ -32,27 +32,16 @@ typedef struct PropertyColumnRow {
 } PropertyColumnRow;
 
 const PropertyColumnRow ioinfoZHCTable[] = {
-    {"<IO>", "Switch"},
-    {"<Name>", "iomName"},
-    {"<Type>", "iomFabricType"},
-    {"<Presence>", "iomPresent"},
-    {"<POST>", "iomBootStatus"},
-    {"<Power>", "iomPoweredOn"},
-    {"<Role>", "iomStackRole"},
-    {"<SecureMode>", "iomBypassModeIsEnabled"},
-    {"<Mode>", "iomMode"},
-    {nullptr, nullptr},
+    {"<IO>", "Switch"},          {"<Name>", "iomName"},
+    {"<Type>", "iomFabricType"}, {"<Presence>", "iomPresent"},
+    {"<POST>", "iomBootStatus"}, {"<Power>", "iomPoweredOn"},
+    {"<Role>", "iomStackRole"},  {"<SecureMode>", "iomBypassModeIsEnabled"},
+    {"<Mode>", "iomMode"},       {nullptr, nullptr},
 };
 
 const PropertyColumnRow iostackinfoZHCTable[] = {
-    {"<Chassis>", "iomChassis"},
-    {"<IO>", "iomLocation"},
-    {"<Slot>", "iomLocation"},
-    {"<Presence>", "iomPresent"},
-    {"<Role>", "iomStackRole"},
-    {"<Unit>", "iomUnit"},
-    {"<Stack ID>", "iomStackID"},
-    {nullptr, nullptr},
+    {"<Chassis>", "iomChassis"}, {"<IO>", "iomLocation"}, {"<Slot>", "iomLocation"},    {"<Presence>", "iomPresent"},
+    {"<Role>", "iomStackRole"},  {"<Unit>", "iomUnit"},   {"<Stack ID>", "iomStackID"}, {nullptr, nullptr},
 };
 
 const char *const qorfModuleTypeNames[6] = {
@@ -264,7 +253,8 @@ VelmarStatus VelmarPrintStackInfo(uint32_t flags, uint32_t module) {
             cell(line, 13, present ? "Present" : "Not Present");
             const char *role = "N/A";
             if (present) {
-                if (info.stackingRevision < 2) role = st.slaveStatus == 0 ? "Master" : st.slaveStatus == 1 ? "Member" : nullptr;
+                if (info.stackingRevision < 2)
+                    role = st.slaveStatus == 0 ? "Master" : st.slaveStatus == 1 ? "Member" : nullptr;
                 else role = roleName(std::to_string(info.stackRole));
             }
             if (role != nullptr) {
@@ -311,7 +301,8 @@ VelmarStatus VelmarPrintStackInfo(uint32_t flags, uint32_t module) {
         for (const PropertyColumnRow *c = iostackinfoZHCTable; c->header != nullptr && !stopped; ++c) {
             const std::string_view h = c->header;
             bool found = false;
-            const std::string v = val(list, std::string(c->key) + std::to_string(module) + "-" + std::to_string(k), &found);
+            const std::string v =
+                val(list, std::string(c->key) + std::to_string(module) + "-" + std::to_string(k), &found);
             if (!found) return VELMAR_OK;
             std::string text = v;
             if (h == "<IO>") {

@@ -12,12 +12,8 @@ using namespace velmar::reports;
 extern "C" {
 
 const PropertyFieldRow kvminfoZHCTable[] = {
-    {"<module>", "IOM", nullptr},
-    {"<presence>", "IOM", "lkvmPresent"},
-    {"<model>", "IOM", "lkvmName"},
-    {"<FW Version>", "IOM", "lkvmFwVer"},
-    {"<status>", "IOM", "lkvmFwStatus"},
-    {nullptr, nullptr, nullptr},
+    {"<module>", "IOM", nullptr},         {"<presence>", "IOM", "lkvmPresent"}, {"<model>", "IOM", "lkvmName"},
+    {"<FW Version>", "IOM", "lkvmFwVer"}, {"<status>", "IOM", "lkvmFwStatus"},  {nullptr, nullptr, nullptr},
 };
 
 } // extern "C"
@@ -40,9 +36,14 @@ void cell(std::string &line, const std::string &text) { appendCell(line, kWidth,
 
 const char *updateStatus(long v) {
     switch (v) {
-    case 4: case 100: case 101: return "Updating";
+    case 4:
+    case 100:
+    case 101: return "Updating";
     case 5: return "Update Completed";
-    case 6: case 103: case 104: case 105: return "Update Failed";
+    case 6:
+    case 103:
+    case 104:
+    case 105: return "Update Failed";
     case 11: return "Ready";
     case 102: return "Update Cancelled";
     default: return "Not Ready";

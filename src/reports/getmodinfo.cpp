@@ -52,10 +52,12 @@ constexpr uint32_t kModDvd = 0x200;
 constexpr uint32_t kModMainBoard = 0x400;
 constexpr uint32_t kModStorage = 0x800;
 
-#define MODINFO_COLUMNS(m, p, w, h, s, n)                                                                        \
-    {                                                                                                         \
-        {"<module>", "", m}, {"<presence>", "", p}, {"<pwrState>", "", w}, {"<health>", "", h},               \
-            {"<svcTag>", "", s}, {"<nodeId>", "", n}, { nullptr, nullptr, nullptr }                           \
+#define MODINFO_COLUMNS(m, p, w, h, s, n)                                                                              \
+    {                                                                                                                  \
+        {"<module>", "", m}, {"<presence>", "", p}, {"<pwrState>", "", w}, {"<health>", "", h}, {"<svcTag>", "", s},   \
+            {"<nodeId>", "", n}, {                                                                                     \
+            nullptr, nullptr, nullptr                                                                                  \
+        }                                                                                                              \
     }
 
 } // namespace
@@ -86,7 +88,8 @@ const PropertyFieldRow ServerTable[] =
     MODINFO_COLUMNS("Server", "bladePresent", "bladePowerStatus", "bladeHealth", "bladeSvcTag", "bladeNodeID");
 const PropertyFieldRow DVDTable[] =
     MODINFO_COLUMNS("DVD", "DVD_Present", "DVD_PowerState", "DVD_Health", "DVD_ServiceTag", "NULL");
-const PropertyFieldRow KVMTable[] = MODINFO_COLUMNS("KVM", "lkvmPresent", "lkvmPoweredOn", "lkvmHealth", "lkvmSvcTag", "NULL");
+const PropertyFieldRow KVMTable[] =
+    MODINFO_COLUMNS("KVM", "lkvmPresent", "lkvmPoweredOn", "lkvmHealth", "lkvmSvcTag", "NULL");
 const PropertyFieldRow IoCableTable[] = MODINFO_COLUMNS(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 const PropertyFieldRow FpcCableTable[] = MODINFO_COLUMNS(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 
@@ -196,7 +199,9 @@ public:
     }
 
     const char *name() const { return name_; }
-    bool wanted(const std::string &instance) const { return name_ == nullptr || strcasecmp(instance.c_str(), name_) == 0; }
+    bool wanted(const std::string &instance) const {
+        return name_ == nullptr || strcasecmp(instance.c_str(), name_) == 0;
+    }
     bool blade() const { return blade_; }
     const PlatInfo *plat() const { return p_; }
 
@@ -379,7 +384,8 @@ void fanSection(ModuleReport &r) {
     const bool storage = IsSharedStorageChassis() != 0;
     for (uint32_t n = 1; n <= p->numFans + p->numBlowers; ++n) {
         const bool blower = n > p->numFans;
-        const std::string name = storage && blower ? "Blower-" + std::to_string(n - p->numFans) : "Fan-" + std::to_string(n);
+        const std::string name =
+            storage && blower ? "Blower-" + std::to_string(n - p->numFans) : "Fan-" + std::to_string(n);
         if (!r.wanted(name)) continue;
         const std::string idx = std::to_string(n);
         Cells c{name, "", "", "", "", "N/A"};
@@ -409,8 +415,8 @@ void fanSection(ModuleReport &r) {
 void psSection(ModuleReport &r) {
     const std::string *list = nullptr;
     if (!sectionList(r, "SENSOR", "PowerSupply", &list)) return;
-    static constexpr const char *kStates[] = {"Unknown", "N/A", "Init", "Online", "Standby", "Diagnostics",
-                                              "Failed", "Updating", "Offline"};
+    static constexpr const char *kStates[] = {"Unknown",     "N/A",    "Init",     "Online", "Standby",
+                                              "Diagnostics", "Failed", "Updating", "Offline"};
     for (uint32_t n = 1; n <= r.plat()->numPsus; ++n) {
         const std::string idx = std::to_string(n);
         const std::string name = "PS-" + idx;
@@ -616,8 +622,12 @@ void cableSection(ModuleReport &r, bool ioCable) {
     }
     r.step(VELMAR_OK);
     const bool sled = IsSledChassis() != 0;
-    Cells c{ioCable ? (sled ? "Cable-IO" : "IO-Cable") : (sled ? "Cable-CP" : "FPC-Cable"), "Not Present", "N/A", "N/A",
-            "N/A", "N/A"};
+    Cells c{ioCable ? (sled ? "Cable-IO" : "IO-Cable") : (sled ? "Cable-CP" : "FPC-Cable"),
+            "Not Present",
+            "N/A",
+            "N/A",
+            "N/A",
+            "N/A"};
     if (word != 0) {
         c.presence = "Present";
         c.power = "ON";
@@ -744,8 +754,7 @@ VelmarStatus VelmarGetmodinfo(int argc, char **argv) {
             VelmarError("Invalid module specified: %s.", name);
             status = VELMAR_ERR_SYNTAX;
         } else {
-            status = failureTail(argv[0], kSource, __LINE__,
-                                 VelmarShowModuleInfo(mask, name));
+            status = failureTail(argv[0], kSource, __LINE__, VelmarShowModuleInfo(mask, name));
         }
     }
     VelmarGetmodinfoUninit(table);

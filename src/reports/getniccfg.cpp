@@ -35,17 +35,20 @@ extern const PropertyFieldRow ServerNicTable[];
 extern const PropertyFieldRow SwitchNicTable[];
 extern const PropertyFieldRow VlanCfgTable[];
 
-#define VELMAR_ZHC_NIC_ROWS                                                                                        \
-    {"NIC Enabled", "NIC", "NETWORK_NIC_enable"}, {"IPv4 Enabled", "NIC", "NETWORK_NIC_ipv4_enable"},              \
-        {"DHCP Enabled", "NIC", "NETWORK_NIC_dhcp_enable"}, {"Static IP Address ", "NIC", "NETWORK_NIC_ipaddr"},    \
-        {"Static Subnet Mask", "NIC", "NETWORK_NIC_netmask"}, {"Static Gateway", "NIC", "NETWORK_NIC_gateway"},     \
-        {"Current IP Address", "NIC", "CurrentIPAddress"}, {"Current Subnet Mask", "NIC", "CurrentSubnet"},         \
-        {"Current Gateway", "NIC", "CurrentGateway"}, {"IPv6 Enabled", "NIC", "NETWORK_NIC_IPV6_enable"},           \
-        {"Autoconfiguration Enabled", "NIC", "NETWORK_NIC_IPV6_autoconfig_enable"},                                \
-        {"Static IPv6 Address", "NIC", "StaticIPv6AddrwPrefix"}, {"Static IPv6 Gateway", "NIC", "StaticIPv6Gateway"}, \
-        {"Link Local Address", "NIC", "LinkLocalIPv6Address"}, {"Current IPv6 Address", "NIC", "CurrentIPv6Address%i"}, \
-        {"Current IPv6 Gateway", "NIC", "CurrentIPv6Gateway"}, {"Auto", "NIC", "NetTuningNicAutoneg"},              \
-        {"Speed", "NIC", "NetTuningNicSpeed"}, {"Duplex", "NIC", "NetTuningNicFullDuplex"}
+#define VELMAR_ZHC_NIC_ROWS                                                                                            \
+    {"NIC Enabled", "NIC", "NETWORK_NIC_enable"}, {"IPv4 Enabled", "NIC", "NETWORK_NIC_ipv4_enable"},                  \
+        {"DHCP Enabled", "NIC", "NETWORK_NIC_dhcp_enable"}, {"Static IP Address ", "NIC", "NETWORK_NIC_ipaddr"},       \
+        {"Static Subnet Mask", "NIC", "NETWORK_NIC_netmask"}, {"Static Gateway", "NIC", "NETWORK_NIC_gateway"},        \
+        {"Current IP Address", "NIC", "CurrentIPAddress"}, {"Current Subnet Mask", "NIC", "CurrentSubnet"},            \
+        {"Current Gateway", "NIC", "CurrentGateway"}, {"IPv6 Enabled", "NIC", "NETWORK_NIC_IPV6_enable"},              \
+        {"Autoconfiguration Enabled", "NIC", "NETWORK_NIC_IPV6_autoconfig_enable"},                                    \
+        {"Static IPv6 Address", "NIC", "StaticIPv6AddrwPrefix"}, {"Static IPv6 Gateway", "NIC", "StaticIPv6Gateway"},  \
+        {"Link Local Address", "NIC", "LinkLocalIPv6Address"},                                                         \
+        {"Current IPv6 Address", "NIC", "CurrentIPv6Address%i"},                                                       \
+        {"Current IPv6 Gateway", "NIC", "CurrentIPv6Gateway"}, {"Auto", "NIC", "NetTuningNicAutoneg"},                 \
+        {"Speed", "NIC", "NetTuningNicSpeed"}, {                                                                       \
+        "Duplex", "NIC", "NetTuningNicFullDuplex"                                                                      \
+    }
 
 const PropertyFieldRow ZHCCfgTable[] = {VELMAR_ZHC_NIC_ROWS, {nullptr, nullptr, nullptr}};
 const PropertyFieldRow krimpZHCCfgTable[] = {

@@ -223,7 +223,8 @@ void showBudget(const char *list) {
 }
 
 std::string psuStateText(const std::string &v, const std::string &health) {
-    static const char *const names[] = {"Unknown", "Slot Empty", "Init", "Online", "Standby", "Diagnostics", "", "Updating", "Offline"};
+    static const char *const names[] = {"Unknown",     "Slot Empty", "Init",     "Online", "Standby",
+                                        "Diagnostics", "",           "Updating", "Offline"};
     if (v.size() == 1 && v[0] >= '0' && v[0] <= '8') {
         if (v[0] == '6') return health == "21810" ? "Failed(No Input Power)" : "Failed";
         return names[v[0] - '0'];
@@ -324,7 +325,8 @@ void showServers(const char *list) {
     VelmarPrint("%s", header.c_str());
     std::string ignored;
     for (uint32_t n = 1; n <= slots && n <= 255; ++n) {
-        const bool split = n <= slots / 2 && lookup(list, ("bladePresent" + std::to_string(n) + "a").c_str(), ignored, kValueSize);
+        const bool split =
+            n <= slots / 2 && lookup(list, ("bladePresent" + std::to_string(n) + "a").c_str(), ignored, kValueSize);
         if (split) {
             for (uint8_t sub = 1; sub <= 4; ++sub) serverLine(list, BladeLoc{static_cast<uint8_t>(n), sub}, nameWidth);
         } else {

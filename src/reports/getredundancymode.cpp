@@ -25,14 +25,10 @@ VelmarStatus VelmarGetredundancymode(int argc, char **argv) {
     const VelmarStatus s = GetProperty("ZHC", "zhcRedundancy", sizeof value, value);
     if (s != VELMAR_OK) return failureTail(argv[0], kSource, __LINE__, s);
     const std::string_view v = value;
-    if (v.empty())
-        VelmarPrint("No information available from the modules.");
-    else if (v == "1")
-        VelmarPrint("Redundant");
-    else if (v == "2" || v == "3")
-        VelmarPrint(" Non-Redundant");
-    else
-        VelmarPrint("%s", value);
+    if (v.empty()) VelmarPrint("No information available from the modules.");
+    else if (v == "1") VelmarPrint("Redundant");
+    else if (v == "2" || v == "3") VelmarPrint(" Non-Redundant");
+    else VelmarPrint("%s", value);
     return VELMAR_OK;
 }
 

@@ -56,26 +56,17 @@ const PropertyFieldRow sensorTempTable[] = {
     {nullptr, nullptr, nullptr},
 };
 const PropertyFieldRow sensorPSTable[] = {
-    {"<senType>", "SENSOR", "PWR"},
-    {"<Num>", "SENSOR", ""},
-    {"<sensorName>", "SENSOR", "PS-"},
-    {"<status>", "SENSOR", "psuState"},
-    {"<health>", "SENSOR", "psuHealth"},
-    {nullptr, nullptr, nullptr},
+    {"<senType>", "SENSOR", "PWR"},      {"<Num>", "SENSOR", ""},
+    {"<sensorName>", "SENSOR", "PS-"},   {"<status>", "SENSOR", "psuState"},
+    {"<health>", "SENSOR", "psuHealth"}, {nullptr, nullptr, nullptr},
 };
 const PropertyFieldRow sensorCableTable[] = {
-    {"<senType>", nullptr, nullptr},
-    {"<Num>", nullptr, nullptr},
-    {"<sensorName>", nullptr, nullptr},
-    {"<status>", nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
+    {"<senType>", nullptr, nullptr}, {"<Num>", nullptr, nullptr}, {"<sensorName>", nullptr, nullptr},
+    {"<status>", nullptr, nullptr},  {nullptr, nullptr, nullptr},
 };
 const PropertyFieldRow sensorChassisIntrusionTable[] = {
-    {"<senType>", nullptr, nullptr},
-    {"<Num>", nullptr, nullptr},
-    {"<sensorName>", nullptr, nullptr},
-    {"  <Status>", nullptr, nullptr},
-    {nullptr, nullptr, nullptr},
+    {"<senType>", nullptr, nullptr},  {"<Num>", nullptr, nullptr}, {"<sensorName>", nullptr, nullptr},
+    {"  <Status>", nullptr, nullptr}, {nullptr, nullptr, nullptr},
 };
 
 const SensorSectionRow sensorinfoTable[] = {
@@ -116,7 +107,9 @@ std::string val(const char *list, const std::string &key) {
     lookup(list, key.c_str(), v, kValueSize);
     return v;
 }
-std::string val(const char *list, const char *key, uint32_t n) { return val(list, std::string(key) + std::to_string(n)); }
+std::string val(const char *list, const char *key, uint32_t n) {
+    return val(list, std::string(key) + std::to_string(n));
+}
 
 std::string firstWord(const std::string &v) { return v.substr(0, v.find(' ')); }
 std::string afterDash(const std::string &v, bool *has = nullptr) {
@@ -136,7 +129,9 @@ struct SensorStatus {
     VelmarStatus result() const { return failure.status != VELMAR_OK ? failure.status : last; }
 };
 
-VelmarStatus mapPrivilege(VelmarStatus s) { return VelmarIsPrivilegeStatus(s) ? static_cast<VelmarStatus>(VELMAR_ERR_PRIVILEGE) : s; }
+VelmarStatus mapPrivilege(VelmarStatus s) {
+    return VelmarIsPrivilegeStatus(s) ? static_cast<VelmarStatus>(VELMAR_ERR_PRIVILEGE) : s;
+}
 
 // A failed fetch: privilege message and 0x6209, or the failure lines and the status.
 VelmarStatus fetchFailed(const char *cmd, int line, VelmarStatus s) { return failureTail(cmd, kSource, line, s); }
@@ -269,10 +264,8 @@ VelmarStatus eachServer(const char *cmd, bool compact, SensorStatus *st, Show sh
                 } else {
                     TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", kSource, __LINE__,
                                     static_cast<int>(s));
-                    if (compact)
-                        os_log(1, 4, "velmar getsensor -c failed, STATUS = 0x%X", s);
-                    else
-                        os_log(1, 4, "velmar %s failed, STATUS = 0x%X", cmd, s);
+                    if (compact) os_log(1, 4, "velmar getsensor -c failed, STATUS = 0x%X", s);
+                    else os_log(1, 4, "velmar %s failed, STATUS = 0x%X", cmd, s);
                 }
                 continue;
             }
@@ -359,7 +352,9 @@ void fullPsus(Family f, const SensorSectionRow &sec, const char *list) {
     }
 }
 
-bool cableUnreadable(uint32_t word) { return word == PANEL_LCD_STATUS_UNREADABLE || word == PANEL_IO_STATUS_UNREADABLE; }
+bool cableUnreadable(uint32_t word) {
+    return word == PANEL_LCD_STATUS_UNREADABLE || word == PANEL_IO_STATUS_UNREADABLE;
+}
 
 uint32_t cableWord(int n) { return n == 1 ? GetIoControlPanelStatus() : GetLcdFrontPanelStatus(); }
 

@@ -77,16 +77,15 @@ void PrintSlotNameRow(uint32_t slot, Layout layout, long mode) {
         const std::string *first = mode == 0 ? &name : mode == 1 ? &shownHost : mode == 2 ? &shownDns : nullptr;
         if (first != nullptr) {
             char cells[128];
-            std::snprintf(cells, sizeof cells, "%-25.25s  %-25.25s  %-25.25s", first->c_str(), host.c_str(), dns.c_str());
+            std::snprintf(cells, sizeof cells, "%-25.25s  %-25.25s  %-25.25s", first->c_str(), host.c_str(),
+                          dns.c_str());
             line += cells;
         }
     } else {
         line = mode == 0 ? name : mode == 1 ? shownHost : mode == 2 ? shownDns : std::string();
     }
-    if (line.empty())
-        VelmarPrint("%s", kNoInformation);
-    else
-        VelmarPrint("%s", line.c_str());
+    if (line.empty()) VelmarPrint("%s", kNoInformation);
+    else VelmarPrint("%s", line.c_str());
 }
 
 } // namespace
@@ -151,7 +150,8 @@ VelmarStatus VelmarGetslotname(int argc, char **argv) {
         if (getslotname_i->count > 0) {
             const int index = getslotname_i->ival[0];
             if (index <= 0 || static_cast<uint32_t>(index) > slots) {
-                VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, static_cast<int>(slots));
+                VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1,
+                            static_cast<int>(slots));
                 status = VELMAR_ERR_SYNTAX;
             } else {
                 PrintSlotNameRow(static_cast<uint32_t>(index), Layout::Single, mode);
@@ -189,8 +189,9 @@ VelmarStatus VelmarGetslotnameHelp(void) {
     VelmarPrint("  velmar getslotname -i 3 \n");
     VelmarPrint("- Display all slots names.");
     VelmarPrint("  velmar getslotname\n");
-    VelmarPrint("- Check if Display Slot Name, Host Name or Kyvra DNS name is active (0 = Slot Name, 1 = Host Name, 2 = "
-                "Kyvra DNS name).");
+    VelmarPrint(
+        "- Check if Display Slot Name, Host Name or Kyvra DNS name is active (0 = Slot Name, 1 = Host Name, 2 = "
+        "Kyvra DNS name).");
     VelmarPrint("  velmar getslotname -h\n");
     return VELMAR_OK;
 }

@@ -86,7 +86,8 @@ VelmarStatus listSleds() {
     std::string list;
     if (VelmarStatus s = readList("SERVER", "BladeInfo", list); s != VELMAR_OK) return s;
     std::string header;
-    for (const PropertyFieldRow *r = SledFQDDTable; r->label != nullptr; ++r) appendCell(header, kColumnWidth, r->label, kLineMax, kLineMax);
+    for (const PropertyFieldRow *r = SledFQDDTable; r->label != nullptr; ++r)
+        appendCell(header, kColumnWidth, r->label, kLineMax, kLineMax);
     VelmarPrint("%s", header.c_str());
     const uint32_t slots = _gPlatInfo()->numServerSlots;
     for (uint32_t slot = 1; slot <= slots; ++slot) {
@@ -104,7 +105,8 @@ VelmarStatus listSleds() {
     return VELMAR_OK;
 }
 
-std::string sledInfoValue(const PropertyFieldRow &r, const std::string &list, const BladeLoc &loc, VelmarStatus &status) {
+std::string sledInfoValue(const PropertyFieldRow &r, const std::string &list, const BladeLoc &loc,
+                          VelmarStatus &status) {
     const std::string text = mms_blade_clt_to_str(&loc);
     const std::string_view label = r.label;
     if (label == "Asset Tag") {
@@ -117,7 +119,8 @@ std::string sledInfoValue(const PropertyFieldRow &r, const std::string &list, co
     if (label == "Status") return v == "3" ? "OK" : "Not OK";
     if (label == "Service Tag") return v.empty() ? "N/A" : v;
     if (label == "Intrusion State") return v == "0" ? "Closed" : "Open";
-    if (label == "Storage Mode") return v == "0" ? "Joined" : v == "1" ? "Split dual host" : v == "2" ? "Split single host" : "N/A";
+    if (label == "Storage Mode")
+        return v == "0" ? "Joined" : v == "1" ? "Split dual host" : v == "2" ? "Split single host" : "N/A";
     return v;
 }
 
@@ -130,8 +133,8 @@ void showConnections(const std::string &list, const std::string &text) {
         char line[kLineMax + 1];
         std::string block;
         if (type == "1" || type == "0") {
-            std::snprintf(line, sizeof line, "%-*s = %s%c-%d\n", kInfoWidth, "FQDD", type == "1" ? "RAID.Modular." : "NonRAID.Modular.",
-                          last, c);
+            std::snprintf(line, sizeof line, "%-*s = %s%c-%d\n", kInfoWidth, "FQDD",
+                          type == "1" ? "RAID.Modular." : "NonRAID.Modular.", last, c);
             block += line;
         }
         const std::string suffix = "_" + text + "_" + std::to_string(c);
@@ -167,7 +170,8 @@ VelmarStatus showSled(const char *wanted) {
         status = bm_get_blade_slot_info(slot, &info);
         if (status != VELMAR_OK) break;
         const BladeLoc loc{static_cast<uint8_t>(slot), 0};
-        if (info.slotStatus == SLOT_STATUS_STORAGE_SLED && value(list, "StorageFQDD" + std::string(mms_blade_clt_to_str(&loc))) == wanted)
+        if (info.slotStatus == SLOT_STATUS_STORAGE_SLED &&
+            value(list, "StorageFQDD" + std::string(mms_blade_clt_to_str(&loc))) == wanted)
             found = loc;
     }
     if (found.slot == 0) {

@@ -66,11 +66,10 @@ VelmarStatus SwitchesServiceTagInfo(const char *which) {
         if (which != nullptr && std::strstr(which, std::to_string(n).c_str()) == nullptr) continue;
         std::string present, tag;
         lookup(list.c_str(), ("iomPresent" + std::to_string(n)).c_str(), present);
-        if (present == "0")
-            tag = "N/A";
-        else
-            lookup(list.c_str(), ("iomSvcTag" + std::to_string(n)).c_str(), tag);
-        VelmarPrint("Switch-%-*d%s%s", 9, static_cast<int>(n), tag.c_str(), sled() && which == nullptr ? "\t\tN/A" : "");
+        if (present == "0") tag = "N/A";
+        else lookup(list.c_str(), ("iomSvcTag" + std::to_string(n)).c_str(), tag);
+        VelmarPrint("Switch-%-*d%s%s", 9, static_cast<int>(n), tag.c_str(),
+                    sled() && which == nullptr ? "\t\tN/A" : "");
         if (which != nullptr) break;
     }
     return VELMAR_OK;
@@ -80,26 +79,23 @@ VelmarStatus SwitchesServiceTagInfo(const char *which) {
 void printBladeRow(const char *list, const BladeLoc &loc, const BladeSlotInfo &slot, bool all) {
     const std::string text = mms_blade_clt_to_str(&loc);
     std::string tag, node = "N/A";
-    const bool extension = (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) &&
-                           slot.masterSlot != 0 && slot.masterSlot != loc.slot;
+    const bool extension =
+        (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) &&
+        slot.masterSlot != 0 && slot.masterSlot != loc.slot;
     if (slot.slotStatus == SLOT_STATUS_EMPTY) {
         tag = "N/A";
     } else if (extension) {
         tag = "Extension(" + std::to_string(slot.masterSlot) + ")";
     } else {
         lookup(list, ("bladeSvcTag" + text).c_str(), tag);
-        if (slot.slotStatus == SLOT_STATUS_MULTINODE_SLED)
-            lookup(list, ("bladeNodeID" + text).c_str(), node);
-        else
-            node = tag;
+        if (slot.slotStatus == SLOT_STATUS_MULTINODE_SLED) lookup(list, ("bladeNodeID" + text).c_str(), node);
+        else node = tag;
         if (tag.empty()) tag = node = "N/A";
     }
     if ((_gPlatInfo()->capabilities & kStorageSleds) != 0 && slot.slotStatus == SLOT_STATUS_STORAGE_SLED)
         VelmarPrint("Storage-%-*s%s%s", 8, text.c_str(), tag.c_str(), all ? "\t\tN/A" : "");
-    else if (sled())
-        VelmarPrint("Server-%-*s%s\t\t%s", 9, text.c_str(), tag.c_str(), node.c_str());
-    else
-        VelmarPrint("Server-%-*s%s", 9, text.c_str(), tag.c_str());
+    else if (sled()) VelmarPrint("Server-%-*s%s\t\t%s", 9, text.c_str(), tag.c_str(), node.c_str());
+    else VelmarPrint("Server-%-*s%s", 9, text.c_str(), tag.c_str());
 }
 
 VelmarStatus BladesServiceTagInfo(const char *which) {
@@ -134,8 +130,9 @@ VelmarStatus BladesServiceTagInfo(const char *which) {
     printBladeRow(servers, loc, slot, false);
     // A full-height server also holds the slot eight above.
     std::string width;
-    if (!storage && loc.subSlot == 0 && lookup(servers, ("bladeWidth" + std::string(mms_blade_clt_to_str(&loc))).c_str(), width) &&
-        width == "2" && loc.slot + 8u <= slots) {
+    if (!storage && loc.subSlot == 0 &&
+        lookup(servers, ("bladeWidth" + std::string(mms_blade_clt_to_str(&loc))).c_str(), width) && width == "2" &&
+        loc.slot + 8u <= slots) {
         const BladeLoc below{static_cast<uint8_t>(loc.slot + 8), 0};
         status = bm_get_blade_slot_info(below.slot, &slot);
         if (status == VELMAR_OK) printBladeRow(servers, below, slot, false);
@@ -150,12 +147,9 @@ VelmarStatus reportFailure(const char *cmd, const char *module, int line, Velmar
         return VELMAR_ERR_PRIVILEGE;
     }
     traceFailure(cmd, kSource, line, status);
-    if (status == VELMAR_ERR_SYNTAX)
-        VelmarError(VELMAR_MSG_SYNTAX);
-    else if (status == 0x5202u && module != nullptr)
-        VelmarError("%s %s", module, "is not present.");
-    else
-        VelmarError(VELMAR_MSG_FAILED);
+    if (status == VELMAR_ERR_SYNTAX) VelmarError(VELMAR_MSG_SYNTAX);
+    else if (status == 0x5202u && module != nullptr) VelmarError("%s %s", module, "is not present.");
+    else VelmarError(VELMAR_MSG_FAILED);
     return status;
 }
 
@@ -191,7 +185,8 @@ VelmarStatus moduleMask(const char *cmd, const char *module, uint32_t &mask) {
             return VELMAR_ERR_SYNTAX;
         }
     }
-    if (VelmarStatus s = bm_get_blade_slot_info(loc.slot, &slot); s != VELMAR_OK) return reportFailure(cmd, module, __LINE__, s);
+    if (VelmarStatus s = bm_get_blade_slot_info(loc.slot, &slot); s != VELMAR_OK)
+        return reportFailure(cmd, module, __LINE__, s);
     const bool absent = server ? (slot.slotStatus == SLOT_STATUS_EMPTY || slot.slotStatus == SLOT_STATUS_STORAGE_SLED)
                                : slot.slotStatus != SLOT_STATUS_STORAGE_SLED;
     if (absent) {
@@ -212,12 +207,9 @@ VelmarStatus VelmarShowServiceTagInfo(uint32_t mask, const char *which) {
     VelmarStatus status = VELMAR_ERR_FAILED;
     for (const ModuleMaskRow &row : svctagTable) {
         if ((mask & row.bit) == 0) continue;
-        if (row.bit == kChassisBit)
-            status = ChassisServiceTagInfo(which);
-        else if (row.bit == kSwitchBit)
-            status = SwitchesServiceTagInfo(which);
-        else if (row.bit == kServerBit || which != nullptr)
-            status = BladesServiceTagInfo(which);
+        if (row.bit == kChassisBit) status = ChassisServiceTagInfo(which);
+        else if (row.bit == kSwitchBit) status = SwitchesServiceTagInfo(which);
+        else if (row.bit == kServerBit || which != nullptr) status = BladesServiceTagInfo(which);
     }
     return status;
 }

@@ -130,20 +130,15 @@ public:
     explicit Printer(bool bare) : bare_(bare) {}
 
     void header(const char *title, bool first) const {
-        if (bare_)
-            VelmarPrint("\"%s:\" ", title);
-        else if (first)
-            VelmarPrint("%s:", title);
-        else
-            VelmarPrint("\n%s:", title);
+        if (bare_) VelmarPrint("\"%s:\" ", title);
+        else if (first) VelmarPrint("%s:", title);
+        else VelmarPrint("\n%s:", title);
     }
     // A row of the ZHC and Chassis sections: carries its own newline.
     void ownRow(const char *label, const std::string &value) const {
         char line[kLineMax + 1];
-        if (bare_)
-            std::snprintf(line, sizeof line, "\"%s\" \n", value.c_str());
-        else
-            std::snprintf(line, sizeof line, "%-*s = %s\n", kLabelWidth, label, value.c_str());
+        if (bare_) std::snprintf(line, sizeof line, "\"%s\" \n", value.c_str());
+        else std::snprintf(line, sizeof line, "%-*s = %s\n", kLabelWidth, label, value.c_str());
         endLine(line);
         VelmarPrintNoNewline("%s", line);
     }
@@ -157,10 +152,8 @@ public:
     // A row of the network sections: the output adds the line end.
     void netRow(const char *label, const std::string &value) const {
         char line[kLineMax + 1];
-        if (bare_)
-            std::snprintf(line, sizeof line, "\"%s\" ", value.c_str());
-        else
-            std::snprintf(line, sizeof line, "%-*s = %s", kLabelWidth, label, value.c_str());
+        if (bare_) std::snprintf(line, sizeof line, "\"%s\" ", value.c_str());
+        else std::snprintf(line, sizeof line, "%-*s = %s", kLabelWidth, label, value.c_str());
         VelmarPrint("%s", line);
     }
 
@@ -259,10 +252,8 @@ std::string modelText(ReportStatus &st) {
     st.read(VELMAR_OK);
     if (std::strcmp(fresh, "1") == 0) {
         constexpr std::string_view kFreshAir = " Fresh Air";
-        if (text.size() + kFreshAir.size() < kCfgSize)
-            text += kFreshAir;
-        else
-            os_log(1, 4, "getsysinfo : Model name buffer size insufficient\n");
+        if (text.size() + kFreshAir.size() < kCfgSize) text += kFreshAir;
+        else os_log(1, 4, "getsysinfo : Model name buffer size insufficient\n");
     }
     return text;
 }
@@ -318,7 +309,8 @@ NetworkLists readNetwork() {
         const char *set;
         uint32_t size;
     };
-    constexpr Read kReads[] = {{"NicCfgInfo", kNetworkListSize}, {"NicCurrentInfo", 1024}, {"NicCurrentIPv6Info", 1024}};
+    constexpr Read kReads[] = {
+        {"NicCfgInfo", kNetworkListSize}, {"NicCurrentInfo", 1024}, {"NicCurrentIPv6Info", 1024}};
     n.ok = true;
     std::string buf;
     for (const Read &r : kReads) {

@@ -34,7 +34,8 @@ constexpr uint32_t kTimeZoneItem = 478;
 // A one-character configuration value ("1" on), read as the configuration manager answers it.
 bool cfgFlagIsOne(const char *key) {
     char buf[2] = "";
-    return cfgGetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), key, buf, sizeof buf) == 0 && std::strcmp(buf, "1") == 0;
+    return cfgGetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), key, buf, sizeof buf) == 0 &&
+           std::strcmp(buf, "1") == 0;
 }
 
 // Runs one of the fixed controller programs; the lines never carry text from the command line.
@@ -69,8 +70,7 @@ void showPeers() {
 
 // The controller time as one line of /bin/date; false when it gave none.
 bool readTime(bool digits, std::string &time) {
-    FILE *out = runFixed(ssn_special_sid(), "/bin/date",
-                         {"date", digits ? "+%Y%m%d%H%M%S" : "+%a, %d %b %Y %r"});
+    FILE *out = runFixed(ssn_special_sid(), "/bin/date", {"date", digits ? "+%Y%m%d%H%M%S" : "+%a, %d %b %Y %r"});
     if (out == nullptr) return false;
     char line[127];
     const bool got = std::fgets(line, sizeof line, out) != nullptr;
@@ -92,7 +92,8 @@ VelmarStatus showZulTime(const char *cmd) {
     if (withZone) {
         const uint32_t s = cfgGetByIndx(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), kTimeZoneItem, zone, sizeof zone);
         if (s != 0 || zone[0] == '\0') {
-            TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Failed to get property, status = %u\n", kSource, __LINE__, s);
+            TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Failed to get property, status = %u\n", kSource,
+                            __LINE__, s);
             VelmarError(VELMAR_MSG_FAILED);
             return VELMAR_ERR_FAILED;
         }
@@ -101,16 +102,14 @@ VelmarStatus showZulTime(const char *cmd) {
 
     std::string time;
     if (!readTime(digits, time)) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Failed for GetZulTime operation, status = %u\n", kSource, __LINE__,
-                        static_cast<unsigned>(VELMAR_ERR_FAILED));
+        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Failed for GetZulTime operation, status = %u\n", kSource,
+                        __LINE__, static_cast<unsigned>(VELMAR_ERR_FAILED));
         VelmarError(VELMAR_MSG_FAILED);
         os_log(1, 4, "velmar %s failed, STATUS = 0x%X", cmd, static_cast<unsigned>(VELMAR_ERR_FAILED));
         return VELMAR_ERR_FAILED;
     }
-    if (withZone)
-        VelmarPrint("%s, timezone: %s", time.c_str(), zone);
-    else
-        VelmarPrint("%s", time.c_str());
+    if (withZone) VelmarPrint("%s, timezone: %s", time.c_str(), zone);
+    else VelmarPrint("%s", time.c_str());
     return VELMAR_OK;
 }
 

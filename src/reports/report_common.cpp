@@ -22,7 +22,8 @@ bool lookup(const char *list, const char *key, std::string &value, uint32_t cap)
 
 void appendCell(std::string &line, int width, std::string_view text, size_t maxCell, size_t maxLine) {
     std::string cell(text.substr(0, maxCell));
-    if (width > 0 && cell.size() < static_cast<size_t>(width)) cell.append(static_cast<size_t>(width) - cell.size(), ' ');
+    if (width > 0 && cell.size() < static_cast<size_t>(width))
+        cell.append(static_cast<size_t>(width) - cell.size(), ' ');
     if (cell.size() > maxCell) cell.resize(maxCell);
     if (line.size() >= maxLine) return;
     line.append(cell, 0, maxLine - line.size());

@@ -33,7 +33,8 @@ constexpr const char kUploadedServer[] = "Certificate successfully uploaded to t
 std::string keytab(const std::string &principal, const std::string &realm) {
     auto u16 = [](size_t v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; };
     std::string entry = u16(1) + u16(realm.size()) + realm + u16(principal.size()) + principal;
-    entry += std::string("\0\0\0\1", 4) + std::string("\0\0\0\0", 4) + "\x02" + u16(18) + u16(32) + std::string(32, 'k');
+    entry +=
+        std::string("\0\0\0\1", 4) + std::string("\0\0\0\0", 4) + "\x02" + u16(18) + u16(32) + std::string(32, 'k');
     const uint32_t n = static_cast<uint32_t>(entry.size());
     const std::string size{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
                            static_cast<char>(n)};
@@ -158,7 +159,8 @@ TEST_F(Certs, EmptyOversizedAndMissingUploadsFail) {
     auto missing = run({"sslcertupload", "-t", "1", "-f", "c"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(missing.status, VELMAR_ERR_FAILED);
     bool logged = false;
-    for (const auto &e : sim::journalEntries("syslog")) logged = logged || e.text == "velmar sslcertupload failed, STATUS = 0x6201";
+    for (const auto &e : sim::journalEntries("syslog"))
+        logged = logged || e.text == "velmar sslcertupload failed, STATUS = 0x6201";
     EXPECT_TRUE(logged);
 
     loginAs("operator");
@@ -188,7 +190,12 @@ TEST_F(Certs, KeytabUpload) {
     EXPECT_EQ(run({"krbkeytabupload", "-f", "x"}, VELMAR_IF_REMOTE).status, VELMAR_ERR_SYNTAX);
 
     std::vector<std::string> many(61, "-f");
-    auto tooMany = run([&] { many.insert(many.begin(), "krbkeytabupload"); return many; }(), VELMAR_IF_REMOTE);
+    auto tooMany = run(
+        [&] {
+            many.insert(many.begin(), "krbkeytabupload");
+            return many;
+        }(),
+        VELMAR_IF_REMOTE);
     EXPECT_EQ(tooMany.status, VELMAR_ERR_RESOURCES);
     EXPECT_EQ(tooMany.out, "ERROR: Insufficient resources to perform operation.\n");
 }
@@ -256,9 +263,10 @@ TEST_F(Certs, HandlersCalledDirectlyFromALocalHostUsePaths) {
 }
 
 TEST(ShowCert, LabelsAndBareValues) {
-    const std::string description = "serial=1234\nsubject= /C=DE/ST=Berlin/L=Mitte/O=Org/OU=Unit/CN=zhc/emailAddress=a@b\n"
-                                    "issuer= /C=US/CN=Root\nnotBefore=Jan  1 00:00:00 2026 GMT\n"
-                                    "notAfter=Jan  1 00:00:00 2027 GMT\n";
+    const std::string description =
+        "serial=1234\nsubject= /C=DE/ST=Berlin/L=Mitte/O=Org/OU=Unit/CN=zhc/emailAddress=a@b\n"
+        "issuer= /C=US/CN=Root\nnotBefore=Jan  1 00:00:00 2026 GMT\n"
+        "notAfter=Jan  1 00:00:00 2027 GMT\n";
     vtest::StdoutCapture cap;
     std::string copy = description;
     cap.start();
@@ -343,7 +351,8 @@ TEST_F(Certs, RemoteHostMovesUploadAndDownloadFiles) {
     std::ofstream(keyPath) << ck.key;
     const std::vector<std::string> env = {"VELMAR_PASSWORD=zhc-admin"};
 
-    auto up = runProgram("velmar-remote", {"-u", "root", "sslcertupload", "-t", "6", "-f", certPath, "-k", keyPath}, env);
+    auto up =
+        runProgram("velmar-remote", {"-u", "root", "sslcertupload", "-t", "6", "-f", certPath, "-k", keyPath}, env);
     EXPECT_EQ(up.status, VELMAR_OK);
     // The remote interface ends each printed line with CRLF; the line break inside the text stays as it is.
     EXPECT_EQ(up.out, "Certificate successfully uploaded to the ZHC. The ZHC will now reset\nto enable the new "

@@ -176,8 +176,7 @@ TEST_F(Reader, CurrentIPv6AddressesArePrintedByTheReader) {
                            "# cfgCurrentIPv6Address=2001:db8::21e:c9ff:fe5a:1b2c/64\n");
     EXPECT_EQ(two.value, "2001:db8::21e:c9ff:fe5a:1b2c/64");
     ASSERT_TRUE(sim::propSet("NIC", "NicCfgIPV6Info", "", "NETWORK_NIC_IPV6_enable", "0"));
-    EXPECT_EQ(read("cfgCurrentIPv6LanNetworking", "CurrentIPv6Address%i", 0, 1).printed,
-              "# cfgCurrentIPv6Address=\n");
+    EXPECT_EQ(read("cfgCurrentIPv6LanNetworking", "CurrentIPv6Address%i", 0, 1).printed, "# cfgCurrentIPv6Address=\n");
     EXPECT_EQ(read("cfgCurrentIPv6LanNetworking", "CurrentIPv6Address%i", 0, 0).printed, "\n");
 }
 
@@ -250,8 +249,9 @@ TEST_F(Reader, ReaderNeverWritesPastTheCallersBuffer) {
 
 TEST_F(Reader, WriteOnlyValuesNeverLeaveTheReader) {
     cfg("GENLDAP_bind_passwd", "bind-s3cret");
-    for (const auto &[group, key] : {std::pair{"cfgLDAP", "GENLDAP_bind_passwd"}, std::pair{"cfgldap", "genldap_bind_passwd"},
-                                     std::pair{"cfgQuickDeploy", "cfgKyvraRootPassword"}}) {
+    for (const auto &[group, key] :
+         {std::pair{"cfgLDAP", "GENLDAP_bind_passwd"}, std::pair{"cfgldap", "genldap_bind_passwd"},
+          std::pair{"cfgQuickDeploy", "cfgKyvraRootPassword"}}) {
         auto r = read(group, key);
         EXPECT_EQ(r.status, 0u) << key;
         EXPECT_EQ(r.value, "") << key;
@@ -286,7 +286,8 @@ TEST_F(Reader, ServerInformation) {
     EXPECT_EQ(nic1.value, "F8:B1:56:10:01:01");
     EXPECT_EQ(nic1.printed, "# cfgServerNic1MacAddress=F8:B1:56:10:01:01\n");
     // Boot device codes become names of this family.
-    const std::pair<const char *, const char *> boot[] = {{"4", "PXE"}, {"0", "No-Override"}, {"44", "RFS"}, {"99", "99"}};
+    const std::pair<const char *, const char *> boot[] = {
+        {"4", "PXE"}, {"0", "No-Override"}, {"44", "RFS"}, {"99", "99"}};
     for (const auto &[code, name] : boot) {
         VelmarConfigResetCommandLineState();
         factSet("server", "1", "bladeFirstBootDevice", code);
@@ -314,9 +315,9 @@ TEST_F(Reader, ServerListsAreHeldForOneServerUntilTheLineEnds) {
     BladeLoc three{3, 0}, five{5, 0};
     EXPECT_EQ(read("cfgServerInfo", "bladeSvcTag", 3, 0, &three).value, "BLSV003");
     factSet("server", "3", "bladeSvcTag", "CHANGED");
-    EXPECT_EQ(read("cfgServerInfo", "bladeSvcTag", 3, 0, &three).value, "BLSV003");  // held
+    EXPECT_EQ(read("cfgServerInfo", "bladeSvcTag", 3, 0, &three).value, "BLSV003"); // held
     EXPECT_EQ(read("cfgServerInfo", "bladeSvcTag", 5, 0, &five).value, "BLSV004");
-    EXPECT_EQ(read("cfgServerInfo", "bladeSvcTag", 3, 0, &three).value, "CHANGED");  // fetched again
+    EXPECT_EQ(read("cfgServerInfo", "bladeSvcTag", 3, 0, &three).value, "CHANGED"); // fetched again
     factSet("server", "3", "bladeSvcTag", "AGAIN");
     VelmarConfigResetCommandLineState();
     EXPECT_EQ(read("cfgServerInfo", "bladeSvcTag", 3, 0, &three).value, "AGAIN");
@@ -381,8 +382,7 @@ TEST_F(Reader, SettingsOnAServersOwnController) {
     EXPECT_STREQ(buf, "N/A");
     EXPECT_EQ(VelmarConfigCapabilityNaMark(), 1u);
     std::memset(buf, 0, sizeof buf);
-    EXPECT_EQ(VelmarGetConfigGetServerPropertyValue("cfgSerial", "x", "cfgSerialBaudRate", &one, buf, sizeof buf),
-              0u);
+    EXPECT_EQ(VelmarGetConfigGetServerPropertyValue("cfgSerial", "x", "cfgSerialBaudRate", &one, buf, sizeof buf), 0u);
     EXPECT_STREQ(buf, "");
     EXPECT_EQ(VelmarConfigCapabilityNaMark(), 0u);
 }

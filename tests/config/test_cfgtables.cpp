@@ -63,16 +63,35 @@ TEST(ConfigTables, CountsAndAccessTotals) {
     EXPECT_EQ(perGroup.size(), 29u);
     EXPECT_EQ(perGroup.count("cfgStorageModule"), 0u);
     const std::map<std::string, int> expected = {
-        {"kyvraInfo", 6},         {"cfgLanNetworking", 21},     {"cfgIPv6LanNetworking", 8},
-        {"cfgCurrentLanNetworking", 11}, {"cfgCurrentIPv6LanNetworking", 8}, {"cfgRemoteHosts", 16},
-        {"cfgUserAdmin", 8},      {"cfgEmailAlert", 4},         {"cfgSessionManagement", 4},
-        {"cfgSerial", 10},        {"cfgNetTuning", 5},          {"cfgOobSnmp", 6},
-        {"cfgTraps", 6},          {"cfgZulTuning", 26},         {"cfgZulSecurity", 8},
-        {"cfgActiveDirectory", 21}, {"cfgStandardSchema", 4},   {"cfgLDAP", 16},
-        {"cfgLDAPRoleGroup", 3},  {"cfgChassisPower", 37},      {"cfgServerInfo", 22},
-        {"cfgKVMInfo", 9},        {"cfgDvdInfo", 5},            {"cfgAlerting", 3},
-        {"cfgLcdInfo", 3},        {"cfgLocation", 6},           {"cfgThermal", 2},
-        {"cfgPCIe", 1},           {"cfgQuickDeploy", 18},
+        {"kyvraInfo", 6},
+        {"cfgLanNetworking", 21},
+        {"cfgIPv6LanNetworking", 8},
+        {"cfgCurrentLanNetworking", 11},
+        {"cfgCurrentIPv6LanNetworking", 8},
+        {"cfgRemoteHosts", 16},
+        {"cfgUserAdmin", 8},
+        {"cfgEmailAlert", 4},
+        {"cfgSessionManagement", 4},
+        {"cfgSerial", 10},
+        {"cfgNetTuning", 5},
+        {"cfgOobSnmp", 6},
+        {"cfgTraps", 6},
+        {"cfgZulTuning", 26},
+        {"cfgZulSecurity", 8},
+        {"cfgActiveDirectory", 21},
+        {"cfgStandardSchema", 4},
+        {"cfgLDAP", 16},
+        {"cfgLDAPRoleGroup", 3},
+        {"cfgChassisPower", 37},
+        {"cfgServerInfo", 22},
+        {"cfgKVMInfo", 9},
+        {"cfgDvdInfo", 5},
+        {"cfgAlerting", 3},
+        {"cfgLcdInfo", 3},
+        {"cfgLocation", 6},
+        {"cfgThermal", 2},
+        {"cfgPCIe", 1},
+        {"cfgQuickDeploy", 18},
     };
     EXPECT_EQ(perGroup, expected);
 }
@@ -192,14 +211,14 @@ TEST(ConfigTables, SampleRowsOfEveryGroup) {
     EXPECT_EQ(VelmarGetConfigGetAttribute(velmarConfigMappingTable, "cfgUserAdminPassword"), 2u);
     EXPECT_EQ(VelmarGetConfigGetAttribute(velmarConfigMappingTable, "noSuchObject"), 0u);
     // The server-extended rows.
-    const ConfigObjectEntry *s =
-        VelmarConfigFindObjectRow(velmarConfigServerExtendedInfoMappingTable, "cfgSessionManagement",
-                                  "cfgSsnMgtTelnetActiveSessions");
+    const ConfigObjectEntry *s = VelmarConfigFindObjectRow(velmarConfigServerExtendedInfoMappingTable,
+                                                           "cfgSessionManagement", "cfgSsnMgtTelnetActiveSessions");
     ASSERT_NE(s, nullptr);
     EXPECT_STREQ(s->cfgKey, "bladeServerTelnetActiveSessions");
     EXPECT_EQ(s->access, 0u);
-    EXPECT_STREQ(VelmarConfigFindGroupRow(velmarConfigServerExtendedInfoGroupTable, "cfgIPv6LanNetworking")->keyProperty,
-                 "bladeIPv4Enable");
+    EXPECT_STREQ(
+        VelmarConfigFindGroupRow(velmarConfigServerExtendedInfoGroupTable, "cfgIPv6LanNetworking")->keyProperty,
+        "bladeIPv4Enable");
 }
 
 TEST(ConfigTables, SerialIdentifiersAndBootDevices) {
@@ -248,10 +267,8 @@ TEST_P(ObjectModel, ObjectHidingFollowsTheFamily) {
     for (const Row &c : cases) {
         const char *want = family_ == "blade" ? c.blade : family_ == "storage" ? c.storage : c.sled;
         const char *got = key(c.group, c.object);
-        if (want == nullptr)
-            EXPECT_EQ(got, nullptr) << c.object;
-        else
-            EXPECT_STREQ(got, want) << c.object;
+        if (want == nullptr) EXPECT_EQ(got, nullptr) << c.object;
+        else EXPECT_STREQ(got, want) << c.object;
     }
 }
 
@@ -275,12 +292,12 @@ TEST_P(ObjectModel, GroupVisibilityFollowsThePlatform) {
     EXPECT_TRUE(VelmarConfigIsGroupVisible(VelmarConfigFindGroupRow(velmarConfigGroupTable, "cfgStorageModule"), 0));
     // An existing object of an invisible group has no class.
     setPlat("numLcds", "0");
-    EXPECT_EQ(VelmarGetConfigGetClassName(velmarConfigGroupTable, velmarConfigMappingTable, "cfgLcdInfo",
-                                          "cfgLcdLocale"),
-              nullptr);
-    EXPECT_STREQ(VelmarGetConfigGetClassName(velmarConfigGroupTable, velmarConfigMappingTable, "CFGSERIAL",
-                                             "cfgserialbaudrate"),
-                 "SERIAL");
+    EXPECT_EQ(
+        VelmarGetConfigGetClassName(velmarConfigGroupTable, velmarConfigMappingTable, "cfgLcdInfo", "cfgLcdLocale"),
+        nullptr);
+    EXPECT_STREQ(
+        VelmarGetConfigGetClassName(velmarConfigGroupTable, velmarConfigMappingTable, "CFGSERIAL", "cfgserialbaudrate"),
+        "SERIAL");
     EXPECT_EQ(VelmarGetConfigGetClassName(velmarConfigGroupTable, velmarConfigMappingTable, "cfgStorageModule",
                                           "cfgStorageModuleServiceTag"),
               nullptr);

@@ -49,10 +49,11 @@ std::string readFile(const std::string &controllerPath) {
 // Every row of the tables that hold the chassis configuration, to tell whether anything changed.
 std::string storeDump() {
     std::string out;
-    for (const char *q : {"SELECT key || '[' || idx || ']=' || value FROM cfg ORDER BY key, idx",
-                          "SELECT kind || '/' || id || '/' || field || '=' || value FROM facts ORDER BY 1",
-                          "SELECT class || '/' || pset || '/' || loc || '/' || key || '=' || value FROM props ORDER BY 1",
-                          "SELECT idx || ':' || name || ':' || priv || ':' || enabled || ':' || hex(hash) FROM users ORDER BY idx"}) {
+    for (const char *q :
+         {"SELECT key || '[' || idx || ']=' || value FROM cfg ORDER BY key, idx",
+          "SELECT kind || '/' || id || '/' || field || '=' || value FROM facts ORDER BY 1",
+          "SELECT class || '/' || pset || '/' || loc || '/' || key || '=' || value FROM props ORDER BY 1",
+          "SELECT idx || ':' || name || ':' || priv || ':' || enabled || ':' || hex(hash) FROM users ORDER BY idx"}) {
         sim::Stmt s(q);
         while (s.step()) out += s.text(0) + "\n";
     }
@@ -80,36 +81,64 @@ TEST_F(Chassis, ConfigOptionRulesRefuseBadCombinations) {
     };
     const Case cases[] = {
         {{"config"}, VELMAR_IF_FIRMWARE, "ERROR: The syntax of the command specified is not correct.\n", 0x6202},
-        {{"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"}, VELMAR_IF_FIRMWARE,
-         "ERROR: Invalid syntax. An object value must be specified.\n", 0x6202},
-        {{"config", "-g", "cfgSerial", "115200"}, VELMAR_IF_FIRMWARE,
-         "ERROR: Invalid syntax. The -g option requires -o to also be specified.\n", 0x6202},
-        {{"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "-p", "1"}, VELMAR_IF_FIRMWARE,
-         "ERROR: Invalid syntax. The -g option is only valid with -o, -i, and -c.\n", 0x6202},
-        {{"config", "-o", "cfgSerialBaudRate", "115200"}, VELMAR_IF_FIRMWARE,
-         "ERROR: The syntax of the command specified is not correct.\n", 0x6202},
-        {{"config", "-m", "server-1", "5"}, VELMAR_IF_FIRMWARE,
-         "ERROR: Invalid syntax. The -i option is only valid with -g and -o.\n", 0x6202},
-        {{"config", "-c"}, VELMAR_IF_FIRMWARE, "ERROR: Invalid syntax. The -c option is only valid with -f or -g.\n", 0x6202},
+        {{"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate"},
+         VELMAR_IF_FIRMWARE,
+         "ERROR: Invalid syntax. An object value must be specified.\n",
+         0x6202},
+        {{"config", "-g", "cfgSerial", "115200"},
+         VELMAR_IF_FIRMWARE,
+         "ERROR: Invalid syntax. The -g option requires -o to also be specified.\n",
+         0x6202},
+        {{"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "-p", "1"},
+         VELMAR_IF_FIRMWARE,
+         "ERROR: Invalid syntax. The -g option is only valid with -o, -i, and -c.\n",
+         0x6202},
+        {{"config", "-o", "cfgSerialBaudRate", "115200"},
+         VELMAR_IF_FIRMWARE,
+         "ERROR: The syntax of the command specified is not correct.\n",
+         0x6202},
+        {{"config", "-m", "server-1", "5"},
+         VELMAR_IF_FIRMWARE,
+         "ERROR: Invalid syntax. The -i option is only valid with -g and -o.\n",
+         0x6202},
+        {{"config", "-c"},
+         VELMAR_IF_FIRMWARE,
+         "ERROR: Invalid syntax. The -c option is only valid with -f or -g.\n",
+         0x6202},
         {{"config", "-p"}, VELMAR_IF_FIRMWARE, "ERROR: Invalid syntax. The -p option is only valid with -f.\n", 0x6202},
-        {{"config", "-f", "cfg.txt", "-g", "cfgSerial"}, VELMAR_IF_REMOTE,
-         "ERROR: Invalid syntax. The -f option is only valid with -p and -c.\n", 0x6202},
-        {{"config", "-f", "cfg.txt"}, VELMAR_IF_FIRMWARE,
+        {{"config", "-f", "cfg.txt", "-g", "cfgSerial"},
+         VELMAR_IF_REMOTE,
+         "ERROR: Invalid syntax. The -f option is only valid with -p and -c.\n",
+         0x6202},
+        {{"config", "-f", "cfg.txt"},
+         VELMAR_IF_FIRMWARE,
          "The specified option is not supported with the interface being used. It is only supported on the remote "
          "interface(s).\n",
          0x620c},
-        {{"config", "-g", "cfgUserAdmin", "-i", "1x", "-o", "cfgUserAdminEnable", "1"}, VELMAR_IF_FIRMWARE,
-         "ERROR: The syntax of the command specified is not correct.\n", 0x6202},
-        {{"config", "-g", "cfgServerInfo", "-i", "17", "-o", "cfgServerName", "x"}, VELMAR_IF_FIRMWARE,
-         "ERROR: Invalid index value. Only index values 1 - 16 are permitted.\n", 0x6202},
-        {{"config", "-g", "cfgServerInfo", "-i", "11", "-o", "cfgServerName", "x"}, VELMAR_IF_FIRMWARE,
-         "ERROR: Server in slot 11 is an extension of the server in slot 10.\n", 0x6202},
-        {{"config", "-g", "cfgLanNetworking", "-o", "cfgDNSZulName", ""}, VELMAR_IF_FIRMWARE,
-         "ERROR: Unable to perform requested operation.\n", 0x620d},
-        {{"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "1", "-m", "switch-1"}, VELMAR_IF_FIRMWARE,
-         "ERROR: The syntax of the command specified is not correct.\n", 0x6202},
-        {{"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "1", "-m", "server-every"}, VELMAR_IF_FIRMWARE,
-         "ERROR: Invalid module specified: server-every.\n", 0x6202},
+        {{"config", "-g", "cfgUserAdmin", "-i", "1x", "-o", "cfgUserAdminEnable", "1"},
+         VELMAR_IF_FIRMWARE,
+         "ERROR: The syntax of the command specified is not correct.\n",
+         0x6202},
+        {{"config", "-g", "cfgServerInfo", "-i", "17", "-o", "cfgServerName", "x"},
+         VELMAR_IF_FIRMWARE,
+         "ERROR: Invalid index value. Only index values 1 - 16 are permitted.\n",
+         0x6202},
+        {{"config", "-g", "cfgServerInfo", "-i", "11", "-o", "cfgServerName", "x"},
+         VELMAR_IF_FIRMWARE,
+         "ERROR: Server in slot 11 is an extension of the server in slot 10.\n",
+         0x6202},
+        {{"config", "-g", "cfgLanNetworking", "-o", "cfgDNSZulName", ""},
+         VELMAR_IF_FIRMWARE,
+         "ERROR: Unable to perform requested operation.\n",
+         0x620d},
+        {{"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "1", "-m", "switch-1"},
+         VELMAR_IF_FIRMWARE,
+         "ERROR: The syntax of the command specified is not correct.\n",
+         0x6202},
+        {{"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "1", "-m", "server-every"},
+         VELMAR_IF_FIRMWARE,
+         "ERROR: Invalid module specified: server-every.\n",
+         0x6202},
     };
     ASSERT_TRUE(sim::setFact("slot", "11", "status", "5")); // an extension of the server in slot 10
     for (const Case &c : cases) {
@@ -130,14 +159,19 @@ TEST_F(Chassis, ConfigCommonChecksOfTheWritePath) {
         {{"-g", "cfgNoSuchGroup", "-o", "x", "1"}, "ERROR: Invalid group name specified.\n", 0x6204},
         {{"-g", "cfgLanNetworking", "-o", "cfgNoSuchObject", "1"}, "ERROR: Invalid object name specified.\n", 0x6205},
         {{"-g", "cfgLanNetworking", "-o", "cfgNicMacAddress", "00:11:22:33:44:55"},
-         "ERROR: The specified object is READ ONLY and cannot be modified.\n", 0x6201},
+         "ERROR: The specified object is READ ONLY and cannot be modified.\n",
+         0x6201},
         {{"-g", "cfgLanNetworking", "-i", "3", "-o", "cfgNicIpAddress", "192.168.0.9"},
-         "ERROR: The specified group is not indexed and does not support -i.\n", 0x6202},
+         "ERROR: The specified group is not indexed and does not support -i.\n",
+         0x6202},
         {{"-g", "cfgUserAdmin", "-o", "cfgUserAdminEnable", "1"},
-         "ERROR: Invalid index value. Only index values 1 - 16 are permitted.\n", 0x6202},
+         "ERROR: Invalid index value. Only index values 1 - 16 are permitted.\n",
+         0x6202},
         {{"-g", "cfgUserAdmin", "-i", "17", "-o", "cfgUserAdminEnable", "1"},
-         "ERROR: Invalid index value. Only index values 1 - 16 are permitted.\n", 0x6202},
-        {{"-g", "cfgSerial", "-o", "cfgSerialBaudRate", "12345"}, "ERROR: The specified object value is not valid.\n",
+         "ERROR: Invalid index value. Only index values 1 - 16 are permitted.\n",
+         0x6202},
+        {{"-g", "cfgSerial", "-o", "cfgSerialBaudRate", "12345"},
+         "ERROR: The specified object value is not valid.\n",
          0x2E20},
     };
     for (const Case &c : cases) {
@@ -179,23 +213,34 @@ protected:
 
 TEST_F(ConfigWrites, IndexedGroupRules) {
     expectWritten({
-        {{"-g", "cfgTraps", "-i", "3", "-o", "cfgTrapsEnable", "1"}, [] { return cfg("ALERT_SNMP_dest_enable"); }, "0x5"},
-        {{"-g", "cfgTraps", "-i", "1", "-o", "cfgTrapsEnable", "0"}, [] { return cfg("ALERT_SNMP_dest_enable"); }, "0x4"},
+        {{"-g", "cfgTraps", "-i", "3", "-o", "cfgTrapsEnable", "1"},
+         [] { return cfg("ALERT_SNMP_dest_enable"); },
+         "0x5"},
+        {{"-g", "cfgTraps", "-i", "1", "-o", "cfgTrapsEnable", "0"},
+         [] { return cfg("ALERT_SNMP_dest_enable"); },
+         "0x4"},
         {{"-g", "cfgTraps", "-i", "2", "-o", "cfgTrapsAlertDestIPAddr", "10.0.0.7"},
-         [] { return cfg("ALERT_SNMP_HOSTIP_01"); }, "10.0.0.7"},
+         [] { return cfg("ALERT_SNMP_HOSTIP_01"); },
+         "10.0.0.7"},
         {{"-g", "cfgTraps", "-i", "2", "-o", "cfgTrapsSNMPv3UserName", "root"},
-         [] { return cfg("ALERT_SNMPv3_USER_ID_1"); }, "0"},
+         [] { return cfg("ALERT_SNMPv3_USER_ID_1"); },
+         "0"},
         {{"-g", "cfgEmailAlert", "-i", "4", "-o", "cfgEmailAlertEmailName", "Ops"},
-         [] { return cfg("ALERT_EMAIL_NAME_03"); }, "Ops"},
+         [] { return cfg("ALERT_EMAIL_NAME_03"); },
+         "Ops"},
         {{"-g", "cfgLDAPRoleGroup", "-i", "3", "-o", "cfgLDAPRoleGroupDN", "cn=ops"},
-         [] { return cfg("GENLDAP_ROLE_dn_3"); }, "cn=ops"},
+         [] { return cfg("GENLDAP_ROLE_dn_3"); },
+         "cn=ops"},
         {{"-g", "cfgStandardSchema", "-i", "2", "-o", "cfgSSADRoleGroupPrivilege", "0x000001ff"},
-         [] { return cfg("AD_SSAD_privilege2"); }, "0x1ff"},
+         [] { return cfg("AD_SSAD_privilege2"); },
+         "0x1ff"},
         {{"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminUserName", "audit"}, [] { return userName(3); }, "audit"},
         {{"-g", "cfgServerInfo", "-i", "1", "-o", "cfgServerFirstBootDevice", "hdd"},
-         [] { return sim::factOr("server", "1", "bladeFirstBootDevice", ""); }, "8"},
+         [] { return sim::factOr("server", "1", "bladeFirstBootDevice", ""); },
+         "8"},
         {{"-g", "cfgServerInfo", "-i", "2", "-o", "cfgServerName", "web-02"},
-         [] { return sim::factOr("server", "2", "bladeSlotName", ""); }, "web-02"},
+         [] { return sim::factOr("server", "2", "bladeSlotName", ""); },
+         "web-02"},
     });
 }
 
@@ -203,17 +248,28 @@ TEST_F(ConfigWrites, AlertingNetworkDirectoryTuningAndSerialRules) {
     expectWritten({
         {{"-g", "cfgAlerting", "-o", "cfgAlertingEnable", "0"}, [] { return cfg("ALERT_glob_enable"); }, "0x0"},
         {{"-g", "cfgIPv6LanNetworking", "-o", "cfgIPv6Gateway", "fe80::1"},
-         [] { return sim::propList("NIC", "NicCfgIPV6Info").find("StaticIPv6Gateway=fe80::1") != std::string::npos ? "yes" : "no"; },
-             "yes"},
+         [] {
+             return sim::propList("NIC", "NicCfgIPV6Info").find("StaticIPv6Gateway=fe80::1") != std::string::npos
+                        ? "yes"
+                        : "no";
+         },
+         "yes"},
         {{"-g", "cfgActiveDirectory", "-o", "cfgADAuthTimeout", "120"}, [] { return cfg("AD_timeout"); }, "120"},
-        {{"-g", "cfgZulTuning", "-o", "cfgZulTuneEnhancedLog", "1"}, [] { return cfg("CHASSIS_LOGGING_zullog_enable"); }, "0"},
+        {{"-g", "cfgZulTuning", "-o", "cfgZulTuneEnhancedLog", "1"},
+         [] { return cfg("CHASSIS_LOGGING_zullog_enable"); },
+         "0"},
         {{"-g", "cfgZulTuning", "-o", "cfgZulTuneTLSProtocolVersionEnable", "tlsv1.1+"},
-         [] { return cfg("WEBSERVER_tls_version"); }, "1"},
+         [] { return cfg("WEBSERVER_tls_version"); },
+         "1"},
         {{"-g", "cfgZulTuning", "-o", "cfgZulTuneHttpPort", "8080"},
-         [] { return sim::propList("NIC", "ZulTuneInfo").find("ZulTuneHttpPort=8080") != std::string::npos ? "yes" : "no"; },
-             "yes"},
+         [] {
+             return sim::propList("NIC", "ZulTuneInfo").find("ZulTuneHttpPort=8080") != std::string::npos ? "yes"
+                                                                                                          : "no";
+         },
+         "yes"},
         {{"-g", "cfgZulTuning", "-o", "cfgZulTuneKyvraDNSLaunchEnable", "1"},
-         [] { return cfg("BLADESLOT_NAME_use_dns_domain_name"); }, "1"},
+         [] { return cfg("BLADESLOT_NAME_use_dns_domain_name"); },
+         "1"},
         {{"-g", "cfgSerial", "-o", "cfgSerialBaudRate", "057600"}, [] { return cfg("SERIAL_baudrate"); }, "57600"},
     });
 }
@@ -221,32 +277,47 @@ TEST_F(ConfigWrites, AlertingNetworkDirectoryTuningAndSerialRules) {
 TEST_F(ConfigWrites, PowerHostsSnmpLocationAndSecurityRules) {
     expectWritten({
         {{"-g", "cfgChassisPower", "-o", "cfgChassisPowerCap", "9000 W"},
-         [] { return cfg("CHASSIS_POWER_budget_watts_ac"); }, "9000"},
+         [] { return cfg("CHASSIS_POWER_budget_watts_ac"); },
+         "9000"},
         {{"-g", "cfgChassisPower", "-o", "cfgChassisPowerButtonEnable", "1"},
-         [] { return sim::factOr("powermgmt", "chassis", "CHASSIS_POWER_button_disable", ""); }, "0"},
+         [] { return sim::factOr("powermgmt", "chassis", "CHASSIS_POWER_button_disable", ""); },
+         "0"},
         {{"-g", "cfgChassisPower", "-o", "cfgChassisRedundancyPolicy", "002"},
-         [] { return sim::factOr("powermgmt", "chassis", "psuRedundancy", ""); }, "2"},
+         [] { return sim::factOr("powermgmt", "chassis", "psuRedundancy", ""); },
+         "2"},
         {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsSyslogPort", "1514"},
-         [] { return cfg("CHASSIS_LOGGING_remote_syslog_port"); }, "1514"},
+         [] { return cfg("CHASSIS_LOGGING_remote_syslog_port"); },
+         "1514"},
         {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsSyslogPowerLoggingInterval", "15"},
-         [] { return sim::factOr("power", "chassis", "remoteLoggingInterval", ""); }, "15"},
+         [] { return sim::factOr("power", "chassis", "remoteLoggingInterval", ""); },
+         "15"},
         {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsSyslogPowerLoggingInterval", ""},
-         [] { return sim::factOr("power", "chassis", "remoteLoggingInterval", ""); }, "0"},
+         [] { return sim::factOr("power", "chassis", "remoteLoggingInterval", ""); },
+         "0"},
         {{"-g", "cfgOobSnmp", "-o", "cfgOobSnmpTrapFormat", "SNMPv2"}, [] { return cfg("SNMP_TRAP_Format"); }, "1"},
-        {{"-g", "cfgLocation", "-o", "cfgLocationRackslot", "0042"}, [] { return cfg("CHASSIS_LOCATION_rackslot"); }, "42"},
+        {{"-g", "cfgLocation", "-o", "cfgLocationRackslot", "0042"},
+         [] { return cfg("CHASSIS_LOCATION_rackslot"); },
+         "42"},
         {{"-g", "cfgZulSecurity", "-o", "cfgZulSecCsrOrganizationName", "Example Corp."},
-         [] { return cfg("CSR_o"); }, "Example Corp."},
-        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtSshIdleTimeout", "600"}, [] { return cfg("SSH_timeout"); }, "600"},
+         [] { return cfg("CSR_o"); },
+         "Example Corp."},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtSshIdleTimeout", "600"},
+         [] { return cfg("SSH_timeout"); },
+         "600"},
     });
 }
 
 TEST_F(ConfigWrites, QuickDeployRules) {
     expectWritten({
         {{"-g", "cfgQuickDeploy", "-o", "cfgActionOnServerInsertion", "2"},
-         [] { return sim::factOr("quickdeploy", "chassis", "networkCfgOnInsert", "") + cfg("DEPLOY_BLADE_PROFILE_enable"); },
-             "01"},
+         [] {
+             return sim::factOr("quickdeploy", "chassis", "networkCfgOnInsert", "") +
+                    cfg("DEPLOY_BLADE_PROFILE_enable");
+         },
+         "01"},
         {{"-g", "cfgQuickDeploy", "-o", "cfgServerDNSIMCNamePrefix", "web-1"},
-         [] { return sim::factOr("quickdeploy", "chassis", "dnsNamePrefix", ""); }, "web-1"},
+         [] { return sim::factOr("quickdeploy", "chassis", "dnsNamePrefix", ""); },
+         "web-1"},
     });
 }
 
@@ -257,67 +328,108 @@ TEST_F(Chassis, ConfigRefusesValuesBeforeWriting) {
         uint32_t status;
     };
     const Case cases[] = {
-        {{"-g", "cfgTraps", "-i", "1", "-o", "cfgTrapsEnable", "yes"}, "ERROR: The specified object value is not valid.\n", 0x6205},
+        {{"-g", "cfgTraps", "-i", "1", "-o", "cfgTrapsEnable", "yes"},
+         "ERROR: The specified object value is not valid.\n",
+         0x6205},
         {{"-g", "cfgTraps", "-i", "1", "-o", "cfgTrapsSNMPv3UserName", "ROOT"},
-         "ERROR: The specified value is not allowed to be configured if the user name\nor password is blank.\n", 0x620d},
+         "ERROR: The specified value is not allowed to be configured if the user name\nor password is blank.\n",
+         0x620d},
         {{"-g", "cfgUserAdmin", "-i", "2", "-o", "cfgUserAdminUserName", "root"},
-         "ERROR: The specified user already exists. Duplicate user names are not allowed.\n", 0x620f},
+         "ERROR: The specified user already exists. Duplicate user names are not allowed.\n",
+         0x620f},
         {{"-g", "cfgUserAdmin", "-i", "2", "-o", "cfgUserAdminPassword", "a b"},
-         "ERROR: The password contains invalid characters.\n", 0x620d},
+         "ERROR: The password contains invalid characters.\n",
+         0x620d},
         {{"-g", "cfgUserAdmin", "-i", "5", "-o", "cfgUserAdminPassword", "secret"},
-         "ERROR: The specified value is not allowed to be configured if the user name\nor password is blank.\n", 0x620d},
+         "ERROR: The specified value is not allowed to be configured if the user name\nor password is blank.\n",
+         0x620d},
         {{"-g", "cfgUserAdmin", "-i", "1", "-o", "cfgUserAdminEnable", "enabled"},
-         "ERROR: The specified object value is not valid.\n", 0x620d},
+         "ERROR: The specified object value is not valid.\n",
+         0x620d},
         {{"-g", "cfgUserAdmin", "-i", "1", "-o", "cfgUserAdminPrivilege", "admin"},
-         "ERROR: The specified object value is not valid.\n", 0x6202},
+         "ERROR: The specified object value is not valid.\n",
+         0x6202},
         {{"-g", "cfgUserAdmin", "-i", "1", "-o", "cfgUserAdminSNMPv3AuthenticationType", "3"},
-         "ERROR: The specified object value is not valid.\n", 0x6202},
+         "ERROR: The specified object value is not valid.\n",
+         0x6202},
         {{"-g", "cfgEmailAlert", "-i", "1", "-o", "cfgEmailAlertAddress", std::string(65, 'a')},
-         "ERROR: The specified object value is not valid.\n", 0x6202},
+         "ERROR: The specified object value is not valid.\n",
+         0x6202},
         {{"-g", "cfgServerInfo", "-i", "1", "-o", "cfgServerNicEnable", "2"},
-         "ERROR: The syntax of the command specified is not correct.\nERROR: The specified object value is not valid.\n", 0x6202},
+         "ERROR: The syntax of the command specified is not correct.\nERROR: The specified object value is not "
+         "valid.\n",
+         0x6202},
         {{"-g", "cfgServerInfo", "-i", "1", "-o", "cfgServerDNSIMCName", "web_1"},
-         "ERROR: The specified object value is not valid.\n", 0x6202},
+         "ERROR: The specified object value is not valid.\n",
+         0x6202},
         {{"-g", "cfgServerInfo", "-i", "1", "-o", "cfgServerRootPassword", "tab\there"},
-         "ERROR: The specified object value is not valid.\n", 0x6202},
-        {{"-g", "cfgAlerting", "-o", "cfgAlertingEnable", "yes"}, "ERROR: The specified object value is not valid.\n", 0x6205},
+         "ERROR: The specified object value is not valid.\n",
+         0x6202},
+        {{"-g", "cfgAlerting", "-o", "cfgAlertingEnable", "yes"},
+         "ERROR: The specified object value is not valid.\n",
+         0x6205},
         {{"-g", "cfgActiveDirectory", "-o", "cfgADSSOEnable", "1"},
-         "ERROR: The object value can be enabled only when AD is Enabled.\n", 0x620d},
-        {{"-g", "cfgActiveDirectory", "-o", "cfgADEnable", "2"}, "ERROR: The specified object value is not valid.\n", 0x6205},
-        {{"-g", "cfgZulTuning", "-o", "cfgZulTuneEnhancedLog", "x1"}, "ERROR: The specified object value is not valid.\n", 0x620d},
-        {{"-g", "cfgZulTuning", "-o", "cfgZulTuneEnhancedLog", "2"}, "ERROR: The specified object value is not valid.\n", 0x6202},
+         "ERROR: The object value can be enabled only when AD is Enabled.\n",
+         0x620d},
+        {{"-g", "cfgActiveDirectory", "-o", "cfgADEnable", "2"},
+         "ERROR: The specified object value is not valid.\n",
+         0x6205},
+        {{"-g", "cfgZulTuning", "-o", "cfgZulTuneEnhancedLog", "x1"},
+         "ERROR: The specified object value is not valid.\n",
+         0x620d},
+        {{"-g", "cfgZulTuning", "-o", "cfgZulTuneEnhancedLog", "2"},
+         "ERROR: The specified object value is not valid.\n",
+         0x6202},
         {{"-g", "cfgZulTuning", "-o", "cfgZulTuneKyvraDNSLaunchEnable", "yes"},
-         "ERROR: The specified object value is not valid.\n", 0x6205},
+         "ERROR: The specified object value is not valid.\n",
+         0x6205},
         {{"-g", "cfgZulTuning", "-o", "cfgZulTuneFipsModeEnable", "0"},
          "ERROR: The FIPS mode cannot be disabled via \"velmar config\" command. Use \"velmar zulresetcfg\" to set to "
          "defaults.\n",
          0x620d},
-        {{"-g", "cfgZulTuning", "-o", "cfgZulTuneChassisMgmtAtServer", "1"}, "ERROR: Invalid object name specified.\n", 0x620c},
+        {{"-g", "cfgZulTuning", "-o", "cfgZulTuneChassisMgmtAtServer", "1"},
+         "ERROR: Invalid object name specified.\n",
+         0x620c},
         {{"-g", "cfgLanNetworking", "-o", "cfgDNSDomainName", "a.com,NETWORK_NIC_enable=0"},
-         "ERROR: The specified object value is not valid.\n", 0x6202},
-        {{"-g", "cfgLanNetworking", "-o", "cfgNicIpAddress", "192.168.0"}, "ERROR: The specified object value is not valid.\n",
+         "ERROR: The specified object value is not valid.\n",
+         0x6202},
+        {{"-g", "cfgLanNetworking", "-o", "cfgNicIpAddress", "192.168.0"},
+         "ERROR: The specified object value is not valid.\n",
          0x2E20},
-        {{"-g", "cfgLanNetworking", "-o", "cfgNicVLanID", "5000"}, "ERROR: The specified object value is not valid.\n", 0x2E20},
-        {{"-g", "cfgChassisPower", "-o", "cfgChassisPowerCap", "W5000"}, "ERROR: The specified object value is not valid.\n", 0x6202},
+        {{"-g", "cfgLanNetworking", "-o", "cfgNicVLanID", "5000"},
+         "ERROR: The specified object value is not valid.\n",
+         0x2E20},
+        {{"-g", "cfgChassisPower", "-o", "cfgChassisPowerCap", "W5000"},
+         "ERROR: The specified object value is not valid.\n",
+         0x6202},
         {{"-g", "cfgChassisPower", "-o", "cfgChassisPowerButtonEnable", "yes"},
-         "ERROR: The specified object value is not valid.\n", 0x6202},
+         "ERROR: The specified object value is not valid.\n",
+         0x6202},
         {{"-g", "cfgChassisPower", "-o", "cfgChassisRedundancyPolicy", "1x"},
-         "ERROR: The specified object value is not valid.\n", 0x620d},
+         "ERROR: The specified object value is not valid.\n",
+         0x620d},
         {{"-g", "cfgOobSnmp", "-o", "cfgOobSnmpAgentCommunity", std::string(32, 'c')},
-         "ERROR: The specified object value is not valid.\n", 0x6202},
+         "ERROR: The specified object value is not valid.\n",
+         0x6202},
         {{"-g", "cfgZulSecurity", "-o", "cfgZulSecCsrCommonName", std::string(65, 'c')},
-         "ERROR: The length of the value is invalid. Permitted length is less than 64.\n", 0x620d},
-        {{"-g", "cfgZulSecurity", "-o", "cfgZulSecCsrCommonName", "a b"}, "ERROR: The specified object value is not valid.\n",
+         "ERROR: The length of the value is invalid. Permitted length is less than 64.\n",
+         0x620d},
+        {{"-g", "cfgZulSecurity", "-o", "cfgZulSecCsrCommonName", "a b"},
+         "ERROR: The specified object value is not valid.\n",
          0x620d},
         {{"-g", "cfgLcdInfo", "-o", "cfgLcdOrientation", "1"}, "ERROR: Invalid object name specified.\n", 0x6205},
         {{"-g", "cfgQuickDeploy", "-o", "cfgReservedIPAddressNumbers", "3"},
-         "ERROR: The object value is invalid as it is unsupported parameter value.\n", 0x620d},
+         "ERROR: The object value is invalid as it is unsupported parameter value.\n",
+         0x620d},
         {{"-g", "cfgQuickDeploy", "-o", "cfgReservedIPAddressNumbers", "16"},
-         "ERROR: The object value is invalid as IP addresses not fully within QuickDeploy Subnet.\n", 0x620d},
-        {{"-g", "cfgQuickDeploy", "-o", "cfgActionOnServerInsertion", "02"}, "ERROR: The specified object value is not valid.\n",
+         "ERROR: The object value is invalid as IP addresses not fully within QuickDeploy Subnet.\n",
+         0x620d},
+        {{"-g", "cfgQuickDeploy", "-o", "cfgActionOnServerInsertion", "02"},
+         "ERROR: The specified object value is not valid.\n",
          0x6202},
         {{"-g", "cfgQuickDeploy", "-o", "cfgKyvraRootPassword", std::string(21, 'p')},
-         "ERROR: The password length is more than expected 20 characters.\n", 0x620d},
+         "ERROR: The password length is more than expected 20 characters.\n",
+         0x620d},
     };
     // with the quick-deploy range starting at .240 of a /24 only 15 addresses follow it
     ASSERT_TRUE(sim::setFact("quickdeploy", "chassis", "startAddress", "192.168.0.240"));
@@ -341,7 +453,8 @@ TEST_F(Chassis, QuickDeployDependenciesComeBeforeTheValueAndSetTheFlag) {
     velmarQuickDeployDependencyFlag = 0;
     ASSERT_TRUE(sim::setFact("quickdeploy", "chassis", "lanEnable", "0"));
     r = run({"config", "-g", "cfgQuickDeploy", "-o", "cfgEnableKyvraIPv4", "5"});
-    EXPECT_EQ(r.out, "ERROR: The object value cannot be modified, as lan enable object (cfgEnableKyvraLAN) is required to be set.\n");
+    EXPECT_EQ(r.out, "ERROR: The object value cannot be modified, as lan enable object (cfgEnableKyvraLAN) is required "
+                     "to be set.\n");
     ASSERT_TRUE(sim::setFact("quickdeploy", "chassis", "lanEnable", "1"));
     r = run({"config", "-g", "cfgQuickDeploy", "-o", "cfgEnableKyvraIPv4", "5"});
     EXPECT_EQ(r.out, "ERROR: The specified object value is not valid.\n");
@@ -358,7 +471,7 @@ TEST_F(Chassis, PlatformPrivilegeRefusalsPassThroughUnchanged) {
     };
     const Case cases[] = {
         {{"-g", "cfgSerial", "-o", "cfgSerialBaudRate", "9600"}, 0x2018},                      // serial service
-        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtSshIdleTimeout", "60"}, 0x2018},        // configuration manager
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtSshIdleTimeout", "60"}, 0x2018},       // configuration manager
         {{"-g", "cfgLanNetworking", "-o", "cfgNicIpAddress", "192.168.0.9"}, 0x2018},          // property set
         {{"-g", "cfgUserAdmin", "-i", "2", "-o", "cfgUserAdminUserName", "x"}, 0x2018},        // session manager
         {{"-g", "cfgAlerting", "-o", "cfgAlertingEnable", "1"}, 0x2018},                       // the rule's own test
@@ -417,21 +530,26 @@ TEST_F(Chassis, UserSlotsAreCreatedCheckedAndDeleted) {
     EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminUserName", "audit"})).out, kSuccess);
     // a user without a password cannot be switched on
     auto r = run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminEnable", "1"}));
-    EXPECT_EQ(r.out, "ERROR: The specified value is not allowed to be configured if the user name\nor password is blank.\n");
+    EXPECT_EQ(r.out,
+              "ERROR: The specified value is not allowed to be configured if the user name\nor password is blank.\n");
     EXPECT_EQ(r.status, 0x620du);
     EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminEnable", "0"})).out, kSuccess);
     EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminPassword", "Aud1t"})).out, kSuccess);
     EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminPrivilege", "0x1ff"})).out, kSuccess);
     EXPECT_EQ(managerKey("ZHC_USER_PRIVILEGE_3"), "0x1ff");
-    EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminSNMPv3Enable", "enabled"})).out, kSuccess);
-    EXPECT_EQ(sim::factOr("snmpv3", "3", "enabled", ""), "1");
-    EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminSNMPv3AuthenticationType", "SHA"})).out,
+    EXPECT_EQ(run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminSNMPv3Enable", "enabled"})).out,
               kSuccess);
+    EXPECT_EQ(sim::factOr("snmpv3", "3", "enabled", ""), "1");
+    EXPECT_EQ(
+        run(configLine({"-g", "cfgUserAdmin", "-i", "3", "-o", "cfgUserAdminSNMPv3AuthenticationType", "SHA"})).out,
+        kSuccess);
     // a trap destination takes a user with SNMPv3 on, counted from 0
     EXPECT_EQ(run(configLine({"-g", "cfgTraps", "-i", "4", "-o", "cfgTrapsSNMPv3UserName", "audit"})).out, kSuccess);
     EXPECT_EQ(cfg("ALERT_SNMPv3_USER_ID_3"), "2");
     r = run(configLine({"-g", "cfgTraps", "-i", "4", "-o", "cfgTrapsSNMPv3UserName", "operator"}));
-    EXPECT_EQ(r.out.rfind("ERROR: Unable to set the SNMPv3 username because SNMPv3 is not enabled for specified user", 0), 0u);
+    EXPECT_EQ(
+        r.out.rfind("ERROR: Unable to set the SNMPv3 username because SNMPv3 is not enabled for specified user", 0),
+        0u);
     EXPECT_EQ(r.status, 0x620du);
     EXPECT_EQ(run(configLine({"-g", "cfgTraps", "-i", "4", "-o", "cfgTrapsSNMPv3UserName", ""})).out, kSuccess);
     EXPECT_EQ(cfg("ALERT_SNMPv3_USER_ID_3"), "");
@@ -525,18 +643,17 @@ TEST_F(Chassis, ServerInfoWritesAddressTheIndexedServer) {
 // ------------------------------------------------------------------ group-file import
 
 TEST_F(Chassis, ImportStopsAtTheBadLineAndReportsFailure) {
-    const std::string file = putFile("/tmp/cfg.txt",
-                                     "[cfgSerial]\n"
-                                     "cfgSerialBaudRate=19200\n"
-                                     "\n"
-                                     "[cfgLocation]\n"
-                                     "cfgLocationAisle=A7\n"
-                                     "cfgLocationRackslot=0042\n"
-                                     "cfgSerialConsoleColumns=abc\n"
-                                     "cfgLocationRoom=R2\n"
-                                     "\n"
-                                     "[cfgSessionManagement]\n"
-                                     "cfgSsnMgtSshIdleTimeout=700\n");
+    const std::string file = putFile("/tmp/cfg.txt", "[cfgSerial]\n"
+                                                     "cfgSerialBaudRate=19200\n"
+                                                     "\n"
+                                                     "[cfgLocation]\n"
+                                                     "cfgLocationAisle=A7\n"
+                                                     "cfgLocationRackslot=0042\n"
+                                                     "cfgSerialConsoleColumns=abc\n"
+                                                     "cfgLocationRoom=R2\n"
+                                                     "\n"
+                                                     "[cfgSessionManagement]\n"
+                                                     "cfgSsnMgtSshIdleTimeout=700\n");
     auto r = run({"config", "-f", file}, VELMAR_IF_REMOTE);
     const std::string clear = "\r" + std::string(77, ' ') + "\r";
     EXPECT_EQ(r.out, clear + "ERROR: Invalid object name specified.\n" + clear +
@@ -579,7 +696,8 @@ TEST_F(Chassis, ImportIndexedSectionsNeedTheirIndexObject) {
     putFile("/tmp/u.txt", "[cfgUserAdmin]\n# cfgUserAdminIndex=5\ncfgUserAdminUserName=root\n"
                           "[cfgSerial]\ncfgSerialBaudRate=19200\n");
     r = run({"config", "-f", "/tmp/u.txt"}, VELMAR_IF_REMOTE);
-    EXPECT_EQ(r.out, "ERROR: The specified user already exists. Duplicate user names are not allowed.\n" + clear + clear);
+    EXPECT_EQ(r.out,
+              "ERROR: The specified user already exists. Duplicate user names are not allowed.\n" + clear + clear);
     EXPECT_EQ(r.status, 0x620fu);
     EXPECT_EQ(cfg("SERIAL_baudrate"), "19200");
     EXPECT_EQ(run({"config", "-f", "/tmp/missing.txt"}, VELMAR_IF_REMOTE).status, 0x6201u);
@@ -595,7 +713,8 @@ TEST_F(Chassis, CheckOnlyRunsValidateEveryLineAndWriteNothing) {
     auto r = run({"config", "-f", "/tmp/c.txt", "-c"}, VELMAR_IF_REMOTE);
     EXPECT_NE(r.out.find("ZHC configuration file is valid\n"), std::string::npos);
     EXPECT_EQ(r.status, VELMAR_OK);
-    putFile("/tmp/c.txt", "[cfgSerial]\ncfgSerialBaudRate=19200\n[cfgTraps]\n# cfgTrapsIndex=1\ncfgTrapsEnable=maybe\n");
+    putFile("/tmp/c.txt",
+            "[cfgSerial]\ncfgSerialBaudRate=19200\n[cfgTraps]\n# cfgTrapsIndex=1\ncfgTrapsEnable=maybe\n");
     r = run({"config", "-f", "/tmp/c.txt", "-c"}, VELMAR_IF_REMOTE);
     EXPECT_NE(r.out.find("Invalid value in config file. \nGroup: cfgTraps, Object: cfgTrapsEnable"), std::string::npos);
     EXPECT_EQ(r.status, 0x6205u);
@@ -668,7 +787,8 @@ TEST_F(Chassis, ConfigHelpFollowsTheInterface) {
     EXPECT_EQ(local.status, VELMAR_OK);
     EXPECT_EQ(local.out.substr(0, 47), "\nconfig -- modify ZHC configuration properties\n");
     EXPECT_EQ(local.out.find("-f : filename"), std::string::npos);
-    EXPECT_NE(local.out.find("  velmar config -g cfgUserAdmin -i 1 -o cfgUserAdminPassword <password>\n\n"), std::string::npos);
+    EXPECT_NE(local.out.find("  velmar config -g cfgUserAdmin -i 1 -o cfgUserAdminPassword <password>\n\n"),
+              std::string::npos);
     auto remote = run({"help", "config"}, VELMAR_IF_REMOTE);
     EXPECT_NE(remote.out.find("velmar config -f <filename> [-c] [-p]\n"), std::string::npos);
     EXPECT_NE(remote.out.find("  velmar config -f config.txt\n\n"), std::string::npos);
@@ -686,9 +806,11 @@ TEST_F(Chassis, CheckStatusPrintsTracesAndLogsByStatus) {
     const Case cases[] = {
         {0, "x", "", nullptr},
         {0x620D, "cfgA", "", "velmar cfgA failed, STATUS = 0x620D"},
-        {0x2E43, "cfgB", "ERROR: Insufficient user privileges to perform operation.\n", "velmar cfgB failed, STATUS = 0x6209"},
+        {0x2E43, "cfgB", "ERROR: Insufficient user privileges to perform operation.\n",
+         "velmar cfgB failed, STATUS = 0x6209"},
         {0x5517, "cfgchassispowercapbtu",
-         "ERROR: The specified budget is insufficient and will impact server performance.\nUse cfgChassisPowerCapFBTU to "
+         "ERROR: The specified budget is insufficient and will impact server performance.\nUse cfgChassisPowerCapFBTU "
+         "to "
          "force the power cap\n",
          "velmar cfgchassispowercapbtu failed, STATUS = 0x5517"},
         {0x5517, "cfgChassisPowerCapF", "", "velmar cfgChassisPowerCapF failed, STATUS = 0x5517"},
@@ -697,7 +819,8 @@ TEST_F(Chassis, CheckStatusPrintsTracesAndLogsByStatus) {
          "ERROR: Another object exists with the specified value. Duplicate values are\nnot allowed for the requested "
          "object.\n",
          "velmar cfgD failed, STATUS = 0x52100"},
-        {0x5332, "cfgE", "ERROR: 0x5332 : Given slot is disabled. It cannot be mapped.\n", "velmar cfgE failed, STATUS = 0x5332"},
+        {0x5332, "cfgE", "ERROR: 0x5332 : Given slot is disabled. It cannot be mapped.\n",
+         "velmar cfgE failed, STATUS = 0x5332"},
         {0x2E20, "cfgF", "ERROR: The specified object value is not valid.\n", "velmar cfgF failed, STATUS = 0x2E20"},
     };
     for (const Case &c : cases) {
@@ -737,7 +860,8 @@ TEST(ConfigValidators, DecimalsLengthsAndCharacters) {
     EXPECT_EQ(lo, 0u);
     EXPECT_EQ(hi, 64u);
     EXPECT_EQ(VelmarCheckPropLength("cfgZulSecurity", "CSR_l", std::string(128, 'a').c_str(), nullptr, nullptr), 0u);
-    EXPECT_EQ(VelmarCheckPropLength("cfgZulSecurity", "CSR_keysize", std::string(500, 'a').c_str(), nullptr, nullptr), 0u);
+    EXPECT_EQ(VelmarCheckPropLength("cfgZulSecurity", "CSR_keysize", std::string(500, 'a').c_str(), nullptr, nullptr),
+              0u);
     EXPECT_EQ(VelmarCheckPropLength(nullptr, "CSR_cn", "x", nullptr, nullptr), 0x6201u);
 
     EXPECT_EQ(VelmarCheckValidChars("cfgZulSecurity", "CSR_o", "Acme Corp-1_x."), 0u);
@@ -804,19 +928,23 @@ TEST_F(Chassis, FipsSwitchAsksOnTheLocalShellsAndRecordsTheRestart) {
         const char *key;
         std::string out;
     };
-    const std::string prompt = "You are about to configure ZHC to operate on FIPS mode.\nFIPS mode operation cause ZHC to "
-                               "restart in default configuration settings.\nPlease Press y to continue.Please press n to "
-                               "cancel. \n";
-    for (const Case &c : {Case{"n", prompt + "ERROR: The configuration of FIPS Mode is cancelled.\n"},
-                          Case{"q", prompt + "ERROR: The option shall be y or n. Please execute the command once again and "
-                                             "enter the proper option.\n"}}) {
-        auto r = runProgram("velmar", {"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneFipsModeEnable", "1"}, {}, c.key);
+    const std::string prompt =
+        "You are about to configure ZHC to operate on FIPS mode.\nFIPS mode operation cause ZHC to "
+        "restart in default configuration settings.\nPlease Press y to continue.Please press n to "
+        "cancel. \n";
+    for (const Case &c :
+         {Case{"n", prompt + "ERROR: The configuration of FIPS Mode is cancelled.\n"},
+          Case{"q", prompt + "ERROR: The option shall be y or n. Please execute the command once again and "
+                             "enter the proper option.\n"}}) {
+        auto r =
+            runProgram("velmar", {"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneFipsModeEnable", "1"}, {}, c.key);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, 0x620du);
     }
     auto r = runProgram("velmar", {"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneFipsModeEnable", "1"}, {}, "y");
-    EXPECT_EQ(r.out, prompt + "Updating the FIPS Mode...\nThe FIPS Mode is enabled. The ZHC is about to restart in default "
-                              "configuration settings. Please wait...\n");
+    EXPECT_EQ(r.out, prompt +
+                         "Updating the FIPS Mode...\nThe FIPS Mode is enabled. The ZHC is about to restart in default "
+                         "configuration settings. Please wait...\n");
     EXPECT_EQ(r.status, 0x620du);
     EXPECT_EQ(cfg("ZHC_fips"), "1");
     bool restart = false;

@@ -71,7 +71,8 @@ TEST_P(EachFamily, FcpServiceEnableAndDisable) {
     const std::string initial = dhcp(); // the sled chassis leaves the DHCP switch alone
     auto on = run({"fcp", "-p", kCode, "ENABLE"});
     EXPECT_EQ(on.status, VELMAR_OK);
-    EXPECT_EQ(on.out, sled ? "The FCP feature is enabled.\n" : "The FCP feature is enabled and DHCP will be disabled.\n");
+    EXPECT_EQ(on.out,
+              sled ? "The FCP feature is enabled.\n" : "The FCP feature is enabled and DHCP will be disabled.\n");
     EXPECT_EQ(cfg("ZHC_FCP_feature_enable"), "1");
     EXPECT_EQ(cfg("ZHC_FCP_factory_default"), "1");
     EXPECT_EQ(dhcp(), sled ? initial : "NETWORK_NIC_dhcp_enable=0");
@@ -84,7 +85,8 @@ TEST_P(EachFamily, FcpServiceEnableAndDisable) {
 
     auto off = run({"fcp", "-p", kCode, "disable"});
     EXPECT_EQ(off.status, VELMAR_OK);
-    EXPECT_EQ(off.out, sled ? "The FCP feature is disabled.\n" : "The FCP feature is disabled and DHCP will be enabled.\n");
+    EXPECT_EQ(off.out,
+              sled ? "The FCP feature is disabled.\n" : "The FCP feature is disabled and DHCP will be enabled.\n");
     EXPECT_EQ(cfg("ZHC_FCP_feature_enable"), "0");
     EXPECT_EQ(dhcp(), sled ? initial : "NETWORK_NIC_dhcp_enable=1");
     EXPECT_EQ(run({"fcp", "-p", kCode, "disable"}).out, "ERROR: FCP feature is already disabled.\n");
@@ -92,7 +94,7 @@ TEST_P(EachFamily, FcpServiceEnableAndDisable) {
 
 TEST_F(Chassis, FcpEnableResetsTheConfigurationKeepsFipsAndRestarts) {
     setCfg("ZHC_fips", "1");
-    setCfg("AD_enable", "1"); // a setting that differs from the defaults
+    setCfg("AD_enable", "1");                          // a setting that differs from the defaults
     auto r = run({"fcp", "enable"}, VELMAR_IF_REMOTE); // the remote interface asks nothing
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(r.out, "The FCP feature is enabled.The ZHC is about to restart in default configuration settings. "
@@ -116,10 +118,11 @@ TEST_F(Chassis, FcpEnableOnTheLocalShellAsksFirst) {
         VelmarStatus status;
         std::string out;
     };
-    for (const Case &c : {Case{"n", VELMAR_ERR_REFUSED_STATE, prompt + "ERROR: The FCP enable operation is cancelled.\n"},
-                          Case{"x", VELMAR_ERR_FAILED,
-                               prompt + "ERROR: The option shall be y or n. Please execute the command once again and "
-                                        "enter the proper option.\n"}}) {
+    for (const Case &c :
+         {Case{"n", VELMAR_ERR_REFUSED_STATE, prompt + "ERROR: The FCP enable operation is cancelled.\n"},
+          Case{"x", VELMAR_ERR_FAILED,
+               prompt + "ERROR: The option shall be y or n. Please execute the command once again and "
+                        "enter the proper option.\n"}}) {
         auto r = runProgram("velmar", {"fcp", "enable"}, {}, c.key);
         EXPECT_EQ(r.status, c.status) << c.key;
         EXPECT_EQ(r.out, c.out) << c.key;
@@ -142,7 +145,8 @@ TEST_F(Chassis, FcpEnableRefusals) {
     ASSERT_TRUE(sim::setFact("flash", "/var/cfgmtd/cfgdeltas.txt", "full", "1"));
     auto full = run({"fcp", "enable"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(full.status, VELMAR_ERR_FAILED);
-    EXPECT_EQ(full.out, "ERROR: Unable to perform requested operation.\nClear the logs (SEL, zullog/chassis log) and retry\n");
+    EXPECT_EQ(full.out,
+              "ERROR: Unable to perform requested operation.\nClear the logs (SEL, zullog/chassis log) and retry\n");
 
     ASSERT_TRUE(sim::setFact("flash", "/var/cfgmtd/cfgdeltas.txt", "full", "0"));
     sim::setFault("ZHC.ResetCfg", 0x2E05, 1);

@@ -47,10 +47,8 @@ struct Section {
 std::vector<Section> sections(const std::vector<std::string> &ls) {
     std::vector<Section> out;
     for (const std::string &l : ls) {
-        if (!l.empty() && l.front() == '[' && l.back() == ']')
-            out.push_back({l.substr(1, l.size() - 2), {}});
-        else if (!out.empty())
-            out.back().body.push_back(l);
+        if (!l.empty() && l.front() == '[' && l.back() == ']') out.push_back({l.substr(1, l.size() - 2), {}});
+        else if (!out.empty()) out.back().body.push_back(l);
     }
     return out;
 }
@@ -81,7 +79,7 @@ TEST_P(Export, EveryVisibleGroupInMappingOrder) {
     for (const ConfigObjectEntry *o = velmarConfigMappingTable; o->groupName; ++o)
         if ((expectedGroups.empty() || expectedGroups.back() != o->groupName) &&
             VelmarConfigFindVisibleGroup(velmarConfigGroupTable, o->groupName) &&
-            std::string(o->groupName) != "cfgLDAPRoleGroup")  // no role group is in use
+            std::string(o->groupName) != "cfgLDAPRoleGroup") // no role group is in use
             expectedGroups.push_back(o->groupName);
     std::vector<std::string> got;
     for (const Section &s : secs)
@@ -92,7 +90,7 @@ TEST_P(Export, EveryVisibleGroupInMappingOrder) {
     for (const Section &s : secs) {
         ++count[s.group];
         ASSERT_FALSE(s.body.empty()) << s.group;
-        EXPECT_EQ(s.body.back(), "") << s.group;  // each section ends with an empty line
+        EXPECT_EQ(s.body.back(), "") << s.group; // each section ends with an empty line
         const ConfigGroupEntry *g = VelmarConfigFindGroupRow(velmarConfigGroupTable, s.group.c_str());
         ASSERT_NE(g, nullptr);
         if (g->indexObjectName) {
@@ -126,7 +124,7 @@ TEST_P(Export, EveryVisibleGroupInMappingOrder) {
         for (const Section &s : secs)
             if (s.group == "cfgServerInfo") idx.insert(s.body.front());
         EXPECT_EQ(idx, (std::set<std::string>{"# cfgServerInfoIndex=1", "# cfgServerInfoIndex=2a",
-                                               "# cfgServerInfoIndex=2b", "# cfgServerInfoIndex=3"}));
+                                              "# cfgServerInfoIndex=2b", "# cfgServerInfoIndex=3"}));
     }
     // The same group shown with -g has the FIPS object.
     EXPECT_NE(run({"getconfig", "-g", "cfgZulTuning"}).out.find("cfgZulTuneFipsModeEnable="), std::string::npos);
@@ -155,7 +153,8 @@ TEST_P(Export, LocalFileHoldsTheSameSections) {
     vtest::StdoutCapture cap;
     cap.start();
     VelmarSetOutputContext(0);
-    VelmarStatus s = VelmarGetconfigToFile(velmarConfigGroupTable, velmarConfigMappingTable, "/tmp/chassis.cfg", nullptr);
+    VelmarStatus s =
+        VelmarGetconfigToFile(velmarConfigGroupTable, velmarConfigMappingTable, "/tmp/chassis.cfg", nullptr);
     VelmarSetOutputContext(VELMAR_IF_FIRMWARE);
     const std::string printed = cap.stop();
     EXPECT_EQ(s, VELMAR_OK);

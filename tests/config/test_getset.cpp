@@ -53,7 +53,8 @@ TEST_F(StorageGetSet, EventFilterExportWithoutTypeIsNoForm) {
 }
 
 TEST_F(GetSet, XmlStatusForm) {
-    for (std::vector<std::string> words : {std::vector<std::string>{"get", "xmlstatus"}, {"get", "xmlstatus", "12", "-V"}}) {
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{"get", "xmlstatus"}, {"get", "xmlstatus", "12", "-V"}}) {
         auto r = remote(words);
         EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX);
     }
@@ -77,14 +78,20 @@ TEST_F(GetSet, AttributeDescriptors) {
         VelmarStatus status;
         std::string out;
     } cases[] = {
-        {{"set", "A", "1"}, VELMAR_ERR_SYNTAX, "ERROR: ZUL0909 : Invalid subcommand syntax. Specify the object name.\n"},
-        {{"set", ".", "1"}, VELMAR_ERR_SYNTAX, "ERROR: ZUL0910 : Invalid subcommand syntax: Specify group and object name.\n"},
+        {{"set", "A", "1"},
+         VELMAR_ERR_SYNTAX,
+         "ERROR: ZUL0909 : Invalid subcommand syntax. Specify the object name.\n"},
+        {{"set", ".", "1"},
+         VELMAR_ERR_SYNTAX,
+         "ERROR: ZUL0910 : Invalid subcommand syntax: Specify group and object name.\n"},
         {{"set", "A.B.0.C", "1"}, VELMAR_ERR_SYNTAX, "ERROR: Invalid index value\n"},
         {{"set", "A.B"}, VELMAR_ERR_SYNTAX, kZul917},
         {{"set", "A.B.C", "1", "2"}, VELMAR_ERR_SYNTAX, "ERROR: Invalid syntax. Too many options specified.\n"},
         {{"set", "A.B.1.C", "1", "2"}, VELMAR_ERR_SYNTAX, kInvalidFqdd},
         {{"set", "A.B.1.2.3.C", "1"}, VELMAR_ERR_SYNTAX, ""},
-        {{"set", "-c", "A.B.C", "1"}, VELMAR_ERR_SYNTAX, "ERROR: ZUL0909 : Invalid subcommand syntax. Specify the object name.\n"},
+        {{"set", "-c", "A.B.C", "1"},
+         VELMAR_ERR_SYNTAX,
+         "ERROR: ZUL0909 : Invalid subcommand syntax. Specify the object name.\n"},
         {{"set", "A.B.C", "1", "-c"}, VELMAR_ERR_SYNTAX, kZul917},
         {{"set", "kyvra.Users.1.Name", "x"}, VELMAR_ERR_INVALID_GROUP, kInvalidFqdd},
         {{"set", "System.Power.Supply.1.Name", "-5"}, VELMAR_ERR_INVALID_GROUP, kInvalidFqdd},
@@ -185,7 +192,8 @@ TEST_F(GetSet, FileNameRules) {
     EXPECT_EQ(VelmarIsFileXmlType("a.txt"), VELMAR_ERR_FAILED);
     auto txt = run({"get", "-f", "cfg.txt", "-t", "xml", "-l", "10.0.0.9:/share"});
     EXPECT_EQ(txt.status, VELMAR_ERR_FAILED);
-    EXPECT_EQ(txt.out, "ERROR: Incorrect file type specified. Make sure to specify xml as extension of the filename.\n");
+    EXPECT_EQ(txt.out,
+              "ERROR: Incorrect file type specified. Make sure to specify xml as extension of the filename.\n");
     EXPECT_EQ(run({"get", "-f", ".xml", "-t", "xml", "-l", "10.0.0.9:/share"}).out,
               "ERROR: Filename missing. Specify filename with .xml extension.\n");
     auto longName = run({"get", "-f", std::string(65, 'n') + ".xml", "-t", "xml", "-l", "10.0.0.9:/share"});
@@ -207,7 +215,8 @@ TEST_F(GetSet, ServerProfileLifecycle) {
     sim::advanceClock(5000);
     EXPECT_EQ(run({"get", "-m", "server-1", "-s"}).out, "Server profile export operation has completed.\n");
     auto list = run({"get", "list", "serverprofiles", "-l", "extended"});
-    EXPECT_NE(list.out.find("2        Extended Storage     web.xml                          web tier\n"), std::string::npos)
+    EXPECT_NE(list.out.find("2        Extended Storage     web.xml                          web tier\n"),
+              std::string::npos)
         << list.out;
 
     EXPECT_EQ(run({"set", "-f", "web.xml", "-t", "xml", "-l", "extended", "-m", "server-3", "--assign"}).out,

@@ -10,9 +10,9 @@ using vtest::Chassis;
 
 namespace {
 
-constexpr const char *kSecurityCommands[] = {"closessn",  "getssninfo",  "fcp",         "krbkeytabupload",
-                                             "sshpkauth", "sslcertdownload", "sslcertupload", "sslcertview",
-                                             "sslcsrgen", "sslresetcfg", "sslsshresetcfg", "testfeature"};
+constexpr const char *kSecurityCommands[] = {
+    "closessn",      "getssninfo",  "fcp",       "krbkeytabupload", "sshpkauth",      "sslcertdownload",
+    "sslcertupload", "sslcertview", "sslcsrgen", "sslresetcfg",     "sslsshresetcfg", "testfeature"};
 
 const VelmarCommandEntry *row(const char *name) {
     for (const VelmarCommandEntry *e = velmarCommandTable; e->name != nullptr; ++e)
@@ -47,20 +47,24 @@ TEST_F(Chassis, ClosessnAndFcpHelpTexts) {
     EXPECT_EQ(run({"help", "closessn"}).out,
               "\nclosessn -- close a session\n\nUsage:\n\nvelmar closessn -a\nvelmar closessn -i <session_ID>\n"
               "velmar closessn -u <username>\n\nNOTE: Session executing this command can not be closed.\n\n" +
-                  rule + "\n\nValid Options:\n\n-a : all sessions are closed\n-i : <session_ID> : ID of session to close\n"
-                         "-u : <username> : username of session(s) to close\n\n" +
-                  rule + "\n\nUsage Examples:\n\n- Close session 1234.\n  velmar closessn -i 1234\n\n"
-                         "- Close all sessions for user root.\n  velmar closessn -u root\n\n- Close all sessions.\n"
-                         "  velmar closessn -a\n\n");
+                  rule +
+                  "\n\nValid Options:\n\n-a : all sessions are closed\n-i : <session_ID> : ID of session to close\n"
+                  "-u : <username> : username of session(s) to close\n\n" +
+                  rule +
+                  "\n\nUsage Examples:\n\n- Close session 1234.\n  velmar closessn -i 1234\n\n"
+                  "- Close all sessions for user root.\n  velmar closessn -u root\n\n- Close all sessions.\n"
+                  "  velmar closessn -a\n\n");
     EXPECT_EQ(run({"help", "fcp"}).out,
               "\nfcp -- Force change password commands\n\nUsage:\n\nvelmar fcp <enable/getstatus>\n\n\n" + rule +
                   "\n\nValid Options:\nenable            : To enable force password change feature.\n"
                   "getstatus         : To view the current status of force change password feature.\n\n" +
-                  rule + "\n\n- To enable force change password feature:\n  velmar fcp enable\n"
-                         "- To view the current status of force change password feature:\n  velmar fcp getstatus\n" +
-                  rule78 + "\n\nNOTE: For fcp getstatus, the returned values and their meaning is as follows:\n"
-                           "      0                 : FCP Feature has been disabled on ZHC.\n"
-                           "      1                 : FCP Feature has been enabled on ZHC.\n" +
+                  rule +
+                  "\n\n- To enable force change password feature:\n  velmar fcp enable\n"
+                  "- To view the current status of force change password feature:\n  velmar fcp getstatus\n" +
+                  rule78 +
+                  "\n\nNOTE: For fcp getstatus, the returned values and their meaning is as follows:\n"
+                  "      0                 : FCP Feature has been disabled on ZHC.\n"
+                  "      1                 : FCP Feature has been enabled on ZHC.\n" +
                   rule78 + "\n\n");
 }
 

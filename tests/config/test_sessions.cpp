@@ -55,10 +55,12 @@ TEST_F(Chassis, GetssninfoWidensForRemoteSessionsAndLongNamesAlsoWhenFiltering) 
     auto r = run({"getssninfo", "-u", "root"});
     EXPECT_EQ(r.status, VELMAR_OK);
     // Type 14 wide (a remote session exists), User 9 ("operator" + 1), IP 20 (the IPv6 address + 1).
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "SSNID Type          User     IP Address          Login Date/Time    ");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "SSNID Type          User     IP Address          Login Date/Time    ");
     EXPECT_EQ(r.out.find("operator"), std::string::npos);
     auto op = run({"getssninfo", "-u", "operator", "-A"});
-    EXPECT_EQ(op.out, "\\" + shownId(sid) + " \\Remote Velmar \\operator \\2001:db8::1234:5678 \\01/01/1970 00:00:00\n");
+    EXPECT_EQ(op.out,
+              "\\" + shownId(sid) + " \\Remote Velmar \\operator \\2001:db8::1234:5678 \\01/01/1970 00:00:00\n");
 }
 
 TEST_F(Chassis, GetssninfoErrors) {
@@ -83,14 +85,17 @@ TEST_F(Chassis, GetssninfoErrors) {
     EXPECT_EQ(broken.out, "ERROR: Unable to perform requested operation.\n");
     EXPECT_EQ(run({"getssninfo", "-u", "root"}).status, VELMAR_ERR_FAILED);
     bool logged = false;
-    for (const auto &e : sim::journalEntries("syslog")) logged = logged || e.text == "velmar getssninfo failed, STATUS = 0x2E05";
+    for (const auto &e : sim::journalEntries("syslog"))
+        logged = logged || e.text == "velmar getssninfo failed, STATUS = 0x2E05";
     EXPECT_TRUE(logged);
 }
 
 TEST_F(Chassis, ClosessnSyntaxAndRights) {
-    for (const std::vector<std::string> &words : std::vector<std::vector<std::string>>{
-             {"closessn"}, {"closessn", "-a", "-u", "root"}, {"closessn", "-u", "*"}, {"closessn", "-a", "-i", "1"},
-             {"closessn", "-q"}}) {
+    for (const std::vector<std::string> &words : std::vector<std::vector<std::string>>{{"closessn"},
+                                                                                       {"closessn", "-a", "-u", "root"},
+                                                                                       {"closessn", "-u", "*"},
+                                                                                       {"closessn", "-a", "-i", "1"},
+                                                                                       {"closessn", "-q"}}) {
         auto r = run(words);
         EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX) << words.size();
         EXPECT_EQ(r.out, "ERROR: The syntax of the command specified is not correct.\n");

@@ -67,12 +67,15 @@ TEST_F(SshKeys, ArgumentRules) {
              {{"-v", "-i", "SVCACCT", "-k", "1"}, VELMAR_ERR_SYNTAX, indexError},
              {{"-v", "-i", "svcacct", "-k", "x"}, VELMAR_ERR_SYNTAX, std::string(kIndex) + "\n"},
              {{"-v", "-i", "svcacct", "-k", "2a"}, VELMAR_ERR_SYNTAX, std::string(kIndex) + "\n"},
-             {{"-i", "svcacct", "-k", "1", "-p", "0x1"}, VELMAR_ERR_SYNTAX,
+             {{"-i", "svcacct", "-k", "1", "-p", "0x1"},
+              VELMAR_ERR_SYNTAX,
               "ERROR: Invalid syntax. Missing key text or key file option.\n"},
-             {{"-i", "svcacct", "-k", "1", "-p", "high"}, VELMAR_ERR_SYNTAX,
+             {{"-i", "svcacct", "-k", "1", "-p", "high"},
+              VELMAR_ERR_SYNTAX,
               "ERROR: Invalid syntax. Privilege level incorrectly specified.\n"
               "ERROR: Invalid syntax. Missing key text or key file option.\n"},
-             {{"-i", "svcacct", "-k", "1", "-f", "id.pub"}, VELMAR_ERR_NOT_SUPPORTED,
+             {{"-i", "svcacct", "-k", "1", "-f", "id.pub"},
+              VELMAR_ERR_NOT_SUPPORTED,
               "ERROR: The specified option is not supported with the interface being used. It is only supported on "
               "the remote interface(s).\n"},
          }) {
@@ -133,12 +136,12 @@ TEST_F(SshKeys, CorruptKeysAreRefusedAndChangeNothing) {
     const std::string dssNamed = be32(7) + "ssh-dss" + blob.substr(11);
     const std::string thirdField = blob + be32(1) + "x";
     const std::vector<std::string> corrupt = {
-        key_.substr(0, key_.rfind(' ')),                                   // nothing after the blob
-        withBlob(key_, blobOf(key_).substr(0, blobOf(key_).size() - 4)),    // cut short: length and data disagree
-        withBlob(key_, "!!!!" + blobOf(key_).substr(4)),                    // not Base64
-        withBlob(key_, vtest::base64(dssNamed)),                            // inner name differs from the type word
-        withBlob(key_, vtest::base64(thirdField)),                          // a third field for ssh-rsa
-        withBlob(key_, vtest::base64(blob + "z")),                          // a byte left over
+        key_.substr(0, key_.rfind(' ')),                                 // nothing after the blob
+        withBlob(key_, blobOf(key_).substr(0, blobOf(key_).size() - 4)), // cut short: length and data disagree
+        withBlob(key_, "!!!!" + blobOf(key_).substr(4)),                 // not Base64
+        withBlob(key_, vtest::base64(dssNamed)),                         // inner name differs from the type word
+        withBlob(key_, vtest::base64(thirdField)),                       // a third field for ssh-rsa
+        withBlob(key_, vtest::base64(blob + "z")),                       // a byte left over
         "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIGN1Ym9pZGVhbGx5c2hvcnRrZXl0ZXh0Zm9yYQ comment",
     };
     for (const std::string &text : corrupt) {
@@ -223,9 +226,11 @@ TEST_F(SshKeys, KeyFilesOfTheRemoteHost) {
     std::ofstream(lineFile) << key_ << "\n";
     const std::vector<std::string> env = {"VELMAR_PASSWORD=zhc-admin"};
 
-    auto a = runProgram("velmar-remote", {"-u", "root", "sshpkauth", "-i", "svcacct", "-k", "1", "-p", "0x1", "-f", rfcFile}, env);
+    auto a = runProgram("velmar-remote",
+                        {"-u", "root", "sshpkauth", "-i", "svcacct", "-k", "1", "-p", "0x1", "-f", rfcFile}, env);
     EXPECT_EQ(a.status, VELMAR_OK) << a.out;
-    auto b = runProgram("velmar-remote", {"-u", "root", "sshpkauth", "-i", "svcacct", "-k", "2", "-p", "0x1", "-f", lineFile}, env);
+    auto b = runProgram("velmar-remote",
+                        {"-u", "root", "sshpkauth", "-i", "svcacct", "-k", "2", "-p", "0x1", "-f", lineFile}, env);
     EXPECT_EQ(b.status, VELMAR_OK) << b.out;
     EXPECT_EQ(controllerFileText(kKeyFile), "ssh-rsa " + blob + " rsa-key-20261227\n" + key_ + "\n");
     EXPECT_FALSE(controllerFileExists("/fwupd/authorized_keys"));

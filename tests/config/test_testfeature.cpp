@@ -37,11 +37,10 @@ TEST_F(Directory, FeatureSelection) {
         std::vector<std::string> words;
         std::string out;
     };
-    for (const Case &c : std::vector<Case>{
-             {{"-f"}, "ERROR: The syntax of the command specified is not correct.\n"},
-             {{"-u", "x"}, "ERROR: Feature name not entered\n"},
-             {{"-f", "ADK"}, "ERROR: Unknown feature\n"},
-             {{"-f", "LDAPS"}, "ERROR: Unknown feature\n"}}) {
+    for (const Case &c : std::vector<Case>{{{"-f"}, "ERROR: The syntax of the command specified is not correct.\n"},
+                                           {{"-u", "x"}, "ERROR: Feature name not entered\n"},
+                                           {{"-f", "ADK"}, "ERROR: Unknown feature\n"},
+                                           {{"-f", "LDAPS"}, "ERROR: Unknown feature\n"}}) {
         auto r = run(tf(c.words));
         EXPECT_EQ(r.status, VELMAR_ERR_FAILED);
         EXPECT_EQ(r.out, c.out);
@@ -82,7 +81,8 @@ TEST_F(Directory, AdSimpleAuthentication) {
     EXPECT_EQ(noAt.out, "[check]: (syntax) Verify command syntax: FAILED\n"
                         "ERROR - (syntax) User name not in format user_name@domain_name\nTest Failed\n");
     auto noPassword = run(tf({"-f", "AD", "-u", "alice@corp.example", "-d", "0x40"}));
-    EXPECT_EQ(noPassword.out, "[check]: (syntax) Verify command syntax: FAILED\nERROR - (syntax) Must enter password\nTest Failed\n");
+    EXPECT_EQ(noPassword.out,
+              "[check]: (syntax) Verify command syntax: FAILED\nERROR - (syntax) Must enter password\nTest Failed\n");
 }
 
 TEST_F(Directory, AdDebugSelection) {
@@ -95,7 +95,8 @@ TEST_F(Directory, AdDebugSelection) {
                           "[check]: (ldap) Bind to domain controller as user: PASSED\n"
                           "User alice@corp.example authenticated with privileges 0x000001ff\nTest Passed\n");
     auto tooHigh = run(tf({"-f", "AD", "-u", "alice@corp.example", "-p", "alice-dir-secret", "-d", "0x1ff"}));
-    EXPECT_NE(tooHigh.out.find("WARN - (syntax) Debug level > 255 -- using default setting (0xd8)\n"), std::string::npos);
+    EXPECT_NE(tooHigh.out.find("WARN - (syntax) Debug level > 255 -- using default setting (0xd8)\n"),
+              std::string::npos);
 
     auto remote = run(tf({"-f", "AD", "-u", "alice@corp.example", "-p", "x", "-d", "0xff"}), VELMAR_IF_REMOTE);
     EXPECT_EQ(remote.status, VELMAR_ERR_NOT_SUPPORTED);

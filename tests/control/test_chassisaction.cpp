@@ -91,7 +91,7 @@ TEST_P(Chassisaction, ChassisPowerMovesThroughItsStatesAndRefusesASecondAction) 
     EXPECT_EQ(down.status, VELMAR_OK);
     EXPECT_EQ(down.out, "Module power operation successful\n");
     EXPECT_EQ(chassisState(), CHASSIS_POWER_STATE_POWERING_OFF);
-    EXPECT_EQ(AnyBladesPowered(), 1);  // the servers go down one after the other
+    EXPECT_EQ(AnyBladesPowered(), 1); // the servers go down one after the other
 
     auto again = run({"chassisaction", "powercycle"});
     EXPECT_EQ(again.status, 0x5515u);
@@ -104,7 +104,7 @@ TEST_P(Chassisaction, ChassisPowerMovesThroughItsStatesAndRefusesASecondAction) 
     ASSERT_EQ(GetProperty("SYSTEM", "PowerMgmtInfo", sizeof list, list), 0u);
     char state[16] = {};
     ASSERT_EQ(parseValueFromList(list, "chassisPowerState", state, sizeof state), 0);
-    EXPECT_STREQ(state, "1");  // the reports read the same state
+    EXPECT_STREQ(state, "1"); // the reports read the same state
     auto off = run({"chassisaction", "nongraceshutdown"});
     EXPECT_EQ(off.status, 0x5510u);
     EXPECT_EQ(off.out, "ERROR: The module is already powered OFF.\n");
@@ -115,7 +115,7 @@ TEST_P(Chassisaction, ChassisPowerMovesThroughItsStatesAndRefusesASecondAction) 
     EXPECT_LE(rising, 5u);
     sim::advanceClock(10 * 60 * 1000);
     EXPECT_EQ(chassisState(), CHASSIS_POWER_STATE_ON);
-    EXPECT_EQ(AnyBladesPowered(), 1);  // the servers that went down with the chassis came back
+    EXPECT_EQ(AnyBladesPowered(), 1); // the servers that went down with the chassis came back
 
     EXPECT_EQ(run({"chassisaction", "reset"}).status, VELMAR_OK);
     auto reset = run({"chassisaction", "reset"});
@@ -189,7 +189,7 @@ TEST_P(Chassisaction, RemoteChassisActionIsFinishedByTheChildUnderTheSpecialSess
     EXPECT_EQ(events.back().text, "chassis powerdown");
     EXPECT_EQ(events.back().detail, "sid " + std::to_string(ssn_special_sid()));
     EXPECT_EQ(chassisState(), CHASSIS_POWER_STATE_POWERING_OFF);
-    EXPECT_EQ(VelmarGetSidValue(), sid_);  // the parent keeps the caller's session
+    EXPECT_EQ(VelmarGetSidValue(), sid_); // the parent keeps the caller's session
 
     // With --ci the action is performed within the call and its result reported.
     auto ci = run({"chassisaction", "--ci", "powerdown"}, VELMAR_IF_REMOTE);
@@ -200,8 +200,7 @@ TEST_P(Chassisaction, RemoteChassisActionIsFinishedByTheChildUnderTheSpecialSess
 TEST_P(Chassisaction, RemoteHostAnswersAtOnceAndItsChildFinishesTheAction) {
     // The host exits without waiting for its child; this process adopts the child and reaps it.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    auto r = runProgram("velmar-remote", {"-u", "root", "chassisaction", "powercycle"},
-                        {"VELMAR_PASSWORD=zhc-admin"});
+    auto r = runProgram("velmar-remote", {"-u", "root", "chassisaction", "powercycle"}, {"VELMAR_PASSWORD=zhc-admin"});
     EXPECT_EQ(r.status, VELMAR_ERR_FAILED);
     EXPECT_EQ(r.out, "The specified chassis action initiated. Please wait for up to a few minutes and check the "
                      "status after some time. \r\n");
@@ -220,7 +219,7 @@ TEST_P(Chassisaction, RemoteSwitchCycleIsRefusedBeforeAnyChildWhileTheChassisIsO
     EXPECT_EQ(r.status, VELMAR_ERR_REFUSED_STATE);
     EXPECT_EQ(r.out, "ERROR: Unable to perform requested operation.\n");
     int status = 0;
-    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);  // no child was created
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1); // no child was created
     // On the firmware interface the I/O module service answers itself.
     auto local = run({"chassisaction", "-m", "switch-1", "powercycle"});
     EXPECT_EQ(local.status, 0x5215u);
@@ -254,10 +253,13 @@ TEST_P(Chassisaction, ChassisactionHelpFollowsTheFamily) {
     const std::string switches = family_ == "blade" ? "1 to 6" : family_ == "storage" ? "1 to 2" : "1";
     const std::string expected =
         "\nchassisaction -- execute power-up/down/cycle or reset operation\n\nUsage:\n\n"
-        "velmar chassisaction [-m <module>] <action>\n\n" + rule + "\n\nValid Options:\n\n"
+        "velmar chassisaction [-m <module>] <action>\n\n" +
+        rule +
+        "\n\nValid Options:\n\n"
         "-m : <module> : must be one of the following values:\n"
         "     chassis  : default state if -m is not specified\n"
-        "     switch-<n> : where n = " + switches + "\n" + (blade ? "     kvm\n" : "") +
+        "     switch-<n> : where n = " +
+        switches + "\n" + (blade ? "     kvm\n" : "") +
         "\n<action> : must be one of the following values:\n"
         "     powerdown        : powers down the module\n"
         "     powerup          : powers up the module\n"
@@ -266,7 +268,8 @@ TEST_P(Chassisaction, ChassisactionHelpFollowsTheFamily) {
         "     reset            : hard reset of the module\n" +
         (blade ? "     NOTE : For <module = kvm, switch> : valid actions are powercycle and reset\n"
                : "     NOTE : For <module = switch> : valid actions are powercycle and reset\n") +
-        "\n" + rule + "\n\nUsage Examples:\n\n"
+        "\n" + rule +
+        "\n\nUsage Examples:\n\n"
         "- Reset switch-2\n  velmar chassisaction -m switch-2 reset\n\n"
         "- Power cycle switch-1\n  velmar chassisaction -m switch-1 powercycle\n\n"
         "- Non graceful shutdown of the chassis\n  velmar chassisaction -m chassis nongraceshutdown\n\n";

@@ -76,7 +76,7 @@ TEST_F(Chassis, ChangeoverPermissionValues) {
     EXPECT_EQ(run({"zhcchangeover", "--state"}).out, "ZHC change over is 0.\n");
     auto on = run({"zhcchangeover", "-e", "01"});
     EXPECT_EQ(on.status, VELMAR_OK);
-    EXPECT_EQ(cfg("ZHC_ChangeOverAllowed"), "01");  // the text as typed
+    EXPECT_EQ(cfg("ZHC_ChangeOverAllowed"), "01"); // the text as typed
     EXPECT_EQ(run({"zhcchangeover", "-e", "1"}).out, "ZHC change over is enabled.\n");
 
     loginAs("operator");
@@ -84,7 +84,7 @@ TEST_F(Chassis, ChangeoverPermissionValues) {
     EXPECT_EQ(refused.status, VELMAR_ERR_PRIVILEGE);
     EXPECT_EQ(refused.out, kPrivilege);
     EXPECT_EQ(cfg("ZHC_ChangeOverAllowed"), "1");
-    EXPECT_EQ(run({"zhcchangeover", "--state"}).out, "ZHC change over is 1.\n");  // reading needs no right
+    EXPECT_EQ(run({"zhcchangeover", "--state"}).out, "ZHC change over is 1.\n"); // reading needs no right
 }
 
 TEST_F(Chassis, FailoverSwapsTheControllersAndIsRefusedWhereItCannotHappen) {
@@ -141,10 +141,13 @@ TEST_F(Chassis, ChangeoverHelp) {
 // ------------------------------------------------------------------------------------------ zulreset
 
 TEST_F(Chassis, ZulresetOptionErrorsRestartNothing) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"zulreset", "-f"}, {"zulreset", "-p", "-m", "server-1"}, {"zulreset", "-p", "hard"},
-        {"zulreset", "hard", "-m", "server-1"}, {"zulreset", "-x"}, {"zulreset", "-m", "server-99"},
-        {"zulreset", "-m", "server-1x"}};
+    const std::vector<std::vector<std::string>> cases = {{"zulreset", "-f"},
+                                                         {"zulreset", "-p", "-m", "server-1"},
+                                                         {"zulreset", "-p", "hard"},
+                                                         {"zulreset", "hard", "-m", "server-1"},
+                                                         {"zulreset", "-x"},
+                                                         {"zulreset", "-m", "server-99"},
+                                                         {"zulreset", "-m", "server-1x"}};
     for (const auto &words : cases) {
         auto r = run(words);
         EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX) << words[1];
@@ -235,7 +238,7 @@ TEST_F(SledControllers, ZulresetOfASledResetsEachNode) {
     EXPECT_EQ(forced.out, "All nodes Kyvra in sled are going to reset!!\n"
                           "ZUL reset operation initiated successfully for sled-2.\n"
                           "It may take up to a minute for the ZUL(s) to come back online again.\n");
-    EXPECT_EQ(events("kyvra").size(), 6u);  // one forced request per node, each naming the sled
+    EXPECT_EQ(events("kyvra").size(), 6u); // one forced request per node, each naming the sled
     EXPECT_EQ(events("kyvra").back(), "kyvra reset 2");
     auto letter = run({"zulreset", "-m", "sled-2a"});
     EXPECT_EQ(letter.status, VELMAR_ERR_SYNTAX);
@@ -263,31 +266,35 @@ TEST_F(SledControllers, ZulresetOfASledReportsARefusalOnceAndSkipsTheOtherNodes)
 TEST_F(SledControllers, ZulresetHelpOnTheSledChassis) {
     const std::string rule(79, '-');
     auto r = run({"help", "zulreset"});
-    EXPECT_EQ(r.out, "\nzulreset -- perform a ZHC or ZUL reset operation\n\nUsage:\n\n"
-                     "velmar zulreset [-m <module> [-f]]\n\n" + rule + "\n\nValid Options:\n\n"
-                     "-m : <module> : must be one of the following values:\n"
-                     "     server-<n> : where n = 1 to 4\n"
-                     "     server-<nx>: where n = 1 to 4; x = a to d (lower case)\n"
-                     "                  NOTE: n = 2 and 4 are valid for multi node sleds only\n"
-                     "     sled-n     : where n = 1 to 4\n\n"
-                     "     NOTE : '-m sled-n' option is available only for multi-node servers.\n"
-                     "     NOTE : Multiple modules may be specified, i.e. -m <module 1> -m <module 2> etc.\n"
-                     "     NOTE : -f option can be used to force the reset. This is available with -m option only\n\n" +
-                     rule + "\n\nUsage Examples:\n\n"
-                     "- ZHC reset\n  velmar zulreset\n\n"
-                     "- Zulreset on server-1\n  velmar zulreset -m server-1\n\n"
-                     "- Zulreset on server-1 and server-3\n  velmar zulreset -m server-1 -m server-3\n\n"
-                     "- Zulreset on multi-node server\n  velmar zulreset -m sled-1\n\n"
-                     "- Force zulreset on multi-node server\n  velmar zulreset -m sled-1 -f\n\n");
+    EXPECT_EQ(r.out,
+              "\nzulreset -- perform a ZHC or ZUL reset operation\n\nUsage:\n\n"
+              "velmar zulreset [-m <module> [-f]]\n\n" +
+                  rule +
+                  "\n\nValid Options:\n\n"
+                  "-m : <module> : must be one of the following values:\n"
+                  "     server-<n> : where n = 1 to 4\n"
+                  "     server-<nx>: where n = 1 to 4; x = a to d (lower case)\n"
+                  "                  NOTE: n = 2 and 4 are valid for multi node sleds only\n"
+                  "     sled-n     : where n = 1 to 4\n\n"
+                  "     NOTE : '-m sled-n' option is available only for multi-node servers.\n"
+                  "     NOTE : Multiple modules may be specified, i.e. -m <module 1> -m <module 2> etc.\n"
+                  "     NOTE : -f option can be used to force the reset. This is available with -m option only\n\n" +
+                  rule +
+                  "\n\nUsage Examples:\n\n"
+                  "- ZHC reset\n  velmar zulreset\n\n"
+                  "- Zulreset on server-1\n  velmar zulreset -m server-1\n\n"
+                  "- Zulreset on server-1 and server-3\n  velmar zulreset -m server-1 -m server-3\n\n"
+                  "- Zulreset on multi-node server\n  velmar zulreset -m sled-1\n\n"
+                  "- Force zulreset on multi-node server\n  velmar zulreset -m sled-1 -f\n\n");
 }
 
 // ------------------------------------------------------------------------------------------ zulresetcfg
 
 TEST_F(Chassis, ZulresetcfgOptionErrors) {
     const std::vector<std::vector<std::string>> cases = {
-        {"zulresetcfg", "-m", "Chassis"},          {"zulresetcfg", "-m", "server-1", "-c", "ad"},
-        {"zulresetcfg", "-c", "nothing"},          {"zulresetcfg", "-m", "switch-1"},
-        {"zulresetcfg", "-m", "fan-1"},            {"zulresetcfg", "-m", "chassis", "-c", "ad", "-x", "y"}};
+        {"zulresetcfg", "-m", "Chassis"}, {"zulresetcfg", "-m", "server-1", "-c", "ad"},
+        {"zulresetcfg", "-c", "nothing"}, {"zulresetcfg", "-m", "switch-1"},
+        {"zulresetcfg", "-m", "fan-1"},   {"zulresetcfg", "-m", "chassis", "-c", "ad", "-x", "y"}};
     for (const auto &words : cases) {
         auto r = run(words);
         EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX) << words[2];
@@ -319,7 +326,8 @@ TEST_F(Chassis, FullConfigurationResetRestoresTheProfileAndRestarts) {
     auto pending = run({"zulresetcfg"});
     EXPECT_EQ(pending.status, VELMAR_OK);
     EXPECT_EQ(pending.out, "The request to restore factory default settings is still in progress.\n"
-                           "The configuration has initiated restoration to factory defaults.\n" + kZhcRestart);
+                           "The configuration has initiated restoration to factory defaults.\n" +
+                               kZhcRestart);
 }
 
 TEST_P(ControllerResets, ConfigurationResetNeedsSpaceForTheChanges) {
@@ -389,22 +397,25 @@ TEST_F(StorageControllers, ZulresetcfgHelpOnTheSharedStorageChassis) {
     const std::string rule(79, '-');
     auto r = run({"help", "zulresetcfg"});
     EXPECT_EQ(r.out, "\nzulresetcfg -- restore the ZHC configuration to factory defaults\n\nUsage:\n\n"
-                     "velmar zulresetcfg [-m <module>] [-c <feature>]\n\n" + rule + "\n\nValid Options:\n\n"
-                     "-m : <module> : must be one of the following values:\n"
-                     "     chassis  : default state if -m is not specified\n"
-                     "     server-<n> : where n = 1 to 4\n"
-                     "     switch-<n> : where n = 1\n\n"
-                     "-c : <feature> : must be one of the following values:\n"
-                     "     ad       : reset Active Directory and LDAP properties to default(default is disabled)\n"
-                     "     pcap     : reset Power Cap to default\n"
-                     "     qorf     : reset Qorf Address properties to default(default is disabled)\n"
-                     "     dpse     : reset Dynamic Power Supply Engagement to default(default is disabled)\n"
-                     "NOTE: -c option is valid with <module = chassis> only\n"
-                     "NOTE: If chassis is the target of zulresetcfg, the ZHC will reset after the operation\n\n" +
-                     rule + "\n\nUsage Examples:\n\n"
-                     "- Reset the configuration of server-1 to default\n  velmar zulresetcfg -m server-1\n\n"
-                     "- Reset the configuration of switch-1 to default\n  velmar zulresetcfg -m switch-1\n\n"
-                     "- Reset the Power Cap to default\n  velmar zulresetcfg -c pcap\n\n");
+                     "velmar zulresetcfg [-m <module>] [-c <feature>]\n\n" +
+                         rule +
+                         "\n\nValid Options:\n\n"
+                         "-m : <module> : must be one of the following values:\n"
+                         "     chassis  : default state if -m is not specified\n"
+                         "     server-<n> : where n = 1 to 4\n"
+                         "     switch-<n> : where n = 1\n\n"
+                         "-c : <feature> : must be one of the following values:\n"
+                         "     ad       : reset Active Directory and LDAP properties to default(default is disabled)\n"
+                         "     pcap     : reset Power Cap to default\n"
+                         "     qorf     : reset Qorf Address properties to default(default is disabled)\n"
+                         "     dpse     : reset Dynamic Power Supply Engagement to default(default is disabled)\n"
+                         "NOTE: -c option is valid with <module = chassis> only\n"
+                         "NOTE: If chassis is the target of zulresetcfg, the ZHC will reset after the operation\n\n" +
+                         rule +
+                         "\n\nUsage Examples:\n\n"
+                         "- Reset the configuration of server-1 to default\n  velmar zulresetcfg -m server-1\n\n"
+                         "- Reset the configuration of switch-1 to default\n  velmar zulresetcfg -m switch-1\n\n"
+                         "- Reset the Power Cap to default\n  velmar zulresetcfg -c pcap\n\n");
 }
 
 // ------------------------------------------------------------------------------------------ zulresetpcie
@@ -444,7 +455,7 @@ TEST_P(ControllerResets, MainPathsOnEveryFamily) {
         EXPECT_EQ(failover.status, VELMAR_ERR_NOT_SUPPORTED);
     } else {
         EXPECT_EQ(failover.status, VELMAR_OK);
-        EXPECT_EQ(run({"zhcchangeover"}).status, VELMAR_OK);  // and back
+        EXPECT_EQ(run({"zhcchangeover"}).status, VELMAR_OK); // and back
         EXPECT_EQ(GetActiveZHCSlotId(), 1);
         EXPECT_EQ(events("zhc failover").size(), 2u);
     }
@@ -457,8 +468,10 @@ TEST_P(ControllerResets, HandlersWithoutAnArgumentVectorRefuseAndTrace) {
         const char *name;
         VelmarStatus (*fn)(int, char **);
     };
-    const Handler handlers[] = {{"chassisaction", VelmarChassisaction}, {"serveraction", VelmarServeraction},
-                                {"zhcchangeover", VelmarZhcchangeover}, {"zulreset", VelmarZulreset},
+    const Handler handlers[] = {{"chassisaction", VelmarChassisaction},
+                                {"serveraction", VelmarServeraction},
+                                {"zhcchangeover", VelmarZhcchangeover},
+                                {"zulreset", VelmarZulreset},
                                 {"zulresetcfg", VelmarZulresetcfg}};
     for (const Handler &h : handlers) {
         const auto before = sim::journalEntries("trace");

@@ -60,15 +60,19 @@ TEST_F(NameWrites, SetslotnameChecksBeforeWriting) {
         {{"setslotname", "-h", "-1"}, VELMAR_ERR_SYNTAX, kSyntax},
         {{"setslotname", "-h", "1", "-i", "2"}, VELMAR_ERR_SYNTAX, kSyntax},
         {{"setslotname", "-h", "1", "extra"}, VELMAR_ERR_SYNTAX, kSyntax},
-        {{"setslotname", "-i", "0", "a"}, VELMAR_ERR_SYNTAX,
+        {{"setslotname", "-i", "0", "a"},
+         VELMAR_ERR_SYNTAX,
          "ERROR: Invalid index value. Only index values 1 - 16 are permitted.\n"},
-        {{"setslotname", "-i", "17", "a"}, VELMAR_ERR_SYNTAX,
+        {{"setslotname", "-i", "17", "a"},
+         VELMAR_ERR_SYNTAX,
          "ERROR: Invalid index value. Only index values 1 - 16 are permitted.\n"},
-        {{"setslotname", "-i", "65539", "a"}, VELMAR_ERR_SYNTAX,
+        {{"setslotname", "-i", "65539", "a"},
+         VELMAR_ERR_SYNTAX,
          "ERROR: Invalid index value. Only index values 1 - 16 are permitted.\n"},
         {{"setslotname", "-i", "1", "a&b" + name25}, VELMAR_ERR_FAILED, kInvalid},
         {{"setslotname", "-i", "1", "a\"b"}, VELMAR_ERR_FAILED, kInvalid},
-        {{"setslotname", "-i", "1", name25}, VELMAR_ERR_REFUSED_STATE,
+        {{"setslotname", "-i", "1", name25},
+         VELMAR_ERR_REFUSED_STATE,
          "The length of the value is invalid. Permitted length is less than 25.\n"},
         {{"setslotname", "-i", "1", ""}, VELMAR_ERR_FAILED, "ERROR: The slot name is empty.\n"},
         {{"setslotname", "-i", "1", "a,b"}, VELMAR_ERR_FAILED, "ERROR: The slot name is invalid.\n"},
@@ -116,7 +120,8 @@ TEST_F(NameWrites, SetchassisnameChecksAndWrites) {
         {{"setchassisname", "a", "b"}, VELMAR_ERR_SYNTAX, kSyntax},
         {{"setchassisname", ""}, VELMAR_ERR_FAILED, kInvalid},
         {{"setchassisname", "-n"}, VELMAR_ERR_FAILED, kInvalid},
-        {{"setchassisname", name65}, VELMAR_ERR_REFUSED_STATE,
+        {{"setchassisname", name65},
+         VELMAR_ERR_REFUSED_STATE,
          "The length of the value is invalid. Permitted length is less than 65.\n"},
     });
     EXPECT_EQ(cfg("CHASSIS_name"), "CHASSIS-BLADE-01");
@@ -210,12 +215,15 @@ TEST_F(NameWrites, Helps) {
     EXPECT_EQ(run({"help", "setchassisname"}).out, head + "velmar setchassisname <name>\n\n");
     EXPECT_EQ(run({"help", "setsysinfo"}).out,
               "\nsetsysinfo -- set the chassis name and chassis location\n\nUsage:\n\n"
-              "velmar setsysinfo -c chassisname|chassislocation <string>\n\n" + rule + "\n\nValid Options:\n\n"
-              "-c : must be chassisname or chassislocation.\n"
-              "<string> : Specifies the N-byte ASCII chassis name or location.\n\n\n" + rule +
-              "\n\nUsage Examples:\n\n"
-              "- Set the chassis name\n  velmar setsysinfo -c chassisname chassis01\n\n"
-              "- Set the chassis location\n  velmar setsysinfo -c chassislocation chassislocation2\n\n");
+              "velmar setsysinfo -c chassisname|chassislocation <string>\n\n" +
+                  rule +
+                  "\n\nValid Options:\n\n"
+                  "-c : must be chassisname or chassislocation.\n"
+                  "<string> : Specifies the N-byte ASCII chassis name or location.\n\n\n" +
+                  rule +
+                  "\n\nUsage Examples:\n\n"
+                  "- Set the chassis name\n  velmar setsysinfo -c chassisname chassis01\n\n"
+                  "- Set the chassis location\n  velmar setsysinfo -c chassislocation chassislocation2\n\n");
     const std::string slot = run({"help", "setslotname"}).out;
     EXPECT_NE(slot.find("-i : <slotNum> : where slotNum = 1 to 16\n"), std::string::npos);
     EXPECT_NE(slot.find("\n\n" + rule + "\n\n-h 2 displays Kyvra DNS Name\n"), std::string::npos);

@@ -14,9 +14,12 @@ protected:
     void SetUp() override {
         Chassis::SetUp();
         // The management interface: IPv4 192.168.0.120 on eth0, IPv6 with a current address.
-        for (auto [k, v] : {std::pair{"NETWORK_NIC_enable", "1"}, {"NETWORK_NIC_ipv4_enable", "1"},
-                            {"NETWORK_NIC_ipaddr", "192.168.0.120"}, {"NETWORK_NIC_netmask", "255.255.255.0"},
-                            {"NETWORK_NIC_gateway", "192.168.0.1"}, {"MACAddress", "00:1E:C9:5A:1B:2C"}})
+        for (auto [k, v] : {std::pair{"NETWORK_NIC_enable", "1"},
+                            {"NETWORK_NIC_ipv4_enable", "1"},
+                            {"NETWORK_NIC_ipaddr", "192.168.0.120"},
+                            {"NETWORK_NIC_netmask", "255.255.255.0"},
+                            {"NETWORK_NIC_gateway", "192.168.0.1"},
+                            {"MACAddress", "00:1E:C9:5A:1B:2C"}})
             sim::propSet("NIC", "NicCfgInfo", "", k, v);
         sim::propSet("NIC", "NicCfgIPV6Info", "", "NETWORK_NIC_IPV6_enable", "1");
         sim::propSet("NIC", "NicCfgIPV6Info", "", "StaticIPv6Address", "fd00::120");

@@ -155,9 +155,10 @@ TEST_F(Chassis, AllServersGoInPowerPriorityOrder) {
     EXPECT_EQ(down.status, VELMAR_OK);
     EXPECT_EQ(down.out, "Module(s) power operation successful\n");
     // Slots 1, 7, 10 have priority 1, slots 2, 5 priority 2, slots 3, 9 priority 3.
-    EXPECT_EQ(serverEvents(), (std::vector<std::string>{"server 1 powerdown", "server 7 powerdown", "server 10 powerdown",
-                                                        "server 2 powerdown", "server 5 powerdown", "server 3 powerdown",
-                                                        "server 9 powerdown"}));
+    EXPECT_EQ(serverEvents(),
+              (std::vector<std::string>{"server 1 powerdown", "server 7 powerdown", "server 10 powerdown",
+                                        "server 2 powerdown", "server 5 powerdown", "server 3 powerdown",
+                                        "server 9 powerdown"}));
     sim::advanceClock(60000);
     // Every server already off: nothing is sent, and no right is needed to find that out.
     loginAs("operator");
@@ -176,7 +177,7 @@ TEST_F(Chassis, AllServersGoOnAfterOneFails) {
     auto r = run({"serveraction", "-a", "graceshutdown"});
     EXPECT_EQ(r.status, VELMAR_ERR_FAILED);
     EXPECT_EQ(r.out, "ERROR: Unable to perform requested operation.\n");
-    EXPECT_EQ(serverEvents().size(), 6u);  // the first server failed, the other six were shut down
+    EXPECT_EQ(serverEvents().size(), 6u); // the first server failed, the other six were shut down
     bool logged = false;
     for (const auto &e : sim::journalEntries("syslog"))
         logged = logged || e.text == "velmar serveraction graceshutdown failed on server 1, STATUS = 0x5203";
@@ -259,8 +260,10 @@ TEST_P(Serveraction, HelpFollowsTheFamily) {
     const std::string slots = family_ == "blade" ? "16" : "4";
     std::string expected = "\nserveraction -- perform system power management operations\n\nUsage:\n\n"
                            "velmar serveraction -m <module> <action>\nvelmar serveraction -a <action>\n\n" +
-                           rule + "\n\nValid Options:\n\n-m : <module> : must be one of the following values:\n"
-                                  "     server-<n> : where n = 1 to " + slots + "\n";
+                           rule +
+                           "\n\nValid Options:\n\n-m : <module> : must be one of the following values:\n"
+                           "     server-<n> : where n = 1 to " +
+                           slots + "\n";
     if (family_ == "blade") expected += "     server-<nx>: where n = 1 to 8; x = a to d (lower case)\n";
     if (sled)
         expected += "     server-<nx>: where n = 1 to 4; x = a to d (lower case)\n"

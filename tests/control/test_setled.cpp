@@ -129,16 +129,20 @@ TEST_F(Chassis, SetledHelp) {
     EXPECT_EQ(r.status, VELMAR_OK);
     const std::string rule(79, '-');
     EXPECT_EQ(r.out, "\nsetled -- set state of the LEDs on a module\n\nUsage:\n\n"
-                     "velmar setled -m <module> -l <ledState>\n\n" + rule + "\n\nValid Options:\n\n"
-                     "-m : <module> : must be one of the following values:\n"
-                     "     chassis\n"
-                     "     server-<n> : where n = 1 to 16\n"
-                     "     server-<nx>: where n = 1 to 8; x = a to d (lower case)\n"
-                     "     switch-<n> : where n = 1 to 6\n"
-                     "     zhc-active\n"
-                     "<ledState> : 0 = No blinking, 1 = Blinking \n\n\n" + rule + "\n\nUsage Examples:\n\n"
-                     "- Set LED state on Chassis to Blink\n"
-                     "  velmar setled -m chassis -l 1\n\n"
-                     "- Set LED state on Server slot 1 to unblink\n"
-                     "  velmar setled -m server-1 -l 0\n\n");
+                     "velmar setled -m <module> -l <ledState>\n\n" +
+                         rule +
+                         "\n\nValid Options:\n\n"
+                         "-m : <module> : must be one of the following values:\n"
+                         "     chassis\n"
+                         "     server-<n> : where n = 1 to 16\n"
+                         "     server-<nx>: where n = 1 to 8; x = a to d (lower case)\n"
+                         "     switch-<n> : where n = 1 to 6\n"
+                         "     zhc-active\n"
+                         "<ledState> : 0 = No blinking, 1 = Blinking \n\n\n" +
+                         rule +
+                         "\n\nUsage Examples:\n\n"
+                         "- Set LED state on Chassis to Blink\n"
+                         "  velmar setled -m chassis -l 1\n\n"
+                         "- Set LED state on Server slot 1 to unblink\n"
+                         "  velmar setled -m server-1 -l 0\n\n");
 }

@@ -81,7 +81,7 @@ TEST_F(Setzultime, LocalTimeRunsTheDateAndClockProgramsAndNotifies) {
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(r.out, "The time was set successfully\n");
     EXPECT_EQ(programs(), (std::vector<std::string>{R"(["/bin/date","102415022007.30"])",
-                                                   R"(["/etc/init.d/hwclock.sh","reload"])"}));
+                                                    R"(["/etc/init.d/hwclock.sh","reload"])"}));
     EXPECT_EQ(notices(), 1);
     EXPECT_EQ(controllerTime(), "200710241502");
 }
@@ -92,10 +92,8 @@ TEST_F(Setzultime, OffsetCountsInWholeQuarterHours) {
         const char *dateArg;
     };
     const Case cases[] = {
-        {"20071024150230.000000-300", "102420022007.30"},
-        {"20071024150230.000000+060", "102414022007.30"},
-        {"20071024150230.000000+020", "102414472007.30"},
-        {"20071024150230.000000-007", "102415022007.30"},
+        {"20071024150230.000000-300", "102420022007.30"}, {"20071024150230.000000+060", "102414022007.30"},
+        {"20071024150230.000000+020", "102414472007.30"}, {"20071024150230.000000-007", "102415022007.30"},
         {"20071231233000.999999-060", "010100302008.00"},
     };
     for (const Case &c : cases) {
@@ -118,7 +116,8 @@ TEST_F(Setzultime, FieldChecksReportEveryBadField) {
                      "ERROR: The day of the month is invalid. The valid value is between 1 and 31.\n"
                      "ERROR: The hour is invalid. The valid value is between 0 and 23.\n"
                      "ERROR: The minutes value is invalid. The valid value is between 0 and 59.\n"
-                     "ERROR: The seconds value is invalid. The valid value is between 0 and 59.\n" + kFailed);
+                     "ERROR: The seconds value is invalid. The valid value is between 0 and 59.\n" +
+                         kFailed);
     EXPECT_TRUE(programs().empty());
     EXPECT_EQ(notices(), 0);
 }
@@ -171,11 +170,10 @@ TEST_F(Setzultime, ProgramFailuresAreReported) {
 
 TEST_F(Setzultime, OperatorMayListButNotChange) {
     loginAs("operator");
-    for (const std::vector<std::string> &words :
-         {std::vector<std::string>{"setzultime", "-l", "20071024150230"},
-          {"setzultime", "-d", "20071024150230.000000-300"},
-          {"setzultime", "-z", "US/Pacific"},
-          {"setzultime", "-z", "3"}}) {
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"setzultime", "-l", "20071024150230"},
+                                                  {"setzultime", "-d", "20071024150230.000000-300"},
+                                                  {"setzultime", "-z", "US/Pacific"},
+                                                  {"setzultime", "-z", "3"}}) {
         auto r = run(words);
         EXPECT_EQ(r.status, VELMAR_ERR_PRIVILEGE) << words.back();
         EXPECT_EQ(r.out, kPrivilege) << words.back();
@@ -196,12 +194,13 @@ TEST_F(Setzultime, HelpShowsTheThreeFormsAndExamples) {
     EXPECT_EQ(r.out.rfind("\nsetzultime -- set the time on the ZHC\n\nUsage:\n\n"
                           "velmar setzultime -d <YYYYMMDDhhmmss.mmmmmmsoff>\n"
                           "velmar setzultime -l <YYYYMMDDhhmmss>\n"
-                          "velmar setzultime -z ?|<timezone>|<timezone_prefix>*\n\n" + rule + "\n\nValid Options:\n\n",
+                          "velmar setzultime -z ?|<timezone>|<timezone_prefix>*\n\n" +
+                              rule + "\n\nValid Options:\n\n",
                           0),
               0u);
-    for (const char *line : {"     <YYYYMMDDhhmmss> is exactly as per the -d option.\n",
-                             "  velmar setzultime -l 20071024150230\n\n", "  velmar setzultime -z US/Pacific\n\n",
-                             "  velmar setzultime -z US*\n\n", "NOTES :\n"})
+    for (const char *line :
+         {"     <YYYYMMDDhhmmss> is exactly as per the -d option.\n", "  velmar setzultime -l 20071024150230\n\n",
+          "  velmar setzultime -z US/Pacific\n\n", "  velmar setzultime -z US*\n\n", "NOTES :\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 

@@ -62,9 +62,9 @@ TEST_F(Chassis, HelpListIsFramedByBlankLinesAndFollowsTheFamily) {
         EXPECT_NE(r.out.find(" help <subcommand> -- display usage summary for a subcommand\n"), std::string::npos);
         EXPECT_NE(r.out.find(" fwupdate        -- update the firmware on a ZHC, server, IOM inf or KVM\n"),
                   std::string::npos);
-        EXPECT_EQ(r.out.find(" raid "), std::string::npos);          // not on the blade enclosure
-        EXPECT_EQ(r.out.find(" factoryreset "), std::string::npos);  // hidden
-        EXPECT_EQ(r.out.find(" getpciecfg "), std::string::npos);    // unsupported here
+        EXPECT_EQ(r.out.find(" raid "), std::string::npos);         // not on the blade enclosure
+        EXPECT_EQ(r.out.find(" factoryreset "), std::string::npos); // hidden
+        EXPECT_EQ(r.out.find(" getpciecfg "), std::string::npos);   // unsupported here
     }
 }
 
@@ -124,8 +124,7 @@ TEST_F(Chassis, FamilyOutsideTheThreeListsEveryRowButFwupdate) {
         const std::string line = std::string(" ") + velmarCommandTable[i].name;
         if (std::strcmp(velmarCommandTable[i].name, "fwupdate") == 0)
             EXPECT_EQ(r.out.find(line + " "), std::string::npos);
-        else
-            EXPECT_NE(r.out.find(line), std::string::npos) << line;
+        else EXPECT_NE(r.out.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(rows, 112u);
 }
@@ -137,10 +136,14 @@ TEST(CommandTable, RowsAreOrderedAndFlagged) {
         uint32_t mask;
         uint32_t flags;
     };
-    const Row rows[] = {{0, "help", VELMAR_IF_ANY, 0},          {4, "arp", VELMAR_IF_ANY, 0},
-                        {8, "clrzullog", VELMAR_IF_ANY, 0x48},  {10, "zhcchangeover", VELMAR_IF_ANY, 0x40},
-                        {12, "connect", VELMAR_IF_FIRMWARE, 0}, {53, "krbkeytabupload", VELMAR_IF_REMOTE, 0},
-                        {61, "raid", VELMAR_IF_ANY, 0x41},      {101, "getchassislayout", VELMAR_IF_FIRMWARE, 0x9B},
+    const Row rows[] = {{0, "help", VELMAR_IF_ANY, 0},
+                        {4, "arp", VELMAR_IF_ANY, 0},
+                        {8, "clrzullog", VELMAR_IF_ANY, 0x48},
+                        {10, "zhcchangeover", VELMAR_IF_ANY, 0x40},
+                        {12, "connect", VELMAR_IF_FIRMWARE, 0},
+                        {53, "krbkeytabupload", VELMAR_IF_REMOTE, 0},
+                        {61, "raid", VELMAR_IF_ANY, 0x41},
+                        {101, "getchassislayout", VELMAR_IF_FIRMWARE, 0x9B},
                         {111, "getlist", VELMAR_IF_FIRMWARE, 0x92}};
     for (const Row &r : rows) {
         EXPECT_STREQ(velmarCommandTable[r.index].name, r.name);

@@ -27,7 +27,6 @@ TEST_P(EachFamily, EveryRowHelpsAndRefusesAnUnknownOption) {
     }
 }
 
-
 // Every help begins with the head line the kit prints from the row: an empty line, then
 // "<name> -- <description>". The rows whose help a Part opens with another line are listed with it.
 TEST_P(EachFamily, EveryHelpHeadComesFromItsRow) {

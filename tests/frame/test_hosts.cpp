@@ -50,14 +50,12 @@ TEST_F(Chassis, RemoteHostAuthenticatesAndEndsLinesWithCrLf) {
 
 TEST_F(Chassis, RemoteHostMovesTransferFiles) {
     const std::string local = dir_ + "/upload.txt";
-    {
-        std::ofstream(local) << "payload";
-    }
+    { std::ofstream(local) << "payload"; }
     const std::string back = dir_ + "/back.txt";
-    auto r = runProgram("velmar-remote",
-                        {"-u", "root", "--upload", local + "=/fwupd/sample.tmp", "--download", "/fwupd/sample.tmp=" + back,
-                         "help"},
-                        {"VELMAR_PASSWORD=zhc-admin"});
+    auto r = runProgram(
+        "velmar-remote",
+        {"-u", "root", "--upload", local + "=/fwupd/sample.tmp", "--download", "/fwupd/sample.tmp=" + back, "help"},
+        {"VELMAR_PASSWORD=zhc-admin"});
     EXPECT_EQ(r.status, VELMAR_OK);
     std::ifstream in(back);
     std::string text;

@@ -33,8 +33,10 @@ INSTANTIATE_TEST_SUITE_P(
     Families, Names,
     ::testing::Values(
         // blade enclosure: 6 I/O modules, 6 power supplies, 9 blowers named fan-<n>, 2 controllers, fabrics A-C
-        NameCase{"blade", VelmarGetValidSwitch, "SWITCH-1", true}, NameCase{"blade", VelmarGetValidSwitch, "switch-6", true},
-        NameCase{"blade", VelmarGetValidSwitch, "switch-7", false}, NameCase{"blade", VelmarGetValidSwitch, "switch-01", false},
+        NameCase{"blade", VelmarGetValidSwitch, "SWITCH-1", true},
+        NameCase{"blade", VelmarGetValidSwitch, "switch-6", true},
+        NameCase{"blade", VelmarGetValidSwitch, "switch-7", false},
+        NameCase{"blade", VelmarGetValidSwitch, "switch-01", false},
         NameCase{"blade", VelmarGetValidIomInf, "iominf-3", true}, NameCase{"blade", VelmarGetValidPS, "ps-6", true},
         NameCase{"blade", VelmarGetValidPS, "ps-0", false}, NameCase{"blade", VelmarGetValidFan, "fan-9", true},
         NameCase{"blade", VelmarGetValidFan, "fan-10", false}, NameCase{"blade", VelmarGetValidFan, "blower-1", false},
@@ -42,13 +44,17 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"blade", VelmarGetValidFabric, "b", true}, NameCase{"blade", VelmarGetValidFabric, "C", true},
         NameCase{"blade", VelmarGetValidFabric, "D", false}, NameCase{"blade", VelmarGetValidFabric, "KYVRA", true},
         NameCase{"blade", VelmarGetValidServer, "server-16", true}, NameCase{"blade", VelmarGetValidServer, "16", true},
-        NameCase{"blade", VelmarGetValidServer, "server-1a", true}, NameCase{"blade", VelmarGetValidServer, "server-17", false},
-        NameCase{"blade", VelmarGetValidServer, "server-0", false}, NameCase{"blade", VelmarGetValidServer, "server-1e", false},
-        NameCase{"blade", VelmarGetValidServer, "sled-2", true}, NameCase{"blade", VelmarGetValidServer, "serverx-1", false},
+        NameCase{"blade", VelmarGetValidServer, "server-1a", true},
+        NameCase{"blade", VelmarGetValidServer, "server-17", false},
+        NameCase{"blade", VelmarGetValidServer, "server-0", false},
+        NameCase{"blade", VelmarGetValidServer, "server-1e", false},
+        NameCase{"blade", VelmarGetValidServer, "sled-2", true},
+        NameCase{"blade", VelmarGetValidServer, "serverx-1", false},
         // shared-storage chassis: Fan-1..4 then Blower-1..2
         NameCase{"storage", VelmarGetValidFan, "fan-4", true}, NameCase{"storage", VelmarGetValidFan, "Blower-2", true},
-        NameCase{"storage", VelmarGetValidFan, "blower-3", false}, NameCase{"storage", VelmarGetValidFan, "fan-5", false},
-        NameCase{"storage", VelmarGetValidFabric, "b", false}, NameCase{"storage", VelmarGetValidFabric, "a", true},
+        NameCase{"storage", VelmarGetValidFan, "blower-3", false},
+        NameCase{"storage", VelmarGetValidFan, "fan-5", false}, NameCase{"storage", VelmarGetValidFabric, "b", false},
+        NameCase{"storage", VelmarGetValidFabric, "a", true},
         // sled chassis: a single controller
         NameCase{"sled", VelmarGetValidZHC, "zhc", true}, NameCase{"sled", VelmarGetValidZHC, "zhc-1", false},
         NameCase{"sled", VelmarGetValidFabric, "a", true}, NameCase{"sled", VelmarGetValidFabric, "Kyvra", true},
@@ -129,7 +135,8 @@ TEST(Numbering, RunsOfBits) {
     struct Case {
         uint32_t mask;
         const char *text;
-    } cases[] = {{0xFF, "1 to 8"}, {0x3, "1 to 2"}, {0x5, "1,3"}, {0x1B, "1 to 2,4 to 5"}, {0x2, "2"}, {0x6, "2 to 3"}, {0, ""}};
+    } cases[] = {{0xFF, "1 to 8"}, {0x3, "1 to 2"}, {0x5, "1,3"}, {0x1B, "1 to 2,4 to 5"},
+                 {0x2, "2"},       {0x6, "2 to 3"}, {0, ""}};
     for (const Case &c : cases) {
         GetVelmarNumberingString(c.mask, out);
         EXPECT_STREQ(out, c.text) << c.mask;

@@ -90,10 +90,10 @@ TEST_F(Output, ALineThatExactlyFillsTheRoomMovesEarlierTextOut) {
     VelmarSetOutputContext(VELMAR_IF_REMOTE);
     char small[16];
     VelmarSetOutputBuffer(small, sizeof small);
-    VelmarPrint("abc");            // "abc\r\n": 5 used
+    VelmarPrint("abc"); // "abc\r\n": 5 used
     StdoutCapture cap;
     cap.start();
-    VelmarPrint("12345678");       // 5 + 8 + 2 + 1 = 16: not below the size
+    VelmarPrint("12345678"); // 5 + 8 + 2 + 1 = 16: not below the size
     EXPECT_EQ(cap.stop(), "abc\r\n\n");
     EXPECT_STREQ(small, "12345678\r\n");
     cap.start();
@@ -115,7 +115,8 @@ TEST_F(Output, FormatIsCutAtTheBufferSize) {
 }
 
 TEST_F(Output, ChunkTransferNeedsRemoteListedCommandAndCapability) {
-    const std::string chunk = controllerFile(("/fwupd/" + std::to_string(VelmarGetSidValue()) + "_chunk_transfer").c_str());
+    const std::string chunk =
+        controllerFile(("/fwupd/" + std::to_string(VelmarGetSidValue()) + "_chunk_transfer").c_str());
     VelmarSetOutputBuffer(buf_, sizeof buf_);
     struct Case {
         uint32_t context;

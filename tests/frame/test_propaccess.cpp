@@ -126,7 +126,8 @@ TEST(Helpers, FabricSuffixAndQorfEligibility) {
 
 TEST_F(Chassis, QorfEligibleTypeCodes) {
     BladeLoc loc{1, 0};
-    for (uint32_t code : {1u, 6u, 0x0Fu, 0x11u, 0x80u, 0x82u, 0xE0u, 0xE3u}) EXPECT_EQ(isQorfEligible(&loc, code), 1) << code;
+    for (uint32_t code : {1u, 6u, 0x0Fu, 0x11u, 0x80u, 0x82u, 0xE0u, 0xE3u})
+        EXPECT_EQ(isQorfEligible(&loc, code), 1) << code;
     for (uint32_t code : {0u, 7u, 0x0Eu, 0x12u, 0x83u, 0xE4u}) EXPECT_EQ(isQorfEligible(&loc, code), 0) << code;
     ASSERT_TRUE(sim::setFact("server", "1", "storageArray", "1"));
     EXPECT_EQ(isQorfEligible(&loc, 1), 0);
@@ -138,9 +139,10 @@ TEST_F(Chassis, MessageRegistryAndDecoderHelp) {
     printMsgRegError(1);
     printMsgRegError(999);
     printMacTypeDecoderHelp();
-    EXPECT_EQ(cap.stop(), " IOV001 : The I/O virtualisation request could not be completed.\n"
-                          " Unknown Error code 999\n\n"
-                          "\nFabric ID Decoder:\n\n0: Unsupported\n\n1: ISCSI\n\n2: FCoE-FIP\n\n3: iSCSI/FCoE-FIP\n\n\n");
+    EXPECT_EQ(cap.stop(),
+              " IOV001 : The I/O virtualisation request could not be completed.\n"
+              " Unknown Error code 999\n\n"
+              "\nFabric ID Decoder:\n\n0: Unsupported\n\n1: ISCSI\n\n2: FCoE-FIP\n\n3: iSCSI/FCoE-FIP\n\n\n");
     IovMessage m;
     EXPECT_EQ(iovGetMessage("IOV404", "", &m), 1);
     EXPECT_EQ(iovGetMessage("IOV001", nullptr, nullptr), -1);

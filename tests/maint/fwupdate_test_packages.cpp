@@ -57,8 +57,8 @@ TEST_F(FwStorage, UpdatesGoByComponentIndexWithTheirOption) {
     EXPECT_EQ(fwJournal().back(), "package update 5 6|tftp://192.168.0.10/pkg.hxp mode=2 option=4");
     sim::advanceClock(100000);
     // A factory update of a SARX by FTP: the credentials travel separately and are not recorded.
-    auto factory = run({"fwupdate", "-f", "192.168.0.10", "ftpuser7", "Pa55-w0rd!", "-d", "pkg.hxp", "-m", kSarx, "-x",
-                        "factory"});
+    auto factory = run(
+        {"fwupdate", "-f", "192.168.0.10", "ftpuser7", "Pa55-w0rd!", "-d", "pkg.hxp", "-m", kSarx, "-x", "factory"});
     EXPECT_EQ(factory.status, VELMAR_OK);
     EXPECT_EQ(fwJournal().back(), "package update 3|ftp://192.168.0.10/pkg.hxp mode=2 option=13 credentials=given");
 }

@@ -33,13 +33,15 @@ TEST_F(Fw, BothControllersAreBoundStandbyFirstAndStartedOnce) {
     auto r = run(with(kTftpZhc, {"-m", "zhc-active", "-m", "zhc-standby"}));
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(r.out, kInitiated);
-    EXPECT_EQ(fwJournal(), (std::vector<std::string>{"bind zhc-standby|tftp://192.168.0.10/firmimg.zhc",
-                                                     "bind zhc-active|tftp://192.168.0.10/firmimg.zhc",
-                                                     "initialize zhc-active zhc-standby|tftp://192.168.0.10/firmimg.zhc"}));
+    EXPECT_EQ(fwJournal(),
+              (std::vector<std::string>{"bind zhc-standby|tftp://192.168.0.10/firmimg.zhc",
+                                        "bind zhc-active|tftp://192.168.0.10/firmimg.zhc",
+                                        "initialize zhc-active zhc-standby|tftp://192.168.0.10/firmimg.zhc"}));
     auto log = sim::journalEntries("syslog");
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].text, "velmar fwupdate started on one or more zhc modules using image = "
-                           "tftp://192.168.0.10/firmimg.zhc, sid = " + std::to_string(sid_));
+                           "tftp://192.168.0.10/firmimg.zhc, sid = " +
+                               std::to_string(sid_));
     // The update moves through its states over the simulated clock.
     const struct {
         int64_t advance;
@@ -159,15 +161,17 @@ TEST_F(Fw, ServersBySlotAndByGeneration) {
     EXPECT_EQ(fwJournal().back(), "initialize server-1 server-9|tftp://192.168.0.10/firmimg.zhc");
     EXPECT_EQ(sim::journalEntries("syslog").back().text,
               "velmar fwupdate started on one or more server modules using image = tftp://192.168.0.10/firmimg.zhc, "
-              "sid = " + std::to_string(sid_));
+              "sid = " +
+                  std::to_string(sid_));
     sim::advanceClock(100000);
     // Generation mode: every server whose product name names the generation, named status lines.
     auto kyvra6 = run({"fwupdate", "-s", "-m", "server-kyvra6"});
     EXPECT_EQ(kyvra6.status, VELMAR_OK);
     std::string want;
     for (const char *s : {"1", "3", "5", "9", "10"})
-        want += line(std::string("server-") + s,
-                     std::string(s) == "1" || std::string(s) == "9" ? "Firmware update completed." : "Ready for firmware update");
+        want += line(std::string("server-") + s, std::string(s) == "1" || std::string(s) == "9"
+                                                     ? "Firmware update completed."
+                                                     : "Ready for firmware update");
     EXPECT_EQ(kyvra6.out, want);
     EXPECT_EQ(run({"fwupdate", "-s", "-m", "server-kyvra"}).out, line("server-2", "Ready for firmware update"));
     sim::setFact("server", "2", "kyvraGeneration", "11");
@@ -217,7 +221,7 @@ TEST_F(Fw, AnUploadIsPreparedOnceAndConnectedToEveryServer) {
                                                      "initialize server-1 server-2|file:///fwupd/fwupd_image.bin"}));
     const std::string moved = sim::hostPath("/fwupd/fwupd_image.bin");
     EXPECT_FALSE(std::filesystem::exists(sim::hostPath("/fwupd/fwimg.tmp")));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(moved.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0664u);
     EXPECT_EQ(fileBytes(moved), "image-bytes");
@@ -246,11 +250,13 @@ TEST_F(Fw, AReservationMustNameAFile) {
 TEST_F(Fw, RemoteHostUploadUpdatesTheActiveController) {
     const std::string local = dir_ + "/firmimg.zhc";
     std::ofstream(local, std::ios::binary) << "zhc image";
-    auto r = runProgram("velmar-remote",
-                        {"-u", "root", "--upload", local + "=/fwupd/fwimg.tmp", "fwupdate", "-p", "-u", "-d", "firmimg.zhc"},
-                        {"VELMAR_PASSWORD=zhc-admin"});
+    auto r =
+        runProgram("velmar-remote",
+                   {"-u", "root", "--upload", local + "=/fwupd/fwimg.tmp", "fwupdate", "-p", "-u", "-d", "firmimg.zhc"},
+                   {"VELMAR_PASSWORD=zhc-admin"});
     EXPECT_EQ(r.status, VELMAR_OK);
-    EXPECT_EQ(r.out, "Firmware update has been initiated.  This update process may take\nseveral minutes to complete.\r\n");
+    EXPECT_EQ(r.out,
+              "Firmware update has been initiated.  This update process may take\nseveral minutes to complete.\r\n");
     EXPECT_EQ(fwJournal().back(), "initialize zhc-active|file:///fwupd/fwupd_image.bin");
 }
 

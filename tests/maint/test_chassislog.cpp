@@ -95,10 +95,12 @@ TEST_F(ChassisLog, FiltersSelectByCategorySeverityAgentSubcategoryAndTime) {
         std::function<bool(int)> expect;
     };
     const std::vector<Case> cases = {
-        {{"-c", "system,AUDIT"}, [&](int s) { return s == sel || (s <= 40 && ((s - 1) % 4 == 0 || (s - 1) % 4 == 1)); }},
+        {{"-c", "system,AUDIT"},
+         [&](int s) { return s == sel || (s <= 40 && ((s - 1) % 4 == 0 || (s - 1) % 4 == 1)); }},
         {{"-s", "critical"}, [&](int s) { return s == sel || (s <= 40 && s % 5 == 0); }},
         {{"-s", "info,Warning"}, [](int s) { return s <= 40 && s % 5 != 0; }},
-        {{"-c", "config", "-s", "warning"}, [](int s) { return s <= 40 && (s - 1) % 4 == 2 && s % 5 != 0 && s % 7 == 0; }},
+        {{"-c", "config", "-s", "warning"},
+         [](int s) { return s <= 40 && (s - 1) % 4 == 2 && s % 5 != 0 && s % 7 == 0; }},
         {{"-b", "psu"}, [](int s) { return s <= 40 && s % 2 == 1; }},
         {{"-b", "fan,tmp"}, [&](int s) { return s == sel || (s <= 40 && s % 2 == 0); }},
         {{"-r", "2025-12-29 00:00:00", "-e", "2026-01-02 00:00:00"}, [](int s) { return s >= 10 && s <= 14; }},
@@ -120,7 +122,8 @@ TEST_F(ChassisLog, FiltersSelectByCategorySeverityAgentSubcategoryAndTime) {
     cap.start();
     EXPECT_EQ(GetEvtsWithMultipleFilter("sel", nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, VQLOG_MODE_OTHER), 0);
     EXPECT_EQ(seqsOf(cap.stop()), std::vector<int>{sel});
-    EXPECT_EQ(GetEvtsWithMultipleFilter("SEL,ZHC", nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, 5), VQLOG_BAD_AGENT);
+    EXPECT_EQ(GetEvtsWithMultipleFilter("SEL,ZHC", nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, 5),
+              VQLOG_BAD_AGENT);
     EXPECT_EQ(GetEvtsWithMultipleFilter("ZHC,", nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, 5), VQLOG_BAD_AGENT);
     uint32_t agent = 0;
     EXPECT_EQ(ExtractAgentValue("zhc", &agent), VQLOG_FILTER_ACCEPTED);
@@ -214,7 +217,8 @@ TEST_F(ChassisLog, FirmwareInterfacePagesTenRecordsWithAPause) {
     const int64_t before = sim::clockMs();
     auto r = run({"chassislog", "view"}, VELMAR_IF_FIRMWARE);
     EXPECT_EQ(seqsOf(r.out), range(25, 1));
-    EXPECT_EQ(sim::clockMs() - before, 3000); // requests of 10, 10, 4 and the last one, a pause after each of the first three
+    EXPECT_EQ(sim::clockMs() - before,
+              3000); // requests of 10, 10, 4 and the last one, a pause after each of the first three
     // With no limit the engine keeps pausing between full batches.
     const int64_t mid = sim::clockMs();
     EXPECT_EQ(seqsOf(run({"chassislog", "view", "-n", "all"}, VELMAR_IF_FIRMWARE).out), range(25, 1));
@@ -345,8 +349,8 @@ TEST_F(ChassisLog, ExportToTheRemoteClientMovesTheFileIntoTheChunkTransferFile) 
 TEST_F(ChassisLog, ExportToANetworkShare) {
     addMixed(3);
     const std::string root = sim_root_dir();
-    auto ok = run({"chassislog", "export", "-f", "mylog.xml", "-u", "backup", "-p", "s3cret-pw", "-l",
-                   "//192.168.0.180/logs"});
+    auto ok = run(
+        {"chassislog", "export", "-f", "mylog.xml", "-u", "backup", "-p", "s3cret-pw", "-l", "//192.168.0.180/logs"});
     EXPECT_EQ(ok.status, VELMAR_OK) << ok.out;
     EXPECT_EQ(ok.out, "Chassis log exported successfully\n");
     EXPECT_NE(readFile(root + "/.shares/__192.168.0.180_logs/mylog.xml").find("SeqNumber=\"3\""), std::string::npos);
@@ -387,8 +391,9 @@ TEST_F(ChassisLog, TheControllersOwnActionsAddRecords) {
     auto all = run({"chassislog", "view", "-n", "all"});
     EXPECT_GT(seqsOf(all.out).size(), 30u);
     auto login = run({"chassislog", "view", "-b", "usr", "-n", "1"});
-    EXPECT_NE(login.out.find("Message         = User root logged in from the local shell using the firmware interface."),
-              std::string::npos);
+    EXPECT_NE(
+        login.out.find("Message         = User root logged in from the local shell using the firmware interface."),
+        std::string::npos);
     ASSERT_EQ(SetCfgmgrProperty("REPOSITORY_smb_version", "3"), 0u);
     auto cfg = run({"chassislog", "view", "-c", "config", "-n", "1"});
     EXPECT_NE(cfg.out.find("Message         = The configuration setting REPOSITORY_smb_version was changed."),
@@ -409,18 +414,20 @@ TEST_F(ChassisLog, TheControllersOwnActionsAddRecords) {
 TEST_F(ChassisLog, RemoteHostCollectsTheListingAndLogsItsLogin) {
     reopen("sled");
     const std::string out = dir_ + "/listing.txt";
-    auto r = runProgram("velmar-remote", {"-u", "root", "--client-addr", "10.1.2.3", "--chunk-out", out, "chassislog",
-                                          "view", "-b", "usr", "-n", "1"},
-                        {"VELMAR_PASSWORD=zhc-admin"});
+    auto r = runProgram(
+        "velmar-remote",
+        {"-u", "root", "--client-addr", "10.1.2.3", "--chunk-out", out, "chassislog", "view", "-b", "usr", "-n", "1"},
+        {"VELMAR_PASSWORD=zhc-admin"});
     EXPECT_EQ(r.status, VELMAR_OK);
     const std::string listing = readFile(out);
     EXPECT_EQ(seqsOf(listing).size(), 1u);
     EXPECT_NE(listing.find("Message         = User root logged in from 10.1.2.3 using the remote interface.\r\n"),
               std::string::npos);
-    auto refused = runProgram("velmar-remote", {"-u", "root", "--client-addr", "10.9.9.9", "getsel"},
-                              {"VELMAR_PASSWORD=wrong"});
+    auto refused =
+        runProgram("velmar-remote", {"-u", "root", "--client-addr", "10.9.9.9", "getsel"}, {"VELMAR_PASSWORD=wrong"});
     EXPECT_NE(refused.status, VELMAR_OK);
     sim_open((dir_ + "/chassis.db").c_str(), "sled");
     auto failed = run({"chassislog", "view", "-b", "usr", "-s", "warning", "-n", "1"});
-    EXPECT_NE(failed.out.find("Message         = Login attempt for user root from 10.9.9.9 failed."), std::string::npos);
+    EXPECT_NE(failed.out.find("Message         = Login attempt for user root from 10.9.9.9 failed."),
+              std::string::npos);
 }

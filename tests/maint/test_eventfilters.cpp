@@ -92,15 +92,16 @@ TEST_F(EventFilters, CommandWordsAndHelpForms) {
         EXPECT_EQ(r.status, c.prefix == kSyntax ? VELMAR_ERR_SYNTAX : VELMAR_OK) << c.words.back();
         EXPECT_EQ(r.out.substr(0, c.prefix.size()), c.prefix) << c.words.back() << ": " << r.out;
     }
-    EXPECT_EQ(run({"help", "eventfilters"}).out, "\n"
-                                                 "Eventfilters . Eventfilter management command\n"
-                                                 "\n"
-                                                 "Eventfilters has multiple subcommands, view the help as shown below.\n"
-                                                 "\n"
-                                                 "Usage:\n"
-                                                 "\n"
-                                                 "velmar eventfilters help get\n"
-                                                 "velmar eventfilters help set\n");
+    EXPECT_EQ(run({"help", "eventfilters"}).out,
+              "\n"
+              "Eventfilters . Eventfilter management command\n"
+              "\n"
+              "Eventfilters has multiple subcommands, view the help as shown below.\n"
+              "\n"
+              "Usage:\n"
+              "\n"
+              "velmar eventfilters help get\n"
+              "velmar eventfilters help set\n");
 }
 
 TEST_F(EventFilters, HelpListsStorageOnlyWhereTheChassisHasIt) {
@@ -127,7 +128,7 @@ TEST_F(EventFiltersStorage, HelpListsStorageWithSharedStorage) {
 TEST_F(EventFilters, FqddGrammar) {
     struct Case {
         const char *fqdd;
-        std::string out;   // whole output, or "" to test the number of blocks
+        std::string out; // whole output, or "" to test the number of blocks
         VelmarStatus status;
         size_t blocks;
     };
@@ -168,7 +169,8 @@ TEST_F(EventFilters, ASubcategoryIsCutToNineLettersBeforeTheRegistryCheck) {
     EXPECT_EQ(cut.status, 8u);
     EXPECT_EQ(cut.out, "No configuration found for the entered parameters.\n");
     EXPECT_EQ(run({"eventfilters", "get", "-c", "zhc.alert.system.powersupp"}).status, 8u);
-    EXPECT_EQ(run({"eventfilters", "get", "-c", "zhc.alert.system.powersup"}).out, "ERROR: Invalid severity/subcategory\n");
+    EXPECT_EQ(run({"eventfilters", "get", "-c", "zhc.alert.system.powersup"}).out,
+              "ERROR: Invalid severity/subcategory\n");
 }
 
 TEST_F(EventFilters, ListingBlockAndItsNumberingWithoutStorage) {
@@ -275,8 +277,9 @@ TEST_F(EventFilters, NotificationLists) {
     EXPECT_EQ(notify("2121"), "0x11e");
     run({"eventfilters", "set", "-c", "zhc.alert.system.tmp.critical", "-n", "email,snmp"});
     EXPECT_EQ(notify("2121"), "0x18");
-    EXPECT_NE(run({"eventfilters", "get", "-c", "zhc.alert.system.tmp.critical"}).out.find("Notifications         "
-                                                                                          "       = snmp, email\n"),
+    EXPECT_NE(run({"eventfilters", "get", "-c", "zhc.alert.system.tmp.critical"})
+                  .out.find("Notifications         "
+                            "       = snmp, email\n"),
               std::string::npos);
 }
 
@@ -337,9 +340,10 @@ TEST_F(EventFilters, ExportWritesOneSectionPerFilter) {
     auto r = run({"eventfilters", "get", "-c", "ignored", "-f"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(r.status, VELMAR_OK);
     // The first sections, in event-id order of the system category.
-    const std::string first = "[zhc.alert.1]\ncategory=system\nseverity=critical\nsubcategory=PSU\naction=snmp,email\n\n"
-                                     "[zhc.alert.2]\ncategory=system\nseverity=warning\nsubcategory=PSU\naction=snmp\n\n"
-                                     "[zhc.alert.3]\ncategory=system\nseverity=info\nsubcategory=PSU\naction=none\n\n";
+    const std::string first =
+        "[zhc.alert.1]\ncategory=system\nseverity=critical\nsubcategory=PSU\naction=snmp,email\n\n"
+        "[zhc.alert.2]\ncategory=system\nseverity=warning\nsubcategory=PSU\naction=snmp\n\n"
+        "[zhc.alert.3]\ncategory=system\nseverity=info\nsubcategory=PSU\naction=none\n\n";
     EXPECT_EQ(r.out.substr(0, first.size()), first);
     EXPECT_NE(r.out.find("subcategory=TMP\naction=snmp,email,syslog\n\n"), std::string::npos);
     EXPECT_EQ(r.out.find("HTTP"), std::string::npos);

@@ -48,8 +48,9 @@ protected:
 class JobqueueOnBlade : public Chassis {};
 
 std::string invalidJob(const std::string &id) {
-    return "Job: " + id + ", is Invalid, \n\tJob ID Entered is Invalid or may be deleted.\n"
-                          "\tUse the velmar jobqueue view command to view the current set of jobs.\n";
+    return "Job: " + id +
+           ", is Invalid, \n\tJob ID Entered is Invalid or may be deleted.\n"
+           "\tUse the velmar jobqueue view command to view the current set of jobs.\n";
 }
 
 } // namespace
@@ -58,10 +59,13 @@ TEST_F(Jobqueue, SyntaxAndHelpFormsAllReturnFailed) {
     auto bare = run({"jobqueue"});
     EXPECT_EQ(bare.status, VELMAR_ERR_FAILED);
     EXPECT_EQ(bare.out, kSyntax);
-    for (const auto &words : std::vector<std::vector<std::string>>{
-             {"jobqueue", "bogus"}, {"jobqueue", "delete"}, {"jobqueue", "help"}, {"jobqueue", "help", "bogus"},
-             {"jobqueue", "delete", "-i", "5", "--all"}, {"jobqueue", "delete", "-x"},
-             {"jobqueue", "view", "extra"}}) {
+    for (const auto &words : std::vector<std::vector<std::string>>{{"jobqueue", "bogus"},
+                                                                   {"jobqueue", "delete"},
+                                                                   {"jobqueue", "help"},
+                                                                   {"jobqueue", "help", "bogus"},
+                                                                   {"jobqueue", "delete", "-i", "5", "--all"},
+                                                                   {"jobqueue", "delete", "-x"},
+                                                                   {"jobqueue", "view", "extra"}}) {
         auto r = run(words);
         EXPECT_EQ(r.status, VELMAR_ERR_FAILED) << words.back();
         EXPECT_NE(r.out.find(kSyntax), std::string::npos) << words.back() << ": " << r.out;
@@ -101,8 +105,8 @@ TEST_F(Jobqueue, ViewShowsTheQueueAndEachJobAsTheStoreHoldsIt) {
     // 2012-05-01 10:00:00 UTC and 2012-05-01 12:00:00 UTC
     const std::string a = addJob("Scheduled", sim::kJobScheduled, "JCP001", "Task successfully scheduled.", 0, true,
                                  1335866400u, 1335873600u);
-    const std::string b = addJob("Running", sim::kJobRunning, "JCP007", std::string(300, 'x'), 0xFE, true, 0,
-                                 0xFFFFFFFFu);
+    const std::string b =
+        addJob("Running", sim::kJobRunning, "JCP007", std::string(300, 'x'), 0xFE, true, 0, 0xFFFFFFFFu);
     const std::string c = addJob("New", sim::kJobNew, "", "", 40, false, 1335866400u, 1335873600u);
     const std::string d = addJob("Failed", sim::kJobFailed, "JCP042", "", 0xFF, false);
     auto all = run({"jobqueue", "view"});
@@ -114,15 +118,17 @@ TEST_F(Jobqueue, ViewShowsTheQueueAndEachJobAsTheStoreHoldsIt) {
                                "Message=[JCP001: Task successfully scheduled.]\nPercent Complete=[0]\n" +
                                rule + "\n";
     // The message line is cut to 255 characters in all.
-    const std::string blockB = "[Job ID=" + b + "]\n" + name + "Status=Running\nStart Time=[NOW]\nExpiration Time=[NA]\n" +
-                               "Message=[JCP007: " + std::string(255 - 8, 'x') + "]\nPercent Complete=[NA]\n" + rule + "\n";
+    const std::string blockB =
+        "[Job ID=" + b + "]\n" + name + "Status=Running\nStart Time=[NOW]\nExpiration Time=[NA]\n" +
+        "Message=[JCP007: " + std::string(255 - 8, 'x') + "]\nPercent Complete=[NA]\n" + rule + "\n";
     // Times not valid: NA; no message id: neither message nor percent.
-    const std::string blockC = "[Job ID=" + c + "]\n" + name + "Status=New\nStart Time=[NA]\nExpiration Time=[NA]\n" +
-                               rule + "\n";
+    const std::string blockC =
+        "[Job ID=" + c + "]\n" + name + "Status=New\nStart Time=[NA]\nExpiration Time=[NA]\n" + rule + "\n";
     // A message id without a text: no message line; a percent above 100 other than 0xFE: no percent line.
-    const std::string blockD = "[Job ID=" + d + "]\n" + name + "Status=Failed\nStart Time=[NA]\nExpiration Time=[NA]\n" +
-                               rule + "\n";
-    EXPECT_EQ(all.out, "-------------------------JOB QUEUE------------------------\n" + blockA + blockB + blockC + blockD);
+    const std::string blockD =
+        "[Job ID=" + d + "]\n" + name + "Status=Failed\nStart Time=[NA]\nExpiration Time=[NA]\n" + rule + "\n";
+    EXPECT_EQ(all.out,
+              "-------------------------JOB QUEUE------------------------\n" + blockA + blockB + blockC + blockD);
 
     auto one = run({"jobqueue", "view", "-i", a});
     EXPECT_EQ(one.status, VELMAR_OK);
@@ -170,9 +176,10 @@ TEST_F(Jobqueue, DeleteReportsEachStatusOfTheStore) {
 
     auto all = run({"jobqueue", "delete", "--all", "-i", "5"});
     EXPECT_EQ(all.status, 0x33u);
-    EXPECT_EQ(all.out, "ZUL941:Jobqueue Delete ALL Operation failed,\n\tJobs which are Scheduled or Running cannot be "
-                       "deleted.\n\tView the job status using\n\tvelmar jobqueue view -i <Job_ID> and\n\tDelete the job "
-                       "individually using\n\tvelmar jobqueue delete -i <Job_ID>\n");
+    EXPECT_EQ(all.out,
+              "ZUL941:Jobqueue Delete ALL Operation failed,\n\tJobs which are Scheduled or Running cannot be "
+              "deleted.\n\tView the job status using\n\tvelmar jobqueue view -i <Job_ID> and\n\tDelete the job "
+              "individually using\n\tvelmar jobqueue delete -i <Job_ID>\n");
     EXPECT_FALSE(sim::jobGet(done));
     EXPECT_TRUE(sim::jobGet(scheduled));
 
@@ -269,7 +276,7 @@ TEST_F(Jobqueue, CreateRefusesBadOptionsBeforeAnyJobExists) {
 
 TEST_F(Jobqueue, EveryFailedCreateRemovesItsJobAndKeepsThePendingChanges) {
     struct Case {
-        const char *op;       // faulted operation, or null
+        const char *op; // faulted operation, or null
         uint32_t fault;
         std::vector<std::string> times;
         VelmarStatus status;
@@ -277,26 +284,47 @@ TEST_F(Jobqueue, EveryFailedCreateRemovesItsJobAndKeepsThePendingChanges) {
     };
     const std::vector<Case> cases = {
         // Refused by the store's validation: created and committed, then removed.
-        {nullptr, 0, {"-s", "20990101100000", "-e", "20990101103000"}, 0x10C,
+        {nullptr,
+         0,
+         {"-s", "20990101100000", "-e", "20990101103000"},
+         0x10C,
          "ERROR: ZUL996: Job creation failed. Expiration time must be at least 60 minutes greater than start time.\n"},
-        {nullptr, 0, {"-s", "20990101100000", "-e", "2099"}, 0x108,
+        {nullptr,
+         0,
+         {"-s", "20990101100000", "-e", "2099"},
+         0x108,
          "ERROR: ZUL995: The specified start / end time is invalid. Please enter a valid time in yyyymmddhhmmss "
          "format.\n"},
-        {nullptr, 0, {"-s", "tomorrow"}, 0x108,
+        {nullptr,
+         0,
+         {"-s", "tomorrow"},
+         0x108,
          "ERROR: ZUL995: The specified start / end time is invalid. Please enter a valid time in yyyymmddhhmmss "
          "format.\n"},
         {"ValidateSchedulingParameters", 0x55, {}, 0x102, "ERROR: ZUL991: Commit job operation failed.\n"},
         {"CreateJobInStore", 6, {}, 0x109, "ERROR: ZUL991: Commit job operation failed.\n"},
-        {"CreateJobInStore", 0x16, {}, 0x10A,
+        {"CreateJobInStore",
+         0x16,
+         {},
+         0x10A,
          "ERROR: JCP018: Backup job is running, cannot create new jobs until the existing Backup job is completed or "
          "is canceled\n"},
-        {"CreateJobInStore", 0x17, {}, 0x10B,
+        {"CreateJobInStore",
+         0x17,
+         {},
+         0x10B,
          "ERROR: JCP019: Restore job is running, cannot create new jobs until the existing Restore job is completed "
          "or is canceled\n"},
-        {"ScheduleJobsInStore", 22, {}, 0x10A,
+        {"ScheduleJobsInStore",
+         22,
+         {},
+         0x10A,
          "ERROR: JCP018: Backup job is running, cannot create new jobs until the existing Backup job is completed or "
          "is canceled\n"},
-        {"ScheduleJobsInStore", 7, {}, 0x108,
+        {"ScheduleJobsInStore",
+         7,
+         {},
+         0x108,
          "ERROR: ZUL995: The specified start / end time is invalid. Please enter a valid time in yyyymmddhhmmss "
          "format.\n"},
         {"ScheduleJobsInStore", 15, {}, 0x102, "ERROR: ZUL991: Commit job operation failed.\n"},

@@ -73,17 +73,22 @@ TEST_F(LegacyLog, ViewerOptionsAndRefusals) {
         {{"getsel", "-i", "-c", "2"}, VELMAR_ERR_FAILED, syntax},
         {{"gettracelog", "-E"}, VELMAR_ERR_FAILED, "ERROR: The -E option is not valid for the specified log.\n"},
         {{"gettracelog", "-R"}, VELMAR_ERR_FAILED, "ERROR: The -R option is not valid for the specified log.\n"},
-        {{"getsel", "-c", "0"}, VELMAR_ERR_FAILED, "ERROR: The number of records to display must be greater than zero.\n"},
+        {{"getsel", "-c", "0"},
+         VELMAR_ERR_FAILED,
+         "ERROR: The number of records to display must be greater than zero.\n"},
         {{"getsel", "-s", "-1"}, VELMAR_ERR_FAILED, "ERROR: The starting record must be greater than zero.\n"},
-        {{"getsel", "-s", "43"}, VELMAR_ERR_FAILED,
+        {{"getsel", "-s", "43"},
+         VELMAR_ERR_FAILED,
          "ERROR: Starting record specified exceeds number of records available.\n"},
         {{"gettracelog", "-m", "server-1"}, VELMAR_ERR_FAILED, syntax},
         {{"getsel", "-m", "bogus"}, VELMAR_ERR_SYNTAX, "ERROR: Invalid server module: bogus\n"},
         {{"getsel", "-m", "server-4"}, VELMAR_ERR_REFUSED_STATE, "ERROR: Server 4 is not present.\n"},
-        {{"getsel", "-m", "server-11"}, VELMAR_ERR_REFUSED_STATE,
+        {{"getsel", "-m", "server-11"},
+         VELMAR_ERR_REFUSED_STATE,
          "ERROR: Server in slot 11 is an extension of the server in slot 10.\n"},
         {{"getsel", "-z"}, VELMAR_ERR_SYNTAX, syntax},
-        {{"getsel", "-s", "41", "-c", "5"}, VELMAR_OK,
+        {{"getsel", "-s", "41", "-c", "5"},
+         VELMAR_OK,
          "Fri Dec 19 2025 00:41:00 normal   Event 41\nFri Dec 19 2025 00:42:00 critical Event 42\n"},
         {{"getsel", "-E", "-R", "-s", "2", "-c", "1"}, VELMAR_OK, "Fri Dec 19 2025 00:02:00 normal   Event 2\n"},
     };
@@ -213,7 +218,8 @@ TEST_F(LegacyLog, ClearSelOfTheChassisAndOfAServer) {
         EXPECT_EQ(r.out, c.out) << c.module;
     }
     ASSERT_TRUE(sim::setFault("BladeClearSelClt", 0x5399, 1));
-    EXPECT_EQ(run({"clrsel", "-m", "server-1"}).out, "ERROR: Fail to execute the clrsel command on server 1, status: 0x5399\n");
+    EXPECT_EQ(run({"clrsel", "-m", "server-1"}).out,
+              "ERROR: Fail to execute the clrsel command on server 1, status: 0x5399\n");
 }
 
 TEST_F(LegacyLog, LegacySettingSwitchesTheControllerLogCommands) {
@@ -226,8 +232,10 @@ TEST_F(LegacyLog, LegacySettingSwitchesTheControllerLogCommands) {
     EXPECT_EQ(view.out, "Dec 19 00:00:00 zhc: USR0030: User root logged in.\n");
     EXPECT_EQ(run({"getzullog", "-i"}).out, "Total Records: 1\n");
     auto help = run({"help", "getzullog"});
-    EXPECT_NE(help.out.find("getzullog -- display the ZHC log\n\nUsage:\n\nvelmar getzullog [-s <start>] [-c <count>] [--more]\n"),
-              std::string::npos);
+    EXPECT_NE(
+        help.out.find(
+            "getzullog -- display the ZHC log\n\nUsage:\n\nvelmar getzullog [-s <start>] [-c <count>] [--more]\n"),
+        std::string::npos);
     auto extra = run({"clrzullog", "extra"});
     EXPECT_EQ(extra.status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(extra.out, "ERROR: Invalid syntax. The specified subcommand does not require any options.\n");
@@ -249,8 +257,7 @@ class LogHelp : public EachFamily {};
 
 TEST_P(LogHelp, Texts) {
     auto sel = run({"help", "getsel"});
-    std::string modules = "     server-<n> : where n = 1 to " +
-                          std::to_string(GetParam() == "blade" ? 16 : 4) + "\n";
+    std::string modules = "     server-<n> : where n = 1 to " + std::to_string(GetParam() == "blade" ? 16 : 4) + "\n";
     if (GetParam() == "blade") modules += "     server-<nx>: where n = 1 to 8; x = a to d (lower case)\n";
     if (GetParam() == "sled")
         modules += "     server-<nx>: where n = 1 to 4; x = a to d (lower case)\n"
@@ -258,11 +265,12 @@ TEST_P(LogHelp, Texts) {
     EXPECT_EQ(sel.out, "\ngetsel -- display records from the System Event Log (SEL)\n\nUsage:\n\n"
                        "velmar getsel [-s <start>] [-c <count>] [-m <module>] [--more]\n"
                        "velmar getsel [-i] [-m <module>]\n\n" +
-                           kRule79 + "\n\nValid Options:\n\n"
-                                     "-s : starting record number\n"
-                                     "-c : number of records to display\n"
-                                     "-i : display number of total records available\n"
-                                     "-m : <module> : must be one of the following values:\n" +
+                           kRule79 +
+                           "\n\nValid Options:\n\n"
+                           "-s : starting record number\n"
+                           "-c : number of records to display\n"
+                           "-i : display number of total records available\n"
+                           "-m : <module> : must be one of the following values:\n" +
                            modules + "--more : display a screen at a time\n\n" + kRule79 +
                            "\n\nUsage Examples:\n\n- Display entire log:\n  velmar getsel\n\n"
                            "- Display number of records in log:\n  velmar getsel -i\n\n");
@@ -277,8 +285,9 @@ TEST_P(LogHelp, Texts) {
               "Zullog now contains those entries from chassis log which are under the audit category\n\n"
               "Usage:\nvelmar getzullog [-s <start>] [-c <count>]\n\n" +
                   kRule79 + "\n\nValid Options:\n-s : starting record number\n-c : number of records to display\n\n" +
-                  kRule79 + "\nUsage Examples:\n\n- Display entire log:\n  velmar getzullog\n\n"
-                            "- Display 3 records from record number 5:\n  velmar getzullog -s 5 -c 3\n\n");
+                  kRule79 +
+                  "\nUsage Examples:\n\n- Display entire log:\n  velmar getzullog\n\n"
+                  "- Display 3 records from record number 5:\n  velmar getzullog -s 5 -c 3\n\n");
     EXPECT_EQ(run({"help", "chassislog"}).out,
               "\nChassislog -- Chassis Log management operations.\n\nUsage:\n\n"
               "velmar chassislog <chassislog command type>\n\nchassislog command types:\nview\nexport\nclear\n\n"

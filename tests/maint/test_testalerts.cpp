@@ -32,10 +32,14 @@ protected:
         Chassis::SetUp();
         // Destinations 1 and 4 are configured and enabled, 2 is configured but switched off.
         for (auto [k, v] : {std::pair{"ALERT_EMAIL_smtp_hostname_or_ipaddr", "192.168.0.25"},
-                            {"ALERT_EMAIL_dest_enable", "0x9"}, {"ALERT_EMAIL_ADDR_00", "admin@example.com"},
-                            {"ALERT_EMAIL_ADDR_01", "ops@example.com"}, {"ALERT_EMAIL_ADDR_03", "noc@example.com"},
-                            {"ALERT_SNMP_dest_enable", "0x9"}, {"ALERT_SNMP_HOSTIP_00", "192.168.0.50"},
-                            {"ALERT_SNMP_HOSTIP_01", "192.168.0.51"}, {"ALERT_SNMP_HOSTIP_03", "192.168.0.53"},
+                            {"ALERT_EMAIL_dest_enable", "0x9"},
+                            {"ALERT_EMAIL_ADDR_00", "admin@example.com"},
+                            {"ALERT_EMAIL_ADDR_01", "ops@example.com"},
+                            {"ALERT_EMAIL_ADDR_03", "noc@example.com"},
+                            {"ALERT_SNMP_dest_enable", "0x9"},
+                            {"ALERT_SNMP_HOSTIP_00", "192.168.0.50"},
+                            {"ALERT_SNMP_HOSTIP_01", "192.168.0.51"},
+                            {"ALERT_SNMP_HOSTIP_03", "192.168.0.53"},
                             {"ALERT_SNMP_COMMUNITY_00", "s3cret-community"}})
             sim::cfgSet(k, v);
     }
@@ -100,8 +104,8 @@ TEST_P(TestAlerts, APlatformFailureIsReturnedUnchanged) {
         EXPECT_EQ(r.status, 0x2C30u) << index;
         EXPECT_EQ(r.out, GetParam().failure) << index;
     }
-    sim::setFact("host", GetParam().command == std::string("testemail") ? "192.168.0.25" : "192.168.0.50",
-                 "reachable", "0");
+    sim::setFact("host", GetParam().command == std::string("testemail") ? "192.168.0.25" : "192.168.0.50", "reachable",
+                 "0");
     EXPECT_EQ(send({"-i", "1"}).status, 0x2C31u);
     sim::setFault("zhc_ibt_alert_immediate", 0x1234, 1);
     auto r = send({"-i", "4"});

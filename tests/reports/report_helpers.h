@@ -52,8 +52,10 @@ inline std::string golden(const std::string &name, const std::string &actual) {
 
 // The controller clock changes from run to run: its value is replaced by a fixed text.
 inline std::string maskClock(const std::string &out) {
-    static const std::regex clock("(ZHC Date/Time             = )[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{4} [0-9]{2}:[0-9]{2}");
-    static const std::regex bareClock("(\"ZHC Information:\" \n)\"[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{4} [0-9]{2}:[0-9]{2}\" ");
+    static const std::regex clock(
+        "(ZHC Date/Time             = )[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{4} [0-9]{2}:[0-9]{2}");
+    static const std::regex bareClock(
+        "(\"ZHC Information:\" \n)\"[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{4} [0-9]{2}:[0-9]{2}\" ");
     std::string s = std::regex_replace(out, clock, "$1<clock>");
     return std::regex_replace(s, bareClock, "$1\"<clock>\" ");
 }
@@ -67,7 +69,9 @@ inline void platinfo(const char *field, uint32_t value) {
     sim_reload_platinfo();
 }
 
-inline void fail(const std::string &op, uint32_t status, int64_t count = -1) { ASSERT_TRUE(sim::setFault(op, status, count)); }
+inline void fail(const std::string &op, uint32_t status, int64_t count = -1) {
+    ASSERT_TRUE(sim::setFault(op, status, count));
+}
 
 // Whether the journal of a kind holds a line with the text.
 inline bool journalHas(const char *kind, const std::string &text) {

@@ -42,15 +42,16 @@ TEST_F(Chassis, DcinfoBladeEnclosureView) {
     std::string want = "Group A I/O Type : Gigabit Ethernet\n"
                        "Group B I/O Type : 10 GbE KR\n"
                        "Group C I/O Type : None\n"
-                       "\n" + kModuleHeader +
+                       "\n" +
+                       kModuleHeader +
                        "switch-1   10 GbE KR               OK          Standalone  \n"
                        "switch-2   Gigabit Ethernet        OK          Master      \n"
                        "switch-3   10 GbE KR               OK          Master      \n"
                        "switch-4   10 GbE KR               OK          Member      \n"
                        "switch-5   None                    N/A         N/A         \n"
                        "switch-6   None                    N/A         N/A         \n"
-                       "\n" + kServerHeader +
-                       serverRow("server-1", "Present", "10 GbE KR", "OK", "10 GbE KR", "OK") +
+                       "\n" +
+                       kServerHeader + serverRow("server-1", "Present", "10 GbE KR", "OK", "10 GbE KR", "OK") +
                        serverRow("server-2", "Present", "Gigabit Ethernet", "OK", "None", "N/A") +
                        serverRow("server-3", "Present", "10 GbE KR", "Invalid", "Extension of DC1", "Invalid") +
                        serverRow("server-4", "Not Present", "None", "N/A", "None", "N/A");
@@ -62,11 +63,12 @@ TEST_F(Chassis, DcinfoBladeEnclosureView) {
 TEST_F(Chassis, DcinfoModelNames) {
     auto r = run({"getdcinfo", "-n"});
     EXPECT_EQ(r.status, VELMAR_OK);
-    const std::string head = "\n<Server#>  <Presence>    <DC1 Model Name>                <DC2 Model Name>                \n"
-                             "server-1   Present       Broadcom 57810-k Dual Port      Broadcom 57810-k Dual Port      \n"
-                             "server-2   Present       Intel X520-k 10Gb               None                            \n"
-                             "server-3   Present       QLogic QME8262-k                Extension of DC1                \n"
-                             "server-4   Not Present   None                            None                            \n";
+    const std::string head =
+        "\n<Server#>  <Presence>    <DC1 Model Name>                <DC2 Model Name>                \n"
+        "server-1   Present       Broadcom 57810-k Dual Port      Broadcom 57810-k Dual Port      \n"
+        "server-2   Present       Intel X520-k 10Gb               None                            \n"
+        "server-3   Present       QLogic QME8262-k                Extension of DC1                \n"
+        "server-4   Not Present   None                            None                            \n";
     EXPECT_EQ(r.out.substr(0, head.size()), head); // no fabric groups, no module table
     EXPECT_EQ(r.out.find("Group A"), std::string::npos);
 
@@ -74,7 +76,8 @@ TEST_F(Chassis, DcinfoModelNames) {
     vtest::fail("bm_get_blade_info_clt.21", 0x2E01);
     r = run({"getdcinfo", "-n"});
     EXPECT_EQ(r.status, VELMAR_OK);
-    EXPECT_NE(r.out.find("server-1   Present       None                            None    "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("server-1   Present       None                            None    "), std::string::npos)
+        << r.out;
 }
 
 TEST_F(Chassis, DcinfoServerCardRules) {
@@ -128,33 +131,35 @@ TEST_F(StorageChassis, DcinfoStorageView) {
     auto r = run({"getdcinfo"});
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(r.out, "Group A I/O Type : 10 GbE KR\n"
-                     "\n" + kModuleHeader +
-                     "switch-1   10 GbE KR               OK          Standalone  \n"
-                     "switch-2   10 GbE KR               OK          Standalone  \n"
-                     "\n" + kServerHeader +
-                     serverRow("server-1", "Present", "10 GbE KR", "OK", "None", "N/A") +
-                     serverRow("server-2", "Present", "None", "N/A", "None", "N/A") +
-                     serverRow("server-3", "Present", "None", "N/A", "None", "N/A") +
-                     serverRow("server-4", "Not Present", "None", "N/A", "None", "N/A"));
+                     "\n" +
+                         kModuleHeader +
+                         "switch-1   10 GbE KR               OK          Standalone  \n"
+                         "switch-2   10 GbE KR               OK          Standalone  \n"
+                         "\n" +
+                         kServerHeader + serverRow("server-1", "Present", "10 GbE KR", "OK", "None", "N/A") +
+                         serverRow("server-2", "Present", "None", "N/A", "None", "N/A") +
+                         serverRow("server-3", "Present", "None", "N/A", "None", "N/A") +
+                         serverRow("server-4", "Not Present", "None", "N/A", "None", "N/A"));
 }
 
 TEST_F(SledChassis, DcinfoSledView) {
     auto r = run({"getdcinfo"});
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(r.out, "Group A I/O Type : 10 GbE KR\n"
-                     "\n" + kModuleHeader +
-                     "switch-1   10 GbE KR               OK          Standalone  \n"
-                     "\n" + kServerHeader +
-                     serverRow("server-1", "Present", "10 GbE KR", "OK", "None", "N/A") +
-                     serverRow("server-2", "Not Present", "None", "N/A", "None", "N/A") +
-                     serverRow("server-3", "Present", "None", "N/A", "None", "N/A") +
-                     serverRow("server-4", "Not Present", "None", "N/A", "None", "N/A"));
+                     "\n" +
+                         kModuleHeader +
+                         "switch-1   10 GbE KR               OK          Standalone  \n"
+                         "\n" +
+                         kServerHeader + serverRow("server-1", "Present", "10 GbE KR", "OK", "None", "N/A") +
+                         serverRow("server-2", "Not Present", "None", "N/A", "None", "N/A") +
+                         serverRow("server-3", "Present", "None", "N/A", "None", "N/A") +
+                         serverRow("server-4", "Not Present", "None", "N/A", "None", "N/A"));
 }
 
 TEST_F(Chassis, DcinfoOptionErrorsAndFailures) {
-    for (const std::vector<std::string> &words : {std::vector<std::string>{"getdcinfo", "-x"},
-                                                  std::vector<std::string>{"getdcinfo", "extra"},
-                                                  std::vector<std::string>{"getdcinfo", "-n", "-n"}}) {
+    for (const std::vector<std::string> &words :
+         {std::vector<std::string>{"getdcinfo", "-x"}, std::vector<std::string>{"getdcinfo", "extra"},
+          std::vector<std::string>{"getdcinfo", "-n", "-n"}}) {
         auto r = run(words);
         EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX) << words.back();
         EXPECT_EQ(r.out, "ERROR: The syntax of the command specified is not correct.\n");
@@ -183,15 +188,20 @@ TEST_F(Chassis, DcinfoHelp) {
     auto r = run({"help", "getdcinfo"});
     const std::string rule(79, '-');
     EXPECT_EQ(r.out, "\ngetdcinfo -- display general I/O module and DC configuration information\n\n"
-                     "Usage:\n\nvelmar getdcinfo [-n]\n\n" + rule + "\n\nValid Options:\n\n"
-                     "-n : displays the model names for daughter cards in servers.\n\n\n" + rule + "\n\n"
-                     "Usage Examples:\n\n- Display I/O Module and Daughter card presence\n  velmar getdcinfo\n\n"
-                     "- Display Model names of the Daughter Cards in servers\n  velmar getdcinfo -n\n\n");
+                     "Usage:\n\nvelmar getdcinfo [-n]\n\n" +
+                         rule +
+                         "\n\nValid Options:\n\n"
+                         "-n : displays the model names for daughter cards in servers.\n\n\n" +
+                         rule +
+                         "\n\n"
+                         "Usage Examples:\n\n- Display I/O Module and Daughter card presence\n  velmar getdcinfo\n\n"
+                         "- Display Model names of the Daughter Cards in servers\n  velmar getdcinfo -n\n\n");
 }
 
 TEST_F(Chassis, KvminfoView) {
-    const std::string header = "<module>              <presence>            <model>               <FW Version>          "
-                               "<status>              \n";
+    const std::string header =
+        "<module>              <presence>            <model>               <FW Version>          "
+        "<status>              \n";
     auto r = run({"getkvminfo"});
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(r.out, header + "KVM                   Present               Avocent iKVM          1.1.0.2               "
@@ -200,7 +210,7 @@ TEST_F(Chassis, KvminfoView) {
     const struct {
         const char *code;
         const char *name;
-    } statuses[] = {{"103", "Update Failed"}, {"0", "Not Ready"}, {"12", "Not Ready"}, {"4", "Updating"},
+    } statuses[] = {{"103", "Update Failed"}, {"0", "Not Ready"},        {"12", "Not Ready"},        {"4", "Updating"},
                     {"101", "Updating"},      {"5", "Update Completed"}, {"102", "Update Cancelled"}};
     for (const auto &s : statuses) {
         vtest::fact("kvm", "1", "lkvmFwStatus", s.code);

@@ -28,7 +28,8 @@ TEST_F(Chassis, IoinfoOptionErrors) {
         {{"getioinfo", "-m", "switch-7"}, "ERROR: The syntax of the command specified is not correct.\n"},
         {{"getioinfo", "-m", "server-1"}, "ERROR: The syntax of the command specified is not correct.\n"},
         {{"getioinfo", "-x"}, "ERROR: The syntax of the command specified is not correct.\n"},
-        {{"getioinfo", "-m", "switch-1", "-s", "-o", "x"}, "ERROR: The syntax of the command specified is not correct.\n"},
+        {{"getioinfo", "-m", "switch-1", "-s", "-o", "x"},
+         "ERROR: The syntax of the command specified is not correct.\n"},
         {{"getioinfo", "-m", "SWITCH-5"}, "ERROR: Switch 5 is not present.\n"},
     };
     for (const auto &c : cases) {
@@ -54,17 +55,20 @@ TEST_F(Chassis, IoinfoModuleTableRules) {
     vtest::fact("iom", "2", "iomMasterSlot", "1");
     vtest::fact("iom", "4", "iomBootStatus", "7");
     auto r = run({"getioinfo", "-m", "switch-1"});
-    EXPECT_EQ(r.out, ioHeader() +
-                         "Switch-1  QGM-A1 Switch                  10 GbE KR          Present      OK           ON          "
-                         "Standalone     No             Full Switch    \n"
-                         "ERROR: Unable to perform requested operation.\n");
+    EXPECT_EQ(r.out,
+              ioHeader() +
+                  "Switch-1  QGM-A1 Switch                  10 GbE KR          Present      OK           ON          "
+                  "Standalone     No             Full Switch    \n"
+                  "ERROR: Unable to perform requested operation.\n");
     EXPECT_EQ(r.status, VELMAR_ERR_FAILED); // module 4's row stopped, although it is not shown
     r = run({"getioinfo"});
-    EXPECT_NE(r.out.find("\nSwitch-4  QGM-B2 Switch                  10 GbE KR          Present      \n"), std::string::npos)
+    EXPECT_NE(r.out.find("\nSwitch-4  QGM-B2 Switch                  10 GbE KR          Present      \n"),
+              std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\nSwitch-5  N/A"), std::string::npos); // the rows after the stopped one still print
-    EXPECT_NE(r.out.find("\nSwitch-2  Extension(1)                   N/A                N/A          N/A          N/A         "
-                         "N/A            N/A            N/A            \n"),
+    EXPECT_NE(r.out.find(
+                  "\nSwitch-2  Extension(1)                   N/A                N/A          N/A          N/A         "
+                  "N/A            N/A            N/A            \n"),
               std::string::npos);
     EXPECT_TRUE(vtest::journalHas("syslog", "velmar getioinfo failed, STATUS = 0x6201"));
 
@@ -76,9 +80,10 @@ TEST_F(Chassis, IoinfoModuleTableRules) {
     vtest::fact("iom", "1", "iomStackRole", "0");
     r = run({"getioinfo", "-m", "switch-1"});
     EXPECT_EQ(r.status, VELMAR_OK);
-    EXPECT_EQ(r.out, ioHeader(false) +
-                         "Switch-1  QGM-A1 Switch                  10 GbE KR          Present      OK           ON          "
-                         "Member         Full Switch    \n");
+    EXPECT_EQ(r.out,
+              ioHeader(false) +
+                  "Switch-1  QGM-A1 Switch                  10 GbE KR          Present      OK           ON          "
+                  "Member         Full Switch    \n");
 }
 
 TEST_F(Chassis, IoinfoStackViews) {

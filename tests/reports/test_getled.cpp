@@ -118,13 +118,17 @@ TEST_F(Chassis, GetledHelp) {
     EXPECT_EQ(r.status, VELMAR_OK);
     const std::string rule(79, '-');
     EXPECT_EQ(r.out, "\ngetled -- display the LED settings on a module\n\nUsage:\n\n"
-                     "velmar getled -m <module>\n\n" + rule + "\n\nValid Options:\n\n"
-                     "-m : <module> : must be one of the following values:\n"
-                     "     chassis\n"
-                     "     server-<n> : where n = 1 to 16\n"
-                     "     server-<nx>: where n = 1 to 8; x = a to d (lower case)\n"
-                     "     switch-<n> : where n = 1 to 6\n"
-                     "     zhc-active\n\n\n" + rule + "\n\nUsage Examples:\n\n"
-                     "- Display Chassis LED state\n"
-                     "  velmar getled -m chassis\n\n");
+                     "velmar getled -m <module>\n\n" +
+                         rule +
+                         "\n\nValid Options:\n\n"
+                         "-m : <module> : must be one of the following values:\n"
+                         "     chassis\n"
+                         "     server-<n> : where n = 1 to 16\n"
+                         "     server-<nx>: where n = 1 to 8; x = a to d (lower case)\n"
+                         "     switch-<n> : where n = 1 to 6\n"
+                         "     zhc-active\n\n\n" +
+                         rule +
+                         "\n\nUsage Examples:\n\n"
+                         "- Display Chassis LED state\n"
+                         "  velmar getled -m chassis\n\n");
 }

@@ -40,8 +40,8 @@ TEST_F(Chassis, ModinfoRefusesNamesThisChassisDoesNotHave) {
     EXPECT_EQ(r.out, "ERROR: Invalid module specified: kvm.\n");
     r = run({"getmodinfo"});
     EXPECT_EQ(r.out.find("KVM "), std::string::npos);
-    for (std::vector<std::string> words : {std::vector<std::string>{"getmodinfo", "-x"},
-                                           {"getmodinfo", "-m", "fan-1", "-A", "more"}}) {
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{"getmodinfo", "-x"}, {"getmodinfo", "-m", "fan-1", "-A", "more"}}) {
         r = run(words);
         EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX);
         EXPECT_EQ(r.out, "ERROR: The syntax of the command specified is not correct.\n");

@@ -61,13 +61,12 @@ TEST_F(Chassis, GetniccfgServerViews) {
     // DHCP "1" from the server's controller shows 0; the IPv6 rows follow the server's addresses.
     auto r = run({"getniccfg", "-m", "server-1"});
     EXPECT_EQ(r.status, VELMAR_OK);
-    EXPECT_EQ(r.out, field("LOM Model Name", "Broadcom 5709C") + field("LOM Fabric Type", "10 GbE XAUI") +
-                         field("IPv4 Enabled", "1") + field("DHCP Enabled ", "0") +
-                         field("IP Address ", "192.168.0.121") + field("Subnet Mask", "255.255.255.0") +
-                         field("Gateway", "192.168.0.1") + field("IPv6 Enabled", "0") +
-                         field("Autoconfiguration Enabled", "1") +
-                         field("Link local Address", "fe80::21e:c9ff:fe00:121/64") +
-                         field("IPv6 Address 1", "2001:db8::121/64") + field("IPv6 Gateway", "::") + kVlan);
+    EXPECT_EQ(r.out,
+              field("LOM Model Name", "Broadcom 5709C") + field("LOM Fabric Type", "10 GbE XAUI") +
+                  field("IPv4 Enabled", "1") + field("DHCP Enabled ", "0") + field("IP Address ", "192.168.0.121") +
+                  field("Subnet Mask", "255.255.255.0") + field("Gateway", "192.168.0.1") + field("IPv6 Enabled", "0") +
+                  field("Autoconfiguration Enabled", "1") + field("Link local Address", "fe80::21e:c9ff:fe00:121/64") +
+                  field("IPv6 Address 1", "2001:db8::121/64") + field("IPv6 Gateway", "::") + kVlan);
     // Not IPv6 capable: no IPv6 rows; no on-board network record: an empty model and "Unknown".
     r = run({"getniccfg", "-m", "server-2"});
     EXPECT_EQ(r.status, VELMAR_OK);
@@ -112,7 +111,7 @@ TEST_P(Getniccfg, SwitchShowsItsAddressesAndNoVlan) {
 
 TEST_P(Getniccfg, OptionErrors) {
     const std::vector<std::vector<std::string>> cases = {
-        {"getniccfg", "-m"},          {"getniccfg", "-x", "chassis"}, {"getniccfg", "-m", "zhc"},
+        {"getniccfg", "-m"},           {"getniccfg", "-x", "chassis"},  {"getniccfg", "-m", "zhc"},
         {"getniccfg", "-m", "server"}, {"getniccfg", "-m", "switch-9"}, {"getniccfg", "-m", "chassis", "-m", "chassis"},
         {"getniccfg", "extra"},
     };
@@ -178,14 +177,18 @@ TEST_F(Chassis, GetniccfgHelp) {
     EXPECT_EQ(r.status, VELMAR_OK);
     const std::string rule(79, '-');
     EXPECT_EQ(r.out, "\ngetniccfg -- display network settings for modules\n\nUsage:\n\n"
-                     "velmar getniccfg [-m <module>]\n\n" + rule + "\n\nValid Options:\n\n"
-                     "-m : <module> : must be one of the following values:\n"
-                     "     chassis  : default state if -m is not specified\n"
-                     "     server-<n> : where n = 1 to 16\n"
-                     "     server-<nx>: where n = 1 to 8; x = a to d (lower case)\n"
-                     "     switch-<n> : where n = 1 to 6\n\n" + rule + "\n\nUsage Examples:\n\n"
-                     "- Display ZHC network settings\n"
-                     "  velmar getniccfg -m chassis\n\n"
-                     "- Display Kyvra network settings in server slot 1\n"
-                     "  velmar getniccfg -m server-1\n\n");
+                     "velmar getniccfg [-m <module>]\n\n" +
+                         rule +
+                         "\n\nValid Options:\n\n"
+                         "-m : <module> : must be one of the following values:\n"
+                         "     chassis  : default state if -m is not specified\n"
+                         "     server-<n> : where n = 1 to 16\n"
+                         "     server-<nx>: where n = 1 to 8; x = a to d (lower case)\n"
+                         "     switch-<n> : where n = 1 to 6\n\n" +
+                         rule +
+                         "\n\nUsage Examples:\n\n"
+                         "- Display ZHC network settings\n"
+                         "  velmar getniccfg -m chassis\n\n"
+                         "- Display Kyvra network settings in server slot 1\n"
+                         "  velmar getniccfg -m server-1\n\n");
 }

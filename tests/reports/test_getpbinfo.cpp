@@ -111,7 +111,8 @@ TEST_F(SledChassis, PbinfoFailuresKeepTheLastFetch) {
     vtest::fail("SENSOR.PowerSupply.get", 0x6201);
     const vtest::Result r = run({"getpbinfo"});
     EXPECT_EQ(r.status, 0x6201u);
-    EXPECT_NE(r.out.find("[Chassis Power Supply Status Table]\nERROR: Unable to perform requested operation."), std::string::npos)
+    EXPECT_NE(r.out.find("[Chassis Power Supply Status Table]\nERROR: Unable to perform requested operation."),
+              std::string::npos)
         << r.out;
     EXPECT_TRUE(vtest::journalHas("syslog", "velmar getpbinfo failed, STATUS = 0x6201"));
     vtest::fail("SENSOR.PowerSupply.get", 0x2018);

@@ -28,9 +28,8 @@ std::string fullRow(const std::vector<std::string> &c) {
 } // namespace
 
 TEST_F(Chassis, SensorinfoRefusesOtherArguments) {
-    for (std::vector<std::string> words : {std::vector<std::string>{"getsensorinfo", "-C"},
-                                           {"getsensorinfo", "-c", "x"},
-                                           {"getsensorinfo", "-d"}}) {
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{"getsensorinfo", "-C"}, {"getsensorinfo", "-c", "x"}, {"getsensorinfo", "-d"}}) {
         auto r = run(words);
         EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX);
         EXPECT_EQ(r.out, "ERROR: The syntax of the command specified is not correct.\n");
@@ -49,12 +48,15 @@ TEST_F(StorageChassis, SensorinfoFanAndPowerSupplyRules) {
     vtest::fact("psu", "2", "psuState", "9");
     auto r = run({"getsensorinfo"});
     EXPECT_EQ(r.status, VELMAR_OK);
-    EXPECT_NE(r.out.find(fullRow({"FanSpeed", "#1", "Fan-1", "Not OK", "0", "rpm", "#2000", "#1500", "#13000", "#14500", "100"})),
+    EXPECT_NE(r.out.find(fullRow(
+                  {"FanSpeed", "#1", "Fan-1", "Not OK", "0", "rpm", "#2000", "#1500", "#13000", "#14500", "100"})),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find(fullRow({"FanSpeed", "#2", "Fan-2", "Slot Empty", "N/A", "rpm", "#2000", "#1500", "#13000", "#14500", "100"})),
+    EXPECT_NE(r.out.find(fullRow({"FanSpeed", "#2", "Fan-2", "Slot Empty", "N/A", "rpm", "#2000", "#1500", "#13000",
+                                  "#14500", "100"})),
               std::string::npos);
-    EXPECT_NE(r.out.find(fullRow({"FanSpeed", "#2", "Blower-2", "N/A", "9750", "rpm", "#2000", "#1500", "#13000", "#14500", "100"})),
+    EXPECT_NE(r.out.find(fullRow(
+                  {"FanSpeed", "#2", "Blower-2", "N/A", "9750", "rpm", "#2000", "#1500", "#13000", "#14500", "100"})),
               std::string::npos);
     EXPECT_NE(r.out.find(fullRow({"PWR", "#1", "PS-1", "Failed(No AC)", "Not OK"})), std::string::npos);
     EXPECT_NE(r.out.find(fullRow({"PWR", "#2", "PS-2", "9", "OK"})), std::string::npos);
@@ -103,13 +105,15 @@ TEST_F(Chassis, SensorinfoCableFailureCostsItsRowAndFailsTheCommand) {
 TEST_F(Chassis, SensorinfoFailedFetchKeepsGoingAndKeepsTheFailure) {
     vtest::fail("SENSOR.Fan.get", 0x2E05);
     auto r = run({"getsensorinfo"});
-    EXPECT_EQ(r.out.rfind("\n" + fullRow({"<senType>", "#<Num>", "<sensorName>", "<status>", "<reading>", "<units>", "#<LC>", "#<UC>"}) +
+    EXPECT_EQ(r.out.rfind("\n" +
+                              fullRow({"<senType>", "#<Num>", "<sensorName>", "<status>", "<reading>", "<units>",
+                                       "#<LC>", "#<UC>"}) +
                               "ERROR: Unable to perform requested operation.\n\n",
                           0),
               0u)
         << r.out;
     EXPECT_NE(r.out.find("FPC-Cable"), std::string::npos); // the later sections still print
-    EXPECT_EQ(r.status, 0x2E05u);                           // and do not hide the failure
+    EXPECT_EQ(r.status, 0x2E05u);                          // and do not hide the failure
 
     vtest::fail("SENSOR.Fan.get", 0x2018);
     r = run({"getsensorinfo", "-c"});

@@ -46,7 +46,9 @@ TEST_F(Chassis, SysinfoOptionsSelectSections) {
     auto c = run({"getsysinfo", "-c"});
     EXPECT_EQ(c.out.rfind("\nChassis Information:\nSystem Model ", 0), 0u); // -c begins with an empty line
     auto bare = run({"getsysinfo", "-A", "-c"});
-    EXPECT_EQ(bare.out.rfind("\"Chassis Information:\" \n\"P9100t\" \n\"ASSET-0042\" \n\"7QX2H42\" \n\"CHASSIS-BLADE-01\" \n", 0), 0u)
+    EXPECT_EQ(bare.out.rfind(
+                  "\"Chassis Information:\" \n\"P9100t\" \n\"ASSET-0042\" \n\"7QX2H42\" \n\"CHASSIS-BLADE-01\" \n", 0),
+              0u)
         << bare.out;
 }
 

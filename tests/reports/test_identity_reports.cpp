@@ -58,8 +58,9 @@ TEST_P(IdentityReports, DefaultViewsMatchTheirGoldenText) {
 TEST_P(IdentityReports, IdentityReadsTheConfiguredNames) {
     ASSERT_TRUE(sim::cfgSet("CHASSIS_asset_tag", "RACK-A 7"));
     ASSERT_TRUE(sim::cfgSet("CHASSIS_name", "east row"));
-    for (const std::vector<std::string> &words :
-         {std::vector<std::string>{"getassettag"}, {"getassettag", "-m", "CHASSIS"}, {"getassettag", "-m", "chassis-x"}}) {
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"getassettag"},
+                                                  {"getassettag", "-m", "CHASSIS"},
+                                                  {"getassettag", "-m", "chassis-x"}}) {
         auto r = run(words);
         EXPECT_EQ(r.status, VELMAR_OK);
         EXPECT_EQ(r.out, "RACK-A 7\n");
@@ -131,7 +132,10 @@ TEST_F(Chassis, RedundancyValues) {
         const char *value;
         const char *out;
     } cases[] = {
-        {"1", "Redundant\n"}, {"2", " Non-Redundant\n"}, {"3", " Non-Redundant\n"}, {"7", "7\n"},
+        {"1", "Redundant\n"},
+        {"2", " Non-Redundant\n"},
+        {"3", " Non-Redundant\n"},
+        {"7", "7\n"},
     };
     for (const auto &c : cases) {
         vtest::fact("chassis", "chassis", "zhcRedundancy", c.value);
@@ -148,7 +152,8 @@ TEST_F(Chassis, RedundancyValues) {
 TEST_F(Chassis, ZulTimeFormatsAndZone) {
     auto plain = run({"getzultime"});
     EXPECT_EQ(plain.status, VELMAR_OK);
-    EXPECT_TRUE(std::regex_match(plain.out, std::regex("[A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} [AP]M\n")))
+    EXPECT_TRUE(std::regex_match(
+        plain.out, std::regex("[A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} [AP]M\n")))
         << plain.out;
     auto digits = run({"getzultime", "-d", "-z"});
     EXPECT_EQ(digits.status, VELMAR_OK);
@@ -262,7 +267,8 @@ TEST_F(SledChassis, SvctagMultiNodeSleds) {
 namespace {
 std::string slotRow(int slot, const std::string &first, const std::string &host, const std::string &dns) {
     char line[160];
-    std::snprintf(line, sizeof line, "   %2d     %-25.25s  %-25.25s  %-25.25s\n", slot, first.c_str(), host.c_str(), dns.c_str());
+    std::snprintf(line, sizeof line, "   %2d     %-25.25s  %-25.25s  %-25.25s\n", slot, first.c_str(), host.c_str(),
+                  dns.c_str());
     return line;
 }
 } // namespace
@@ -272,9 +278,10 @@ TEST_F(Chassis, SlotNameDisplayModes) {
         const char *mode;
         std::string row1, row3, single3;
     } cases[] = {
-        {"0", slotRow(1, "SLOT-01", "web01.lab.example", "kyvra-blsv001"), slotRow(3, "SLOT-03", "", "kyvra-blsv003"), "SLOT-03\n"},
-        {"1", slotRow(1, "web01.lab.example", "web01.lab.example", "kyvra-blsv001"), slotRow(3, "SLOT-03", "", "kyvra-blsv003"),
+        {"0", slotRow(1, "SLOT-01", "web01.lab.example", "kyvra-blsv001"), slotRow(3, "SLOT-03", "", "kyvra-blsv003"),
          "SLOT-03\n"},
+        {"1", slotRow(1, "web01.lab.example", "web01.lab.example", "kyvra-blsv001"),
+         slotRow(3, "SLOT-03", "", "kyvra-blsv003"), "SLOT-03\n"},
         {"2", slotRow(1, "kyvra-blsv001", "web01.lab.example", "kyvra-blsv001"),
          slotRow(3, "kyvra-blsv003", "", "kyvra-blsv003"), "kyvra-blsv003\n"},
     };
@@ -295,7 +302,8 @@ TEST_F(Chassis, SlotNameDisplayModes) {
     vtest::fact("server", "1", "bladeSystemName", "a-very-long-host-name-of-the-first-server");
     ASSERT_TRUE(sim::cfgSet("BLADESLOT_NAME_11", "upper half"));
     auto all = run({"getslotname"});
-    EXPECT_NE(all.out.find(slotRow(1, "a-very-long-host-name-of-", "a-very-long-host-name-of-", "kyvra-blsv001")), std::string::npos)
+    EXPECT_NE(all.out.find(slotRow(1, "a-very-long-host-name-of-", "a-very-long-host-name-of-", "kyvra-blsv001")),
+              std::string::npos)
         << all.out;
     EXPECT_EQ(run({"getslotname", "-i", "11"}).out, "upper half\n");
 }
@@ -334,7 +342,8 @@ TEST_F(SledChassis, SledUplinkStatusCases) {
     vtest::fact("uplink", "2", "LinkStatus3", "3");
     auto r = run({"getsleduplinkstatus"});
     EXPECT_EQ(r.status, VELMAR_OK);
-    EXPECT_NE(r.out.find("  Port No   \t\t = 5\n  A1 Link Status \t = Up\n  A2 Link Status \t = N/A\n\n"), std::string::npos)
+    EXPECT_NE(r.out.find("  Port No   \t\t = 5\n  A1 Link Status \t = Up\n  A2 Link Status \t = N/A\n\n"),
+              std::string::npos)
         << r.out;
     // Ports 6 and 7 differ between A1 and A2: no port line.
     EXPECT_NE(r.out.find("\n\n  A1 Link Status \t = Down\n  A2 Link Status \t = Disabled\n\n"), std::string::npos);
@@ -367,24 +376,31 @@ namespace {
 // A storage sled in slot 4 of the sled chassis, split between two hosts.
 void storageSledInSlot4() {
     vtest::fact("slot", "4", "status", "8");
-    for (const auto &[field, v] : std::vector<std::pair<const char *, const char *>>{
-             {"present", "1"}, {"bladeSlot", "4"}, {"bladeName", "StorageSled-4"}, {"bladeModel", "PS-M8"}, {"bladeHealth", "3"}})
+    for (const auto &[field, v] : std::vector<std::pair<const char *, const char *>>{{"present", "1"},
+                                                                                     {"bladeSlot", "4"},
+                                                                                     {"bladeName", "StorageSled-4"},
+                                                                                     {"bladeModel", "PS-M8"},
+                                                                                     {"bladeHealth", "3"}})
         vtest::fact("server", "4", field, v);
     for (const auto &[field, v] : std::vector<std::pair<const char *, const char *>>{{"serviceTag", "SSTAG04"},
-                                                                                      {"assetTag", "AT-77"},
-                                                                                      {"fqdd", "System.Modular.04"},
-                                                                                      {"mode", "1"},
-                                                                                      {"controllers", "2"},
-                                                                                      {"controllerType", "1"},
-                                                                                      {"disks1", "8"},
-                                                                                      {"disks2", "8"},
-                                                                                      {"server1", "node-2a"},
-                                                                                      {"server2", "SLSV004"}})
+                                                                                     {"assetTag", "AT-77"},
+                                                                                     {"fqdd", "System.Modular.04"},
+                                                                                     {"mode", "1"},
+                                                                                     {"controllers", "2"},
+                                                                                     {"controllerType", "1"},
+                                                                                     {"disks1", "8"},
+                                                                                     {"disks2", "8"},
+                                                                                     {"server1", "node-2a"},
+                                                                                     {"server2", "SLSV004"}})
         vtest::fact("storagesled", "4", field, v);
 }
 
-std::string info(const std::string &label, const std::string &v) { return label + std::string(47 - label.size(), ' ') + " = " + v + "\n"; }
-std::string conn(const std::string &label, const std::string &v) { return label + std::string(52 - label.size(), ' ') + " = " + v + "\n"; }
+std::string info(const std::string &label, const std::string &v) {
+    return label + std::string(47 - label.size(), ' ') + " = " + v + "\n";
+}
+std::string conn(const std::string &label, const std::string &v) {
+    return label + std::string(52 - label.size(), ' ') + " = " + v + "\n";
+}
 } // namespace
 
 TEST_F(SledChassis, StorageModuleListAndDetail) {
@@ -392,17 +408,19 @@ TEST_F(SledChassis, StorageModuleListAndDetail) {
     auto all = run({"getstoragemoduleinfo"});
     EXPECT_EQ(all.status, VELMAR_OK);
     EXPECT_EQ(all.out, vtest::golden("sled_getstoragemoduleinfo", all.out));
-    EXPECT_NE(all.out.find("Storage-4                       System.Modular.04               \n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("Storage-4                       System.Modular.04               \n"), std::string::npos)
+        << all.out;
 
     auto one = run({"getstoragemoduleinfo", "-c", "System.Modular.04"});
     EXPECT_EQ(one.status, VELMAR_OK);
-    EXPECT_EQ(one.out, info("Storage-4 FQDD", "System.Modular.04") + info("Chassis Slot", "4") + info("Name", "StorageSled-4") +
-                           info("Model", "PS-M8") + info("Status", "OK") + info("Service Tag", "SSTAG04") +
-                           info("Asset Tag", "AT-77") + info("Intrusion State", "Closed") +
-                           info("Storage Mode", "Split dual host") + info("Number of Controllers", "2") +
-                           info("FQDD", "RAID.Modular.4-1") + conn("     Physical Disk Slots", "0-7") +
-                           conn("     Connected Server", "node-2a") + "\n" + info("FQDD", "RAID.Modular.4-2") +
-                           conn("     Physical Disk Slots", "8-15") + conn("     Connected Server", "SLSV004") + "\n");
+    EXPECT_EQ(one.out, info("Storage-4 FQDD", "System.Modular.04") + info("Chassis Slot", "4") +
+                           info("Name", "StorageSled-4") + info("Model", "PS-M8") + info("Status", "OK") +
+                           info("Service Tag", "SSTAG04") + info("Asset Tag", "AT-77") +
+                           info("Intrusion State", "Closed") + info("Storage Mode", "Split dual host") +
+                           info("Number of Controllers", "2") + info("FQDD", "RAID.Modular.4-1") +
+                           conn("     Physical Disk Slots", "0-7") + conn("     Connected Server", "node-2a") + "\n" +
+                           info("FQDD", "RAID.Modular.4-2") + conn("     Physical Disk Slots", "8-15") +
+                           conn("     Connected Server", "SLSV004") + "\n");
 
     // Joined: one controller block, all sixteen disks; an unhealthy, opened sled without an asset tag.
     vtest::fact("storagesled", "4", "mode", "0");
@@ -414,9 +432,11 @@ TEST_F(SledChassis, StorageModuleListAndDetail) {
     auto joined = run({"getstoragemoduleinfo", "-c", "System.Modular.04"});
     EXPECT_EQ(joined.status, VELMAR_OK);
     EXPECT_NE(joined.out.find(info("Status", "Not OK")), std::string::npos);
-    EXPECT_NE(joined.out.find(info("Asset Tag", "N/A") + info("Intrusion State", "Open") + info("Storage Mode", "Joined")),
+    EXPECT_NE(
+        joined.out.find(info("Asset Tag", "N/A") + info("Intrusion State", "Open") + info("Storage Mode", "Joined")),
+        std::string::npos);
+    EXPECT_NE(joined.out.find(info("FQDD", "NonRAID.Modular.4-1") + conn("     Physical Disk Slots", "0-15")),
               std::string::npos);
-    EXPECT_NE(joined.out.find(info("FQDD", "NonRAID.Modular.4-1") + conn("     Physical Disk Slots", "0-15")), std::string::npos);
     EXPECT_EQ(joined.out.find("-2\n"), std::string::npos);
 }
 

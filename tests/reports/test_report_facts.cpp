@@ -7,8 +7,8 @@
 #include "velmar_handlers.h"
 
 using vtest::Chassis;
-using vtest::SledChassis;
 using vtest::EachFamily;
+using vtest::SledChassis;
 
 class ReportFacts : public EachFamily {};
 
@@ -24,8 +24,7 @@ TEST_P(ReportFacts, AServerMadePresentIsPresentInEveryReport) {
     auto sensors = run({"getsensorinfo", "-c"});
     if (family_ == "blade")
         EXPECT_EQ(sensors.out.find("Server-4"), std::string::npos); // the blade enclosure shows no server temperatures
-    else
-        EXPECT_NE(sensors.out.find("Server-4           OK           31 C"), std::string::npos) << sensors.out;
+    else EXPECT_NE(sensors.out.find("Server-4           OK           31 C"), std::string::npos) << sensors.out;
 }
 
 TEST_P(ReportFacts, TheChassisNameAndServiceTagAreTheConfiguredOnes) {
@@ -59,8 +58,8 @@ TEST_F(SledChassis, OverlongCellsAndLinesAreCut) {
     auto mod = run({"getmodinfo", "-A", "-m", "server-1"});
     EXPECT_EQ(mod.status, VELMAR_OK);
     // Cells of at most 255 characters, the line cut at 511.
-    const std::string expected = "Server-1        Present         ON              OK              " + std::string(255, 's') +
-                                 std::string(511 - 64 - 255, 'i') + "\n";
+    const std::string expected = "Server-1        Present         ON              OK              " +
+                                 std::string(255, 's') + std::string(511 - 64 - 255, 'i') + "\n";
     EXPECT_EQ(mod.out, expected);
 }
 
@@ -68,8 +67,10 @@ TEST_F(Chassis, ReportHandlersWithoutArgumentVectorTraceAndReturn) {
     const struct {
         VelmarHandler handler;
         VelmarStatus status;
-    } cases[] = {{VelmarGetsysinfo, VELMAR_OK}, {VelmarGetmodinfo, VELMAR_ERR_SYNTAX},
-                 {VelmarGetsensorinfo, VELMAR_ERR_FAILED}, {VelmarGetioinfo, VELMAR_ERR_SYNTAX}};
+    } cases[] = {{VelmarGetsysinfo, VELMAR_OK},
+                 {VelmarGetmodinfo, VELMAR_ERR_SYNTAX},
+                 {VelmarGetsensorinfo, VELMAR_ERR_FAILED},
+                 {VelmarGetioinfo, VELMAR_ERR_SYNTAX}};
     for (const auto &c : cases) EXPECT_EQ(c.handler(1, nullptr), c.status);
     EXPECT_TRUE(vtest::journalHas("trace", "** ASSERT FAILED"));
 }

@@ -83,7 +83,8 @@ TEST_F(Chassis, AddressTypeDecoderNeedsTheFabricTypeForDecoderNumbers) {
 TEST_F(Chassis, DaughterCardMajorVersionsAndFabricTypeCodes) {
     struct {
         const char *in, *out;
-    } versions[] = {{"2", "PCIe Extension"}, {"3", "SSD Extension"}, {"4", "GPGPU Extension"}, {"5", "Unknown"}, {"", "Unknown"}};
+    } versions[] = {
+        {"2", "PCIe Extension"}, {"3", "SSD Extension"}, {"4", "GPGPU Extension"}, {"5", "Unknown"}, {"", "Unknown"}};
     for (auto &v : versions) {
         char text[32];
         std::strcpy(text, v.in);
@@ -121,7 +122,8 @@ TEST_F(Chassis, StorageHealthComesFromTheStorageRootObject) {
     vtest::fact("smilobj", "7", "storageStatus", "0x20");
     const struct {
         const char *word, *text;
-    } cases[] = {{"2", "OK"}, {"3", "Warning"}, {"4", "Critical"}, {"5", "Critical"}, {"6", "Unknown"}, {"0", "Unknown"}};
+    } cases[] = {{"2", "OK"},       {"3", "Warning"}, {"4", "Critical"},
+                 {"5", "Critical"}, {"6", "Unknown"}, {"0", "Unknown"}};
     for (auto &c : cases) {
         vtest::fact("smilobj", "7", "health", c.word);
         EXPECT_EQ(GetStorageGlobalHealthStatus(health), 1);
