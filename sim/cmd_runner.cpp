@@ -231,16 +231,16 @@ FILE *popen_rpc(uint32_t sid, const char *path, char *const argv[], const char *
     // either is refused before anything runs.
     if (path != nullptr &&
         (std::string_view(path) == "/sbin/reboot" || std::string_view(path) == "/usr/bin/peerdtest") &&
-        (sim::sessionPrivileges(sid).value_or(0) & 0x12u) == 0) {
-        errno = 0x2E43;
+        (sim::sessionPrivileges(sid).value_or(0) & (VELMAR_PRIV_CHASSIS_CONTROL | VELMAR_PRIV_CONFIG_ADMIN)) == 0) {
+        errno = PLAT_ERR_PRIVILEGE_SSN;
         return nullptr;
     }
     // Setting the clock or the time zone needs configuration administration.
     if (path != nullptr &&
         (std::string_view(path) == "/bin/date" || std::string_view(path) == "/etc/init.d/hwclock.sh" ||
          std::string_view(path) == "/etc/init.d/localtime.sh") &&
-        (sim::sessionPrivileges(sid).value_or(0) & 0x2u) == 0) {
-        errno = 0x2018;
+        (sim::sessionPrivileges(sid).value_or(0) & VELMAR_PRIV_CONFIG_ADMIN) == 0) {
+        errno = PLAT_ERR_PRIVILEGE;
         return nullptr;
     }
     Answer a = run("popen_rpc", path, argv);

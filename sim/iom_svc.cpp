@@ -81,15 +81,15 @@ uint32_t iom_get_fabric_status(IomFabricStatus *status) {
 }
 
 uint32_t iom_set_power_state(uint32_t n, uint32_t state, uint32_t sid) {
-    if (state != IOM_POWER_CYCLE) return 0x2E20;
+    if (state != IOM_POWER_CYCLE) return PLAT_ERR_INVALID_VALUE;
     return sim::iomPowerCycle(n, sid);
 }
 
 uint32_t iom_identify(uint32_t n, uint32_t state, uint32_t sid) {
     if (uint32_t f = sim::fault("iom_identify")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
-    if (!validModule(n) || !present(n)) return 0x5202;
-    if (state > 1) return 0x2E20;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
+    if (!validModule(n) || !present(n)) return PLAT_ERR_SERVER_NOT_PRESENT;
+    if (state > 1) return PLAT_ERR_INVALID_VALUE;
     const std::string id = std::to_string(n);
     if (!sim::setFact("iom", id, "iomIdentify", state ? "1" : "0")) return sim::kStoreFailure;
     sim::journal("event", "led", "switch-" + id + (state ? " 1" : " 0"));
@@ -119,7 +119,7 @@ namespace sim {
 uint32_t iomConfigReset(uint32_t sid, const char *text) {
     if (text == nullptr) return kNotFound;
     if (uint32_t f = fault("IOM.ConfigReset")) return f;
-    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     const std::string action = text;
     if (action == "KVMReset") {
         if (!restoreProfileConfig(factOr("cfgreset", "kvm", "prefixes", "KVM_"))) return kStoreFailure;
@@ -127,9 +127,9 @@ uint32_t iomConfigReset(uint32_t sid, const char *text) {
         return 0;
     }
     const std::string key = "iomNumber=";
-    if (action.compare(0, key.size(), key) != 0) return 0x2E20;
+    if (action.compare(0, key.size(), key) != 0) return PLAT_ERR_INVALID_VALUE;
     const auto n = static_cast<uint32_t>(std::strtoul(action.c_str() + key.size(), nullptr, 10));
-    if (!validModule(n) || !present(n)) return 0x5202;
+    if (!validModule(n) || !present(n)) return PLAT_ERR_SERVER_NOT_PRESENT;
     journal("event", "switch-" + std::to_string(n) + " configuration reset to defaults", "sid " + std::to_string(sid));
     return 0;
 }

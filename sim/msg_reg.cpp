@@ -38,7 +38,7 @@ uint32_t MsgRegGetSubCatValues(int, MsgRegSubCat **list, uint32_t *count) {
     const auto ids = sim::factIds("msgSubCategory");
     if (ids.empty()) return 0;
     auto *out = static_cast<MsgRegSubCat *>(std::calloc(ids.size(), sizeof(MsgRegSubCat)));
-    if (out == nullptr) return 0x2C01;
+    if (out == nullptr) return PLAT_ERR_CLOG_NO_SPACE;
     for (size_t i = 0; i < ids.size(); ++i) {
         out[i].code = strdup(ids[i].c_str());
         out[i].name = strdup(sim::factOr("msgSubCategory", ids[i], "name", ids[i]).c_str());

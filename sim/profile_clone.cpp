@@ -59,7 +59,7 @@ uint32_t storeProfile(const std::string &base, const std::string &description, c
     if (base.empty()) return BLCL_ERR_INVALID_NAME;
     if (toShare) {
         const std::string share = shareOf(ctx);
-        if (share.empty()) return 0x3105;
+        if (share.empty()) return PLAT_ERR_BLCL_MOUNT_FAILED;
         if (sim::fact("sharefile", shareFileId(share, base), "data")) return BLCL_ERR_FILE_EXISTS;
         if (shareCount(share) >= ctx->maxShareProfiles) return fullStatus;
         return sim::setFact("sharefile", shareFileId(share, base), "data", data) ? 0 : sim::kStoreFailure;
@@ -221,12 +221,12 @@ uint32_t blcl_free_muxobj(void) { return 0; }
 uint32_t MapStatusToErrorMessage(uint32_t *status) {
     if (status == nullptr) return sim::kNotFound;
     switch (*status) {
-    case 0x314b: *status = 24; break;
-    case 0x314f: *status = 23; break;
-    case 0x314e: *status = 22; break;
-    case 0x3152: *status = 25; break;
-    case 0x3105: *status = 3; break;
-    case 0x3115: *status = 19; break;
+    case PLAT_ERR_BLCL_SHARE_UNRESOLVED: *status = 24; break;
+    case PLAT_ERR_BLCL_CIFS_CREDENTIALS: *status = 23; break;
+    case PLAT_ERR_BLCL_NFS_CREDENTIALS: *status = 22; break;
+    case PLAT_ERR_BLCL_NFS_FORMAT: *status = 25; break;
+    case PLAT_ERR_BLCL_MOUNT_FAILED: *status = 3; break;
+    case PLAT_ERR_BLCL_SHARE_TYPE: *status = 19; break;
     default: break;
     }
     return 0;
@@ -265,7 +265,7 @@ uint32_t ParseAndGetIpAndCompletePath(const char *name, const char *location, ch
 int is_share_mounted(const BlclProfileContext *ctx) { return shareOf(ctx).empty() ? 0 : 1; }
 
 uint32_t ValidateNFSShareFormat(const char *location) {
-    return location != nullptr && std::strstr(location, ":/") != nullptr ? 0 : 0x3152;
+    return location != nullptr && std::strstr(location, ":/") != nullptr ? 0 : PLAT_ERR_BLCL_NFS_FORMAT;
 }
 
 } // extern "C"
