@@ -16,6 +16,7 @@
 #include "session_rights.h"
 #include "power_state.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -197,11 +198,11 @@ void fillQuickDeploy(QuickDeployRecord &r) {
     r.ipv6AutoConfig = static_cast<uint8_t>(num("ipv6AutoConfig"));
     r.ipv4Enable = static_cast<uint8_t>(num("ipv4Enable"));
     r.ipv6PrefixLength = static_cast<uint8_t>(num("ipv6PrefixLength"));
-    std::snprintf(r.ipv6Gateway, sizeof r.ipv6Gateway, "%s", txt("ipv6Gateway").c_str());
+    textkit::copyBounded(r.ipv6Gateway, sizeof r.ipv6Gateway, txt("ipv6Gateway"));
     r.reservedAddrCount = static_cast<uint8_t>(num("reservedAddrCount"));
     r.minReservedAddrCount = static_cast<uint8_t>(num("minReservedAddrCount"));
     r.dnsNameEnable = static_cast<uint32_t>(num("dnsNameEnable"));
-    std::snprintf(r.dnsNamePrefix, sizeof r.dnsNamePrefix, "%s", txt("dnsNamePrefix").c_str());
+    textkit::copyBounded(r.dnsNamePrefix, sizeof r.dnsNamePrefix, txt("dnsNamePrefix"));
 }
 
 uint32_t copyRecord(const void *rec, size_t recSize, void *out, uint32_t size) {
@@ -249,7 +250,7 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
         if (sim::factInt("server", id, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
         if (!sim::fact("server", id, "lomModelName")) return sim::kNotFound;
         BladeOnboardNicRecord r{};
-        std::snprintf(r.modelName, sizeof r.modelName, "%s", sim::factOr("server", id, "lomModelName", "").c_str());
+        textkit::copyBounded(r.modelName, sizeof r.modelName, sim::factOr("server", id, "lomModelName", ""));
         r.fabricType = static_cast<uint32_t>(sim::factInt("server", id, "lomFabricType", 0));
         return copyRecord(&r, sizeof r, record, size);
     }
@@ -267,9 +268,8 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
         if (!sim::fact("storagesled", id, "serviceTag")) return PLAT_ERR_SERVER_NOT_PRESENT;
         StorageSledInfo r{};
         r.operatingMode = static_cast<uint32_t>(sim::factInt("storagesled", id, "mode", 0));
-        std::snprintf(r.serviceTag, sizeof r.serviceTag, "%s",
-                      sim::factOr("storagesled", id, "serviceTag", "").c_str());
-        std::snprintf(r.assetTag, sizeof r.assetTag, "%s", sim::factOr("storagesled", id, "assetTag", "").c_str());
+        textkit::copyBounded(r.serviceTag, sizeof r.serviceTag, sim::factOr("storagesled", id, "serviceTag", ""));
+        textkit::copyBounded(r.assetTag, sizeof r.assetTag, sim::factOr("storagesled", id, "assetTag", ""));
         return copyRecord(&r, sizeof r, record, size);
     }
     case BM_INFO_DAUGHTER_CARDS: {
@@ -281,7 +281,7 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
             char *card = r + k * BM_DAUGHTER_CARD_RECORD_SIZE;
             const uint32_t present = 1;
             std::memcpy(card, &present, sizeof present);
-            std::snprintf(card + BM_DAUGHTER_CARD_MODEL_OFFSET, 31, "%s", model.c_str());
+            textkit::copyBounded(card + BM_DAUGHTER_CARD_MODEL_OFFSET, 31, model);
         }
         return copyRecord(r, sizeof r, record, size);
     }

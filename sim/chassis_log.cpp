@@ -8,7 +8,6 @@
 // size of the log.
 #include "chassis_log.h"
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +30,7 @@
 #include "session_rights.h"
 #include "store.h"
 #include "str_helpers.h"
+#include "text_kit.h"
 
 namespace sim {
 namespace {
@@ -41,17 +41,11 @@ constexpr int64_t kTraceLogLines = 1000;
 constexpr size_t kMaxMessage = 2048;
 
 // ------------------------------------------------------------------------------------------- texts
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char &c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // The sub-category of a message id: its leading letters.
 std::string subcategoryOf(std::string_view msgId) {
     size_t n = 0;
     while (n < msgId.size() && std::isalpha(static_cast<unsigned char>(msgId[n]))) ++n;
-    return upper(msgId.substr(0, n));
+    return textkit::toUpper(msgId.substr(0, n));
 }
 
 // Message texts travel with their special characters escaped as %XX.
@@ -129,7 +123,7 @@ int agentCode(const nlohmann::json &v) {
     if (v.is_number()) return v.get<int>();
     const std::string s = v.is_string() ? v.get<std::string>() : "ZHC";
     for (const auto &a : kAgents)
-        if (strcasecmp(a.name, s.c_str()) == 0) return a.code;
+        if (textkit::equalNoCase(a.name, s)) return a.code;
     return VQLOG_AGENT_ZHC;
 }
 
@@ -387,7 +381,7 @@ ChassisLogRecordList *buildList(const std::vector<Row> &rows) {
         rec.time = static_cast<uint32_t>(r.time);
         rec.recordLength = static_cast<uint16_t>(sizeof rec + body.size());
         rec.tlvCount = static_cast<uint8_t>(count);
-        std::snprintf(rec.msgId, sizeof rec.msgId, "%s", r.msgId.c_str());
+        textkit::copyBounded(rec.msgId, sizeof rec.msgId, r.msgId);
         bytes.append(reinterpret_cast<const char *>(&rec), sizeof rec);
         bytes += body;
     }
@@ -614,7 +608,7 @@ int XJVQLWRAPGetEventsWithMultipleFilter(uint16_t agent, const uint16_t *categor
     for (uint32_t i = 0; categories && i < categoryCount; ++i) f.categories.push_back(categories[i]);
     for (uint32_t i = 0; severities && i < severityCount; ++i) f.severities.push_back(severities[i]);
     for (uint32_t i = 0; subcategories && i < subcategoryCount; ++i)
-        if (subcategories[i] != nullptr) f.subcats.push_back(sim::upper(subcategories[i]));
+        if (subcategories[i] != nullptr) f.subcats.push_back(textkit::toUpper(subcategories[i]));
     f.startTime = startTime;
     f.endTime = endTime;
     std::vector<sim::Row> rows;
@@ -724,10 +718,10 @@ uint32_t serverLogToFile(const BladeLoc *loc, uint32_t sid, const char *data, ui
     s.bind(1, sim::locText(loc));
     while (s.step()) {
         BmSelFileRecord r{};
-        std::snprintf(r.time, sizeof r.time, "%s", sim::formatTime(s.integer(0), "%a %b %d %Y %H:%M:%S").c_str());
+        textkit::copyBounded(r.time, sizeof r.time, sim::formatTime(s.integer(0), "%a %b %d %Y %H:%M:%S"));
         const int64_t sev = s.integer(1);
-        std::snprintf(r.severity, sizeof r.severity, "%s", sim::kServerSeverity[sev >= 0 && sev <= 6 ? sev : 0]);
-        std::snprintf(r.text, sizeof r.text, "%s", s.text(2).c_str());
+        textkit::copyBounded(r.severity, sizeof r.severity, sim::kServerSeverity[sev >= 0 && sev <= 6 ? sev : 0]);
+        textkit::copyBounded(r.text, sizeof r.text, s.text(2));
         recs.push_back(r);
     }
     BmSelFileHeader head{0, static_cast<uint32_t>(recs.size()), BM_SEL_FILE_READY};
@@ -753,7 +747,7 @@ uint32_t storageArrayInfo(uint32_t slot, void *buffer, uint32_t size) {
         BmStorageLogRecord &r = info->log[n++];
         r.time = static_cast<uint32_t>(s.integer(0));
         r.severity = static_cast<uint32_t>(s.integer(1));
-        std::snprintf(r.text, sizeof r.text, "%s", s.text(2).c_str());
+        textkit::copyBounded(r.text, sizeof r.text, s.text(2));
     }
     info->logCount = n;
     return 0;

@@ -12,6 +12,7 @@
 #include "power_state.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace sim {
 
@@ -44,11 +45,8 @@ const BladeLoc *mms_blade_str_to_clt(const char *text) {
     char *end = nullptr;
     const long slot = std::strtol(text, &end, 10);
     uint8_t sub = 0;
-    if (*end >= 'a' && *end <= 'd') {
-        sub = static_cast<uint8_t>(*end - 'a' + 1);
-        ++end;
-    } else if (*end >= 'A' && *end <= 'D') {
-        sub = static_cast<uint8_t>(*end - 'A' + 1);
+    if (const char letter = textkit::lowerAscii(*end); letter >= 'a' && letter <= 'd') {
+        sub = static_cast<uint8_t>(letter - 'a' + 1);
         ++end;
     }
     if (*end != '\0' || slot < 1 || slot > static_cast<long>(_gPlatInfo()->numServerSlots)) return nullptr;

@@ -7,11 +7,11 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 extern "C" {
 
@@ -157,7 +157,7 @@ uint32_t verifyAdConfig(const char *user, const char *password, LogTx *log) {
     const std::string domain = name.substr(name.find('@') + 1);
     const std::string served = sim::factOr("directory", "ad", "domain", "");
     logtx_put(log, LOGTX_INFO, "[info]: (dns) looking up domain controllers of %s", domain.c_str());
-    const bool found = !served.empty() && strcasecmp(domain.c_str(), served.c_str()) == 0;
+    const bool found = !served.empty() && textkit::equalNoCase(domain, served);
     check(log, "(dns) Locate domain controller:", found);
     if (!found) {
         logtx_put(log, LOGTX_ERROR, "ERROR - (dns) No domain controller found for domain %s", domain.c_str());

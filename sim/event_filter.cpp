@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ bool subcatMatches(const std::string &code, const char *wanted) {
     if (wanted == nullptr || *wanted == '\0') return true;
     size_t n = 0;
     while (n < code.size() && !std::isdigit(static_cast<unsigned char>(code[n]))) ++n;
-    return code.size() >= n && std::strlen(wanted) == n && strncasecmp(code.c_str(), wanted, n) == 0;
+    return textkit::equalNoCase(std::string_view(code).substr(0, n), wanted);
 }
 
 bool matches(const Filter &f, uint16_t category, uint16_t severity, const char *subcat) {
@@ -121,7 +121,7 @@ uint32_t XJEVTFltrGetCfgObjs(const EventFilterKey *key, EventFilterList **list) 
         r.eventId = found[i].eventId;
         r.category = found[i].category;
         r.severity = found[i].severity;
-        std::snprintf(r.subCategory, sizeof r.subCategory, "%s", found[i].subcat.c_str());
+        textkit::copyBounded(r.subCategory, sizeof r.subCategory, found[i].subcat);
     }
     *list = out;
     return 0;

@@ -21,6 +21,7 @@
 #include "vq_inventory.h"
 #include "plat_info.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ void fill(FwupdateInventoryEntry &e, const Target &t) {
                           : t.kind == "iominf" ? kIomInfType
                                                : kKvmType;
     std::memcpy(e.entityType, type, 16);
-    std::snprintf(reinterpret_cast<char *>(e.serviceData), sizeof e.serviceData, "%s", t.id.c_str());
+    textkit::copyBounded(reinterpret_cast<char *>(e.serviceData), sizeof e.serviceData, t.id);
 }
 
 std::string idOf(const FwupdateInventoryEntry *e) {
@@ -364,7 +365,7 @@ uint32_t fup_map_entity_to_clt(BladeLoc *location, const FwupdateInventoryEntry 
 const char *fup_map_entity_to_loc_str(const FwupdateInventoryEntry *entry) {
     static char text[16];
     const std::string id = idOf(entry);
-    std::snprintf(text, sizeof text, "%s", id.rfind("server-", 0) == 0 ? id.c_str() + 7 : "");
+    textkit::copyBounded(text, sizeof text, id.rfind("server-", 0) == 0 ? id.c_str() + 7 : "");
     return text;
 }
 

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <string>
 
 #include "plat_info.h"
 #include "power_state.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -30,11 +30,11 @@ uint32_t iom_get_info(uint32_t n, IomInfoRecord *info) {
     std::memset(info, 0, sizeof *info);
     const std::string id = std::to_string(n);
     info->present = present(n) ? 1u : 0u;
-    std::snprintf(info->slotLabel, sizeof info->slotLabel, "%s", sim::factOr("iom", id, "iomSlot", "").c_str());
+    textkit::copyBounded(info->slotLabel, sizeof info->slotLabel, sim::factOr("iom", id, "iomSlot", ""));
     info->stackingRevision = static_cast<uint8_t>(sim::factInt("iom", id, "iomCmdRevision", 0));
     info->stackRole = static_cast<uint32_t>(sim::factInt("iom", id, "iomStackRole", 2));
     info->unit = static_cast<uint8_t>(sim::factInt("iom", id, "iomUnit", 0));
-    std::snprintf(info->stackId, sizeof info->stackId, "%s", sim::factOr("iom", id, "iomStackID", "").c_str());
+    textkit::copyBounded(info->stackId, sizeof info->stackId, sim::factOr("iom", id, "iomStackID", ""));
     return 0;
 }
 
@@ -100,7 +100,7 @@ uint32_t IOMPresence(uint32_t, const char *name, uint8_t *presentOut) {
     if (name == nullptr || presentOut == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("IOMPresence")) return f;
     // "switch-<n>" or "switch<n>", any case.
-    if (strncasecmp(name, "switch", 6) != 0) return sim::kNotFound;
+    if (!textkit::startsWithNoCase(name, "switch")) return sim::kNotFound;
     const char *p = name + 6;
     if (*p == '-') ++p;
     if (!std::isdigit(static_cast<unsigned char>(*p))) return sim::kNotFound;

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <strings.h>
 
 #include "jobs_sim.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace sim {
 
@@ -92,11 +92,11 @@ struct Schedule {
 uint32_t checkSchedule(const char *start, const char *end, Schedule &out) {
     const int64_t now = wallClock();
     int64_t from = now;
-    if (start == nullptr || strcasecmp(start, "TIME_NOW") != 0) {
+    if (start == nullptr || !textkit::equalNoCase(start, "TIME_NOW")) {
         if (!parseTime(start, from)) return JOB_STORE_BAD_START;
         out.start = static_cast<uint32_t>(from);
     }
-    if (end != nullptr && strcasecmp(end, "TIME_NA") == 0) return 0;
+    if (end != nullptr && textkit::equalNoCase(end, "TIME_NA")) return 0;
     int64_t to = 0;
     if (!parseTime(end, to)) return JOB_STORE_BAD_EXPIRY;
     if (to <= from || to <= now) return JOB_STORE_EXPIRY_PASSED;

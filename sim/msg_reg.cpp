@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "store.h"
+#include "text_kit.h"
 
 extern "C" {
 
@@ -14,8 +15,8 @@ int MsgRegGetContentByMsgID(const char *msgId, const char *language, int, char *
     auto text = sim::fact("message", msgId, language && *language ? language : "en");
     if (!text) return 1;
     std::memset(record, 0, MSGREG_RECORD_SIZE);
-    std::snprintf(record + MSGREG_OFF_ID, 32, "%s", msgId);
-    std::snprintf(record + MSGREG_OFF_TEXT, 512, "%s", text->c_str());
+    textkit::copyBounded(record + MSGREG_OFF_ID, 32, msgId);
+    textkit::copyBounded(record + MSGREG_OFF_TEXT, 512, *text);
     return 0;
 }
 

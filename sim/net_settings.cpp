@@ -12,6 +12,7 @@
 #include "prop_tables.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 extern "C" {
 
@@ -90,9 +91,8 @@ uint32_t net_CurrIPv6Prop(NetIPv6Record *record) {
     if (!record->enabled) return 0;
     std::string address = nicValue("NicCfgIPV6Info", "StaticIPv6Address");
     if (address.empty() || address == "::") address = sim::factOr("nic", "current", "ipv6Address", "");
-    std::snprintf(record->address, sizeof record->address, "%s", address.c_str());
-    std::snprintf(record->gateway, sizeof record->gateway, "%s",
-                  nicValue("NicCfgIPV6Info", "StaticIPv6Gateway").c_str());
+    textkit::copyBounded(record->address, sizeof record->address, address);
+    textkit::copyBounded(record->gateway, sizeof record->gateway, nicValue("NicCfgIPV6Info", "StaticIPv6Gateway"));
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -45,8 +46,7 @@ uint32_t psu_fru_part_num_get(uint32_t n, char *part) {
     if (part == nullptr) return PLAT_ERR_PERIPH_INVALID_VALUE;
     part[0] = '\0';
     if (uint32_t f = sim::fault("psu_fru_part_num_get")) return f;
-    const std::string v = sim::factOr("psu", std::to_string(n), "psuPartNumber", "").substr(0, 11);
-    std::memcpy(part, v.c_str(), v.size() + 1);
+    textkit::copyBounded(part, 12, sim::factOr("psu", std::to_string(n), "psuPartNumber", ""));
     return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "chassis_svc.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -111,9 +112,9 @@ uint32_t blcl_get_profiles_info(uint16_t *count, BlclProfileEntry *entries, uint
     for (const std::string &id : sim::factIds("srvprofile")) {
         if (n >= max) break;
         std::memset(&entries[n], 0, sizeof entries[n]);
-        std::snprintf(entries[n].name, sizeof entries[n].name, "%s", id.c_str());
-        std::snprintf(entries[n].description, sizeof entries[n].description, "%s",
-                      sim::factOr("srvprofile", id, "description", "").c_str());
+        textkit::copyBounded(entries[n].name, sizeof entries[n].name, id);
+        textkit::copyBounded(entries[n].description, sizeof entries[n].description,
+                             sim::factOr("srvprofile", id, "description", ""));
         ++n;
     }
     *count = n;
@@ -256,9 +257,9 @@ uint32_t ParseAndGetIpAndCompletePath(const char *name, const char *location, ch
         host = loc.substr(0, colon);
         *shareType = 2;
     }
-    if (address != nullptr && addressSize > 0) std::snprintf(address, addressSize, "%s", host.c_str());
+    if (address != nullptr && addressSize > 0) textkit::copyBounded(address, addressSize, host);
     if (path != nullptr && pathSize > 0) std::snprintf(path, pathSize, "%s/%s", location, name);
-    if (baseName != nullptr) std::snprintf(baseName, 74, "%s", baseOf(name).c_str());
+    if (baseName != nullptr) textkit::copyBounded(baseName, 74, baseOf(name));
     return 0;
 }
 

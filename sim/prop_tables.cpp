@@ -19,6 +19,7 @@
 #include "prop_table.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 #include <nlohmann/json.hpp>
 
@@ -569,9 +570,7 @@ int parseValueFromList(const char *list, const char *key, char *out, uint32_t si
         if (end == nullptr) end = p + std::strlen(p);
         if (static_cast<size_t>(end - p) > klen && std::strncmp(p, key, klen) == 0 && p[klen] == '=') {
             const char *v = p + klen + 1;
-            const size_t n = std::min<size_t>(static_cast<size_t>(end - v), size - 1);
-            std::memcpy(out, v, n);
-            out[n] = '\0';
+            textkit::copyBounded(out, size, std::string_view(v, static_cast<size_t>(end - v)));
             return 0;
         }
         if (*end == '\0') break;

@@ -6,8 +6,6 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +19,7 @@
 #include "hooks.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace sim {
 namespace {
@@ -260,11 +259,11 @@ uint32_t ssn_entry_getinfop(uint32_t sid, SsnRecord *rec) {
     s.bind(1, static_cast<int64_t>(sid));
     if (!s.step()) return sim::kNotFound;
     rec->sid = sid;
-    std::snprintf(rec->userName, sizeof rec->userName, "%s", s.text(0).c_str());
+    textkit::copyBounded(rec->userName, sizeof rec->userName, s.text(0));
     rec->userIndex = static_cast<uint32_t>(s.integer(1));
     rec->type = static_cast<uint32_t>(s.integer(2));
     rec->privMask = static_cast<uint32_t>(s.integer(3));
-    std::snprintf(rec->clientAddr, sizeof rec->clientAddr, "%s", s.text(4).c_str());
+    textkit::copyBounded(rec->clientAddr, sizeof rec->clientAddr, s.text(4));
     rec->startTime = static_cast<uint32_t>(s.integer(5));
     return 0;
 }
@@ -501,8 +500,8 @@ int ssn_password_exists(uint32_t, uint32_t user) {
 
 uint32_t ssn_set_snmpv3enable(uint32_t sid, uint32_t user, const char *value) {
     const char *v = value;
-    if (value != nullptr && (strcasecmp(value, "enabled") == 0)) v = "1";
-    else if (value != nullptr && strcasecmp(value, "disabled") == 0) v = "0";
+    if (value != nullptr && textkit::equalNoCase(value, "enabled")) v = "1";
+    else if (value != nullptr && textkit::equalNoCase(value, "disabled")) v = "0";
     return sim::setSnmpv3("ssn_set_snmpv3enable", sid, user, "enabled", v);
 }
 

@@ -15,13 +15,13 @@
 #include "jobs_sim.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
 // Keys whose values are secrets never leave the controller in an export.
 bool secretKey(const std::string &key) {
-    std::string k;
-    for (char c : key) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string k = textkit::toLower(key);
     return k.find("password") != std::string::npos || k.find("passwd") != std::string::npos ||
            k.find("community") != std::string::npos || k.find("serviceaccesscode") != std::string::npos ||
            k.find("secret") != std::string::npos;
@@ -113,7 +113,7 @@ uint32_t ExportXMLConfiguration(const char *location, const char *, const char *
     }
     const std::string id = recordJob("Export", true, "Successfully exported system configuration XML file.");
     if (id.empty() || id.size() >= XML_JOB_ID_SIZE || !tx.commit()) return PLAT_XML_WRITE_FAILED;
-    std::snprintf(jobId, XML_JOB_ID_SIZE, "%s", id.c_str());
+    textkit::copyBounded(jobId, XML_JOB_ID_SIZE, id);
     return 0;
 }
 
@@ -161,7 +161,7 @@ uint32_t ImportConfigurationXMLtoZHC(const char *location, const char *, const c
     const std::string id =
         recordJob("Import", true, "Successfully imported and applied system configuration XML file.");
     if (id.empty() || id.size() >= XML_JOB_ID_SIZE || !tx.commit()) return PLAT_XML_WRITE_FAILED;
-    std::snprintf(jobId, XML_JOB_ID_SIZE, "%s", id.c_str());
+    textkit::copyBounded(jobId, XML_JOB_ID_SIZE, id);
     return 0;
 }
 
