@@ -508,20 +508,17 @@ uint32_t kvmPowerAction(uint32_t sid, const char *text) {
     return finish(tx, ok, "kvm " + word, "sid " + std::to_string(sid));
 }
 
-uint32_t serverPowerAction(uint32_t sid, const char *text) {
-    if (uint32_t f = fault("SERVER.powerAction")) return f;
-    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_SERVER_ADMIN); r != 0) return r;
-    const std::string word = wordOf(text, "powerAction");
-    const std::string num = wordOf(text, "bladeNum");
+namespace {
+
+// The targets of a server power action: the location itself, or every present node of a sleeve or sled named
+// without a letter; 0, or the status that refuses the location.
+uint32_t serverTargets(const std::string &num, const std::string &word, std::vector<std::string> &targets) {
     const BladeLoc *parsed = mms_blade_str_to_clt(num.c_str());
     if (parsed == nullptr) return PLAT_ERR_SERVER_NOT_PRESENT;
     const BladeLoc loc = *parsed;
     BladeSlotInfo slot{};
     if (uint32_t rc = bm_get_blade_slot_info(loc.slot, &slot); rc != 0) return rc;
     const std::string slotText = std::to_string(loc.slot);
-
-    // The targets: the location itself, or every present node of a sleeve or sled named without a letter.
-    std::vector<std::string> targets;
     if (slot.slotStatus == SLOT_STATUS_EMPTY) return PLAT_ERR_SERVER_NOT_PRESENT;
     if (loc.subSlot == 0 &&
         (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS))
@@ -537,7 +534,42 @@ uint32_t serverPowerAction(uint32_t sid, const char *text) {
     } else if (factInt("server", num, "present", 0) != 0) {
         targets.push_back(num);
     }
-    if (targets.empty()) return PLAT_ERR_SERVER_NOT_PRESENT;
+    return targets.empty() ? PLAT_ERR_SERVER_NOT_PRESENT : 0;
+}
+
+// Schedules the action on one target from now; false when the target is already where the action leads.
+bool scheduleServerAction(const std::string &t, const std::string &word, int64_t now, bool &ok) {
+    const int64_t up = timing("serverUpMs", 20000), down = timing("serverDownMs", 10000);
+    const bool on = currentOf(t).on;
+    if (word == "powerup") {
+        if (on) return false;
+        ok = schedule(t, "powerup", now, now, now, now + up, "on") && ok;
+    } else if (word == "reseat") {
+        const int64_t off = now + timing("reseatMs", 15000);
+        ok = schedule(t, "reseat", now, off, off, off, "off") && ok;
+    } else if (!on) {
+        return false;
+    } else if (word == "powerdown" || word == "graceshutdown") {
+        const int64_t off = now + (word == "graceshutdown" ? timing("serverGraceMs", 30000) : down);
+        ok = schedule(t, word, now, off, off, off, "off") && ok;
+    } else if (word == "powercycle") {
+        ok = schedule(t, "powercycle", now, now + down, now + down, now + down + up, "on") && ok;
+    } else {
+        const int64_t end = now + timing("serverResetMs", 5000);
+        ok = schedule(t, "hardreset", now, end, end, end, "on") && ok;
+    }
+    return true;
+}
+
+} // namespace
+
+uint32_t serverPowerAction(uint32_t sid, const char *text) {
+    if (uint32_t f = fault("SERVER.powerAction")) return f;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_SERVER_ADMIN); r != 0) return r;
+    const std::string word = wordOf(text, "powerAction");
+    const std::string num = wordOf(text, "bladeNum");
+    std::vector<std::string> targets;
+    if (uint32_t rc = serverTargets(num, word, targets); rc != 0) return rc;
 
     static constexpr const char *kWords[] = {"powerup",   "powerdown", "graceshutdown", "powercycle",
                                              "hardreset", "reseat",    "ServerResetCfg"};
@@ -563,30 +595,8 @@ uint32_t serverPowerAction(uint32_t sid, const char *text) {
         if (factInt("server", t, "kyvraNotReady", 0) != 0 || factInt("power", t, "kyvraReadyAt", 0) > now)
             return PLAT_ERR_SERVER_NOT_READY;
     }
-    const int64_t up = timing("serverUpMs", 20000), down = timing("serverDownMs", 10000);
     bool acted = false;
-    for (const std::string &t : targets) {
-        const bool on = currentOf(t).on;
-        if (word == "powerup") {
-            if (on) continue;
-            ok = schedule(t, "powerup", now, now, now, now + up, "on") && ok;
-        } else if (word == "reseat") {
-            const int64_t off = now + timing("reseatMs", 15000);
-            ok = schedule(t, "reseat", now, off, off, off, "off") && ok;
-        } else {
-            if (!on) continue;
-            if (word == "powerdown" || word == "graceshutdown") {
-                const int64_t off = now + (word == "graceshutdown" ? timing("serverGraceMs", 30000) : down);
-                ok = schedule(t, word, now, off, off, off, "off") && ok;
-            } else if (word == "powercycle") {
-                ok = schedule(t, "powercycle", now, now + down, now + down, now + down + up, "on") && ok;
-            } else {
-                const int64_t end = now + timing("serverResetMs", 5000);
-                ok = schedule(t, "hardreset", now, end, end, end, "on") && ok;
-            }
-        }
-        acted = true;
-    }
+    for (const std::string &t : targets) acted = scheduleServerAction(t, word, now, ok) || acted;
     if (!acted) return word == "powerup" ? PLAT_ERR_ALREADY_ON : PLAT_ERR_ALREADY_OFF;
     return finish(tx, ok, "server " + num + " " + word, "sid " + std::to_string(sid));
 }
