@@ -23,9 +23,157 @@ enum {
     PLAT_ERR_SERVER_POWERED_ON = 0x2F0D
 };
 
+/* Statuses every simulated service shares with its store. */
+enum {
+    PLAT_ERR_NOT_FOUND = 0x2E01,     /* the key, record or object does not exist */
+    PLAT_ERR_STORE_FAILURE = 0x2E05, /* the service's store could not be read or written */
+    PLAT_ERR_CHASSIS_POWERED_OFF = 0x5215
+};
+
+/* Blade manager (bm_*, mms_*, Blade*). */
+enum {
+    PLAT_ERR_BM_SLOT_NAME_IN_USE = 0x5214, /* another slot already has that name */
+    PLAT_ERR_BM_COLLECTION_FULL = 0x5301   /* a location collection holds no more locations */
+};
+
+/* Certificate manager. */
+enum {
+    PLAT_ERR_CERT_CSR_IN_PROGRESS = 0x2E13, /* a signing request is still being generated */
+    PLAT_ERR_CERT_REJECTED = 0x6202         /* the content is not what the type says */
+};
+
+/* Configuration manager (cfg*). */
+enum {
+    PLAT_ERR_CFG_RESET_PENDING = 0x2E06,    /* a reset of the configuration to its defaults is still pending */
+    PLAT_ERR_CFG_UNIT_OF_WORK_OPEN = 0x2E10 /* one unit of work at a time */
+};
+
+/* Chassis log (XJVQLWRAP*) and message registry. */
+enum {
+    PLAT_ERR_CLOG_BAD_SEQUENCE = 0x2C00, /* invalid sequence number */
+    PLAT_ERR_CLOG_NO_SPACE = 0x2C01,     /* space not sufficient */
+    PLAT_ERR_CLOG_EXPORT_FAILED = 0x2C0E
+};
+
+/* Chassis service: the failover of the chassis controllers. */
+enum {
+    PLAT_ERR_ZHC_NOT_REDUNDANT = 0x2201,          /* no standby controller */
+    PLAT_ERR_ZHC_FW_MISMATCH = 0x2202,            /* the controllers run different firmware versions */
+    PLAT_ERR_ZHC_CHANGEOVER_NOT_ALLOWED = 0x2203, /* ZHC_ChangeOverAllowed is 0 */
+    PLAT_ERR_ZHC_FW_UPDATE_IN_PROGRESS = 0x2204
+};
+
+/* Data manager. */
+enum {
+    PLAT_ERR_DM_BUFFER_TOO_SMALL = 0x2E21 /* the answer does not fit the caller's buffer */
+};
+
+/* Data-manager object store (SMIL*): its own statuses and the error words of a pass-through answer. */
+enum {
+    PLAT_ERR_SMIL_LOW_MEMORY = 0x110,
+    PLAT_SMIL_ANSWER_COMMIT_REFUSED = 0x1, /* primary error word */
+    PLAT_SMIL_ANSWER_UNKNOWN_OBJECT = 0x2, /* secondary error words */
+    PLAT_SMIL_ANSWER_NO_PENDING_DATA = 0x18
+};
+
+/* Directory services: Active Directory checks (verifyAdConfig) and generic LDAP (ldapclient_*). */
+enum {
+    PLAT_ERR_AD_NOT_ENABLED = 0x2E60,
+    PLAT_ERR_AD_NO_DOMAIN_CONTROLLER = 0x2E61,
+    PLAT_ERR_AD_NO_CA_CERTIFICATE = 0x2E62, /* certificate validation on, no CA certificate */
+    PLAT_ERR_AD_NO_KEYTAB = 0x2E63,
+    PLAT_ERR_AD_TICKET_REFUSED = 0x2E64,
+    PLAT_ERR_AD_BAD_CREDENTIALS = 0x2E65,
+    PLAT_ERR_LDAP_NOT_ENABLED = 0x2E70,
+    PLAT_ERR_LDAP_NO_SERVER = 0x2E71,
+    PLAT_ERR_LDAP_UNREACHABLE = 0x2E72,
+    PLAT_ERR_LDAP_NO_SUCH_USER = 0x2E73,
+    PLAT_ERR_LDAP_BAD_CREDENTIALS = 0x2E74
+};
+
+/* Event filters and test alerts. */
+enum { PLAT_ERR_ALERT_DEST_NOT_CONFIGURED = 0x2C30, PLAT_ERR_ALERT_DEST_UNREACHABLE = 0x2C31 };
+
+/* Firmware update service (FWUP*); its privilege and busy statuses stand in fwupd_svc.h. */
+enum {
+    PLAT_ERR_FWUP_BAD_LOCATION = 0x1401,   /* the image location has no usable scheme */
+    PLAT_ERR_FWUP_NO_RESERVATION = 0x1411, /* no uploaded image is reserved for the target */
+    PLAT_ERR_FWUP_NOTHING_BOUND = 0x1412,  /* no update was started */
+    PLAT_ERR_FWUP_IMAGE_MISSING = 0x1413,  /* the named image file does not exist */
+    PLAT_ERR_FWUP_CANNOT_CANCEL = 0x1421,  /* the update is past the point where it can stop */
+    PLAT_ERR_FWUP_NO_ROOM = 0x1430,
+    PLAT_ERR_FWUP_UNKNOWN_TARGET = 0x1440,
+    PLAT_ERR_FWUP_UNKNOWN_COMPONENT = 0x1465,
+    PLAT_ERR_FWUP_NO_IMAGE = 0x1466
+};
+
+/* KVM service. */
+enum {
+    PLAT_ERR_KVM_REFUSED = 0x530d /* a refused value, or a mapping to a server that is absent */
+};
+
+/* Network settings: the answers of the destination checks. */
+enum {
+    PLAT_ERR_NET_MALFORMED_ADDRESS = 0x1803,
+    PLAT_ERR_NET_RESERVED_ADDRESS = 0x1804,
+    PLAT_ERR_NET_BROADCAST_ADDRESS = 0x1808,
+    PLAT_ERR_NET_IPV4_DISABLED = 0x180F
+};
+
+/* Operating-system helpers. */
+enum {
+    PLAT_ERR_OS_NO_ROOM = 5 /* the file system has no room for what needs to be written */
+};
+
+/* Peripheral service: storage sleds. */
+enum {
+    PLAT_ERR_PERIPH_INVALID_VALUE = 13, /* the peripheral refuses the value */
+    PLAT_ERR_PERIPH_NOT_FOUND = 0x5231  /* no such peripheral (no storage sled there) */
+};
+
+/* Power manager (mms_power*, mms_pwrmgmt*, power actions) and the thermal settings it governs. */
+enum {
+    PLAT_ERR_PWR_ALREADY_OFF = 0x5510,
+    PLAT_ERR_PWR_ALREADY_ON = 0x5511,
+    PLAT_ERR_PWR_IN_RESET = 0x5512,
+    PLAT_ERR_PWR_IN_CYCLE = 0x5513,
+    PLAT_ERR_PWR_PREVIOUS_IN_PROGRESS = 0x5515,
+    PLAT_ERR_PWR_BUDGET_BELOW_DEMAND = 0x5517, /* the budget would throttle the present servers */
+    PLAT_ERR_PWR_EXTERNAL_MANAGEMENT = 0x551F, /* server based power management is on */
+    PLAT_ERR_PWR_CAP_BELOW_LOWER_BOUND = 0x5523,
+    PLAT_ERR_PWR_MAX_CONSERVATION = 0x5525 /* refused while maximum power conservation is on */
+};
+
+/* Profile cloning service: the share statuses that MapStatusToErrorMessage turns into message codes. */
+enum {
+    PLAT_ERR_BLCL_MOUNT_FAILED = 0x3105,     /* the share could not be mounted */
+    PLAT_ERR_BLCL_SHARE_TYPE = 0x3115,       /* the location is neither a CIFS nor an NFS share */
+    PLAT_ERR_BLCL_SHARE_UNRESOLVED = 0x314b, /* the name or the share was not resolved */
+    PLAT_ERR_BLCL_NFS_CREDENTIALS = 0x314e,  /* an NFS share given a user name or password */
+    PLAT_ERR_BLCL_CIFS_CREDENTIALS = 0x314f, /* a CIFS share without user name or password */
+    PLAT_ERR_BLCL_NFS_FORMAT = 0x3152        /* a malformed NFS location */
+};
+
+/* Session manager (ssn_*). */
+enum {
+    PLAT_ERR_SSN_AUTH_FAILED = 0x2E41 /* unknown user or wrong password */
+};
+
+/* XML configuration service: the outcome codes of an export or import (0 started). */
+enum {
+    PLAT_XML_FAILED = 1,
+    PLAT_XML_SHARE_UNREACHABLE = 3,
+    PLAT_XML_WRITE_FAILED = 5,
+    PLAT_XML_INVALID_FILE = 7, /* not a configuration file, or an attribute this controller does not have */
+    PLAT_XML_FILE_NOT_FOUND = 8,
+    PLAT_XML_NO_CHANGE = 9, /* the file matches the current configuration */
+    PLAT_ERR_XML_MALFORMED_LOCATION = 0x19
+};
+
 /* Privilege bits of a session (the mask the host hands to the library is made of the same bits). */
 #define VELMAR_PRIV_BASIC 0x1u
 #define VELMAR_PRIV_CONFIG_ADMIN 0x2u
+#define VELMAR_PRIV_CLEAR_LOGS 0x8u
 #define VELMAR_PRIV_CHASSIS_CONTROL 0x10u
 #define VELMAR_PRIV_SERVER_ADMIN 0x40u
 #define VELMAR_PRIV_TEST_ALERTS 0x80u

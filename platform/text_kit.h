@@ -15,6 +15,7 @@
 namespace textkit {
 
 constexpr char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 /* Equal ignoring the case of ASCII letters. */
 constexpr bool equalNoCase(std::string_view a, std::string_view b) {
@@ -37,6 +38,12 @@ constexpr bool startsWithNoCase(std::string_view text, std::string_view prefix) 
 inline std::string toLower(std::string_view text) {
     std::string out(text);
     for (char &c : out) c = lowerAscii(c);
+    return out;
+}
+
+inline std::string toUpper(std::string_view text) {
+    std::string out(text);
+    for (char &c : out) c = upperAscii(c);
     return out;
 }
 

@@ -14,7 +14,7 @@ uint32_t inventory(const char *op, const std::string &id, char *buf, uint32_t si
     if (buf == nullptr || size == 0) return sim::kNotFound;
     buf[0] = '\0';
     if (uint32_t f = sim::fault(op)) return f;
-    if (sim::factInt("server", id, "present", 0) == 0) return 0x5202;
+    if (sim::factInt("server", id, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
     return sim::copyOut(sim::addressInventoryList(id), buf, size);
 }
 

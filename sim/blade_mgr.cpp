@@ -16,6 +16,7 @@
 #include "session_rights.h"
 #include "power_state.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -135,7 +136,8 @@ uint32_t bm_get_multinode_sled_info(uint32_t slot, BladeMultinodeSledInfo *info)
 
 int AnyBladesPowered(void) {
     for (const std::string &id : sim::factIds("server"))
-        if (sim::factInt("server", id, "present", 0) != 0 && (sim::serverPowerCode(id) & 0x1u) != 0) return 1;
+        if (sim::factInt("server", id, "present", 0) != 0 && (sim::serverPowerCode(id) & BLADE_POWER_CODE_ON) != 0)
+            return 1;
     return 0;
 }
 
@@ -146,7 +148,7 @@ uint32_t blade_loc_coll_init(BladeLocCollection *coll) {
 }
 
 uint32_t blade_loc_coll_add(BladeLocCollection *coll, const BladeLoc *loc) {
-    if (coll == nullptr || loc == nullptr || coll->count >= BLADE_LOC_COLL_MAX) return 0x5301;
+    if (coll == nullptr || loc == nullptr || coll->count >= BLADE_LOC_COLL_MAX) return PLAT_ERR_BM_COLLECTION_FULL;
     coll->locs[coll->count++] = *loc;
     return 0;
 }
@@ -196,11 +198,11 @@ void fillQuickDeploy(QuickDeployRecord &r) {
     r.ipv6AutoConfig = static_cast<uint8_t>(num("ipv6AutoConfig"));
     r.ipv4Enable = static_cast<uint8_t>(num("ipv4Enable"));
     r.ipv6PrefixLength = static_cast<uint8_t>(num("ipv6PrefixLength"));
-    std::snprintf(r.ipv6Gateway, sizeof r.ipv6Gateway, "%s", txt("ipv6Gateway").c_str());
+    textkit::copyBounded(r.ipv6Gateway, sizeof r.ipv6Gateway, txt("ipv6Gateway"));
     r.reservedAddrCount = static_cast<uint8_t>(num("reservedAddrCount"));
     r.minReservedAddrCount = static_cast<uint8_t>(num("minReservedAddrCount"));
     r.dnsNameEnable = static_cast<uint32_t>(num("dnsNameEnable"));
-    std::snprintf(r.dnsNamePrefix, sizeof r.dnsNamePrefix, "%s", txt("dnsNamePrefix").c_str());
+    textkit::copyBounded(r.dnsNamePrefix, sizeof r.dnsNamePrefix, txt("dnsNamePrefix"));
 }
 
 uint32_t copyRecord(const void *rec, size_t recSize, void *out, uint32_t size) {
@@ -220,14 +222,14 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
     if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
     switch (kind) {
     case BM_INFO_CONTROLLER: {
-        if (sim::factInt("server", id, "present", 0) == 0) return 0x5202;
+        if (sim::factInt("server", id, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
         BladeControllerInfo r{};
         r.readiness = sim::factInt("server", id, "kyvraNotReady", 0) != 0 ? BM_CONTROLLER_NOT_READY : 0u;
         r.generation = static_cast<uint32_t>(sim::factInt("server", id, "kyvraGeneration", 0));
         return copyRecord(&r, sizeof r, record, size);
     }
     case BM_INFO_GENERAL: {
-        if (sim::factInt("server", id, "present", 0) == 0) return 0x5202;
+        if (sim::factInt("server", id, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
         BladeGeneralInfo r{};
         r.nicMarker = static_cast<uint32_t>(sim::factInt("server", id, "nicMarker", 0));
         return copyRecord(&r, sizeof r, record, size);
@@ -239,16 +241,16 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
         if (loc->subSlot == 0 && bm_get_blade_slot_info(loc->slot, &slot) == 0 &&
             (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS))
             owner = std::to_string(slot.masterSlot);
-        if (sim::factInt("server", owner, "present", 0) == 0) return 0x5202;
+        if (sim::factInt("server", owner, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
         BladeLedRecord r{};
         r.ledValue = sim::factInt("server", owner, "bladeLEDState", 0) != 0 ? 0x20u : 0x10u;
         return copyRecord(&r, sizeof r, record, size);
     }
     case BLADE_INFO_ONBOARD_NIC: {
-        if (sim::factInt("server", id, "present", 0) == 0) return 0x5202;
+        if (sim::factInt("server", id, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
         if (!sim::fact("server", id, "lomModelName")) return sim::kNotFound;
         BladeOnboardNicRecord r{};
-        std::snprintf(r.modelName, sizeof r.modelName, "%s", sim::factOr("server", id, "lomModelName", "").c_str());
+        textkit::copyBounded(r.modelName, sizeof r.modelName, sim::factOr("server", id, "lomModelName", ""));
         r.fabricType = static_cast<uint32_t>(sim::factInt("server", id, "lomFabricType", 0));
         return copyRecord(&r, sizeof r, record, size);
     }
@@ -263,12 +265,11 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
         return copyRecord(&r, sizeof r, record, size);
     }
     case BM_INFO_STORAGE_SLED: {
-        if (!sim::fact("storagesled", id, "serviceTag")) return 0x5202;
+        if (!sim::fact("storagesled", id, "serviceTag")) return PLAT_ERR_SERVER_NOT_PRESENT;
         StorageSledInfo r{};
         r.operatingMode = static_cast<uint32_t>(sim::factInt("storagesled", id, "mode", 0));
-        std::snprintf(r.serviceTag, sizeof r.serviceTag, "%s",
-                      sim::factOr("storagesled", id, "serviceTag", "").c_str());
-        std::snprintf(r.assetTag, sizeof r.assetTag, "%s", sim::factOr("storagesled", id, "assetTag", "").c_str());
+        textkit::copyBounded(r.serviceTag, sizeof r.serviceTag, sim::factOr("storagesled", id, "serviceTag", ""));
+        textkit::copyBounded(r.assetTag, sizeof r.assetTag, sim::factOr("storagesled", id, "assetTag", ""));
         return copyRecord(&r, sizeof r, record, size);
     }
     case BM_INFO_DAUGHTER_CARDS: {
@@ -280,7 +281,7 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
             char *card = r + k * BM_DAUGHTER_CARD_RECORD_SIZE;
             const uint32_t present = 1;
             std::memcpy(card, &present, sizeof present);
-            std::snprintf(card + BM_DAUGHTER_CARD_MODEL_OFFSET, 31, "%s", model.c_str());
+            textkit::copyBounded(card + BM_DAUGHTER_CARD_MODEL_OFFSET, 31, model);
         }
         return copyRecord(r, sizeof r, record, size);
     }
@@ -323,10 +324,10 @@ namespace {
 uint32_t serverWrite(const char *op, uint32_t sid, const BladeLoc *loc, const char *field, const std::string &value,
                      const char *event) {
     if (uint32_t f = sim::fault(op)) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     const std::string id = sim::locText(loc);
-    if (id.empty() || sim::factInt("server", id, "present", 0) != 1) return 0x5202;
-    if (sim::factInt("server", id, "lockdown", 0) != 0) return 0xD4;
+    if (id.empty() || sim::factInt("server", id, "present", 0) != 1) return PLAT_ERR_SERVER_NOT_PRESENT;
+    if (sim::factInt("server", id, "lockdown", 0) != 0) return PLAT_ERR_LOCKDOWN;
     sim::Tx tx;
     if (!sim::setFact("server", id, field, value)) return sim::kStoreFailure;
     sim::journal("event", event, id);
@@ -372,34 +373,34 @@ extern "C" {
 
 uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid, const char *value, uint32_t length) {
     if (action == BM_ACTION_WRITE_SEL_FILE) return sim::serverLogToFile(loc, sid, value, length);
-    if (value == nullptr || action != BM_ACTION_SLOT_NAME) return 0x2E20;
+    if (value == nullptr || action != BM_ACTION_SLOT_NAME) return PLAT_ERR_INVALID_VALUE;
     const std::string name(value, std::min<size_t>(length, std::strlen(value)));
-    if (name.size() > 24) return 0x2E20;
+    if (name.size() > 24) return PLAT_ERR_INVALID_VALUE;
     return serverWrite("bm_blade_actions_clt", sid, loc, "bladeSlotName", name, "server slot name set");
 }
 
 uint32_t mms_blade_priority_set(uint32_t slot, int priority, uint32_t sid) {
-    if (priority < 1 || priority > 9) return 0x2E20;
+    if (priority < 1 || priority > 9) return PLAT_ERR_INVALID_VALUE;
     const BladeLoc loc{static_cast<uint8_t>(slot), 0};
     return serverWrite("mms_blade_priority_set", sid, &loc, "bladePriority", std::to_string(priority),
                        "server power priority set");
 }
 
 uint32_t BladeSetPasswordClt(uint32_t sid, const BladeLoc *loc, const char *password) {
-    if (password == nullptr || *password == '\0' || std::strlen(password) > 20) return 0x2E20;
+    if (password == nullptr || *password == '\0' || std::strlen(password) > 20) return PLAT_ERR_INVALID_VALUE;
     // The server's controller keeps its root password; the simulation records only that it was set.
     return serverWrite("BladeSetPasswordClt", sid, loc, "rootPasswordSet", "1", "server root password set");
 }
 
 uint32_t BladeSetQuickDeployInfo(uint32_t sid, const char *list, const char *password) {
     if (uint32_t f = sim::fault("BladeSetQuickDeployInfo")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x40u); r != 0) return r;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_SERVER_ADMIN); r != 0) return r;
     std::vector<std::pair<std::string, std::string>> items;
-    if (list == nullptr || !sim::splitList(list, items)) return 0x2E20;
-    if (items.empty() && (password == nullptr || *password == '\0')) return 0x2E20;
+    if (list == nullptr || !sim::splitList(list, items)) return PLAT_ERR_INVALID_VALUE;
+    if (items.empty() && (password == nullptr || *password == '\0')) return PLAT_ERR_INVALID_VALUE;
     sim::Tx tx;
     for (const auto &[name, value] : items)
-        if (!applyDeploySetting(name, value)) return 0x2E20;
+        if (!applyDeploySetting(name, value)) return PLAT_ERR_INVALID_VALUE;
     if (password != nullptr && *password != '\0') {
         // the root password for inserted servers is never kept in the clear; only that it is set
         if (!sim::setFact("quickdeploy", "chassis", "rootPasswordSet", "1")) return sim::kStoreFailure;
@@ -416,12 +417,12 @@ namespace sim {
 uint32_t serverInfoSet(uint32_t sid, const char *list) {
     if (list == nullptr) return kNotFound;
     if (uint32_t f = fault("SERVER.BladeInfo.set")) return f;
-    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     std::vector<std::pair<std::string, std::string>> items;
-    if (!splitList(list, items) || items.size() < 2 || items[0].first != "bladeNum") return 0x2E20;
+    if (!splitList(list, items) || items.size() < 2 || items[0].first != "bladeNum") return PLAT_ERR_INVALID_VALUE;
     const std::string id = items[0].second;
-    if (factInt("server", id, "present", 0) != 1) return 0x5202;
-    if (factInt("server", id, "lockdown", 0) != 0) return 0xD4;
+    if (factInt("server", id, "present", 0) != 1) return PLAT_ERR_SERVER_NOT_PRESENT;
+    if (factInt("server", id, "lockdown", 0) != 0) return PLAT_ERR_LOCKDOWN;
     static constexpr std::string_view kSwitches[] = {"bladeNicEnable",
                                                      "bladeIPMIEnable",
                                                      "bladeRegDNS",
@@ -437,7 +438,7 @@ uint32_t serverInfoSet(uint32_t sid, const char *list) {
     for (size_t i = 1; i < items.size(); ++i) {
         const auto &[key, value] = items[i];
         for (std::string_view s : kSwitches)
-            if (s == key && value != "0" && value != "1") return 0x2E20;
+            if (s == key && value != "0" && value != "1") return PLAT_ERR_INVALID_VALUE;
         if (key == "bladeEnableDNSName") {
             // the switch lets the server's controller use the DNS name that follows; it keeps no state here
             journal("event", "server dns name enable", id + " " + value);
@@ -446,11 +447,12 @@ uint32_t serverInfoSet(uint32_t sid, const char *list) {
         if (key == "bladeName") {
             // the slot name: the bladeSlotName fact, unique among the slots
             for (const std::string &other : factIds("server"))
-                if (other != id && factOr("server", other, "bladeSlotName", "") == value) return 0x5214;
+                if (other != id && factOr("server", other, "bladeSlotName", "") == value)
+                    return PLAT_ERR_BM_SLOT_NAME_IN_USE;
             if (!setFact("server", id, "bladeSlotName", value)) return kStoreFailure;
             continue;
         }
-        if (!fact("server", id, key)) return 0x2E20;
+        if (!fact("server", id, key)) return PLAT_ERR_INVALID_VALUE;
         if (!setFact("server", id, key, value)) return kStoreFailure;
     }
     journal("propchange", "SERVER.BladeInfo", list);

@@ -32,8 +32,8 @@ extern "C" {
 
 uint32_t UpdateFIPSMode(uint32_t sid, uint32_t mode) {
     if (uint32_t f = sim::fault("UpdateFIPSMode")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
-    if (mode != 1) return 0x2E20;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
+    if (mode != 1) return PLAT_ERR_INVALID_VALUE;
     // The switch restarts the controller in its default configuration; the simulation records the restart.
     sim::Tx tx;
     if (!sim::cfgSet("ZHC_fips", "1")) return sim::kStoreFailure;
@@ -44,8 +44,8 @@ uint32_t UpdateFIPSMode(uint32_t sid, uint32_t mode) {
 
 uint32_t updateTLSConfig(uint32_t sid, int level) {
     if (uint32_t f = sim::fault("updateTLSConfig")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
-    if (level < 0 || level > 2) return 0x2E20;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
+    if (level < 0 || level > 2) return PLAT_ERR_INVALID_VALUE;
     sim::Tx tx;
     if (!sim::cfgSet("WEBSERVER_tls_version", std::to_string(level))) return sim::kStoreFailure;
     sim::journal("cfgchange", "WEBSERVER_tls_version", "0");
@@ -68,11 +68,7 @@ bool seedCertStoreHook(const nlohmann::json &) { return true; }
 
 namespace {
 
-constexpr uint32_t kRejected = 0x6202;     // the content is not what the type says
-constexpr uint32_t kInvalid = 0x2E20;      // an argument the manager cannot use
-constexpr uint32_t kInProgress = 0x2E13;   // a signing request is still being generated
 constexpr int64_t kCsrGenerationMs = 1000; // simulated time a signing request takes
-constexpr uint32_t kConfigAdmin = 0x2;
 
 struct BioFree {
     void operator()(BIO *b) const { BIO_free(b); }
@@ -288,7 +284,7 @@ extern "C" {
 
 uint32_t SSL_certsize(int *size, uint8_t type) {
     if (uint32_t f = sim::fault("SSL_certsize")) return f;
-    if (size == nullptr || (type != SERVER_CERT && type != CA_CERT)) return kInvalid;
+    if (size == nullptr || (type != SERVER_CERT && type != CA_CERT)) return PLAT_ERR_INVALID_VALUE;
     std::string pem;
     if (!loadCert(type, pem)) return sim::kNotFound;
     *size = static_cast<int>(pem.size());
@@ -297,11 +293,11 @@ uint32_t SSL_certsize(int *size, uint8_t type) {
 
 uint32_t SSL_certdownloadWithPrivCheck(uint32_t sid, char *buf, uint32_t size, int *written, uint8_t type) {
     if (uint32_t f = sim::fault("SSL_certdownloadWithPrivCheck")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, kConfigAdmin)) return r;
-    if (buf == nullptr || written == nullptr) return kInvalid;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN)) return r;
+    if (buf == nullptr || written == nullptr) return PLAT_ERR_INVALID_VALUE;
     std::string pem;
     if (!loadCert(type, pem)) return sim::kNotFound;
-    if (pem.size() > size) return kInvalid;
+    if (pem.size() > size) return PLAT_ERR_INVALID_VALUE;
     std::memcpy(buf, pem.data(), pem.size());
     *written = static_cast<int>(pem.size());
     return 0;
@@ -309,17 +305,17 @@ uint32_t SSL_certdownloadWithPrivCheck(uint32_t sid, char *buf, uint32_t size, i
 
 uint32_t SSL_certuploadWithPrivCheck(uint32_t sid, const char *data, uint32_t length, uint8_t type) {
     if (uint32_t f = sim::fault("SSL_certuploadWithPrivCheck")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, kConfigAdmin)) return r;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN)) return r;
     if (type == KRB_KEYTAB) {
         std::string principals;
         if (data == nullptr || !parseKeytab(reinterpret_cast<const unsigned char *>(data), length, principals))
-            return kRejected;
+            return PLAT_ERR_CERT_REJECTED;
         // The keys of a keytab are secrets: only its principals and fingerprint are kept.
         return storeCert(KRB_KEYTAB, sha256Hex(data, length), "", principals) ? 0 : sim::kStoreFailure;
     }
-    if (type != SERVER_CERT && type != CA_CERT) return kInvalid;
+    if (type != SERVER_CERT && type != CA_CERT) return PLAT_ERR_INVALID_VALUE;
     X509Ptr x = parseCertificate(data, length);
-    if (!x) return kRejected;
+    if (!x) return PLAT_ERR_CERT_REJECTED;
     KeyPtr pub(X509_get_pubkey(x.get()));
     return storeCert(type, pemOf(x.get()), pub ? publicKeyDer(pub.get()) : "", "uploaded") ? 0 : sim::kStoreFailure;
 }
@@ -327,18 +323,18 @@ uint32_t SSL_certuploadWithPrivCheck(uint32_t sid, const char *data, uint32_t le
 uint32_t SSL_keycertuploadWithPrivCheck(uint32_t sid, const char *key, uint32_t keyLength, const char *cert,
                                         uint32_t certLength, uint8_t type) {
     if (uint32_t f = sim::fault("SSL_keycertuploadWithPrivCheck")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, kConfigAdmin)) return r;
-    if (type != SERVER_KEY_CERT) return kInvalid;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN)) return r;
+    if (type != SERVER_KEY_CERT) return PLAT_ERR_INVALID_VALUE;
     X509Ptr x = parseCertificate(cert, certLength);
     KeyPtr k = parsePrivateKey(key, keyLength);
-    if (!x || !k || X509_check_private_key(x.get(), k.get()) != 1) return kRejected;
+    if (!x || !k || X509_check_private_key(x.get(), k.get()) != 1) return PLAT_ERR_CERT_REJECTED;
     // The key was checked against the certificate; the store keeps only its public half.
     return storeCert(SERVER_CERT, pemOf(x.get()), publicKeyDer(k.get()), "uploaded with key") ? 0 : sim::kStoreFailure;
 }
 
 uint32_t SSL_certview(char *buf, uint32_t size, int type) {
     if (uint32_t f = sim::fault("SSL_certview")) return f;
-    if (buf == nullptr || size == 0 || (type != 1 && type != 2)) return kInvalid;
+    if (buf == nullptr || size == 0 || (type != 1 && type != 2)) return PLAT_ERR_INVALID_VALUE;
     std::string pem;
     if (!loadCert(static_cast<uint8_t>(type), pem)) return sim::kNotFound;
     X509Ptr x = parseCertificate(pem.data(), static_cast<uint32_t>(pem.size()));
@@ -360,7 +356,7 @@ uint32_t SSL_certview(char *buf, uint32_t size, int type) {
 
 uint32_t SSL_auth_check(uint32_t sid) {
     if (uint32_t f = sim::fault("SSL_auth_check")) return f;
-    return sim::requirePrivileges(sid, kConfigAdmin);
+    return sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN);
 }
 
 uint32_t SSLResetToDefault(void) {
@@ -370,8 +366,8 @@ uint32_t SSLResetToDefault(void) {
 
 uint32_t SSL_csrgenWithPrivCheck(uint32_t sid, const CsrSubjectFields *fields) {
     if (uint32_t f = sim::fault("SSL_csrgenWithPrivCheck")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, kConfigAdmin)) return r;
-    if (fields == nullptr) return kInvalid;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN)) return r;
+    if (fields == nullptr) return PLAT_ERR_INVALID_VALUE;
     auto text = [](const char *p) { return std::string(p ? p : ""); };
     int bits = std::atoi(sim::cfgGet("CSR_keysize").value_or("2048").c_str());
     if (bits != 1024 && bits != 2048 && bits != 3072 && bits != 4096) bits = 2048;
@@ -383,7 +379,7 @@ uint32_t SSL_csrgenWithPrivCheck(uint32_t sid, const CsrSubjectFields *fields) {
         !addName(name, "L", text(fields->locality)) || !addName(name, "O", text(fields->organisation)) ||
         !addName(name, "OU", text(fields->organisationalUnit)) || !addName(name, "CN", text(fields->commonName)) ||
         !addName(name, "emailAddress", text(fields->email)))
-        return kInvalid;
+        return PLAT_ERR_INVALID_VALUE;
     if (X509_REQ_set_version(req.get(), 0) != 1 || X509_REQ_set_pubkey(req.get(), key.get()) != 1 ||
         X509_REQ_sign(req.get(), key.get(), EVP_sha256()) <= 0)
         return sim::kStoreFailure;
@@ -401,18 +397,18 @@ uint32_t SSL_csrgen_status(void) {
     if (uint32_t f = sim::fault("SSL_csrgen_status")) return f;
     sim::Stmt s("SELECT ready_ms FROM csr WHERE id=1");
     if (!s.step()) return sim::kNotFound;
-    return sim::clockMs() >= s.integer(0) ? 0 : kInProgress;
+    return sim::clockMs() >= s.integer(0) ? 0 : PLAT_ERR_CERT_CSR_IN_PROGRESS;
 }
 
 uint32_t SSL_csrdownloadWithPrivCheck(uint32_t sid, char *buf, uint32_t size, int *length) {
     if (uint32_t f = sim::fault("SSL_csrdownloadWithPrivCheck")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, kConfigAdmin)) return r;
-    if (buf == nullptr || size == 0 || length == nullptr) return kInvalid;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN)) return r;
+    if (buf == nullptr || size == 0 || length == nullptr) return PLAT_ERR_INVALID_VALUE;
     sim::Stmt s("SELECT pem, ready_ms FROM csr WHERE id=1");
     if (!s.step()) return sim::kNotFound;
-    if (sim::clockMs() < s.integer(1)) return kInProgress;
+    if (sim::clockMs() < s.integer(1)) return PLAT_ERR_CERT_CSR_IN_PROGRESS;
     const std::string pem = s.text(0);
-    if (pem.size() >= size) return kInvalid;
+    if (pem.size() >= size) return PLAT_ERR_INVALID_VALUE;
     std::memcpy(buf, pem.c_str(), pem.size() + 1);
     *length = static_cast<int>(pem.size());
     return 0;

@@ -157,10 +157,10 @@ bool restoreProfileConfig(const std::string &prefixes) {
 // controller finishes with a restart) or one feature ("<Feature>ResetToDefault").
 uint32_t zhcConfigReset(uint32_t sid, const char *text) {
     if (uint32_t f = fault("ZHC.ResetCfg")) return f;
-    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     const std::string action = text ? text : "";
     if (action == "ResetCfg") {
-        if (factInt("zhc", "chassis", "resetCfgPending", 0) != 0) return 0x2E06;
+        if (factInt("zhc", "chassis", "resetCfgPending", 0) != 0) return PLAT_ERR_CFG_RESET_PENDING;
         if (!restoreProfileConfig("")) return kStoreFailure;
         Tx tx;
         if (!setFact("zhc", "chassis", "resetCfgPending", "1")) return kStoreFailure;
@@ -177,7 +177,7 @@ uint32_t zhcConfigReset(uint32_t sid, const char *text) {
         journal("event", std::string(f[1]) + " configuration reset to defaults", "sid " + std::to_string(sid));
         return 0;
     }
-    return 0x2E20;
+    return PLAT_ERR_INVALID_VALUE;
 }
 
 } // namespace sim
@@ -214,7 +214,7 @@ uint32_t cfgUnitOfWorkOp(int op, uint32_t *txid) {
     if (h == nullptr) return sim::kStoreFailure;
     switch (op) {
     case CFG_UOW_OPEN: {
-        if (sqlite3_get_autocommit(h) == 0) return 0x2E10; // one unit of work at a time
+        if (sqlite3_get_autocommit(h) == 0) return PLAT_ERR_CFG_UNIT_OF_WORK_OPEN;
         if (!sim::exec("BEGIN IMMEDIATE")) return sim::kStoreFailure;
         static std::minstd_rand rng(std::random_device{}());
         if (txid) *txid = 1 + rng() % 511;

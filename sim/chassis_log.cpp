@@ -8,7 +8,6 @@
 // size of the log.
 #include "chassis_log.h"
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,29 +30,22 @@
 #include "session_rights.h"
 #include "store.h"
 #include "str_helpers.h"
+#include "text_kit.h"
 
 namespace sim {
 namespace {
 
-// The right to clear logs.
-constexpr uint32_t kClearLogsRight = 0x8u;
 // The trace log keeps its newest lines.
 constexpr int64_t kTraceLogLines = 1000;
 // Longest message text a record keeps.
 constexpr size_t kMaxMessage = 2048;
 
 // ------------------------------------------------------------------------------------------- texts
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char &c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // The sub-category of a message id: its leading letters.
 std::string subcategoryOf(std::string_view msgId) {
     size_t n = 0;
     while (n < msgId.size() && std::isalpha(static_cast<unsigned char>(msgId[n]))) ++n;
-    return upper(msgId.substr(0, n));
+    return textkit::toUpper(msgId.substr(0, n));
 }
 
 // Message texts travel with their special characters escaped as %XX.
@@ -131,7 +123,7 @@ int agentCode(const nlohmann::json &v) {
     if (v.is_number()) return v.get<int>();
     const std::string s = v.is_string() ? v.get<std::string>() : "ZHC";
     for (const auto &a : kAgents)
-        if (strcasecmp(a.name, s.c_str()) == 0) return a.code;
+        if (textkit::equalNoCase(a.name, s)) return a.code;
     return VQLOG_AGENT_ZHC;
 }
 
@@ -389,7 +381,7 @@ ChassisLogRecordList *buildList(const std::vector<Row> &rows) {
         rec.time = static_cast<uint32_t>(r.time);
         rec.recordLength = static_cast<uint16_t>(sizeof rec + body.size());
         rec.tlvCount = static_cast<uint8_t>(count);
-        std::snprintf(rec.msgId, sizeof rec.msgId, "%s", r.msgId.c_str());
+        textkit::copyBounded(rec.msgId, sizeof rec.msgId, r.msgId);
         bytes.append(reinterpret_cast<const char *>(&rec), sizeof rec);
         bytes += body;
     }
@@ -484,13 +476,13 @@ const char *const kServerSeverity[] = {"Unknown",         "Info",   "Normal", "W
                                        "Non-Recoverable", "Unknown"};
 
 uint32_t serverState(const BladeLoc *loc, bool lockdownMatters) {
-    if (loc == nullptr) return 0x5202;
+    if (loc == nullptr) return PLAT_ERR_SERVER_NOT_PRESENT;
     const std::string id = locText(loc);
-    if (id.empty() || loc->slot == 0 || loc->slot > _gPlatInfo()->numServerSlots) return 0x5202;
+    if (id.empty() || loc->slot == 0 || loc->slot > _gPlatInfo()->numServerSlots) return PLAT_ERR_SERVER_NOT_PRESENT;
     const int64_t status = factInt("slot", std::to_string(loc->slot), "status", 0);
-    if (status == SLOT_STATUS_EXTENSION || status == SLOT_STATUS_EXTENSION_SUBSLOTS) return 0x5216;
-    if (factInt("server", id, "present", 0) == 0) return 0x5202;
-    if (lockdownMatters && factInt("server", id, "lockdown", 0) != 0) return 0xD4;
+    if (status == SLOT_STATUS_EXTENSION || status == SLOT_STATUS_EXTENSION_SUBSLOTS) return PLAT_ERR_EXTENSION_SLOT;
+    if (factInt("server", id, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
+    if (lockdownMatters && factInt("server", id, "lockdown", 0) != 0) return PLAT_ERR_LOCKDOWN;
     return 0;
 }
 
@@ -564,7 +556,7 @@ namespace {
 // Clears the records of one agent or one category (the legacy logs that are views of the chassis log).
 uint32_t clearView(const char *op, uint32_t sid, const char *where, int64_t value) {
     if (uint32_t f = fault(op)) return f;
-    if (uint32_t r = requirePrivileges(sid, kClearLogsRight)) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CLEAR_LOGS)) return r;
     Tx tx;
     deleteRecords(where, value);
     return tx.commit() ? 0 : kStoreFailure;
@@ -585,7 +577,7 @@ uint32_t logClearZulAction(uint32_t sid, const char *) {
 extern "C" {
 
 int XJVQLWRAPGetEventRange(int *first, int *last) {
-    if (first == nullptr || last == nullptr) return 0x2C00;
+    if (first == nullptr || last == nullptr) return PLAT_ERR_CLOG_BAD_SEQUENCE;
     if (uint32_t f = sim::fault("XJVQLWRAPGetEventRange")) return static_cast<int>(f);
     // Two single aggregates, each answered from the end of the key (one query with both would scan).
     sim::Stmt s("SELECT (SELECT MIN(seq) FROM chassis_log), (SELECT MAX(seq) FROM chassis_log)");
@@ -608,7 +600,7 @@ int XJVQLWRAPGetEventsWithMultipleFilter(uint16_t agent, const uint16_t *categor
                                          const uint16_t *severities, uint32_t severityCount, uint32_t,
                                          int64_t startTime, int64_t endTime, uint32_t startSeq, uint32_t maxCount,
                                          ChassisLogRecordList **out) {
-    if (out == nullptr) return 0x2C01;
+    if (out == nullptr) return PLAT_ERR_CLOG_NO_SPACE;
     *out = nullptr;
     if (uint32_t f = sim::fault("XJVQLWRAPGetEventsWithMultipleFilter")) return static_cast<int>(f);
     sim::Filter f;
@@ -616,24 +608,24 @@ int XJVQLWRAPGetEventsWithMultipleFilter(uint16_t agent, const uint16_t *categor
     for (uint32_t i = 0; categories && i < categoryCount; ++i) f.categories.push_back(categories[i]);
     for (uint32_t i = 0; severities && i < severityCount; ++i) f.severities.push_back(severities[i]);
     for (uint32_t i = 0; subcategories && i < subcategoryCount; ++i)
-        if (subcategories[i] != nullptr) f.subcats.push_back(sim::upper(subcategories[i]));
+        if (subcategories[i] != nullptr) f.subcats.push_back(textkit::toUpper(subcategories[i]));
     f.startTime = startTime;
     f.endTime = endTime;
     std::vector<sim::Row> rows;
     if (!sim::findRows(f, static_cast<int64_t>(startSeq), maxCount, rows)) return static_cast<int>(sim::kStoreFailure);
     *out = sim::buildList(rows);
-    return *out ? 0 : 0x2C01;
+    return *out ? 0 : PLAT_ERR_CLOG_NO_SPACE;
 }
 
 int XJVQLWRAPExportLog(char **path, int) {
-    if (path == nullptr) return 0x2C0E;
+    if (path == nullptr) return PLAT_ERR_CLOG_EXPORT_FAILED;
     *path = nullptr;
     if (uint32_t f = sim::fault("XJVQLWRAPExportLog")) return static_cast<int>(f);
     static unsigned counter = 0;
     char name[96];
     std::snprintf(name, sizeof name, "/tmp/chassislog_%d_%u.xml", static_cast<int>(getpid()), ++counter);
     std::ofstream out(sim::hostPath(name), std::ios::binary | std::ios::trunc);
-    if (!out) return 0x2C0E;
+    if (!out) return PLAT_ERR_CLOG_EXPORT_FAILED;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Events>\n";
     sim::Stmt s("SELECT seq, category, severity, agent, time, msgid FROM chassis_log ORDER BY seq DESC");
     static const char *const kCategory[] = {"Unknown", "System", "Storage", "Updates", "Audit", "Config", "Worknotes"};
@@ -647,9 +639,9 @@ int XJVQLWRAPExportLog(char **path, int) {
     }
     out << "</Events>\n";
     out.close();
-    if (!out || !s.ok()) return 0x2C0E;
+    if (!out || !s.ok()) return PLAT_ERR_CLOG_EXPORT_FAILED;
     *path = strdup(name);
-    return *path ? 0 : 0x2C01;
+    return *path ? 0 : PLAT_ERR_CLOG_NO_SPACE;
 }
 
 void XJVQLWRAPFreeGeneric(void *p) { std::free(p); }
@@ -680,7 +672,7 @@ uint32_t XJVQLWRAPSubmitEventPrintfStyle(const char *msgId, uint32_t, uint32_t, 
 
 uint32_t ZHCLogClear(uint32_t sid) {
     if (uint32_t f = sim::fault("ZHCLogClear")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, sim::kClearLogsRight)) return r;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CLEAR_LOGS)) return r;
     sim::Tx tx;
     if (!sim::exec("DELETE FROM chassis_log_tlv; DELETE FROM chassis_log;")) return sim::kStoreFailure;
     return tx.commit() ? 0 : sim::kStoreFailure;
@@ -714,8 +706,9 @@ namespace sim {
 uint32_t serverLogToFile(const BladeLoc *loc, uint32_t sid, const char *data, uint32_t size) {
     if (uint32_t f = sim::fault("bm_blade_actions_clt.23")) return f;
     // An extension slot holds no server of its own: not present.
-    if (uint32_t st = sim::serverState(loc, false); st != 0) return st == 0x5216 ? 0x5202 : st;
-    if (!sim::sessionPrivileges(sid)) return 0x2018;
+    if (uint32_t st = sim::serverState(loc, false); st != 0)
+        return st == PLAT_ERR_EXTENSION_SLOT ? uint32_t{PLAT_ERR_SERVER_NOT_PRESENT} : st;
+    if (!sim::sessionPrivileges(sid)) return PLAT_ERR_PRIVILEGE;
     if (data == nullptr || size == 0) return sim::kNotFound;
     const std::string name(data, strnlen(data, size));
     const std::string host = sim::hostPath(name);
@@ -725,10 +718,10 @@ uint32_t serverLogToFile(const BladeLoc *loc, uint32_t sid, const char *data, ui
     s.bind(1, sim::locText(loc));
     while (s.step()) {
         BmSelFileRecord r{};
-        std::snprintf(r.time, sizeof r.time, "%s", sim::formatTime(s.integer(0), "%a %b %d %Y %H:%M:%S").c_str());
+        textkit::copyBounded(r.time, sizeof r.time, sim::formatTime(s.integer(0), "%a %b %d %Y %H:%M:%S"));
         const int64_t sev = s.integer(1);
-        std::snprintf(r.severity, sizeof r.severity, "%s", sim::kServerSeverity[sev >= 0 && sev <= 6 ? sev : 0]);
-        std::snprintf(r.text, sizeof r.text, "%s", s.text(2).c_str());
+        textkit::copyBounded(r.severity, sizeof r.severity, sim::kServerSeverity[sev >= 0 && sev <= 6 ? sev : 0]);
+        textkit::copyBounded(r.text, sizeof r.text, s.text(2));
         recs.push_back(r);
     }
     BmSelFileHeader head{0, static_cast<uint32_t>(recs.size()), BM_SEL_FILE_READY};
@@ -743,7 +736,7 @@ uint32_t serverLogToFile(const BladeLoc *loc, uint32_t sid, const char *data, ui
 // Kind 0x20 of bm_get_blade_info: the storage-array record with the sled's event log.
 uint32_t storageArrayInfo(uint32_t slot, void *buffer, uint32_t size) {
     if (buffer == nullptr || size < sizeof(BmStorageArrayInfo)) return sim::kNotFound;
-    if (!MMSIsBrumbold(static_cast<int>(slot))) return 0x5202;
+    if (!MMSIsBrumbold(static_cast<int>(slot))) return PLAT_ERR_SERVER_NOT_PRESENT;
     auto *info = static_cast<BmStorageArrayInfo *>(buffer);
     // The block holds the newest records, oldest first.
     sim::Stmt s("SELECT time, severity, text FROM (SELECT id, time, severity, text FROM server_log WHERE loc=?1 "
@@ -754,7 +747,7 @@ uint32_t storageArrayInfo(uint32_t slot, void *buffer, uint32_t size) {
         BmStorageLogRecord &r = info->log[n++];
         r.time = static_cast<uint32_t>(s.integer(0));
         r.severity = static_cast<uint32_t>(s.integer(1));
-        std::snprintf(r.text, sizeof r.text, "%s", s.text(2).c_str());
+        textkit::copyBounded(r.text, sizeof r.text, s.text(2));
     }
     info->logCount = n;
     return 0;
@@ -767,7 +760,7 @@ extern "C" {
 uint32_t BladeClearSelClt(uint32_t sid, const BladeLoc *loc) {
     if (uint32_t f = sim::fault("BladeClearSelClt")) return f;
     if (uint32_t st = sim::serverState(loc, true); st != 0) return st;
-    if (uint32_t r = sim::requirePrivileges(sid, sim::kClearLogsRight)) return r;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CLEAR_LOGS)) return r;
     sim::Stmt s("DELETE FROM server_log WHERE loc=?1");
     s.bind(1, sim::locText(loc));
     return s.run() ? 0 : sim::kStoreFailure;

@@ -12,21 +12,23 @@
 #include "power_state.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace sim {
 
 // The failover of the chassis controllers: the standby controller becomes the active one.
 uint32_t zhcFailover(uint32_t sid, const char *) {
     if (uint32_t f = fault("ZHC.ZHC Changeover")) return f;
-    if (uint32_t r = requirePrivileges(sid, 0x10u); r != 0) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CHASSIS_CONTROL); r != 0) return r;
     // The active controller's slot is a chassis fact; the peer is the standby while it is present.
     const std::string active = std::to_string(factInt("chassis", "chassis", "activeZhc", 1));
     const std::string standby = active == "1" ? "2" : "1";
-    if (ZHC_Cap_IsSingleZHC() || factInt("zhcunit", standby, "present", 0) == 0) return 0x2201;
-    if (factOr("zhcunit", active, "fwVersion", "") != factOr("zhcunit", standby, "fwVersion", "")) return 0x2202;
-    if (factInt("zhc", "chassis", "fwUpdateInProgress", 0) != 0) return 0x2204;
+    if (ZHC_Cap_IsSingleZHC() || factInt("zhcunit", standby, "present", 0) == 0) return PLAT_ERR_ZHC_NOT_REDUNDANT;
+    if (factOr("zhcunit", active, "fwVersion", "") != factOr("zhcunit", standby, "fwVersion", ""))
+        return PLAT_ERR_ZHC_FW_MISMATCH;
+    if (factInt("zhc", "chassis", "fwUpdateInProgress", 0) != 0) return PLAT_ERR_ZHC_FW_UPDATE_IN_PROGRESS;
     auto allowed = cfgGet("ZHC_ChangeOverAllowed");
-    if (allowed && std::atoi(allowed->c_str()) == 0) return 0x2203;
+    if (allowed && std::atoi(allowed->c_str()) == 0) return PLAT_ERR_ZHC_CHANGEOVER_NOT_ALLOWED;
     Tx tx;
     if (!setFact("chassis", "chassis", "activeZhc", standby)) return kStoreFailure;
     journal("event", "zhc failover", "zhc-" + active + " -> zhc-" + standby);
@@ -43,11 +45,8 @@ const BladeLoc *mms_blade_str_to_clt(const char *text) {
     char *end = nullptr;
     const long slot = std::strtol(text, &end, 10);
     uint8_t sub = 0;
-    if (*end >= 'a' && *end <= 'd') {
-        sub = static_cast<uint8_t>(*end - 'a' + 1);
-        ++end;
-    } else if (*end >= 'A' && *end <= 'D') {
-        sub = static_cast<uint8_t>(*end - 'A' + 1);
+    if (const char letter = textkit::lowerAscii(*end); letter >= 'a' && letter <= 'd') {
+        sub = static_cast<uint8_t>(letter - 'a' + 1);
         ++end;
     }
     if (*end != '\0' || slot < 1 || slot > static_cast<long>(_gPlatInfo()->numServerSlots)) return nullptr;
@@ -77,23 +76,24 @@ uint32_t mms_slot_status_to_max_sub_slot(uint8_t status) {
 uint32_t resetKyvraClt(uint32_t sid, const BladeLoc *loc, uint32_t mode) {
     if (loc == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("resetKyvraClt")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x10u); r != 0) return r;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CHASSIS_CONTROL); r != 0) return r;
     const char *t = mms_blade_clt_to_str(loc);
-    if (t == nullptr) return 0x5202;
+    if (t == nullptr) return PLAT_ERR_SERVER_NOT_PRESENT;
     const std::string id = t;
     BladeSlotInfo slot{};
-    if (bm_get_blade_slot_info(loc->slot, &slot) != 0 || slot.slotStatus == SLOT_STATUS_EMPTY) return 0x5202;
+    if (bm_get_blade_slot_info(loc->slot, &slot) != 0 || slot.slotStatus == SLOT_STATUS_EMPTY)
+        return PLAT_ERR_SERVER_NOT_PRESENT;
     // A forced reset names a multi-node sled itself; otherwise the location must hold a server.
     const bool wholeSled =
         loc->subSlot == 0 && mode == 0 &&
         (slot.slotStatus == SLOT_STATUS_MULTINODE_SLED || slot.slotStatus == SLOT_STATUS_MULTINODE_SLED_NO_IDS);
-    if (!wholeSled && sim::factInt("server", id, "present", 0) == 0) return 0x5202;
-    if (sim::chassisPowerCode() != 6u) return 0x5215;
+    if (!wholeSled && sim::factInt("server", id, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
+    if (sim::chassisPowerCode() != 6u) return PLAT_ERR_CHASSIS_POWERED_OFF;
     const int64_t now = sim::clockMs();
     // A forced reset does not wait for the controller to answer.
     if (mode != 0 &&
         (sim::factInt("server", id, "kyvraNotReady", 0) != 0 || sim::factInt("power", id, "kyvraReadyAt", 0) > now))
-        return 0x5203;
+        return PLAT_ERR_SERVER_NOT_READY;
     sim::Tx tx;
     // The controller answers again once it has restarted.
     if (!sim::setFact("power", id, "kyvraReadyAt",

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -111,92 +111,123 @@ std::string networkToolOutput(const std::string &path, const std::vector<std::st
     return "";
 }
 
-Answer answer(const std::string &path, const std::vector<std::string> &args) {
+// date MMDDhhmmYYYY.ss sets the controller's clock: the simulation keeps its offset from this machine's clock,
+// which it never touches.
+Answer setDate(const std::string &text) {
+    std::tm t{};
+    int mon = 0;
+    if (std::sscanf(text.c_str(), "%2d%2d%2d%2d%4d.%2d", &mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_year,
+                    &t.tm_sec) != 6)
+        return {1, "date: invalid date '" + text + "'\n"};
+    t.tm_mon = mon - 1;
+    t.tm_year -= 1900;
+    t.tm_isdst = -1;
+    const std::time_t target = std::mktime(&t);
+    if (target == static_cast<std::time_t>(-1)) return {1, ""};
+    const int64_t kept = sim::factInt("clock", "zhc", "offsetSeconds", 0);
+    sim::setFact("clock", "zhc", "offsetSeconds",
+                 std::to_string(static_cast<int64_t>(target) - (sim::controllerTime() - kept)));
+    return {};
+}
+
+// The controller's clock (with the offset that setting it left), in the format of "+FORMAT".
+Answer showDate(const std::string &format) {
+    const time_t now = static_cast<time_t>(sim::controllerTime());
+    struct tm when {};
+    gmtime_r(&now, &when);
+    char text[128] = "";
+    std::strftime(text, sizeof text, format.c_str() + 1, &when);
+    return {0, std::string(text) + "\n"};
+}
+
+// The programs answered from what they do to the controller root and the facts; each gets its path and argv.
+using Program = Answer (*)(const std::string &path, const std::vector<std::string> &args);
+
+std::string lastWord(const std::vector<std::string> &args) { return args.empty() ? std::string() : args.back(); }
+
+Answer makeDir(const std::string &, const std::vector<std::string> &args) {
+    const std::string host = sim::hostPath(lastWord(args));
+    std::error_code ec;
+    return {host.empty() || (!fs::create_directories(host, ec) && !fs::is_directory(host)) ? 1 : 0, ""};
+}
+
+Answer removeDir(const std::string &, const std::vector<std::string> &args) {
+    const std::string last = lastWord(args);
+    const std::string host = sim::hostPath(last);
+    std::error_code ec;
+    if (!host.empty() && fs::remove(host, ec)) return {};
+    return {1, "rmdir: failed to remove '" + last + "'\n"};
+}
+
+// argv ends with location, directory (cifs) or location, directory, -o, options (nfs)
+Answer mountShare(const std::string &path, const std::vector<std::string> &args) {
+    const bool nfs = path == "/bin/mount";
+    const std::string location = nfs ? args.at(3) : args.at(args.size() - 2);
+    const std::string dir = nfs ? args.at(4) : args.at(args.size() - 1);
     Answer a;
-    const std::string last = args.empty() ? std::string() : args.back();
-    if (path == "/bin/date" && args.size() == 2 && last.rfind('+', 0) != 0) {
-        // date MMDDhhmmYYYY.ss sets the controller's clock: the simulation keeps its offset from this
-        // machine's clock, which it never touches.
-        std::tm t{};
-        int mon = 0;
-        if (std::sscanf(last.c_str(), "%2d%2d%2d%2d%4d.%2d", &mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_year,
-                        &t.tm_sec) != 6) {
-            a.status = 1;
-            a.output = "date: invalid date '" + last + "'\n";
-            return a;
-        }
-        t.tm_mon = mon - 1;
-        t.tm_year -= 1900;
-        t.tm_isdst = -1;
-        const std::time_t target = std::mktime(&t);
-        if (target == static_cast<std::time_t>(-1)) {
-            a.status = 1;
-            return a;
-        }
-        const int64_t kept = sim::factInt("clock", "zhc", "offsetSeconds", 0);
-        sim::setFact("clock", "zhc", "offsetSeconds",
-                     std::to_string(static_cast<int64_t>(target) - (sim::controllerTime() - kept)));
-        return a;
-    }
+    a.status = static_cast<int>(sim::factInt("share", location, "mountStatus", 0));
+    if (a.status == 0) sim::setFact("mount", dir, "location", location);
+    else a.output = "mount error(" + std::to_string(a.status) + "): could not mount " + location + "\n";
+    return a;
+}
+
+Answer unmountDir(const std::string &, const std::vector<std::string> &args) {
+    unmount(lastWord(args));
+    return {};
+}
+
+Answer copyTo(const std::string &, const std::vector<std::string> &args) { return copyFile(args); }
+
+Answer ping(const std::string &, const std::vector<std::string> &args) {
+    const std::string last = lastWord(args);
+    const bool up = sim::factInt("host", last, "reachable", 1) != 0;
+    const std::string count = args.size() > 2 ? args[2] : "1";
+    return {up ? 0 : 1, "PING " + last + " (" + last + "): 56 data bytes\n--- " + last + " ping statistics ---\n" +
+                            count + " packets transmitted, " + (up ? count : "0") + " packets received, " +
+                            (up ? "0" : "100") + "% packet loss\n"};
+}
+
+// The controller is never restarted here: the restart is an event, and what it clears.
+Answer reboot(const std::string &, const std::vector<std::string> &args) {
+    sim::journal("event", "controller restart", nlohmann::json(args).dump());
+    sim::setFact("zhc", "chassis", "resetCfgPending", "0");
+    return {};
+}
+
+Answer restartStandby(const std::string &, const std::vector<std::string> &args) {
+    const std::string active = std::to_string(sim::factInt("chassis", "chassis", "activeZhc", 1));
+    const bool standby =
+        _gPlatInfo()->numControllers > 1 && sim::factInt("zhcunit", active == "1" ? "2" : "1", "present", 0) != 0;
+    if (standby) sim::journal("event", "standby controller restart", nlohmann::json(args).dump());
+    return {standby ? 0 : 1, ""};
+}
+
+constexpr struct {
+    std::string_view path;
+    Program run;
+} kPrograms[] = {
+    {"/bin/mkdir", makeDir},     {"/bin/rmdir", removeDir},
+    {"/bin/mount", mountShare},  {"/sbin/mount.cifs", mountShare},
+    {"/bin/umount", unmountDir}, {"/bin/cp", copyTo},
+    {"/bin/ping", ping},         {"/bin/ping6", ping},
+    {"/sbin/reboot", reboot},    {"/usr/bin/peerdtest", restartStandby},
+};
+
+Answer answer(const std::string &path, const std::vector<std::string> &args) {
+    const std::string last = lastWord(args);
+    if (path == "/bin/date" && args.size() == 2 && last.rfind('+', 0) != 0) return setDate(last);
     if (path == "/etc/init.d/localtime.sh" && args.size() == 3 && args[1] == "reload") {
         sim::setFact("clock", "zhc", "timezone", last);
-        return a;
+        return {};
     }
-    if (path == "/bin/mkdir") {
-        const std::string host = sim::hostPath(last);
-        std::error_code ec;
-        a.status = host.empty() || (!fs::create_directories(host, ec) && !fs::is_directory(host)) ? 1 : 0;
-    } else if (path == "/bin/rmdir") {
-        const std::string host = sim::hostPath(last);
-        std::error_code ec;
-        a.status = !host.empty() && fs::remove(host, ec) ? 0 : 1;
-        if (a.status) a.output = "rmdir: failed to remove '" + last + "'\n";
-    } else if (path == "/bin/mount" || path == "/sbin/mount.cifs") {
-        // argv ends with location, directory (cifs) or location, directory, -o, options (nfs)
-        const bool nfs = path == "/bin/mount";
-        const std::string location = nfs ? args.at(3) : args.at(args.size() - 2);
-        const std::string dir = nfs ? args.at(4) : args.at(args.size() - 1);
-        a.status = static_cast<int>(sim::factInt("share", location, "mountStatus", 0));
-        if (a.status == 0) sim::setFact("mount", dir, "location", location);
-        else a.output = "mount error(" + std::to_string(a.status) + "): could not mount " + location + "\n";
-    } else if (path == "/bin/umount") {
-        unmount(last);
-    } else if (path == "/bin/cp") {
-        a = copyFile(args);
-    } else if (path == "/bin/ping" || path == "/bin/ping6") {
-        const bool up = sim::factInt("host", last, "reachable", 1) != 0;
-        a.status = up ? 0 : 1;
-        const std::string count = args.size() > 2 ? args[2] : "1";
-        a.output = "PING " + last + " (" + last + "): 56 data bytes\n--- " + last + " ping statistics ---\n" + count +
-                   " packets transmitted, " + (up ? count : "0") + " packets received, " + (up ? "0" : "100") +
-                   "% packet loss\n";
-    } else if (path == "/sbin/reboot") {
-        // The controller is never restarted here: the restart is an event, and what it clears.
-        sim::journal("event", "controller restart", nlohmann::json(args).dump());
-        sim::setFact("zhc", "chassis", "resetCfgPending", "0");
-    } else if (path == "/usr/bin/peerdtest") {
-        const std::string active = std::to_string(sim::factInt("chassis", "chassis", "activeZhc", 1));
-        const bool standby =
-            _gPlatInfo()->numControllers > 1 && sim::factInt("zhcunit", active == "1" ? "2" : "1", "present", 0) != 0;
-        a.status = standby ? 0 : 1;
-        if (standby) sim::journal("event", "standby controller restart", nlohmann::json(args).dump());
-    } else if (path == "/bin/date" && !args.empty() && args.back().rfind('+', 0) == 0 &&
-               sim::factInt("runner", path, "status", 0) == 0) {
-        // The controller's clock (with the offset that setting it left), in the format of "+FORMAT".
-        const time_t now = static_cast<time_t>(sim::controllerTime());
-        struct tm when {};
-        gmtime_r(&now, &when);
-        char text[128] = "";
-        std::strftime(text, sizeof text, args.back().c_str() + 1, &when);
-        a.output = std::string(text) + "\n";
-    } else if (auto canned = sim::fact("runner", path, "output")) {
-        a.status = static_cast<int>(sim::factInt("runner", path, "status", 0));
-        a.output = *canned;
-    } else {
-        a.status = static_cast<int>(sim::factInt("runner", path, "status", 0));
-        a.output = networkToolOutput(path, args);
-    }
-    return a;
+    for (const auto &p : kPrograms)
+        if (path == p.path) return p.run(path, args);
+    if (path == "/bin/date" && !args.empty() && last.rfind('+', 0) == 0 &&
+        sim::factInt("runner", path, "status", 0) == 0)
+        return showDate(last);
+    const int status = static_cast<int>(sim::factInt("runner", path, "status", 0));
+    if (auto canned = sim::fact("runner", path, "output")) return {status, *canned};
+    return {status, networkToolOutput(path, args)};
 }
 
 FILE *streamOf(const std::string &text) {
@@ -231,16 +262,16 @@ FILE *popen_rpc(uint32_t sid, const char *path, char *const argv[], const char *
     // either is refused before anything runs.
     if (path != nullptr &&
         (std::string_view(path) == "/sbin/reboot" || std::string_view(path) == "/usr/bin/peerdtest") &&
-        (sim::sessionPrivileges(sid).value_or(0) & 0x12u) == 0) {
-        errno = 0x2E43;
+        (sim::sessionPrivileges(sid).value_or(0) & (VELMAR_PRIV_CHASSIS_CONTROL | VELMAR_PRIV_CONFIG_ADMIN)) == 0) {
+        errno = PLAT_ERR_PRIVILEGE_SSN;
         return nullptr;
     }
     // Setting the clock or the time zone needs configuration administration.
     if (path != nullptr &&
         (std::string_view(path) == "/bin/date" || std::string_view(path) == "/etc/init.d/hwclock.sh" ||
          std::string_view(path) == "/etc/init.d/localtime.sh") &&
-        (sim::sessionPrivileges(sid).value_or(0) & 0x2u) == 0) {
-        errno = 0x2018;
+        (sim::sessionPrivileges(sid).value_or(0) & VELMAR_PRIV_CONFIG_ADMIN) == 0) {
+        errno = PLAT_ERR_PRIVILEGE;
         return nullptr;
     }
     Answer a = run("popen_rpc", path, argv);

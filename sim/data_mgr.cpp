@@ -9,10 +9,10 @@ extern "C" {
 
 // Raw event data (type 0x40C) reads as its bytes in hexadecimal, two digits each.
 uint32_t SMXLTTypeValueToUTF8(const void *value, uint32_t length, char *out, uint32_t *outSize, uint32_t type) {
-    if (value == nullptr || out == nullptr || outSize == nullptr || *outSize == 0) return 0x2E20;
+    if (value == nullptr || out == nullptr || outSize == nullptr || *outSize == 0) return PLAT_ERR_INVALID_VALUE;
     if (uint32_t f = sim::fault("SMXLTTypeValueToUTF8")) return f;
-    if (type != SMXLT_TYPE_RAW_EVENT_DATA) return 0x2E20;
-    if (static_cast<uint64_t>(length) * 2 + 1 > *outSize) return 0x2E21;
+    if (type != SMXLT_TYPE_RAW_EVENT_DATA) return PLAT_ERR_INVALID_VALUE;
+    if (static_cast<uint64_t>(length) * 2 + 1 > *outSize) return PLAT_ERR_DM_BUFFER_TOO_SMALL;
     const auto *bytes = static_cast<const unsigned char *>(value);
     for (uint32_t i = 0; i < length; ++i) std::snprintf(out + 2 * i, 3, "%02X", bytes[i]);
     out[2 * length] = '\0';

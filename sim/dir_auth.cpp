@@ -7,11 +7,11 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 extern "C" {
 
@@ -145,23 +145,23 @@ void logtx_destroy(LogTx **log) {
 
 uint32_t verifyAdConfig(const char *user, const char *password, LogTx *log) {
     if (uint32_t f = sim::fault("verifyAdConfig")) return f;
-    if (user == nullptr) return 0x2E20;
+    if (user == nullptr) return PLAT_ERR_INVALID_VALUE;
     const bool kerberos = password == nullptr;
     const bool enabled = cfgOn("AD_enable");
     check(log, "(config) Active Directory enabled:", enabled);
     if (!enabled) {
         logtx_put(log, LOGTX_ERROR, "ERROR - (config) Active Directory is not enabled");
-        return 0x2E60;
+        return PLAT_ERR_AD_NOT_ENABLED;
     }
     const std::string name = user;
     const std::string domain = name.substr(name.find('@') + 1);
     const std::string served = sim::factOr("directory", "ad", "domain", "");
     logtx_put(log, LOGTX_INFO, "[info]: (dns) looking up domain controllers of %s", domain.c_str());
-    const bool found = !served.empty() && strcasecmp(domain.c_str(), served.c_str()) == 0;
+    const bool found = !served.empty() && textkit::equalNoCase(domain, served);
     check(log, "(dns) Locate domain controller:", found);
     if (!found) {
         logtx_put(log, LOGTX_ERROR, "ERROR - (dns) No domain controller found for domain %s", domain.c_str());
-        return 0x2E61;
+        return PLAT_ERR_AD_NO_DOMAIN_CONTROLLER;
     }
     if (cfgOn("AD_cert_validate_enable")) {
         const bool ca = certStored(2);
@@ -169,7 +169,7 @@ uint32_t verifyAdConfig(const char *user, const char *password, LogTx *log) {
         if (!ca) {
             logtx_put(log, LOGTX_ERROR,
                       "ERROR - (ssl) Certificate validation is enabled but no CA certificate is installed");
-            return 0x2E62;
+            return PLAT_ERR_AD_NO_CA_CERTIFICATE;
         }
     }
     const auto u = findUser("ad", name);
@@ -178,20 +178,20 @@ uint32_t verifyAdConfig(const char *user, const char *password, LogTx *log) {
         check(log, "(krb5) Kerberos keytab installed:", keytab);
         if (!keytab) {
             logtx_put(log, LOGTX_ERROR, "ERROR - (krb5) No Kerberos keytab has been uploaded");
-            return 0x2E63;
+            return PLAT_ERR_AD_NO_KEYTAB;
         }
         const bool ticket = u && u->kerberos;
         check(log, "(krb5) Obtain Kerberos ticket for user:", ticket);
         if (!ticket) {
             logtx_put(log, LOGTX_ERROR, "ERROR - (krb5) The KDC refused a ticket for %s", name.c_str());
-            return 0x2E64;
+            return PLAT_ERR_AD_TICKET_REFUSED;
         }
     } else {
         const bool bound = u && sim::secretMatches(password, u->salt, u->hash);
         check(log, "(ldap) Bind to domain controller as user:", bound);
         if (!bound) {
             logtx_put(log, LOGTX_ERROR, "ERROR - (ldap) Invalid credentials for %s", name.c_str());
-            return 0x2E65;
+            return PLAT_ERR_AD_BAD_CREDENTIALS;
         }
     }
     logtx_put(log, LOGTX_INFO, "[info]: (authz) privileges of %s: 0x%08x", name.c_str(), u->perm);
@@ -205,30 +205,30 @@ LdapError *ldapclient_authenticate(int mode, uint32_t debug, FILE *diag, const c
     const Diag d{mode != 0 ? diag : nullptr, debug};
     if (!cfgOn("GENLDAP_enable")) {
         d.line(LOGTX_CHECK, "[check]: (config) Generic LDAP enabled: FAILED");
-        return ldapError(0x2E70, "Generic LDAP is not enabled");
+        return ldapError(PLAT_ERR_LDAP_NOT_ENABLED, "Generic LDAP is not enabled");
     }
     d.line(LOGTX_CHECK, "[check]: (config) Generic LDAP enabled: PASSED");
     const std::string server = sim::cfgGet("GENLDAP_server_addr").value_or("");
     const std::string port = sim::cfgGet("GENLDAP_server_port").value_or("636");
     if (server.empty()) {
         d.line(LOGTX_ERROR, "[error]: (config) no LDAP server address is configured");
-        return ldapError(0x2E71, "No LDAP server configured");
+        return ldapError(PLAT_ERR_LDAP_NO_SERVER, "No LDAP server configured");
     }
     d.line(LOGTX_INFO, "[info]: connecting to ldaps://" + server + ":" + port);
     if (sim::factInt("host", server, "reachable", 1) == 0) {
         d.line(LOGTX_ERROR, "[error]: (network) " + server + " does not answer");
-        return ldapError(0x2E72, "Can't contact LDAP server");
+        return ldapError(PLAT_ERR_LDAP_UNREACHABLE, "Can't contact LDAP server");
     }
     d.line(LOGTX_DEBUG, "[debug]: base DN " + sim::cfgGet("GENLDAP_base_dn").value_or(""));
     const std::string name = user ? user : "";
     const auto u = findUser("ldap", name);
     if (!u) {
         d.line(LOGTX_ERROR, "[error]: (search) user " + name + " not found");
-        return ldapError(0x2E73, "User not found");
+        return ldapError(PLAT_ERR_LDAP_NO_SUCH_USER, "User not found");
     }
     if (password == nullptr || !sim::secretMatches(password, u->salt, u->hash)) {
         d.line(LOGTX_ERROR, "[error]: (bind) invalid credentials for " + name);
-        return ldapError(0x2E74, "Invalid credentials");
+        return ldapError(PLAT_ERR_LDAP_BAD_CREDENTIALS, "Invalid credentials");
     }
     d.line(LOGTX_CHECK, "[check]: (bind) Bind as user: PASSED");
     if (permissions != nullptr) *permissions = u->perm;

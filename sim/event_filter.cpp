@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ bool subcatMatches(const std::string &code, const char *wanted) {
     if (wanted == nullptr || *wanted == '\0') return true;
     size_t n = 0;
     while (n < code.size() && !std::isdigit(static_cast<unsigned char>(code[n]))) ++n;
-    return code.size() >= n && std::strlen(wanted) == n && strncasecmp(code.c_str(), wanted, n) == 0;
+    return textkit::equalNoCase(std::string_view(code).substr(0, n), wanted);
 }
 
 bool matches(const Filter &f, uint16_t category, uint16_t severity, const char *subcat) {
@@ -98,10 +98,6 @@ std::string indexedKey(const char *base, uint32_t destination) {
 
 bool reachable(const std::string &host) { return sim::factInt("host", host, "reachable", 1) != 0; }
 
-// Answers of a test alert that could not be sent.
-constexpr uint32_t kDestinationNotConfigured = 0x2C30;
-constexpr uint32_t kDestinationUnreachable = 0x2C31;
-
 } // namespace
 
 extern "C" {
@@ -125,7 +121,7 @@ uint32_t XJEVTFltrGetCfgObjs(const EventFilterKey *key, EventFilterList **list) 
         r.eventId = found[i].eventId;
         r.category = found[i].category;
         r.severity = found[i].severity;
-        std::snprintf(r.subCategory, sizeof r.subCategory, "%s", found[i].subcat.c_str());
+        textkit::copyBounded(r.subCategory, sizeof r.subCategory, found[i].subcat);
     }
     *list = out;
     return 0;
@@ -165,7 +161,7 @@ uint32_t XJEFWSetAlertActions(uint16_t category, uint16_t severity, const char *
 uint32_t zhc_ibt_alert_immediate(uint32_t first, uint32_t destination, uint32_t kind) {
     if (uint32_t f = sim::fault("zhc_ibt_alert_immediate")) return f;
     if (first != 0xFFFFFFFFu || destination > 3 || (kind != ALERT_KIND_EMAIL && kind != ALERT_KIND_SNMP_TRAP))
-        return 0x2E20;
+        return PLAT_ERR_INVALID_VALUE;
     const bool email = kind == ALERT_KIND_EMAIL;
     const std::string address =
         sim::cfgGet(indexedKey(email ? "ALERT_EMAIL_ADDR" : "ALERT_SNMP_HOSTIP", destination)).value_or("");
@@ -175,8 +171,8 @@ uint32_t zhc_ibt_alert_immediate(uint32_t first, uint32_t destination, uint32_t 
     uint32_t status = 0;
     if (!destinationEnabled(email ? "ALERT_EMAIL_dest_enable" : "ALERT_SNMP_dest_enable", destination) ||
         address.empty() || relay.empty())
-        status = kDestinationNotConfigured;
-    else if (!reachable(relay)) status = kDestinationUnreachable;
+        status = PLAT_ERR_ALERT_DEST_NOT_CONFIGURED;
+    else if (!reachable(relay)) status = PLAT_ERR_ALERT_DEST_UNREACHABLE;
     detail["status"] = status;
     sim::journal("event",
                  status == 0 ? (email ? "test email sent" : "test trap sent")

@@ -21,6 +21,7 @@
 #include "vq_inventory.h"
 #include "plat_info.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -28,16 +29,6 @@ constexpr uint8_t kZhcType[16] = FWUP_TYPE_ZHC_BYTES;
 constexpr uint8_t kServerType[16] = FWUP_TYPE_SERVER_BYTES;
 constexpr uint8_t kIomInfType[16] = FWUP_TYPE_IOMINF_BYTES;
 constexpr uint8_t kKvmType[16] = FWUP_TYPE_KVM_BYTES;
-
-constexpr uint32_t kBadLocation = 0x1401;
-constexpr uint32_t kNoReservation = 0x1411;
-constexpr uint32_t kNothingBound = 0x1412;
-constexpr uint32_t kImageMissing = 0x1413;
-constexpr uint32_t kCannotCancel = 0x1421;
-constexpr uint32_t kNoRoom = 0x1430;
-constexpr uint32_t kUnknownTarget = 0x1440;
-constexpr uint32_t kUnknownComponent = 0x1465;
-constexpr uint32_t kNoImage = 0x1466;
 
 // The fields of every id of one fact kind, read at once.
 using Fields = std::map<std::string, std::string>;
@@ -220,7 +211,7 @@ void fill(FwupdateInventoryEntry &e, const Target &t) {
                           : t.kind == "iominf" ? kIomInfType
                                                : kKvmType;
     std::memcpy(e.entityType, type, 16);
-    std::snprintf(reinterpret_cast<char *>(e.serviceData), sizeof e.serviceData, "%s", t.id.c_str());
+    textkit::copyBounded(reinterpret_cast<char *>(e.serviceData), sizeof e.serviceData, t.id);
 }
 
 std::string idOf(const FwupdateInventoryEntry *e) {
@@ -264,7 +255,7 @@ bool muxBusy(uint32_t object) {
     return fieldInt(f, "busy", 0) != 0 || (f.count("busyUntil") && fieldInt(f, "busyUntil", 0) > sim::clockMs());
 }
 
-bool mayUpdate(uint32_t mask) { return (mask & 0x2u) != 0; }
+bool mayUpdate(uint32_t mask) { return (mask & VELMAR_PRIV_CONFIG_ADMIN) != 0; }
 
 // The refusal of a target busy with an update, or 0.
 uint32_t busyStatus(Snapshot &snap, const std::string &id) {
@@ -317,7 +308,7 @@ uint32_t fup_status(const FwupdateInventoryEntry *entry, uint32_t record[3]) {
         record[2] = 0;
         return 0;
     }
-    return kUnknownTarget;
+    return PLAT_ERR_FWUP_UNKNOWN_TARGET;
 }
 
 uint32_t fup_bind(uint32_t mask, const FwupdateInventoryEntry *entry, const char *location, uint16_t length) {
@@ -325,11 +316,11 @@ uint32_t fup_bind(uint32_t mask, const FwupdateInventoryEntry *entry, const char
     if (uint32_t f = sim::fault("fup_bind")) return f;
     const std::string id = idOf(entry);
     Snapshot snap;
-    if (snap.target(id) == nullptr) return kUnknownTarget;
+    if (snap.target(id) == nullptr) return PLAT_ERR_FWUP_UNKNOWN_TARGET;
     if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
     if (uint32_t b = busyStatus(snap, id)) return b;
     const std::string url = urlOf(location, length);
-    if (!validScheme(url) || url.rfind("file://", 0) == 0) return kBadLocation;
+    if (!validScheme(url) || url.rfind("file://", 0) == 0) return PLAT_ERR_FWUP_BAD_LOCATION;
     if (!sim::setFact("fwtarget", id, "pending", redacted(url))) return sim::kStoreFailure;
     sim::journal("fwupdate", "bind " + id, redacted(url));
     return 0;
@@ -341,12 +332,13 @@ uint32_t fup_reserve(uint32_t mask, const FwupdateInventoryEntry *entry, uint32_
     if (uint32_t f = sim::fault("fup_reserve")) return f;
     const std::string id = idOf(entry);
     Snapshot snap;
-    if (snap.target(id) == nullptr) return kUnknownTarget;
+    if (snap.target(id) == nullptr) return PLAT_ERR_FWUP_UNKNOWN_TARGET;
     if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
     if (uint32_t b = busyStatus(snap, id)) return b;
-    if (size == 0 || size > sim::factInt("fwupdate", "limits", "maxImageBytes", 128ll << 20)) return kNoRoom;
+    if (size == 0 || size > sim::factInt("fwupdate", "limits", "maxImageBytes", 128ll << 20))
+        return PLAT_ERR_FWUP_NO_ROOM;
     const std::string url = sim::factOr("fwupdate", "limits", "reserveUrl", "file:///fwupd/fwupd_image.bin");
-    if (url.size() >= textSize) return kNoRoom;
+    if (url.size() >= textSize) return PLAT_ERR_FWUP_NO_ROOM;
     if (!sim::setFact("fwupdate", "service", "reserved", url)) return sim::kStoreFailure;
     std::memcpy(text, url.c_str(), url.size() + 1);
     sim::journal("fwupdate", "reserve " + id, url + " " + std::to_string(size));
@@ -363,9 +355,9 @@ uint32_t fup_is_update_in_progress(uint32_t *flag) {
 uint32_t fup_map_entity_to_clt(BladeLoc *location, const FwupdateInventoryEntry *entry) {
     if (location == nullptr || entry == nullptr) return sim::kNotFound;
     const std::string id = idOf(entry);
-    if (id.rfind("server-", 0) != 0) return kUnknownTarget;
+    if (id.rfind("server-", 0) != 0) return PLAT_ERR_FWUP_UNKNOWN_TARGET;
     const BladeLoc *l = mms_blade_str_to_clt(id.c_str() + 7);
-    if (l == nullptr) return kUnknownTarget;
+    if (l == nullptr) return PLAT_ERR_FWUP_UNKNOWN_TARGET;
     *location = *l;
     return 0;
 }
@@ -373,7 +365,7 @@ uint32_t fup_map_entity_to_clt(BladeLoc *location, const FwupdateInventoryEntry 
 const char *fup_map_entity_to_loc_str(const FwupdateInventoryEntry *entry) {
     static char text[16];
     const std::string id = idOf(entry);
-    std::snprintf(text, sizeof text, "%s", id.rfind("server-", 0) == 0 ? id.c_str() + 7 : "");
+    textkit::copyBounded(text, sizeof text, id.rfind("server-", 0) == 0 ? id.c_str() + 7 : "");
     return text;
 }
 
@@ -382,12 +374,13 @@ uint32_t fup_cancel(uint32_t mask, const FwupdateInventoryEntry *entry) {
     if (uint32_t f = sim::fault("fup_cancel")) return f;
     const std::string id = idOf(entry);
     Snapshot snap;
-    if (snap.target(id) == nullptr) return kUnknownTarget;
+    if (snap.target(id) == nullptr) return PLAT_ERR_FWUP_UNKNOWN_TARGET;
     if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
     if (const Target *t = snap.target(id)) {
         const Phase p = snap.targetPhase(*t);
         // Once the image is being written the update can no longer be stopped.
-        if (p.running && (p.state == FWUP_STATE_IN_PROGRESS || p.state == FWUP_STATE_RESETTING)) return kCannotCancel;
+        if (p.running && (p.state == FWUP_STATE_IN_PROGRESS || p.state == FWUP_STATE_RESETTING))
+            return PLAT_ERR_FWUP_CANNOT_CANCEL;
         sim::Tx tx;
         sim::setFact("fwtarget", id, "pending", "");
         if (p.running) {
@@ -405,12 +398,12 @@ uint32_t fup_connect(uint32_t mask, const FwupdateInventoryEntry *entry) {
     if (uint32_t f = sim::fault("fup_connect")) return f;
     const std::string id = idOf(entry);
     Snapshot snap;
-    if (snap.target(id) == nullptr) return kUnknownTarget;
+    if (snap.target(id) == nullptr) return PLAT_ERR_FWUP_UNKNOWN_TARGET;
     if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
     if (uint32_t b = busyStatus(snap, id)) return b;
     const std::string url = sim::factOr("fwupdate", "service", "reserved", "");
     struct stat st {};
-    if (url.empty() || ::stat(uploadFile(url).c_str(), &st) != 0) return kNoReservation;
+    if (url.empty() || ::stat(uploadFile(url).c_str(), &st) != 0) return PLAT_ERR_FWUP_NO_RESERVATION;
     if (!sim::setFact("fwtarget", id, "pending", url)) return sim::kStoreFailure;
     sim::journal("fwupdate", "connect " + id, url);
     return 0;
@@ -421,9 +414,9 @@ uint32_t fup_initialize(uint32_t mask, const char *location, uint16_t length) {
     if (uint32_t f = sim::fault("fup_initialize")) return f;
     if (!mayUpdate(mask)) return FWUP_ERR_PRIVILEGE;
     const std::string url = urlOf(location, length);
-    if (!validScheme(url)) return kBadLocation;
+    if (!validScheme(url)) return PLAT_ERR_FWUP_BAD_LOCATION;
     struct stat st {};
-    if (url.rfind("file://", 0) == 0 && ::stat(uploadFile(url).c_str(), &st) != 0) return kImageMissing;
+    if (url.rfind("file://", 0) == 0 && ::stat(uploadFile(url).c_str(), &st) != 0) return PLAT_ERR_FWUP_IMAGE_MISSING;
     std::vector<std::string> started;
     sim::Tx tx;
     const std::string now = std::to_string(sim::clockMs());
@@ -436,7 +429,7 @@ uint32_t fup_initialize(uint32_t mask, const char *location, uint16_t length) {
         sim::setFact("fwtarget", t.id, "pending", "");
         started.push_back(t.id);
     }
-    if (started.empty()) return kNothingBound;
+    if (started.empty()) return PLAT_ERR_FWUP_NOTHING_BOUND;
     if (!tx.commit()) return sim::kStoreFailure;
     std::string list;
     for (const std::string &s : started) list += (list.empty() ? "" : " ") + s;
@@ -448,7 +441,7 @@ uint32_t fup_productname(const FwupdateInventoryEntry *entry, char *name, uint32
     if (entry == nullptr || name == nullptr || size == 0) return sim::kNotFound;
     if (uint32_t f = sim::fault("fup_productname")) return f;
     const std::string id = idOf(entry);
-    if (Snapshot().target(id) == nullptr) return kUnknownTarget;
+    if (Snapshot().target(id) == nullptr) return PLAT_ERR_FWUP_UNKNOWN_TARGET;
     std::string text;
     if (id.rfind("server-", 0) == 0) {
         const std::string loc = id.substr(7);
@@ -537,7 +530,7 @@ uint32_t getHxpFWUpComponentByFQDD(const char *fqdd, HxpComponentRecord **record
     *record = nullptr;
     const KindFacts components = loadKind("hxp");
     const std::string id = componentByFqdd(components, fqdd);
-    if (id.empty()) return kUnknownComponent;
+    if (id.empty()) return PLAT_ERR_FWUP_UNKNOWN_COMPONENT;
     *record = makeRecord(id, components.at(id));
     return *record ? 0 : sim::kStoreFailure;
 }
@@ -548,7 +541,7 @@ uint32_t getLastStatusByFQDD(const char *fqdd, uint32_t *code) {
     Snapshot snap(false);
     snap.loadComponents();
     const std::string id = componentByFqdd(snap.hxp, fqdd);
-    if (id.empty()) return kUnknownComponent;
+    if (id.empty()) return PLAT_ERR_FWUP_UNKNOWN_COMPONENT;
     *code = snap.phase("hxp", id, false).code;
     return 0;
 }
@@ -558,9 +551,9 @@ uint32_t updateComponentsByIndex(uint32_t count, const uint32_t *indexes, const 
     if (indexes == nullptr || location == nullptr || count == 0) return sim::kNotFound;
     if (uint32_t f = sim::fault("updateComponentsByIndex")) return f;
     const std::string url = location;
-    if (url.empty() || !validScheme(url)) return kNoImage;
+    if (url.empty() || !validScheme(url)) return PLAT_ERR_FWUP_NO_IMAGE;
     struct stat st {};
-    if (url.rfind("file://", 0) == 0 && ::stat(uploadFile(url).c_str(), &st) != 0) return kImageMissing;
+    if (url.rfind("file://", 0) == 0 && ::stat(uploadFile(url).c_str(), &st) != 0) return PLAT_ERR_FWUP_IMAGE_MISSING;
     Snapshot snap;
     if (snap.anyComponentRunning() || snap.anyTargetRunning()) return FWUP_ERR_PACKAGE_BUSY;
     std::vector<std::string> ids;
@@ -568,7 +561,7 @@ uint32_t updateComponentsByIndex(uint32_t count, const uint32_t *indexes, const 
         const std::string id = std::to_string(indexes[i]);
         auto it = snap.hxp.find(id);
         if (it == snap.hxp.end() || fieldInt(it->second, "present", 0) == 0 || !it->second.count("type"))
-            return kUnknownComponent;
+            return PLAT_ERR_FWUP_UNKNOWN_COMPONENT;
         ids.push_back(id);
     }
     sim::Tx tx;

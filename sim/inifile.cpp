@@ -47,7 +47,7 @@ bool splitKey(const std::string &text, IniKey &key) {
 extern "C" {
 
 int inifileOpen(const char *path, IniFile **handle) {
-    if (path == nullptr || handle == nullptr) return 0x2E20;
+    if (path == nullptr || handle == nullptr) return PLAT_ERR_INVALID_VALUE;
     *handle = nullptr;
     if (uint32_t f = sim::fault("inifileOpen")) return static_cast<int>(f);
     FILE *fp = std::fopen(path, "rb");

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <string>
 
 #include "plat_info.h"
 #include "power_state.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -30,11 +30,11 @@ uint32_t iom_get_info(uint32_t n, IomInfoRecord *info) {
     std::memset(info, 0, sizeof *info);
     const std::string id = std::to_string(n);
     info->present = present(n) ? 1u : 0u;
-    std::snprintf(info->slotLabel, sizeof info->slotLabel, "%s", sim::factOr("iom", id, "iomSlot", "").c_str());
+    textkit::copyBounded(info->slotLabel, sizeof info->slotLabel, sim::factOr("iom", id, "iomSlot", ""));
     info->stackingRevision = static_cast<uint8_t>(sim::factInt("iom", id, "iomCmdRevision", 0));
     info->stackRole = static_cast<uint32_t>(sim::factInt("iom", id, "iomStackRole", 2));
     info->unit = static_cast<uint8_t>(sim::factInt("iom", id, "iomUnit", 0));
-    std::snprintf(info->stackId, sizeof info->stackId, "%s", sim::factOr("iom", id, "iomStackID", "").c_str());
+    textkit::copyBounded(info->stackId, sizeof info->stackId, sim::factOr("iom", id, "iomStackID", ""));
     return 0;
 }
 
@@ -81,15 +81,15 @@ uint32_t iom_get_fabric_status(IomFabricStatus *status) {
 }
 
 uint32_t iom_set_power_state(uint32_t n, uint32_t state, uint32_t sid) {
-    if (state != IOM_POWER_CYCLE) return 0x2E20;
+    if (state != IOM_POWER_CYCLE) return PLAT_ERR_INVALID_VALUE;
     return sim::iomPowerCycle(n, sid);
 }
 
 uint32_t iom_identify(uint32_t n, uint32_t state, uint32_t sid) {
     if (uint32_t f = sim::fault("iom_identify")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
-    if (!validModule(n) || !present(n)) return 0x5202;
-    if (state > 1) return 0x2E20;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
+    if (!validModule(n) || !present(n)) return PLAT_ERR_SERVER_NOT_PRESENT;
+    if (state > 1) return PLAT_ERR_INVALID_VALUE;
     const std::string id = std::to_string(n);
     if (!sim::setFact("iom", id, "iomIdentify", state ? "1" : "0")) return sim::kStoreFailure;
     sim::journal("event", "led", "switch-" + id + (state ? " 1" : " 0"));
@@ -100,7 +100,7 @@ uint32_t IOMPresence(uint32_t, const char *name, uint8_t *presentOut) {
     if (name == nullptr || presentOut == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("IOMPresence")) return f;
     // "switch-<n>" or "switch<n>", any case.
-    if (strncasecmp(name, "switch", 6) != 0) return sim::kNotFound;
+    if (!textkit::startsWithNoCase(name, "switch")) return sim::kNotFound;
     const char *p = name + 6;
     if (*p == '-') ++p;
     if (!std::isdigit(static_cast<unsigned char>(*p))) return sim::kNotFound;
@@ -119,7 +119,7 @@ namespace sim {
 uint32_t iomConfigReset(uint32_t sid, const char *text) {
     if (text == nullptr) return kNotFound;
     if (uint32_t f = fault("IOM.ConfigReset")) return f;
-    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     const std::string action = text;
     if (action == "KVMReset") {
         if (!restoreProfileConfig(factOr("cfgreset", "kvm", "prefixes", "KVM_"))) return kStoreFailure;
@@ -127,9 +127,9 @@ uint32_t iomConfigReset(uint32_t sid, const char *text) {
         return 0;
     }
     const std::string key = "iomNumber=";
-    if (action.compare(0, key.size(), key) != 0) return 0x2E20;
+    if (action.compare(0, key.size(), key) != 0) return PLAT_ERR_INVALID_VALUE;
     const auto n = static_cast<uint32_t>(std::strtoul(action.c_str() + key.size(), nullptr, 10));
-    if (!validModule(n) || !present(n)) return 0x5202;
+    if (!validModule(n) || !present(n)) return PLAT_ERR_SERVER_NOT_PRESENT;
     journal("event", "switch-" + std::to_string(n) + " configuration reset to defaults", "sid " + std::to_string(sid));
     return 0;
 }

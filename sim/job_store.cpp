@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <strings.h>
 
 #include "jobs_sim.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace sim {
 
@@ -92,15 +92,15 @@ struct Schedule {
 uint32_t checkSchedule(const char *start, const char *end, Schedule &out) {
     const int64_t now = wallClock();
     int64_t from = now;
-    if (start == nullptr || strcasecmp(start, "TIME_NOW") != 0) {
-        if (!parseTime(start, from)) return 8;
+    if (start == nullptr || !textkit::equalNoCase(start, "TIME_NOW")) {
+        if (!parseTime(start, from)) return JOB_STORE_BAD_START;
         out.start = static_cast<uint32_t>(from);
     }
-    if (end != nullptr && strcasecmp(end, "TIME_NA") == 0) return 0;
+    if (end != nullptr && textkit::equalNoCase(end, "TIME_NA")) return 0;
     int64_t to = 0;
-    if (!parseTime(end, to)) return 9;
-    if (to <= from || to <= now) return 10;
-    if (to < from + 3600) return 7;
+    if (!parseTime(end, to)) return JOB_STORE_BAD_EXPIRY;
+    if (to <= from || to <= now) return JOB_STORE_EXPIRY_PASSED;
+    if (to < from + 3600) return JOB_STORE_EXPIRY_TOO_SOON;
     out.expire = static_cast<uint32_t>(to);
     return 0;
 }
@@ -199,7 +199,7 @@ uint32_t ValidateSchedulingParameters(const char *start, const char *end) {
 }
 
 uint32_t CreateJobInStore(const char *name, uint16_t type, JobStoreAnswer *answer) {
-    if (name == nullptr || answer == nullptr) return 0x2E20;
+    if (name == nullptr || answer == nullptr) return PLAT_ERR_INVALID_VALUE;
     if (uint32_t f = sim::fault("CreateJobInStore")) return f;
     sim::Tx tx;
     if (!tx.ok()) return JOB_STORE_BUSY;

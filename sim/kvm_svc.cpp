@@ -35,8 +35,8 @@ uint32_t akvm_get_config(AkvmConfig *cfg) {
 uint32_t akvm_set_config(const AkvmConfig *cfg, uint32_t sid) {
     if (cfg == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("akvm_set_config")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
-    if (cfg->enabled > 1) return 0x530d;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
+    if (cfg->enabled > 1) return PLAT_ERR_KVM_REFUSED;
     sim::Tx tx;
     if (!sim::setFact("kvm", "chassis", "KVM_Enable", cfg->enabled ? "1" : "0")) return sim::kStoreFailure;
     sim::journal("event", "kvm enable", cfg->enabled ? "1" : "0");
@@ -46,11 +46,11 @@ uint32_t akvm_set_config(const AkvmConfig *cfg, uint32_t sid) {
 uint32_t akvm_change_mapping(const BladeLoc *loc, uint32_t sid) {
     if (loc == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("akvm_change_mapping")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     std::string target = "0";
     if (loc->slot != 0) {
         const char *t = mms_blade_clt_to_str(loc);
-        if (t == nullptr || sim::factInt("server", t, "present", 0) != 1) return 0x530d;
+        if (t == nullptr || sim::factInt("server", t, "present", 0) != 1) return PLAT_ERR_KVM_REFUSED;
         target = t;
     }
     sim::Tx tx;

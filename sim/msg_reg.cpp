@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "store.h"
+#include "text_kit.h"
 
 extern "C" {
 
@@ -14,8 +15,8 @@ int MsgRegGetContentByMsgID(const char *msgId, const char *language, int, char *
     auto text = sim::fact("message", msgId, language && *language ? language : "en");
     if (!text) return 1;
     std::memset(record, 0, MSGREG_RECORD_SIZE);
-    std::snprintf(record + MSGREG_OFF_ID, 32, "%s", msgId);
-    std::snprintf(record + MSGREG_OFF_TEXT, 512, "%s", text->c_str());
+    textkit::copyBounded(record + MSGREG_OFF_ID, 32, msgId);
+    textkit::copyBounded(record + MSGREG_OFF_TEXT, 512, *text);
     return 0;
 }
 
@@ -38,7 +39,7 @@ uint32_t MsgRegGetSubCatValues(int, MsgRegSubCat **list, uint32_t *count) {
     const auto ids = sim::factIds("msgSubCategory");
     if (ids.empty()) return 0;
     auto *out = static_cast<MsgRegSubCat *>(std::calloc(ids.size(), sizeof(MsgRegSubCat)));
-    if (out == nullptr) return 0x2C01;
+    if (out == nullptr) return PLAT_ERR_CLOG_NO_SPACE;
     for (size_t i = 0; i < ids.size(); ++i) {
         out[i].code = strdup(ids[i].c_str());
         out[i].name = strdup(sim::factOr("msgSubCategory", ids[i], "name", ids[i]).c_str());

@@ -12,6 +12,7 @@
 #include "prop_tables.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 extern "C" {
 
@@ -53,19 +54,20 @@ int is_protocol_enabled(const char *key) {
 
 uint32_t validate_ipv4dst(const char *text) {
     if (uint32_t f = sim::fault("validate_ipv4dst")) return f;
-    if (!is_protocol_enabled("NETWORK_NIC_ipv4_enable")) return 0x180F;
+    if (!is_protocol_enabled("NETWORK_NIC_ipv4_enable")) return PLAT_ERR_NET_IPV4_DISABLED;
     in_addr a{};
-    if (text == nullptr || inet_pton(AF_INET, text, &a) != 1) return 0x1803;
+    if (text == nullptr || inet_pton(AF_INET, text, &a) != 1) return PLAT_ERR_NET_MALFORMED_ADDRESS;
     const uint32_t v = ntohl(a.s_addr);
-    if (v == 0xFFFFFFFFu) return 0x1808;
-    if ((v >> 24) == 0 || (v >> 24) == 127 || (v >> 28) >= 0xE) return 0x1804;
+    if (v == 0xFFFFFFFFu) return PLAT_ERR_NET_BROADCAST_ADDRESS;
+    if ((v >> 24) == 0 || (v >> 24) == 127 || (v >> 28) >= 0xE) return PLAT_ERR_NET_RESERVED_ADDRESS;
     return 0;
 }
 
 uint32_t validate_ipv6dst(const char *text) {
     if (uint32_t f = sim::fault("validate_ipv6dst")) return f;
     in6_addr a{};
-    if (text == nullptr || inet_pton(AF_INET6, text, &a) != 1 || IN6_IS_ADDR_UNSPECIFIED(&a)) return 0x1803;
+    if (text == nullptr || inet_pton(AF_INET6, text, &a) != 1 || IN6_IS_ADDR_UNSPECIFIED(&a))
+        return PLAT_ERR_NET_MALFORMED_ADDRESS;
     return 0;
 }
 
@@ -89,9 +91,8 @@ uint32_t net_CurrIPv6Prop(NetIPv6Record *record) {
     if (!record->enabled) return 0;
     std::string address = nicValue("NicCfgIPV6Info", "StaticIPv6Address");
     if (address.empty() || address == "::") address = sim::factOr("nic", "current", "ipv6Address", "");
-    std::snprintf(record->address, sizeof record->address, "%s", address.c_str());
-    std::snprintf(record->gateway, sizeof record->gateway, "%s",
-                  nicValue("NicCfgIPV6Info", "StaticIPv6Gateway").c_str());
+    textkit::copyBounded(record->address, sizeof record->address, address);
+    textkit::copyBounded(record->gateway, sizeof record->gateway, nicValue("NicCfgIPV6Info", "StaticIPv6Gateway"));
     return 0;
 }
 
@@ -102,9 +103,9 @@ namespace sim {
 uint32_t zulTuneSet(uint32_t sid, const char *list) {
     if (list == nullptr) return kNotFound;
     if (uint32_t f = fault("NIC.ZulTuneInfo.set")) return f;
-    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     std::vector<std::pair<std::string, std::string>> items;
-    if (!splitList(list, items) || items.empty()) return 0x2E20;
+    if (!splitList(list, items) || items.empty()) return PLAT_ERR_INVALID_VALUE;
     const std::string have = "," + propList("NIC", "ZulTuneInfo", "") + ",";
     Tx tx;
     for (const auto &[k, v] : items) {
@@ -113,7 +114,7 @@ uint32_t zulTuneSet(uint32_t sid, const char *list) {
         } else if (cfgExists(k)) {
             if (!cfgSet(k, v)) return kStoreFailure;
         } else {
-            return 0x2E20;
+            return PLAT_ERR_INVALID_VALUE;
         }
     }
     journal("propchange", "NIC.ZulTuneInfo", list);

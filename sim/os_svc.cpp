@@ -51,9 +51,9 @@ char *plat_path(const char *controllerPath, char *out, uint32_t size) {
 // of the configuration changes has "cfgstore chassis freeKB" free.
 int CheckFreeSpaceonMountFS(const char *path, const char *, int, int minKiB) {
     if (uint32_t f = sim::fault("CheckFreeSpaceonMountFS")) return static_cast<int>(f);
-    if (path == nullptr) return 5;
-    if (sim::factInt("flash", path, "full", 0) != 0) return 5;
-    return sim::factInt("cfgstore", "chassis", "freeKB", 4096) < minKiB ? 5 : 0;
+    if (path == nullptr) return PLAT_ERR_OS_NO_ROOM;
+    if (sim::factInt("flash", path, "full", 0) != 0) return PLAT_ERR_OS_NO_ROOM;
+    return sim::factInt("cfgstore", "chassis", "freeKB", 4096) < minKiB ? PLAT_ERR_OS_NO_ROOM : 0;
 }
 
 void StartedZulResetCfg(void) { sim::journal("event", "configuration reset started"); }

@@ -11,7 +11,7 @@ extern "C" {
 
 uint32_t SetPCIeSlotReassignment(uint16_t mode) {
     if (uint32_t f = sim::fault("SetPCIeSlotReassignment")) return f;
-    if (mode > 1) return 0x2E20;
+    if (mode > 1) return PLAT_ERR_INVALID_VALUE;
     sim::Tx tx;
     if (!sim::cfgSet("PCIE_slot_reassignment", mode ? "1" : "0")) return sim::kStoreFailure;
     sim::journal("cfgchange", "PCIE_slot_reassignment", "0");

@@ -6,18 +6,17 @@
 #include <string>
 
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
-constexpr uint32_t kInvalid = 13; // the peripheral refuses the value
-
 uint32_t setField(const char *op, const BladeLoc *loc, const char *field, const std::string &value, size_t max) {
     if (uint32_t f = sim::fault(op)) return f;
-    if (loc == nullptr || loc->slot == 0) return kInvalid;
+    if (loc == nullptr || loc->slot == 0) return PLAT_ERR_PERIPH_INVALID_VALUE;
     const std::string id = std::to_string(loc->slot);
     if (sim::factInt("slot", id, "status", 0) != 8 || !sim::fact("storagesled", id, "serviceTag"))
-        return 0x5231; // no storage sled there
-    if (value.size() > max) return kInvalid;
+        return PLAT_ERR_PERIPH_NOT_FOUND;
+    if (value.size() > max) return PLAT_ERR_PERIPH_INVALID_VALUE;
     sim::Tx tx;
     if (!sim::setFact("storagesled", id, field, value)) return sim::kStoreFailure;
     sim::journal("event", std::string("storage sled ") + field, id + " " + value);
@@ -29,7 +28,7 @@ uint32_t setField(const char *op, const BladeLoc *loc, const char *field, const 
 extern "C" {
 
 uint32_t PeriphSetServiceTag(const BladeLoc *loc, const char *tag) {
-    if (tag == nullptr || *tag == '\0') return kInvalid;
+    if (tag == nullptr || *tag == '\0') return PLAT_ERR_PERIPH_INVALID_VALUE;
     return setField("PeriphSetServiceTag", loc, "serviceTag", tag, 7);
 }
 
@@ -38,17 +37,16 @@ uint32_t PeriphSetAssetTag(const BladeLoc *loc, const char *tag) {
 }
 
 uint32_t PeriphSetOpMode(const BladeLoc *loc, uint32_t mode) {
-    if (mode > 2) return kInvalid;
+    if (mode > 2) return PLAT_ERR_PERIPH_INVALID_VALUE;
     return setField("PeriphSetOpMode", loc, "mode", std::to_string(mode), 1);
 }
 
 // The part number a power supply's FRU holds: the psu fact's psuPartNumber (cut to 11 characters).
 uint32_t psu_fru_part_num_get(uint32_t n, char *part) {
-    if (part == nullptr) return kInvalid;
+    if (part == nullptr) return PLAT_ERR_PERIPH_INVALID_VALUE;
     part[0] = '\0';
     if (uint32_t f = sim::fault("psu_fru_part_num_get")) return f;
-    const std::string v = sim::factOr("psu", std::to_string(n), "psuPartNumber", "").substr(0, 11);
-    std::memcpy(part, v.c_str(), v.size() + 1);
+    textkit::copyBounded(part, 12, sim::factOr("psu", std::to_string(n), "psuPartNumber", ""));
     return 0;
 }
 

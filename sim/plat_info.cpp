@@ -6,6 +6,7 @@
 
 #include "sim.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ extern "C" {
 
 const char *get_chassis_height(void) {
     static char text[32];
-    std::snprintf(text, sizeof text, "%s", sim::factOr("chassis", "chassis", "height", "").c_str());
+    textkit::copyBounded(text, sizeof text, sim::factOr("chassis", "chassis", "height", ""));
     return text;
 }
 

@@ -86,7 +86,7 @@ namespace {
 // A change of the power manager: the session's rights, then one field of the power facts.
 uint32_t setPower(const char *op, uint32_t sid, const char *field, const std::string &value, const char *event) {
     if (uint32_t f = sim::fault(op)) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     sim::Tx tx;
     if (!sim::setFact("power", "chassis", field, value)) return sim::kStoreFailure;
     sim::journal("event", event, value);
@@ -108,10 +108,10 @@ uint32_t mms_power_ac_kwh_clear(uint32_t sid) {
 }
 
 uint32_t mms_pwrmgmt_max_conservation_mode_set(int mode, int, uint32_t sid) {
-    if (mode != 0 && mode != 1) return 0x2E20;
+    if (mode != 0 && mode != 1) return PLAT_ERR_INVALID_VALUE;
     if (uint32_t f = sim::fault("mms_pwrmgmt_max_conservation_mode_set")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
-    if (sim::factInt("power", "chassis", "externalManagementTime", 0) != 0) return 0x551F;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
+    if (sim::factInt("power", "chassis", "externalManagementTime", 0) != 0) return PLAT_ERR_PWR_EXTERNAL_MANAGEMENT;
     sim::Tx tx;
     bool ok = sim::setFact("power", "chassis", "maxConservationMode", std::to_string(mode)) &&
               sim::setFact("power", "chassis", "maxConservationModeTime", mode ? now() : "0");
@@ -126,25 +126,25 @@ uint32_t mms_pwrmgmt_max_conservation_mode_set(int mode, int, uint32_t sid) {
 }
 
 uint32_t mms_pwrmgmt_external_management_mode_set(int mode, int, uint32_t sid) {
-    if (mode != 0 && mode != 1) return 0x2E20;
+    if (mode != 0 && mode != 1) return PLAT_ERR_INVALID_VALUE;
     return setPower("mms_pwrmgmt_external_management_mode_set", sid, "externalManagementTime", mode ? now() : "0",
                     "server based power management");
 }
 
 uint32_t mms_pwrmgmt_acpowerrecovery_set(int mode, uint32_t sid) {
-    if (mode != 0 && mode != 1) return 0x2E20;
+    if (mode != 0 && mode != 1) return PLAT_ERR_INVALID_VALUE;
     return setPower("mms_pwrmgmt_acpowerrecovery_set", sid, "acPowerRecovery", std::to_string(mode),
                     "ac power recovery");
 }
 
 uint32_t mms_pwrmgmt_remote_logging_enable_set(int enable, int, uint32_t sid) {
-    if (enable != 0 && enable != 1) return 0x2E20;
+    if (enable != 0 && enable != 1) return PLAT_ERR_INVALID_VALUE;
     return setPower("mms_pwrmgmt_remote_logging_enable_set", sid, "remoteLogging", std::to_string(enable),
                     "power remote logging");
 }
 
 uint32_t mms_pwrmgmt_remote_logging_interval_set(int interval, int, uint32_t sid) {
-    if (interval < 0 || interval > 1440) return 0x2E20;
+    if (interval < 0 || interval > 1440) return PLAT_ERR_INVALID_VALUE;
     return setPower("mms_pwrmgmt_remote_logging_interval_set", sid, "remoteLoggingInterval", std::to_string(interval),
                     "power remote logging interval");
 }
@@ -164,11 +164,11 @@ double referenceWatts() {
     return b == 0 ? 0 : static_cast<double>(static_cast<uint32_t>(a * 10000.0 / b + 0.5));
 }
 
-// The budget in watts from one of the six budget keys; 0x2E20 for a value that is no number.
+// The budget in watts from one of the six budget keys; PLAT_ERR_INVALID_VALUE for a value that is no number.
 uint32_t budgetWatts(const std::string &key, const std::string &value, uint32_t &watts) {
     char *end = nullptr;
     const double v = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || v < 0) return 0x2E20;
+    if (value.empty() || *end != '\0' || v < 0) return PLAT_ERR_INVALID_VALUE;
     if (key.find("_btuhr_") != std::string::npos) watts = static_cast<uint32_t>(v / kBtuPerWatt);
     else if (key.find("_percent_") != std::string::npos) {
         // a percentage that the present budget already reads as keeps the budget's exact watts
@@ -185,11 +185,14 @@ uint32_t budgetWatts(const std::string &key, const std::string &value, uint32_t 
 
 // The power manager's answer to a new budget.
 uint32_t checkBudget(uint32_t watts, bool force) {
-    if (factInt("power", "chassis", "externalManagementTime", 0) != 0) return 0x551F;
-    if (watts < static_cast<uint32_t>(factInt("power", "chassis", "capLowerBound", 0))) return 0x5523;
-    if (watts > static_cast<uint32_t>(factInt("power", "chassis", "capUpperBound", 0xFFFFFFFF))) return 0x2E20;
+    if (factInt("power", "chassis", "externalManagementTime", 0) != 0) return PLAT_ERR_PWR_EXTERNAL_MANAGEMENT;
+    if (watts < static_cast<uint32_t>(factInt("power", "chassis", "capLowerBound", 0)))
+        return PLAT_ERR_PWR_CAP_BELOW_LOWER_BOUND;
+    if (watts > static_cast<uint32_t>(factInt("power", "chassis", "capUpperBound", 0xFFFFFFFF)))
+        return PLAT_ERR_INVALID_VALUE;
     // below what the present servers need the budget throttles them unless it is forced
-    if (!force && watts < static_cast<uint32_t>(factInt("power", "chassis", "serverDemand", 0))) return 0x5517;
+    if (!force && watts < static_cast<uint32_t>(factInt("power", "chassis", "serverDemand", 0)))
+        return PLAT_ERR_PWR_BUDGET_BELOW_DEMAND;
     return 0;
 }
 
@@ -216,32 +219,32 @@ uint32_t applyPowerPair(const std::string &key, const std::string &value) {
     };
     for (const Mapped &m : kPowerFacts) {
         if (key != m.key) continue;
-        if (!isSwitch(value)) return 0x2E20;
+        if (!isSwitch(value)) return PLAT_ERR_INVALID_VALUE;
         if (std::string(m.field) == "ack110V" &&
             !setFact("power", "chassis", "ack110VTime", value == "1" ? std::to_string(time(nullptr)) : "0"))
             return kStoreFailure;
         return setFact("power", "chassis", m.field, value) ? 0 : kStoreFailure;
     }
     if (key == "CHASSIS_POWER_external_management_mode") {
-        if (!isSwitch(value)) return 0x2E20;
+        if (!isSwitch(value)) return PLAT_ERR_INVALID_VALUE;
         // the mode call has recorded when it was switched on
         return 0;
     }
-    if (!fact("powermgmt", "chassis", key)) return 0x2E20;
+    if (!fact("powermgmt", "chassis", key)) return PLAT_ERR_INVALID_VALUE;
     if ((key == "CHASSIS_POWER_button_disable" || key == "CHASSIS_POWER_epp_enable" || key == "psuDynEng") &&
         !isSwitch(value))
-        return 0x2E20;
+        return PLAT_ERR_INVALID_VALUE;
     if (key == "psuRedundancy" && (value.empty() || value.find_first_not_of("0123456789") != std::string::npos))
-        return 0x2E20;
+        return PLAT_ERR_INVALID_VALUE;
     return setFact("powermgmt", "chassis", key, value) ? 0 : kStoreFailure;
 }
 
 uint32_t applyPowerList(const char *op, uint32_t sid, const char *list) {
     if (list == nullptr) return kNotFound;
     if (uint32_t f = fault(op)) return f;
-    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     std::vector<std::pair<std::string, std::string>> items;
-    if (!splitList(list, items) || items.empty()) return 0x2E20;
+    if (!splitList(list, items) || items.empty()) return PLAT_ERR_INVALID_VALUE;
     Tx tx;
     for (const auto &[k, v] : items)
         if (uint32_t s = applyPowerPair(k, v); s != 0) return s;
@@ -258,24 +261,6 @@ uint32_t psuInfoSet(uint32_t sid, const char *list) { return applyPowerList("SYS
 
 namespace sim {
 namespace {
-
-constexpr uint32_t kPrivChassisControl = 0x10;
-constexpr uint32_t kPrivServerAdmin = 0x40;
-
-// Statuses of the power manager.
-constexpr uint32_t kAlreadyOff = 0x5510;
-constexpr uint32_t kAlreadyOn = 0x5511;
-constexpr uint32_t kInReset = 0x5512;
-constexpr uint32_t kInCycle = 0x5513;
-constexpr uint32_t kPreviousInProgress = 0x5515;
-constexpr uint32_t kServerNotPresent = 0x5202;
-constexpr uint32_t kServerNotReady = 0x5203;
-constexpr uint32_t kServerAlreadyOn = 0x5204;
-constexpr uint32_t kServerBusy = 0x5210;
-constexpr uint32_t kServerAlreadyOff = 0x5211;
-constexpr uint32_t kChassisOff = 0x5215;
-constexpr uint32_t kExtensionSlot = 0x5216;
-constexpr uint32_t kInvalidValue = 0x2E20;
 
 // Durations of the power operations (profile facts "powertiming"/"chassis", milliseconds).
 int64_t timing(const char *name, int64_t def) { return factInt("powertiming", "chassis", name, def); }
@@ -384,9 +369,9 @@ std::vector<std::string> serversByPriority(bool descending) {
 }
 
 uint32_t busyStatus(const std::string &pending, const std::string &word) {
-    if (pending == word && word == "reset") return kInReset;
-    if (pending == word && word == "powercycle") return kInCycle;
-    return kPreviousInProgress;
+    if (pending == word && word == "reset") return PLAT_ERR_PWR_IN_RESET;
+    if (pending == word && word == "powercycle") return PLAT_ERR_PWR_IN_CYCLE;
+    return PLAT_ERR_PWR_PREVIOUS_IN_PROGRESS;
 }
 
 // Powers the servers that are on down one after the other (lowest priority first), from start; returns when
@@ -467,11 +452,11 @@ bool powerBusy(const std::string &target) { return currentOf(target).busy; }
 
 uint32_t chassisPowerAction(uint32_t sid, const char *text) {
     if (uint32_t f = fault("SYSTEM.powerAction")) return f;
-    if (uint32_t r = requirePrivileges(sid, kPrivChassisControl); r != 0) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CHASSIS_CONTROL); r != 0) return r;
     const std::string word = wordOf(text, "powerAction");
     if (word != "powerup" && word != "powerdown" && word != "powercycle" && word != "reset" &&
         word != "nongraceshutdown")
-        return kInvalidValue;
+        return PLAT_ERR_INVALID_VALUE;
     Tx tx;
     const int64_t now = clockMs();
     bool ok = settle("chassis", now);
@@ -479,12 +464,12 @@ uint32_t chassisPowerAction(uint32_t sid, const char *text) {
     const Now n = current(p, now);
     if (n.busy) return busyStatus(p.op, word);
     if (word == "powerup") {
-        if (n.on) return kAlreadyOn;
+        if (n.on) return PLAT_ERR_PWR_ALREADY_ON;
         const int64_t up = now + timing("chassisUpMs", 20000);
         ok = schedule("chassis", "powerup", now, now, now, up, "on") && ok;
         serversUp(up, ok);
     } else if (!n.on) {
-        return kAlreadyOff;
+        return PLAT_ERR_PWR_ALREADY_OFF;
     } else if (word == "reset") {
         const int64_t end = now + timing("chassisResetMs", 15000);
         ok = schedule("chassis", "reset", now, end, end, end, "on") && ok;
@@ -506,16 +491,16 @@ uint32_t chassisPowerAction(uint32_t sid, const char *text) {
 
 uint32_t kvmPowerAction(uint32_t sid, const char *text) {
     if (uint32_t f = fault("IOM.powerAction")) return f;
-    if (uint32_t r = requirePrivileges(sid, kPrivChassisControl); r != 0) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CHASSIS_CONTROL); r != 0) return r;
     const std::string word = wordOf(text, "powerAction");
-    if (word != "powercycle" && word != "reset") return kInvalidValue;
+    if (word != "powercycle" && word != "reset") return PLAT_ERR_INVALID_VALUE;
     Tx tx;
     const int64_t now = clockMs();
     bool ok = settle("kvm", now);
     const PowerOp p = readOp("kvm");
     const Now n = current(p, now);
     if (n.busy) return busyStatus(p.op, word);
-    if (!n.on || chassisPowerCode() != CHASSIS_POWER_STATE_ON) return kAlreadyOff;
+    if (!n.on || chassisPowerCode() != CHASSIS_POWER_STATE_ON) return PLAT_ERR_PWR_ALREADY_OFF;
     const int64_t off = now + timing("kvmDownMs", 2000), end = off + timing("kvmUpMs", 15000);
     ok = (word == "reset" ? schedule("kvm", "reset", now, end, end, end, "on")
                           : schedule("kvm", "powercycle", now, off, off, end, "on")) &&
@@ -523,26 +508,23 @@ uint32_t kvmPowerAction(uint32_t sid, const char *text) {
     return finish(tx, ok, "kvm " + word, "sid " + std::to_string(sid));
 }
 
-uint32_t serverPowerAction(uint32_t sid, const char *text) {
-    if (uint32_t f = fault("SERVER.powerAction")) return f;
-    if (uint32_t r = requirePrivileges(sid, kPrivServerAdmin); r != 0) return r;
-    const std::string word = wordOf(text, "powerAction");
-    const std::string num = wordOf(text, "bladeNum");
+namespace {
+
+// The targets of a server power action: the location itself, or every present node of a sleeve or sled named
+// without a letter; 0, or the status that refuses the location.
+uint32_t serverTargets(const std::string &num, const std::string &word, std::vector<std::string> &targets) {
     const BladeLoc *parsed = mms_blade_str_to_clt(num.c_str());
-    if (parsed == nullptr) return kServerNotPresent;
+    if (parsed == nullptr) return PLAT_ERR_SERVER_NOT_PRESENT;
     const BladeLoc loc = *parsed;
     BladeSlotInfo slot{};
     if (uint32_t rc = bm_get_blade_slot_info(loc.slot, &slot); rc != 0) return rc;
     const std::string slotText = std::to_string(loc.slot);
-
-    // The targets: the location itself, or every present node of a sleeve or sled named without a letter.
-    std::vector<std::string> targets;
-    if (slot.slotStatus == SLOT_STATUS_EMPTY) return kServerNotPresent;
+    if (slot.slotStatus == SLOT_STATUS_EMPTY) return PLAT_ERR_SERVER_NOT_PRESENT;
     if (loc.subSlot == 0 &&
         (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS))
-        return kExtensionSlot;
+        return PLAT_ERR_EXTENSION_SLOT;
     if (slot.slotStatus == SLOT_STATUS_STORAGE_SLED) {
-        if (word != "reseat") return kInvalidValue;
+        if (word != "reseat") return PLAT_ERR_INVALID_VALUE;
         targets.push_back(slotText);
     } else if (loc.subSlot == 0 && mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(slot.slotStatus)) > 0) {
         for (const std::string &id : factIds("server"))
@@ -552,71 +534,84 @@ uint32_t serverPowerAction(uint32_t sid, const char *text) {
     } else if (factInt("server", num, "present", 0) != 0) {
         targets.push_back(num);
     }
-    if (targets.empty()) return kServerNotPresent;
+    return targets.empty() ? PLAT_ERR_SERVER_NOT_PRESENT : 0;
+}
+
+// Schedules the action on one target from now; false when the target is already where the action leads.
+bool scheduleServerAction(const std::string &t, const std::string &word, int64_t now, bool &ok) {
+    const int64_t up = timing("serverUpMs", 20000), down = timing("serverDownMs", 10000);
+    const bool on = currentOf(t).on;
+    if (word == "powerup") {
+        if (on) return false;
+        ok = schedule(t, "powerup", now, now, now, now + up, "on") && ok;
+    } else if (word == "reseat") {
+        const int64_t off = now + timing("reseatMs", 15000);
+        ok = schedule(t, "reseat", now, off, off, off, "off") && ok;
+    } else if (!on) {
+        return false;
+    } else if (word == "powerdown" || word == "graceshutdown") {
+        const int64_t off = now + (word == "graceshutdown" ? timing("serverGraceMs", 30000) : down);
+        ok = schedule(t, word, now, off, off, off, "off") && ok;
+    } else if (word == "powercycle") {
+        ok = schedule(t, "powercycle", now, now + down, now + down, now + down + up, "on") && ok;
+    } else {
+        const int64_t end = now + timing("serverResetMs", 5000);
+        ok = schedule(t, "hardreset", now, end, end, end, "on") && ok;
+    }
+    return true;
+}
+
+} // namespace
+
+uint32_t serverPowerAction(uint32_t sid, const char *text) {
+    if (uint32_t f = fault("SERVER.powerAction")) return f;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_SERVER_ADMIN); r != 0) return r;
+    const std::string word = wordOf(text, "powerAction");
+    const std::string num = wordOf(text, "bladeNum");
+    std::vector<std::string> targets;
+    if (uint32_t rc = serverTargets(num, word, targets); rc != 0) return rc;
 
     static constexpr const char *kWords[] = {"powerup",   "powerdown", "graceshutdown", "powercycle",
                                              "hardreset", "reseat",    "ServerResetCfg"};
     if (std::find_if(std::begin(kWords), std::end(kWords), [&](const char *w) { return word == w; }) ==
         std::end(kWords))
-        return kInvalidValue;
+        return PLAT_ERR_INVALID_VALUE;
     if (word == "ServerResetCfg") {
         // Resetting a server controller's configuration needs configuration rights and a server that is off.
-        if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+        if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
         for (const std::string &t : targets)
-            if (currentOf(t).on) return 0x2F0Du;
+            if (currentOf(t).on) return PLAT_ERR_SERVER_POWERED_ON;
         Tx tx;
         return finish(tx, true, "server " + num + " configuration reset", "sid " + std::to_string(sid));
     }
-    if (word != "reseat" && chassisPowerCode() != CHASSIS_POWER_STATE_ON) return kChassisOff;
+    if (word != "reseat" && chassisPowerCode() != CHASSIS_POWER_STATE_ON) return PLAT_ERR_CHASSIS_POWERED_OFF;
 
     Tx tx;
     const int64_t now = clockMs();
     bool ok = true;
     for (const std::string &t : targets) {
         ok = settle(t, now) && ok;
-        if (currentOf(t).busy) return kServerBusy;
+        if (currentOf(t).busy) return PLAT_ERR_ACTION_IN_PROGRESS;
         if (factInt("server", t, "kyvraNotReady", 0) != 0 || factInt("power", t, "kyvraReadyAt", 0) > now)
-            return kServerNotReady;
+            return PLAT_ERR_SERVER_NOT_READY;
     }
-    const int64_t up = timing("serverUpMs", 20000), down = timing("serverDownMs", 10000);
     bool acted = false;
-    for (const std::string &t : targets) {
-        const bool on = currentOf(t).on;
-        if (word == "powerup") {
-            if (on) continue;
-            ok = schedule(t, "powerup", now, now, now, now + up, "on") && ok;
-        } else if (word == "reseat") {
-            const int64_t off = now + timing("reseatMs", 15000);
-            ok = schedule(t, "reseat", now, off, off, off, "off") && ok;
-        } else {
-            if (!on) continue;
-            if (word == "powerdown" || word == "graceshutdown") {
-                const int64_t off = now + (word == "graceshutdown" ? timing("serverGraceMs", 30000) : down);
-                ok = schedule(t, word, now, off, off, off, "off") && ok;
-            } else if (word == "powercycle") {
-                ok = schedule(t, "powercycle", now, now + down, now + down, now + down + up, "on") && ok;
-            } else {
-                const int64_t end = now + timing("serverResetMs", 5000);
-                ok = schedule(t, "hardreset", now, end, end, end, "on") && ok;
-            }
-        }
-        acted = true;
-    }
-    if (!acted) return word == "powerup" ? kServerAlreadyOn : kServerAlreadyOff;
+    for (const std::string &t : targets) acted = scheduleServerAction(t, word, now, ok) || acted;
+    if (!acted) return word == "powerup" ? PLAT_ERR_ALREADY_ON : PLAT_ERR_ALREADY_OFF;
     return finish(tx, ok, "server " + num + " " + word, "sid " + std::to_string(sid));
 }
 
 uint32_t iomPowerCycle(uint32_t n, uint32_t sid) {
     if (uint32_t f = fault("iom_set_power_state")) return f;
-    if (uint32_t r = requirePrivileges(sid, kPrivChassisControl); r != 0) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CHASSIS_CONTROL); r != 0) return r;
     if (n == 0 || n > _gPlatInfo()->numIoms || factInt("iom", std::to_string(n), "iomPresent", 0) != 1)
-        return kServerNotPresent;
-    if (chassisPowerCode() != CHASSIS_POWER_STATE_ON) return kChassisOff;
+        return PLAT_ERR_SERVER_NOT_PRESENT;
+    if (chassisPowerCode() != CHASSIS_POWER_STATE_ON) return PLAT_ERR_CHASSIS_POWERED_OFF;
     const std::string id = "iom" + std::to_string(n);
     Tx tx;
     const int64_t now = clockMs();
     bool ok = settle(id, now);
-    if (currentOf(id).busy) return kInCycle;
+    if (currentOf(id).busy) return PLAT_ERR_PWR_IN_CYCLE;
     const int64_t off = now + timing("iomDownMs", 5000), end = off + timing("iomUpMs", 60000);
     ok = schedule(id, "powercycle", now, off, off, end, "on") && ok;
     return finish(tx, ok, "switch-" + std::to_string(n) + " powercycle", "sid " + std::to_string(sid));

@@ -12,6 +12,7 @@
 
 #include "chassis_svc.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ uint32_t storeProfile(const std::string &base, const std::string &description, c
     if (base.empty()) return BLCL_ERR_INVALID_NAME;
     if (toShare) {
         const std::string share = shareOf(ctx);
-        if (share.empty()) return 0x3105;
+        if (share.empty()) return PLAT_ERR_BLCL_MOUNT_FAILED;
         if (sim::fact("sharefile", shareFileId(share, base), "data")) return BLCL_ERR_FILE_EXISTS;
         if (shareCount(share) >= ctx->maxShareProfiles) return fullStatus;
         return sim::setFact("sharefile", shareFileId(share, base), "data", data) ? 0 : sim::kStoreFailure;
@@ -111,9 +112,9 @@ uint32_t blcl_get_profiles_info(uint16_t *count, BlclProfileEntry *entries, uint
     for (const std::string &id : sim::factIds("srvprofile")) {
         if (n >= max) break;
         std::memset(&entries[n], 0, sizeof entries[n]);
-        std::snprintf(entries[n].name, sizeof entries[n].name, "%s", id.c_str());
-        std::snprintf(entries[n].description, sizeof entries[n].description, "%s",
-                      sim::factOr("srvprofile", id, "description", "").c_str());
+        textkit::copyBounded(entries[n].name, sizeof entries[n].name, id);
+        textkit::copyBounded(entries[n].description, sizeof entries[n].description,
+                             sim::factOr("srvprofile", id, "description", ""));
         ++n;
     }
     *count = n;
@@ -221,12 +222,12 @@ uint32_t blcl_free_muxobj(void) { return 0; }
 uint32_t MapStatusToErrorMessage(uint32_t *status) {
     if (status == nullptr) return sim::kNotFound;
     switch (*status) {
-    case 0x314b: *status = 24; break;
-    case 0x314f: *status = 23; break;
-    case 0x314e: *status = 22; break;
-    case 0x3152: *status = 25; break;
-    case 0x3105: *status = 3; break;
-    case 0x3115: *status = 19; break;
+    case PLAT_ERR_BLCL_SHARE_UNRESOLVED: *status = 24; break;
+    case PLAT_ERR_BLCL_CIFS_CREDENTIALS: *status = 23; break;
+    case PLAT_ERR_BLCL_NFS_CREDENTIALS: *status = 22; break;
+    case PLAT_ERR_BLCL_NFS_FORMAT: *status = 25; break;
+    case PLAT_ERR_BLCL_MOUNT_FAILED: *status = 3; break;
+    case PLAT_ERR_BLCL_SHARE_TYPE: *status = 19; break;
     default: break;
     }
     return 0;
@@ -256,16 +257,16 @@ uint32_t ParseAndGetIpAndCompletePath(const char *name, const char *location, ch
         host = loc.substr(0, colon);
         *shareType = 2;
     }
-    if (address != nullptr && addressSize > 0) std::snprintf(address, addressSize, "%s", host.c_str());
+    if (address != nullptr && addressSize > 0) textkit::copyBounded(address, addressSize, host);
     if (path != nullptr && pathSize > 0) std::snprintf(path, pathSize, "%s/%s", location, name);
-    if (baseName != nullptr) std::snprintf(baseName, 74, "%s", baseOf(name).c_str());
+    if (baseName != nullptr) textkit::copyBounded(baseName, 74, baseOf(name));
     return 0;
 }
 
 int is_share_mounted(const BlclProfileContext *ctx) { return shareOf(ctx).empty() ? 0 : 1; }
 
 uint32_t ValidateNFSShareFormat(const char *location) {
-    return location != nullptr && std::strstr(location, ":/") != nullptr ? 0 : 0x3152;
+    return location != nullptr && std::strstr(location, ":/") != nullptr ? 0 : PLAT_ERR_BLCL_NFS_FORMAT;
 }
 
 } // extern "C"

@@ -19,6 +19,7 @@
 #include "prop_table.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 #include <nlohmann/json.hpp>
 
@@ -55,13 +56,13 @@ uint32_t storedGet(const char *cls, const char *set, std::string_view loc, char 
 uint32_t storedSet(const char *cls, const char *set, uint32_t sid, const char *list) {
     if (list == nullptr) return kNotFound;
     if (uint32_t f = fault(std::string(cls) + "." + set + ".set")) return f;
-    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     std::vector<std::pair<std::string, std::string>> items;
-    if (!splitList(list, items)) return 0x2E20;
+    if (!splitList(list, items)) return PLAT_ERR_INVALID_VALUE;
     const std::string have = "," + propList(cls, set, "") + ",";
     Tx tx;
     for (const auto &[k, v] : items) {
-        if (have.find("," + k + "=") == std::string::npos) return 0x2E20;
+        if (have.find("," + k + "=") == std::string::npos) return PLAT_ERR_INVALID_VALUE;
         if (!propSet(cls, set, "", k, v)) return kStoreFailure;
     }
     journal("propchange", std::string(cls) + "." + set, list);
@@ -137,8 +138,9 @@ uint32_t systemHealthGet(uint32_t, char *buf, uint32_t size) {
 uint32_t powerWord(const std::string &loc, int64_t slotStatus) {
     const uint32_t code = sim::serverPowerCode(loc);
     if (slotStatus != SLOT_STATUS_STORAGE_SLED) return code;
-    if (code == 0x208u) return 0x10000u | 0x8u;
-    if (code == 0x201u || code == 0x9u) return 0x20000u | 0x1u;
+    if (code == BLADE_POWER_CODE_POWERING_ON) return 0x10000u | BLADE_POWER_CODE_OFF;
+    if (code == BLADE_POWER_CODE_POWERING_OFF || code == BLADE_POWER_CODE_POWERING_OFF_HELD)
+        return 0x20000u | BLADE_POWER_CODE_ON;
     return code;
 }
 
@@ -347,7 +349,7 @@ uint32_t nicCfg_set(uint32_t sid, const char *list) {
     std::vector<std::pair<std::string, std::string>> items;
     if (list != nullptr && sim::splitList(list, items))
         for (const auto &[k, v] : items)
-            if (!nicValueValid(k, v)) return 0x2E20;
+            if (!nicValueValid(k, v)) return PLAT_ERR_INVALID_VALUE;
     const bool wasDhcp = sim::propList("NIC", "NicCfgInfo").find("NETWORK_NIC_dhcp_enable=1") != std::string::npos;
     const uint32_t s = sim::storedSet("NIC", "NicCfgInfo", sid, list);
     if (s == 0 && !wasDhcp && sim::propList("NIC", "NicCfgInfo").find("NETWORK_NIC_dhcp_enable=1") != std::string::npos)
@@ -390,7 +392,7 @@ uint32_t serverBuilt(const char *op, std::string (*build)(const BladeLoc *), cha
     if (uint32_t f = sim::fault(op)) return f;
     const std::string id = sim::locText(loc);
     if (id.empty()) return sim::kNotFound;
-    if (sim::factInt("server", id, "present", 0) == 0) return 0x5202;
+    if (sim::factInt("server", id, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
     return sim::copyOut(build(loc), buf, size);
 }
 uint32_t serverConfigInfoClt(char *buf, uint32_t size, const BladeLoc *loc, uint32_t);
@@ -568,9 +570,7 @@ int parseValueFromList(const char *list, const char *key, char *out, uint32_t si
         if (end == nullptr) end = p + std::strlen(p);
         if (static_cast<size_t>(end - p) > klen && std::strncmp(p, key, klen) == 0 && p[klen] == '=') {
             const char *v = p + klen + 1;
-            const size_t n = std::min<size_t>(static_cast<size_t>(end - v), size - 1);
-            std::memcpy(out, v, n);
-            out[n] = '\0';
+            textkit::copyBounded(out, size, std::string_view(v, static_cast<size_t>(end - v)));
             return 0;
         }
         if (*end == '\0') break;

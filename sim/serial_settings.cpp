@@ -51,13 +51,13 @@ uint32_t set_srl_prop(uint32_t sid, uint32_t id, const char *value) {
     const std::string k = key;
     // the switches take 0 or 1, the numbers decimal digits
     const bool sw = k == "SERIAL_enable" || k == "SERIAL_console_no_auth" || k == "TELNET_enable" || k == "SSH_enable";
-    if (sw && v != "0" && v != "1") return 0x2E20;
+    if (sw && v != "0" && v != "1") return PLAT_ERR_INVALID_VALUE;
     if ((k == "SERIAL_baudrate" || k == "SERIAL_timeout" || k == "SERIAL_columns" || k == "SERIAL_history_buf_size") &&
         (v.empty() || v.find_first_not_of("0123456789") != std::string::npos))
-        return 0x2E20;
+        return PLAT_ERR_INVALID_VALUE;
     if (k == "SERIAL_baudrate" && v != "9600" && v != "19200" && v != "28800" && v != "38400" && v != "57600" &&
         v != "115200")
-        return 0x2E20;
+        return PLAT_ERR_INVALID_VALUE;
     sim::Tx tx;
     if (!sim::cfgSet(key, value)) return sim::kStoreFailure;
     sim::journal("cfgchange", key, "0");

@@ -6,8 +6,6 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +19,7 @@
 #include "hooks.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace sim {
 namespace {
@@ -207,7 +206,7 @@ std::string hashKey() {
 
 uint32_t sessionInfoList(uint32_t sid, char *buf, uint32_t size) {
     if (uint32_t f = fault("SESSION.SessionInfo.get")) return f;
-    if (!sessionPrivileges(sid)) return kNoPrivilege;
+    if (!sessionPrivileges(sid)) return PLAT_ERR_PRIVILEGE;
     Stmt s("SELECT sid, type, user, addr, started FROM sessions ORDER BY sid LIMIT 32");
     std::string items;
     int n = 0;
@@ -224,7 +223,7 @@ uint32_t sessionInfoList(uint32_t sid, char *buf, uint32_t size) {
 }
 
 std::optional<uint32_t> sessionPrivileges(uint32_t sid) {
-    if (sid == kSpecialSid) return 0xFFFu;
+    if (sid == kSpecialSid) return VELMAR_PRIV_ALL;
     Stmt s("SELECT priv FROM sessions WHERE sid=?1");
     s.bind(1, static_cast<int64_t>(sid));
     if (!s.step()) return std::nullopt;
@@ -233,12 +232,12 @@ std::optional<uint32_t> sessionPrivileges(uint32_t sid) {
 
 uint32_t requirePrivileges(uint32_t sid, uint32_t mask) {
     auto priv = sessionPrivileges(sid);
-    return priv && (*priv & mask) == mask ? 0 : kNoPrivilege;
+    return priv && (*priv & mask) == mask ? 0 : PLAT_ERR_PRIVILEGE;
 }
 
 uint32_t checkConfigWrite(uint32_t sid, const char *) {
     // Configuration writes need configuration administration.
-    return requirePrivileges(sid, 0x2u);
+    return requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN);
 }
 
 } // namespace sim
@@ -253,18 +252,18 @@ uint32_t ssn_entry_getinfop(uint32_t sid, SsnRecord *rec) {
     std::memset(rec, 0, sizeof *rec);
     if (sid == sim::kSpecialSid) {
         rec->sid = sid;
-        rec->privMask = 0xFFFu;
+        rec->privMask = VELMAR_PRIV_ALL;
         return 0;
     }
     sim::Stmt s("SELECT user, userIndex, type, priv, addr, started FROM sessions WHERE sid=?1");
     s.bind(1, static_cast<int64_t>(sid));
     if (!s.step()) return sim::kNotFound;
     rec->sid = sid;
-    std::snprintf(rec->userName, sizeof rec->userName, "%s", s.text(0).c_str());
+    textkit::copyBounded(rec->userName, sizeof rec->userName, s.text(0));
     rec->userIndex = static_cast<uint32_t>(s.integer(1));
     rec->type = static_cast<uint32_t>(s.integer(2));
     rec->privMask = static_cast<uint32_t>(s.integer(3));
-    std::snprintf(rec->clientAddr, sizeof rec->clientAddr, "%s", s.text(4).c_str());
+    textkit::copyBounded(rec->clientAddr, sizeof rec->clientAddr, s.text(4));
     rec->startTime = static_cast<uint32_t>(s.integer(5));
     return 0;
 }
@@ -286,7 +285,7 @@ uint32_t ssn_login(const char *user, const char *password, const char *clientAdd
         sim::journal("event", "login refused", user ? user : "");
         sim::chassisLogAdd("USR0031",
                            {user && *user ? user : "(none)", clientAddr && *clientAddr ? clientAddr : "unknown"});
-        return 0x2E41; // authentication failed
+        return PLAT_ERR_SSN_AUTH_FAILED;
     }
     return sim::openSession(u->idx, u->name, u->priv, SSN_TYPE_REMOTE, clientAddr, sid, privMask);
 }
@@ -353,7 +352,7 @@ uint32_t ssn_get_snmpv3privtype(uint32_t, uint32_t user, char *out, uint32_t siz
 namespace sim {
 namespace {
 
-constexpr uint32_t kInvalidValue = 0x2E20;
+constexpr uint32_t kInvalidValue = PLAT_ERR_INVALID_VALUE;
 constexpr uint32_t kMaxNameLen = 16;
 constexpr uint32_t kMaxPasswordLen = 20;
 
@@ -374,7 +373,7 @@ std::optional<UserSlot> userSlot(uint32_t user) {
 // The snmpv3 facts of the user (fields enabled, authType, privType) live beside the user's slot.
 uint32_t setSnmpv3(const char *op, uint32_t sid, uint32_t user, const char *field, const char *value) {
     if (uint32_t f = fault(op)) return f;
-    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     if (user >= SSN_MAX_USERS || value == nullptr) return kInvalidValue;
     Tx tx;
     if (!setFact("snmpv3", std::to_string(user + 1), field, value)) return kStoreFailure;
@@ -387,7 +386,7 @@ uint32_t setSnmpv3(const char *op, uint32_t sid, uint32_t user, const char *fiel
 // Applies the SESSION property lists: slotLocation=<n>,sessionEnabled=<0|1> and slotLocation=<n>,zhc_priv=<mask>.
 uint32_t applyUserList(uint32_t sid, const char *list, const char *field) {
     if (list == nullptr) return kNotFound;
-    if (uint32_t r = requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     std::vector<std::pair<std::string, std::string>> items;
     std::string slotText, value;
     size_t pos = 0;
@@ -412,7 +411,7 @@ uint32_t applyUserList(uint32_t sid, const char *list, const char *field) {
     if (std::string_view(field) == "sessionEnabled") {
         if (value != "0" && value != "1") return kInvalidValue;
         // a user may log in while the login privilege is held
-        priv = value == "1" ? (priv | 0x1u) : (priv & ~0x1u);
+        priv = value == "1" ? (priv | VELMAR_PRIV_BASIC) : (priv & ~VELMAR_PRIV_BASIC);
     } else {
         const unsigned long p = std::strtoul(value.c_str(), &endp, 0);
         if (*endp != '\0' || p > 0xFFFFFFFFul) return kInvalidValue;
@@ -420,7 +419,9 @@ uint32_t applyUserList(uint32_t sid, const char *list, const char *field) {
     }
     Tx tx;
     Stmt s("UPDATE users SET priv=?2, enabled=?3 WHERE idx=?1");
-    s.bind(1, static_cast<int64_t>(slot)).bind(2, static_cast<int64_t>(priv)).bind(3, int64_t{(priv & 0x1u) ? 1 : 0});
+    s.bind(1, static_cast<int64_t>(slot))
+        .bind(2, static_cast<int64_t>(priv))
+        .bind(3, int64_t{(priv & VELMAR_PRIV_BASIC) ? 1 : 0});
     if (!s.run()) return kStoreFailure;
     journal("event", std::string("user ") + field, slotText);
     return tx.commit() ? 0 : kStoreFailure;
@@ -441,7 +442,7 @@ int ssn_find_user(const char *name, uint32_t *user) {
 
 uint32_t ssn_set_username(uint32_t sid, uint32_t user, const char *name) {
     if (uint32_t f = sim::fault("ssn_set_username")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     if (user >= SSN_MAX_USERS || name == nullptr || name[0] == '\0') return sim::kInvalidValue;
     if (std::strlen(name) > sim::kMaxNameLen) return SSN_ERR_NAME_LENGTH;
     for (const char *p = name; *p; ++p)
@@ -459,7 +460,7 @@ uint32_t ssn_set_username(uint32_t sid, uint32_t user, const char *name) {
 
 uint32_t ssn_del_user(uint32_t sid, uint32_t user, uint32_t, const char *) {
     if (uint32_t f = sim::fault("ssn_del_user")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     if (user >= SSN_MAX_USERS) return sim::kInvalidValue;
     sim::Tx tx;
     sim::Stmt s("DELETE FROM users WHERE idx=?1");
@@ -474,7 +475,7 @@ uint32_t ssn_del_user(uint32_t sid, uint32_t user, uint32_t, const char *) {
 
 uint32_t ssn_set_password(uint32_t sid, uint32_t user, const char *password) {
     if (uint32_t f = sim::fault("ssn_set_password")) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     if (user >= SSN_MAX_USERS || password == nullptr || password[0] == '\0') return sim::kInvalidValue;
     if (std::strlen(password) > sim::kMaxPasswordLen) return SSN_ERR_PASSWORD_LENGTH;
     auto u = sim::userSlot(user);
@@ -499,8 +500,8 @@ int ssn_password_exists(uint32_t, uint32_t user) {
 
 uint32_t ssn_set_snmpv3enable(uint32_t sid, uint32_t user, const char *value) {
     const char *v = value;
-    if (value != nullptr && (strcasecmp(value, "enabled") == 0)) v = "1";
-    else if (value != nullptr && strcasecmp(value, "disabled") == 0) v = "0";
+    if (value != nullptr && textkit::equalNoCase(value, "enabled")) v = "1";
+    else if (value != nullptr && textkit::equalNoCase(value, "disabled")) v = "0";
     return sim::setSnmpv3("ssn_set_snmpv3enable", sid, user, "enabled", v);
 }
 
@@ -515,7 +516,7 @@ uint32_t ssn_set_snmpv3privtype(uint32_t sid, uint32_t user, const char *value) 
 int ssn_is_valid_snmpv3_trapuser(uint32_t, uint32_t user) {
     if (user >= SSN_MAX_USERS) return 0;
     auto u = sim::userSlot(user);
-    return u && !u->name.empty() && u->enabled && (u->priv & 0x1u) != 0 ? 1 : 0;
+    return u && !u->name.empty() && u->enabled && (u->priv & VELMAR_PRIV_BASIC) != 0 ? 1 : 0;
 }
 
 } // extern "C"

@@ -10,9 +10,9 @@ namespace sim {
 
 // The privilege mask of a live session; the special session holds every privilege.
 std::optional<uint32_t> sessionPrivileges(uint32_t sid);
-// 0 when the session holds every bit of mask, else 0x2018.
+// 0 when the session holds every bit of mask, else PLAT_ERR_PRIVILEGE.
 uint32_t requirePrivileges(uint32_t sid, uint32_t mask);
-// 0 when the session may write the configuration key, else 0x2018.
+// 0 when the session may write the configuration key, else PLAT_ERR_PRIVILEGE.
 uint32_t checkConfigWrite(uint32_t sid, const char *key);
 // The session list of the property set SESSION/SessionInfo, as the session's user sees it.
 uint32_t sessionInfoList(uint32_t sid, char *buf, uint32_t size);

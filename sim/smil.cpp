@@ -151,23 +151,19 @@ void answer(void *out, uint32_t size, uint32_t *length, uint32_t primary, uint32
     if (length) *length = n;
 }
 
-// The controller answers of a commit: unknown object, no pending changes.
-constexpr uint32_t kCommitRefused = 0x1;
-constexpr uint32_t kNoPendingData = 0x18;
-constexpr uint32_t kUnknownObject = 0x2;
-
 void commitPending(const JobCommitRequest &req, void *out, uint32_t size, uint32_t *length) {
     const std::string oid = std::to_string(req.oid);
     char jobId[SMIL_JOB_ID_FIELD + 1] = {};
     std::memcpy(jobId, req.jobId, SMIL_JOB_ID_FIELD);
     if (!sim::fact("smilobj", oid, "key") || !sim::jobGet(jobId))
-        return answer(out, size, length, kCommitRefused, kUnknownObject);
+        return answer(out, size, length, PLAT_SMIL_ANSWER_COMMIT_REFUSED, PLAT_SMIL_ANSWER_UNKNOWN_OBJECT);
     sim::Tx tx;
     const int64_t pending = sim::factInt("smilobj", oid, "pendingChanges", 0);
-    if (pending <= 0) return answer(out, size, length, kCommitRefused, kNoPendingData);
+    if (pending <= 0)
+        return answer(out, size, length, PLAT_SMIL_ANSWER_COMMIT_REFUSED, PLAT_SMIL_ANSWER_NO_PENDING_DATA);
     if (!tx.ok() || !sim::jobAttachChanges(jobId, req.oid, pending) ||
         !sim::setFact("smilobj", oid, "pendingChanges", "0") || !tx.commit())
-        return answer(out, size, length, kCommitRefused, 0);
+        return answer(out, size, length, PLAT_SMIL_ANSWER_COMMIT_REFUSED, 0);
     sim::journal("event", "configuration committed", std::string(jobId) + " " + oid);
     answer(out, size, length, 0, 0);
 }
@@ -183,7 +179,7 @@ void *SMILGetObjByKey(const char *key) {
 }
 
 uint32_t SMILGetObjByKeyEx(const char *key, void **object) {
-    if (key == nullptr || object == nullptr) return 0x2E20;
+    if (key == nullptr || object == nullptr) return PLAT_ERR_INVALID_VALUE;
     *object = nullptr;
     if (uint32_t f = sim::fault("SMILGetObjByKeyEx")) return f;
     *object = objectOfKey(key);
@@ -191,7 +187,7 @@ uint32_t SMILGetObjByKeyEx(const char *key, void **object) {
 }
 
 uint32_t SMILListChildKeysByKeyAndType(const char *parentKey, uint16_t type, SmilKeyList **list) {
-    if (list == nullptr) return 0x2E20;
+    if (list == nullptr) return PLAT_ERR_INVALID_VALUE;
     *list = nullptr;
     if (uint32_t f = sim::fault("SMILListChildKeysByKeyAndType")) return f;
     std::vector<std::string> keys;
@@ -217,12 +213,12 @@ uint32_t SMILListChildKeysByKeyAndType(const char *parentKey, uint16_t type, Smi
         }
     }
     *list = keyList(keys);
-    return *list ? 0 : 0x110;
+    return *list ? 0 : PLAT_ERR_SMIL_LOW_MEMORY;
 }
 
 uint32_t SMILPassThruObjByReq(const void *request, uint32_t requestSize, void *out, uint32_t outSize,
                               uint32_t *outLength) {
-    if (request == nullptr || out == nullptr || outSize < 8) return 0x2E20;
+    if (request == nullptr || out == nullptr || outSize < 8) return PLAT_ERR_INVALID_VALUE;
     if (uint32_t f = sim::fault("SMILPassThruObjByReq")) return f;
     uint32_t command = 0;
     if (requestSize >= 8) std::memcpy(&command, static_cast<const uint8_t *>(request) + 4, sizeof command);
@@ -232,7 +228,7 @@ uint32_t SMILPassThruObjByReq(const void *request, uint32_t requestSize, void *o
         commitPending(req, out, outSize, outLength);
         return 0;
     }
-    answer(out, outSize, outLength, kCommitRefused, 0);
+    answer(out, outSize, outLength, PLAT_SMIL_ANSWER_COMMIT_REFUSED, 0);
     return 0;
 }
 

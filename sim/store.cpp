@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hooks.h"
+#include "text_kit.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -460,9 +461,7 @@ bool propExists(std::string_view cls, std::string_view set, std::string_view loc
 
 uint32_t copyOut(const std::string &text, char *buf, uint32_t size) {
     if (buf == nullptr || size == 0) return kStoreFailure;
-    const size_t n = std::min<size_t>(text.size(), size - 1);
-    std::memcpy(buf, text.data(), n);
-    buf[n] = '\0';
+    textkit::copyBounded(buf, size, text);
     return 0;
 }
 

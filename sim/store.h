@@ -13,14 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "plat_status.h"
+
 namespace sim {
 
 // Status a simulated service answers when a key, record or object does not exist.
-constexpr uint32_t kNotFound = 0x2E01;
+constexpr uint32_t kNotFound = PLAT_ERR_NOT_FOUND;
 // Status of a store failure (the database could not be read or written).
-constexpr uint32_t kStoreFailure = 0x2E05;
-// Status of insufficient privileges.
-constexpr uint32_t kNoPrivilege = 0x2018;
+constexpr uint32_t kStoreFailure = PLAT_ERR_STORE_FAILURE;
 // The special internal session.
 constexpr uint32_t kSpecialSid = 0xFFFFFFFEu;
 
@@ -107,8 +107,8 @@ bool propSet(std::string_view cls, std::string_view set, std::string_view loc, s
              std::string_view value);
 bool propExists(std::string_view cls, std::string_view set, std::string_view loc = "");
 
-// Copies text into a caller buffer of size bytes (terminated); returns 0, or 0x2E20-like failure when
-// nothing fits.
+// Copies text into a caller buffer of size bytes (cut and terminated); returns 0, or kStoreFailure when
+// there is no buffer.
 uint32_t copyOut(const std::string &text, char *buf, uint32_t size);
 
 // The journal: trace and system log lines, runner calls and events the simulation records.

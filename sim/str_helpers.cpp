@@ -3,19 +3,15 @@
 
 #include <cctype>
 #include <cstring>
-#include <strings.h>
+
+#include "text_kit.h"
 
 extern "C" {
 
 int StrEqual(const char *a, const char *b) { return a && b && std::strcmp(a, b) == 0 ? 1 : 0; }
-int StrEqualNoCase(const char *a, const char *b) { return a && b && strcasecmp(a, b) == 0 ? 1 : 0; }
+int StrEqualNoCase(const char *a, const char *b) { return a && b && textkit::equalNoCase(a, b) ? 1 : 0; }
 
-int IsNumber(const char *text) {
-    if (text == nullptr || *text == '\0') return 0;
-    for (const char *p = text; *p; ++p)
-        if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;
-    return 1;
-}
+int IsNumber(const char *text) { return text != nullptr && textkit::allDigits(text) ? 1 : 0; }
 
 int IsValidEmailAddr(const char *text) {
     if (text == nullptr) return 0;

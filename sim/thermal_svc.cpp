@@ -23,8 +23,8 @@ namespace {
 
 uint32_t setCooling(const char *op, uint32_t sid, bool on) {
     if (uint32_t f = sim::fault(op)) return f;
-    if (uint32_t r = sim::requirePrivileges(sid, 0x2u); r != 0) return r;
-    if (on && sim::factInt("power", "chassis", "maxConservationMode", 0) != 0) return 0x5525;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
+    if (on && sim::factInt("power", "chassis", "maxConservationMode", 0) != 0) return PLAT_ERR_PWR_MAX_CONSERVATION;
     sim::Tx tx;
     if (!sim::cfgSet("THERMAL_ecm", on ? "1" : "0")) return sim::kStoreFailure;
     sim::journal("event", on ? "enhanced cooling on" : "enhanced cooling off", "");

@@ -32,45 +32,38 @@ int fail(const char *what) {
 
 int64_t num(const char *s) { return std::strtoll(s, nullptr, 0); }
 
-} // namespace
+int usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
 
-int main(int argc, char **argv) {
-    std::vector<std::string> a(argv + 1, argv + argc);
-    std::string store;
-    if (a.size() >= 2 && a[0] == "--store") {
-        store = a[1];
-        a.erase(a.begin(), a.begin() + 2);
+// create [--family F] [--force]: a new store (the given one, else the environment's), seeded for the family.
+int create(const std::string &store, const std::vector<std::string> &a) {
+    std::string family = sim::defaultFamily();
+    bool force = false;
+    for (size_t i = 1; i < a.size(); ++i) {
+        if (a[i] == "--family" && i + 1 < a.size()) family = a[++i];
+        else if (a[i] == "--force") force = true;
+        else return fail("create: unknown option");
     }
-    if (a.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
+    if (family != "blade" && family != "storage" && family != "sled") return fail("unknown family");
+    if (!store.empty()) sim::useStore(store, family);
+    else sim::useStore(sim::storePath(), family);
+    const std::string path = sim::storePath();
+    if (std::filesystem::exists(path)) {
+        if (!force) return fail("the store exists (use --force to replace it)");
+        sim::close();
+        for (const char *suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+        std::filesystem::remove_all(sim::rootDir());
     }
-    const std::string cmd = a[0];
-    if (cmd == "create") {
-        std::string family = sim::defaultFamily();
-        bool force = false;
-        for (size_t i = 1; i < a.size(); ++i) {
-            if (a[i] == "--family" && i + 1 < a.size()) family = a[++i];
-            else if (a[i] == "--force") force = true;
-            else return fail("create: unknown option");
-        }
-        if (family != "blade" && family != "storage" && family != "sled") return fail("unknown family");
-        if (!store.empty()) sim::useStore(store, family);
-        else sim::useStore(sim::storePath(), family);
-        const std::string path = sim::storePath();
-        if (std::filesystem::exists(path)) {
-            if (!force) return fail("the store exists (use --force to replace it)");
-            sim::close();
-            for (const char *suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
-            std::filesystem::remove_all(sim::rootDir());
-        }
-        if (sim::db() == nullptr) return fail("cannot create the store");
-        std::printf("%s\n", path.c_str());
-        return 0;
-    }
-    if (!store.empty()) sim::useStore(store);
-    if (sim::db() == nullptr) return fail("cannot open the store");
+    if (sim::db() == nullptr) return fail("cannot create the store");
+    std::printf("%s\n", path.c_str());
+    return 0;
+}
 
+// Every other command, on the open store.
+int command(const std::vector<std::string> &a) {
+    const std::string &cmd = a[0];
     auto need = [&](size_t n) { return a.size() >= n; };
     if (cmd == "path") {
         std::printf("store %s\nroot %s\n", sim::storePath().c_str(), sim::rootDir().c_str());
@@ -118,8 +111,23 @@ int main(int argc, char **argv) {
         if (a.size() > 1) sim::advanceClock(num(a[1].c_str()));
         std::printf("%lld\n", static_cast<long long>(sim::clockMs()));
     } else {
-        std::fputs(kUsage, stderr);
-        return 2;
+        return usage();
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> a(argv + 1, argv + argc);
+    std::string store;
+    if (a.size() >= 2 && a[0] == "--store") {
+        store = a[1];
+        a.erase(a.begin(), a.begin() + 2);
+    }
+    if (a.empty()) return usage();
+    if (a[0] == "create") return create(store, a);
+    if (!store.empty()) sim::useStore(store);
+    if (sim::db() == nullptr) return fail("cannot open the store");
+    return command(a);
 }

@@ -15,13 +15,13 @@
 #include "jobs_sim.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
 // Keys whose values are secrets never leave the controller in an export.
 bool secretKey(const std::string &key) {
-    std::string k;
-    for (char c : key) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string k = textkit::toLower(key);
     return k.find("password") != std::string::npos || k.find("passwd") != std::string::npos ||
            k.find("community") != std::string::npos || k.find("serviceaccesscode") != std::string::npos ||
            k.find("secret") != std::string::npos;
@@ -95,11 +95,11 @@ extern "C" {
 
 uint32_t ExportXMLConfiguration(const char *location, const char *, const char *, const char *file, uint32_t mode,
                                 uint32_t, uint32_t, uint32_t sid, char jobId[XML_JOB_ID_SIZE]) {
-    if (file == nullptr || jobId == nullptr) return 1;
+    if (file == nullptr || jobId == nullptr) return PLAT_XML_FAILED;
     jobId[0] = '\0';
     if (uint32_t f = sim::fault("ExportXMLConfiguration")) return f;
-    if (sim::requirePrivileges(sid, 0x2u) != 0) return 1;
-    if (location != nullptr && sim::factInt("share", location, "reachable", 1) == 0) return 3;
+    if (sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN) != 0) return PLAT_XML_FAILED;
+    if (location != nullptr && sim::factInt("share", location, "reachable", 1) == 0) return PLAT_XML_SHARE_UNREACHABLE;
     sim::Tx tx;
     const std::string xml = exportText(mode);
     if (location == nullptr) {
@@ -107,38 +107,38 @@ uint32_t ExportXMLConfiguration(const char *location, const char *, const char *
         std::snprintf(name, sizeof name, "/tmp/%u_%s", sid, file);
         std::ofstream out(sim::hostPath(name), std::ios::binary | std::ios::trunc);
         out << xml;
-        if (!out) return 5;
+        if (!out) return PLAT_XML_WRITE_FAILED;
     } else {
         sim::setFact("sharefile", shareFileId(location, file), "data", xml);
     }
     const std::string id = recordJob("Export", true, "Successfully exported system configuration XML file.");
-    if (id.empty() || id.size() >= XML_JOB_ID_SIZE || !tx.commit()) return 5;
-    std::snprintf(jobId, XML_JOB_ID_SIZE, "%s", id.c_str());
+    if (id.empty() || id.size() >= XML_JOB_ID_SIZE || !tx.commit()) return PLAT_XML_WRITE_FAILED;
+    textkit::copyBounded(jobId, XML_JOB_ID_SIZE, id);
     return 0;
 }
 
 uint32_t ImportConfigurationXMLtoZHC(const char *location, const char *, const char *, const char *file, uint32_t,
                                      uint32_t sid, char jobId[XML_JOB_ID_SIZE]) {
-    if (file == nullptr || jobId == nullptr) return 1;
+    if (file == nullptr || jobId == nullptr) return PLAT_XML_FAILED;
     jobId[0] = '\0';
     if (uint32_t f = sim::fault("ImportConfigurationXMLtoZHC")) return f;
-    if (sim::requirePrivileges(sid, 0x2u) != 0) return 1;
+    if (sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN) != 0) return PLAT_XML_FAILED;
     std::string xml;
     if (location == nullptr) {
         char name[128];
         std::snprintf(name, sizeof name, "/tmp/%u_%s", sid, file);
         std::ifstream in(sim::hostPath(name), std::ios::binary);
-        if (!in) return 8;
+        if (!in) return PLAT_XML_FILE_NOT_FOUND;
         std::stringstream ss;
         ss << in.rdbuf();
         xml = ss.str();
     } else {
-        if (sim::factInt("share", location, "reachable", 1) == 0) return 3;
+        if (sim::factInt("share", location, "reachable", 1) == 0) return PLAT_XML_SHARE_UNREACHABLE;
         auto data = sim::fact("sharefile", shareFileId(location, file), "data");
-        if (!data) return 8;
+        if (!data) return PLAT_XML_FILE_NOT_FOUND;
         xml = *data;
     }
-    if (xml.find("<SystemConfiguration") == std::string::npos) return 7;
+    if (xml.find("<SystemConfiguration") == std::string::npos) return PLAT_XML_INVALID_FILE;
     static const std::regex attr(R"re(<Attribute Name="([^"]+)" Index="(\d+)">([^<]*)</Attribute>)re");
     sim::Tx tx;
     int changed = 0;
@@ -148,27 +148,27 @@ uint32_t ImportConfigurationXMLtoZHC(const char *location, const char *, const c
         const std::string value = unescape((*it)[3].str());
         if (secretKey(key)) continue;
         auto current = sim::cfgGet(key, idx);
-        if (!current) return 7; // an attribute this controller does not have
+        if (!current) return PLAT_XML_INVALID_FILE; // an attribute this controller does not have
         if (*current == value) continue;
-        if (!sim::cfgSet(key, value, idx)) return 5;
+        if (!sim::cfgSet(key, value, idx)) return PLAT_XML_WRITE_FAILED;
         ++changed;
     }
     if (changed == 0) {
         recordJob("Import", false, "The imported configuration matches the current configuration.");
         tx.commit();
-        return 9;
+        return PLAT_XML_NO_CHANGE;
     }
     const std::string id =
         recordJob("Import", true, "Successfully imported and applied system configuration XML file.");
-    if (id.empty() || id.size() >= XML_JOB_ID_SIZE || !tx.commit()) return 5;
-    std::snprintf(jobId, XML_JOB_ID_SIZE, "%s", id.c_str());
+    if (id.empty() || id.size() >= XML_JOB_ID_SIZE || !tx.commit()) return PLAT_XML_WRITE_FAILED;
+    textkit::copyBounded(jobId, XML_JOB_ID_SIZE, id);
     return 0;
 }
 
 uint32_t GetJobStatusviaJobID(const char *jobId, uint32_t, uint32_t verbose, char *buffer, uint32_t size) {
-    if (jobId == nullptr || buffer == nullptr || size == 0) return 1;
+    if (jobId == nullptr || buffer == nullptr || size == 0) return PLAT_XML_FAILED;
     auto job = sim::jobGet(jobId);
-    if (!job) return 1;
+    if (!job) return PLAT_XML_FAILED;
     std::string text = std::string("Job ID = ") + jobId + ", Status = " + job->status;
     if (verbose) text += ", Name = " + job->name + ", Message = " + job->message;
     sim::copyOut(text, buffer, size);
@@ -186,7 +186,7 @@ uint32_t CheckForSetCommand(const char *location) {
     if (location == nullptr) return 0;
     for (const char *p = location; *p; ++p)
         if (std::iscntrl(static_cast<unsigned char>(*p)) || *p == ';' || *p == '|' || *p == '`' || *p == '$')
-            return 0x19;
+            return PLAT_ERR_XML_MALFORMED_LOCATION;
     return 0;
 }
 
