@@ -23,6 +23,48 @@ enum {
     PLAT_ERR_SERVER_POWERED_ON = 0x2F0D
 };
 
+/* Blade manager (bm_*, mms_*, Blade*). */
+enum {
+    PLAT_ERR_BM_INVALID_VALUE = 0x5206,   /* the value (a slot name) is not valid for the slot */
+    PLAT_ERR_BM_SLOT_NAME_IN_USE = 0x5214 /* another slot already has that name */
+};
+
+/* Chassis service: the failover of the chassis controllers. */
+enum {
+    PLAT_ERR_ZHC_NOT_REDUNDANT = 0x2201, /* no standby controller */
+    PLAT_ERR_ZHC_FW_MISMATCH = 0x2202,   /* the controllers run different firmware versions */
+    PLAT_ERR_ZHC_FW_UPDATE_IN_PROGRESS = 0x2204
+};
+
+/* Configuration manager (cfg*). */
+enum {
+    PLAT_ERR_CFG_RESET_PENDING = 0x2E06 /* a reset of the configuration to its defaults is still pending */
+};
+
+/* Network settings: the answers of the destination checks. */
+enum {
+    PLAT_ERR_NET_MALFORMED_ADDRESS = 0x1803,
+    PLAT_ERR_NET_RESERVED_ADDRESS = 0x1804,
+    PLAT_ERR_NET_BROADCAST_ADDRESS = 0x1808,
+    PLAT_ERR_NET_IPV4_DISABLED = 0x180F
+};
+
+/* Operating-system helpers. */
+enum {
+    PLAT_ERR_OS_NO_ROOM = 5 /* the file system has no room for what needs to be written */
+};
+
+/* Power manager (mms_power*, mms_pwrmgmt*, power actions). */
+enum {
+    PLAT_ERR_CHASSIS_POWERED_OFF = 0x5215,
+    PLAT_ERR_PWR_ALREADY_OFF = 0x5510,
+    PLAT_ERR_PWR_ALREADY_ON = 0x5511,
+    PLAT_ERR_PWR_IN_RESET = 0x5512,
+    PLAT_ERR_PWR_IN_CYCLE = 0x5513,
+    PLAT_ERR_PWR_PREVIOUS_IN_PROGRESS = 0x5515,
+    PLAT_ERR_PWR_OPERATION_IN_PROGRESS = 0x5520 /* another power operation is still running */
+};
+
 /* Privilege bits of a session (the mask the host hands to the library is made of the same bits). */
 #define VELMAR_PRIV_BASIC 0x1u
 #define VELMAR_PRIV_CONFIG_ADMIN 0x2u
