@@ -3,6 +3,7 @@
 #define HOST_COMMON_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace host {
@@ -11,6 +12,8 @@ namespace host {
 void reportStatus(uint32_t status);
 // The process exit code of a status: 0 for success, 1 otherwise.
 int exitCode(uint32_t status);
+// Copies the rest of a stream into another; false when a read or a write failed.
+bool copyStream(std::FILE *in, std::FILE *out);
 // Copies a file; false when either side cannot be opened.
 bool copyFile(const std::string &from, const std::string &to);
 // Maps a controller path to where it lives on this machine.

@@ -8,11 +8,12 @@
 
 #include "host_common.h"
 #include "session_mgr.h"
+#include "text_kit.h"
 #include "velmar.h"
 
 int main(int argc, char **argv) {
     char user[SSN_NAME_MAX] = {};
-    if (const char *u = std::getenv("VELMAR_USER"); u && *u) std::snprintf(user, sizeof user, "%s", u);
+    if (const char *u = std::getenv("VELMAR_USER"); u && *u) textkit::copyBounded(user, sizeof user, u);
     else ssn_default_user(user, sizeof user);
 
     uint32_t sid = 0, priv = 0;

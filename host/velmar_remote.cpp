@@ -22,6 +22,7 @@
 #include "host_common.h"
 #include "session_mgr.h"
 #include "velmar.h"
+#include "velmar_command.h"
 
 namespace {
 
@@ -84,12 +85,16 @@ int usage() {
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+// The host's own options, ahead of the subcommand.
+struct Options {
     std::string user = "root", clientAddr = "192.0.2.10", chunkOut;
     unsigned long cap = 0;
     std::vector<Transfer> uploads, downloads;
+    int subcommand = 0; // index of the subcommand word
+};
+
+// Reads the host's options; false on a malformed one or without a subcommand.
+bool parseOptions(int argc, char **argv, Options &o) {
     int i = 1;
     for (; i < argc; ++i) {
         const std::string a = argv[i];
@@ -98,70 +103,70 @@ int main(int argc, char **argv) {
             break;
         }
         if (a.rfind("-", 0) != 0) break;
-        if (i + 1 >= argc) return usage();
+        if (i + 1 >= argc) return false;
         const char *v = argv[++i];
         Transfer t;
-        if (a == "-u") user = v;
-        else if (a == "--client-addr") clientAddr = v;
-        else if (a == "--cap") cap = std::strtoul(v, nullptr, 0);
-        else if (a == "--chunk-out") chunkOut = v;
-        else if (a == "--upload" && splitPair(v, t.local, t.controller)) uploads.push_back(t);
-        else if (a == "--download" && splitPair(v, t.controller, t.local)) downloads.push_back(t);
-        else return usage();
+        if (a == "-u") o.user = v;
+        else if (a == "--client-addr") o.clientAddr = v;
+        else if (a == "--cap") o.cap = std::strtoul(v, nullptr, 0);
+        else if (a == "--chunk-out") o.chunkOut = v;
+        else if (a == "--upload" && splitPair(v, t.local, t.controller)) o.uploads.push_back(t);
+        else if (a == "--download" && splitPair(v, t.controller, t.local)) o.downloads.push_back(t);
+        else return false;
     }
-    if (i >= argc) return usage();
+    o.subcommand = i;
+    return i < argc;
+}
 
-    std::vector<std::string> leftovers;
-    transfersOf(argc, argv, i, uploads, downloads, leftovers);
-
-    const char *password = std::getenv("VELMAR_PASSWORD");
-    uint32_t sid = 0, priv = 0;
-    if (password == nullptr || ssn_login(user.c_str(), password, clientAddr.c_str(), &sid, &priv) != 0) {
-        std::fprintf(stderr, "velmar-remote: login failed for user '%s'\n", user.c_str());
-        host::reportStatus(VELMAR_ERR_PRIVILEGE);
-        return 2;
-    }
-
+// Places the uploads at their controller paths; false (after the message) when one cannot be placed.
+bool placeUploads(const std::vector<Transfer> &uploads) {
     for (const Transfer &t : uploads) {
         const std::string dest = host::controllerPath(t.controller);
         if (dest.empty() || !host::copyFile(t.local, dest)) {
             std::fprintf(stderr, "velmar-remote: cannot upload %s\n", t.local.c_str());
-            ssn_close(sid);
-            return 2;
+            return false;
         }
     }
+    return true;
+}
 
+// Runs the command line in the library on the remote interface and writes the host buffer to standard output.
+VelmarStatus runRemote(int argc, char **argv, const Options &o, uint32_t sid, uint32_t priv) {
     // argv for the library: the program word, then the subcommand and its options.
     std::vector<char *> args;
     args.push_back(const_cast<char *>("velmar"));
-    for (int k = i; k < argc; ++k) args.push_back(argv[k]);
+    for (int k = o.subcommand; k < argc; ++k) args.push_back(argv[k]);
     args.push_back(nullptr);
 
-    setenv("REMOTE_ADDR", clientAddr.c_str(), 1);
+    setenv("REMOTE_ADDR", o.clientAddr.c_str(), 1);
     VelmarSetSidValue(sid);
     VelmarSetPrivMask(priv);
-    VelmarSetCapability(static_cast<uint16_t>(cap));
-    VelmarSetRemoteVelmarCmd(argv[i]);
+    VelmarSetCapability(static_cast<uint16_t>(o.cap));
+    VelmarSetRemoteVelmarCmd(argv[o.subcommand]);
     static char buffer[1024 * 1024];
     VelmarSetOutputBuffer(buffer, sizeof buffer);
     const VelmarStatus status = VelmarMain(static_cast<int>(args.size()) - 1, args.data(), VELMAR_IF_REMOTE);
     std::fputs(buffer, stdout);
     VelmarSetOutputBuffer(nullptr, 0);
+    return status;
+}
 
+// Collects the session's chunk-transfer file (to chunkOut, else to standard output) and removes it.
+void collectChunkFile(uint32_t sid, const std::string &chunkOut) {
     char chunkName[64];
-    std::snprintf(chunkName, sizeof chunkName, "/fwupd/%u_chunk_transfer", sid);
+    std::snprintf(chunkName, sizeof chunkName, VELMAR_CHUNK_TRANSFER_FMT, sid);
     const std::string chunk = host::controllerPath(chunkName);
-    if (!chunk.empty() && access(chunk.c_str(), F_OK) == 0) {
-        if (!chunkOut.empty()) {
-            host::copyFile(chunk, chunkOut);
-        } else if (FILE *f = std::fopen(chunk.c_str(), "r")) {
-            char block[8192];
-            size_t n;
-            while ((n = std::fread(block, 1, sizeof block, f)) > 0) std::fwrite(block, 1, n, stdout);
-            std::fclose(f);
-        }
-        unlink(chunk.c_str());
+    if (chunk.empty() || access(chunk.c_str(), F_OK) != 0) return;
+    if (!chunkOut.empty()) {
+        host::copyFile(chunk, chunkOut);
+    } else if (const velmar::File f(std::fopen(chunk.c_str(), "r")); f) {
+        host::copyStream(f.get(), stdout);
     }
+    unlink(chunk.c_str());
+}
+
+// Copies the downloads out and removes them, then removes the uploaded files the commands leave behind.
+void collectDownloads(const std::vector<Transfer> &downloads, const std::vector<std::string> &leftovers) {
     for (const Transfer &t : downloads) {
         const std::string src = host::controllerPath(t.controller);
         if (!src.empty() && host::copyFile(src, t.local)) unlink(src.c_str());
@@ -170,6 +175,30 @@ int main(int argc, char **argv) {
         const std::string file = host::controllerPath(path);
         if (!file.empty()) unlink(file.c_str());
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Options o;
+    if (!parseOptions(argc, argv, o)) return usage();
+    std::vector<std::string> leftovers;
+    transfersOf(argc, argv, o.subcommand, o.uploads, o.downloads, leftovers);
+
+    const char *password = std::getenv("VELMAR_PASSWORD");
+    uint32_t sid = 0, priv = 0;
+    if (password == nullptr || ssn_login(o.user.c_str(), password, o.clientAddr.c_str(), &sid, &priv) != 0) {
+        std::fprintf(stderr, "velmar-remote: login failed for user '%s'\n", o.user.c_str());
+        host::reportStatus(VELMAR_ERR_PRIVILEGE);
+        return 2;
+    }
+    if (!placeUploads(o.uploads)) {
+        ssn_close(sid);
+        return 2;
+    }
+    const VelmarStatus status = runRemote(argc, argv, o, sid, priv);
+    collectChunkFile(sid, o.chunkOut);
+    collectDownloads(o.downloads, leftovers);
     std::fflush(stdout);
     ssn_close(sid);
     host::reportStatus(status);

@@ -199,33 +199,6 @@ private:
     int fd_;
 };
 
-/* ------------------------------------------------------------------ older names, kept for their callers */
-
-/* The trace of a handler called without an argument vector. */
-inline void traceMissingArgv(const char *source, int line) { traceAssert(source, line); }
-
-/* Puts the entries of an option table (the end entry last) into a fixed array; when one of them could not
- * be built, frees them all and returns null. (Being replaced by VELMAR_OPTION_TABLE.) */
-template <size_t N>
-inline void **fillOptionTable(void *(&table)[N], std::initializer_list<void *> entries) {
-    size_t i = 0;
-    for (void *e : entries)
-        if (i < N) table[i++] = e;
-    if (i != N || arg_nullcheck(table) != 0) {
-        arg_freetable(table, i);
-        for (size_t k = 0; k < N; ++k) table[k] = nullptr;
-        return nullptr;
-    }
-    return table;
-}
-
-/* Frees an option table of count entries held in a fixed array and clears it. */
-inline void freeOptionTable(void **table, int count) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) table[i] = nullptr;
-}
-
 } // namespace velmar
 #endif
 

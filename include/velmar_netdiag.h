@@ -28,18 +28,31 @@ VELMAR_EXTERN_C_END
 
 namespace velmar::netdiag {
 
+// The controller program of an address tool (ping, traceroute) for one IP family.
+struct Tool {
+    const char *source;  // trace source tag
+    const char *program; // controller program
+    const char *word;    // argv[0] of the program
+    const char *refusal; // output text that marks an address the program refused
+    bool ipv6;
+};
+
 // The checks every option-less diagnostics command starts with: no argument, then the diagnostics right in
 // the host-given mask (traceAbsent writes the debug trace of a missing right first). 0 when both pass.
 VelmarStatus noOptionsAndDebugRight(int argc, bool traceAbsent);
+
+// Copies a captured text into out (size bytes with the end byte): every "%" becomes " percent" while more than
+// eight places remain before the last byte, else a blank.
+void replacePercent(const char *capture, char *out, uint32_t size);
 
 // A zero-filled output buffer freed on every path; null (after the memory message) when it cannot be had.
 using Buffer = std::unique_ptr<char, decltype(&std::free)>;
 Buffer outputBuffer(uint32_t size);
 
-// Help of a diagnostics command that takes one address: usage, rule and the address line.
-void addressHelp(const char *name, const char *description, const char *addressLine);
-// Help of an option-less diagnostics command.
-void plainHelp(const char *name, const char *description);
+// Help of a diagnostics command that takes one address: the head from its row, usage, rule and the address line.
+void addressHelp(const char *name, const char *addressLine);
+// Help of an option-less diagnostics command: the head from its row and the usage line.
+void plainHelp(const char *name);
 
 } // namespace velmar::netdiag
 #endif

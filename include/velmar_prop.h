@@ -43,13 +43,18 @@ typedef struct IovMessage {
     char *record;
 } IovMessage;
 
+/* Message registry lookups (src/frame/msgreg.cpp). */
 void printMsgRegError(int errorNumber);
 int iovGetMessage(const char *msgId, const char *language, IovMessage *result);
 int iovFreeMessage(IovMessage *result);
+
+/* The fabric ID table and the address-kind tests of the MAC address reports (src/frame/fabricid.cpp). */
 int isConsoleAssignedPort(const char *list, const char *key);
 int isQorfEligible(const BladeLoc *loc, uint32_t macType);
 const char *getFabricSuffixLengthConverter(const char *name);
 void printMacTypeDecoderHelp(void);
+
+/* 0x6201 when the value holds one of the forbidden characters (src/frame/valuecheck.cpp). */
 VelmarStatus checkValidValueSet(const char *value, const char *forbidden);
 
 typedef struct FabricSuffixRow {

@@ -32,6 +32,7 @@ enum {
 
 /* Blade manager (bm_*, mms_*, Blade*). */
 enum {
+    PLAT_ERR_BM_INVALID_VALUE = 0x5206,    /* the value (a slot name) is not valid for the slot */
     PLAT_ERR_BM_SLOT_NAME_IN_USE = 0x5214, /* another slot already has that name */
     PLAT_ERR_BM_COLLECTION_FULL = 0x5301   /* a location collection holds no more locations */
 };
@@ -138,8 +139,9 @@ enum {
     PLAT_ERR_PWR_IN_RESET = 0x5512,
     PLAT_ERR_PWR_IN_CYCLE = 0x5513,
     PLAT_ERR_PWR_PREVIOUS_IN_PROGRESS = 0x5515,
-    PLAT_ERR_PWR_BUDGET_BELOW_DEMAND = 0x5517, /* the budget would throttle the present servers */
-    PLAT_ERR_PWR_EXTERNAL_MANAGEMENT = 0x551F, /* server based power management is on */
+    PLAT_ERR_PWR_BUDGET_BELOW_DEMAND = 0x5517,   /* the budget would throttle the present servers */
+    PLAT_ERR_PWR_EXTERNAL_MANAGEMENT = 0x551F,   /* server based power management is on */
+    PLAT_ERR_PWR_OPERATION_IN_PROGRESS = 0x5520, /* another power operation is still running */
     PLAT_ERR_PWR_CAP_BELOW_LOWER_BOUND = 0x5523,
     PLAT_ERR_PWR_MAX_CONSERVATION = 0x5525 /* refused while maximum power conservation is on */
 };

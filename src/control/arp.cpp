@@ -21,7 +21,7 @@ VelmarStatus VelmarArp(int argc, char **argv) {
 }
 
 VelmarStatus VelmarArpHelp(void) {
-    velmar::netdiag::plainHelp("arp", "display the networking arp table");
+    velmar::netdiag::plainHelp("arp");
     return VELMAR_OK;
 }
 

@@ -1,7 +1,5 @@
 // chassisaction: power actions on the chassis, the KVM module and the I/O modules. On the remote interface the
 // command answers at once and a child process finishes the action under the platform's special session.
-#include <argtable2.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,8 +11,7 @@
 #include "plat_info.h"
 #include "power_mgr.h"
 #include "session_mgr.h"
-#include "str_helpers.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -34,22 +31,20 @@ const ChassisActionEntry velmarChassisactionTable[] = {
     {"nongraceshutdown", "GraceStop"}, {nullptr, nullptr},
 };
 
-VELMAR_API struct arg_str *chassisaction_m;
-VELMAR_API struct arg_str *chassisaction_action;
-VELMAR_API struct arg_lit *chassisaction_CI;
-VELMAR_API struct arg_end *chassisaction_end;
-VELMAR_API int chassisaction_numopt = 4;
-
 void **VelmarChassisactionInit(void);
 void VelmarChassisactionUninit(void **table);
 
 } // extern "C"
 
+#define CHASSISACTION_OPTIONS(OPT)                                                                                     \
+    OPT(arg_str, chassisaction_m, arg_str0("m", nullptr, "module", nullptr))                                           \
+    OPT(arg_str, chassisaction_action, arg_str1(nullptr, nullptr, "poweractions", nullptr))                            \
+    OPT(arg_lit, chassisaction_CI, arg_lit0(nullptr, "ci", nullptr))
+VELMAR_OPTION_TABLE(chassisaction, CHASSISACTION_OPTIONS, 20)
+
 namespace {
 
 constexpr const char *kSource = "chassisaction.cpp";
-constexpr uint32_t kPlatAlreadyOff = 0x5510, kPlatAlreadyOn = 0x5511, kPlatInReset = 0x5512, kPlatInCycle = 0x5513,
-                   kPlatInProgress = 0x5515, kPlatInProgressAlt = 0x5520;
 
 enum class Module { Chassis, Kvm, Switch };
 
@@ -57,12 +52,6 @@ struct Target {
     Module kind = Module::Chassis;
     const char *cls = "SYSTEM";
     uint32_t switchNumber = 0;
-};
-
-// Frees the option table on every path out of the handler.
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarChassisactionUninit(table); }
 };
 
 // Sends the action: "powerAction=<word>" to the chassis or the KVM, a power cycle to a switch.
@@ -74,9 +63,10 @@ uint32_t perform(const Target &t, const char *word) {
 }
 
 void logFailure(const char *module, const char *word, uint32_t status) {
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Perform Action FAILED - %s->%s, STATUS = %d\n", kSource,
-                    __LINE__, module, word, static_cast<int>(status));
-    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", "chassisaction", status);
+    velmar::traceError(kSource, __LINE__,
+                       std::string("Perform Action FAILED - ") + module + "->" + word +
+                           ", STATUS = " + std::to_string(static_cast<int>(status)) + "\n");
+    velmar::logFailed("chassisaction", status);
 }
 
 // The pre-checks of a switch action that will be finished in the background, so that a refusal still
@@ -103,100 +93,107 @@ VelmarStatus report(uint32_t result) {
     switch (result) {
     case 0: VelmarPrint("Module power operation successful"); return VELMAR_OK;
     case PLAT_ERR_PRIVILEGE: VelmarError(VELMAR_MSG_PRIVILEGE); return VELMAR_ERR_PRIVILEGE;
-    case kPlatAlreadyOff: VelmarError("The module is already powered OFF."); return result;
-    case kPlatAlreadyOn: VelmarError("The module is already powered ON."); return result;
-    case kPlatInReset: VelmarError("The module is already in process of RESET."); return result;
-    case kPlatInCycle: VelmarError("The module is already in process of POWERCYCLE."); return result;
-    case kPlatInProgress:
-    case kPlatInProgressAlt:
+    case PLAT_ERR_PWR_ALREADY_OFF: VelmarError("The module is already powered OFF."); return result;
+    case PLAT_ERR_PWR_ALREADY_ON: VelmarError("The module is already powered ON."); return result;
+    case PLAT_ERR_PWR_IN_RESET: VelmarError("The module is already in process of RESET."); return result;
+    case PLAT_ERR_PWR_IN_CYCLE: VelmarError("The module is already in process of POWERCYCLE."); return result;
+    case PLAT_ERR_PWR_PREVIOUS_IN_PROGRESS:
+    case PLAT_ERR_PWR_OPERATION_IN_PROGRESS:
         VelmarError("Previous power operation already in progress, please try again later...");
         return result;
     default: VelmarError(VELMAR_MSG_FAILED); return result;
     }
 }
 
+VelmarStatus syntax(VelmarStatus status = VELMAR_ERR_SYNTAX) {
+    VelmarError(VELMAR_MSG_SYNTAX);
+    return status;
+}
+
+// The module of -m (the chassis when it is absent); the syntax status for a module the command does not act on.
+VelmarStatus targetOf(const char *moduleText, Target &target) {
+    if (moduleText == nullptr || textkit::equalNoCase(moduleText, "chassis")) {
+        target = {Module::Chassis, "SYSTEM", 0};
+        return VELMAR_OK;
+    }
+    if (textkit::equalNoCase(moduleText, "kvm")) {
+        if (!IsBladeEnclosure()) return syntax();
+        target = {Module::Kvm, "IOM", 0};
+        return VELMAR_OK;
+    }
+    if (!textkit::startsWithNoCase(moduleText, "switch")) return syntax();
+    int n = 0;
+    if (VelmarGetValidSwitchIndex(moduleText, &n) != VELMAR_OK) return syntax();
+    int present = 0;
+    if (VelmarIsSwitchPresent(moduleText, &present) != VELMAR_OK || present == 0) {
+        VelmarError("%s is not present.", moduleText);
+        return VELMAR_ERR_SYNTAX;
+    }
+    target = {Module::Switch, "IOM", static_cast<uint32_t>(n)};
+    return VELMAR_OK;
+}
+
+// The caller's own right to power actions.
+VelmarStatus checkRight() {
+    const uint32_t rc = ssn_zhc_priv_query(VelmarGetSidValue(), VELMAR_PRIV_CHASSIS_CONTROL);
+    if (rc == PLAT_ERR_PRIVILEGE) {
+        os_log(2, 4, "Chassis power operation failed - insufficient privileges");
+        VelmarError(VELMAR_MSG_PRIVILEGE);
+        return VELMAR_ERR_PRIVILEGE;
+    }
+    return rc;
+}
+
+// A word of the action table, and one that the module takes (a switch or the KVM only cycles and resets).
+bool actionAllowed(const Target &target, std::string_view word) {
+    bool known = false;
+    for (const ChassisActionEntry *e = velmarChassisactionTable; e->action != nullptr; ++e)
+        if (word == e->action) known = true;
+    return known && (target.kind == Module::Chassis || word == "powercycle" || word == "reset");
+}
+
+// The remote interface answers at once; a child finishes the action under the special session. The answer
+// is 0x6201 (the outcome is not known yet).
+VelmarStatus startInBackground(const Target &target, const char *word) {
+    VelmarPrint("The specified chassis action initiated. Please wait for up to a few minutes and check the "
+                "status after some time. ");
+    const pid_t pid = fork();
+    if (pid < 0) {
+        os_log(1, 4, "Chassis power operation failed - fork() failed");
+        return VELMAR_ERR_FAILED;
+    }
+    if (pid == 0) {
+        // The child: the special session finishes the action; it reports nothing and ends here.
+        VelmarSetSidValue(ssn_special_sid());
+        perform(target, word);
+        _exit(0);
+    }
+    return VELMAR_ERR_FAILED;
+}
+
 } // namespace
 
 extern "C" {
 
-void **VelmarChassisactionInit(void) {
-    chassisaction_m = arg_str0("m", nullptr, "module", nullptr);
-    chassisaction_action = arg_str1(nullptr, nullptr, "poweractions", nullptr);
-    chassisaction_CI = arg_lit0(nullptr, "ci", nullptr);
-    chassisaction_end = arg_end(20);
-    static void *table[4];
-    return velmar::fillOptionTable(table, {chassisaction_m, chassisaction_action, chassisaction_CI, chassisaction_end});
-}
+void **VelmarChassisactionInit(void) { return chassisaction_options.build(); }
 
-void VelmarChassisactionUninit(void **table) {
-    velmar::freeOptionTable(table, chassisaction_numopt);
-    chassisaction_m = nullptr;
-    chassisaction_action = nullptr;
-    chassisaction_CI = nullptr;
-    chassisaction_end = nullptr;
-}
+void VelmarChassisactionUninit(void **table) { chassisaction_options.release(table); }
 
 VelmarStatus VelmarChassisaction(int argc, char **argv) {
     const uint32_t context = VelmarGetOutputContext();
-    if (argv == nullptr) velmar::traceMissingArgv(kSource, __LINE__);
-    if (argc < 2 || argv == nullptr) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
-    void **table = VelmarChassisactionInit();
-    if (table == nullptr) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
-    TableGuard guard{table};
-    if (arg_parse(argc, argv, table) > 0 || chassisaction_action->count == 0) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
+    if (argv == nullptr) velmar::traceAssert(kSource, __LINE__);
+    if (argc < 2 || argv == nullptr) return syntax();
+    const velmar::OptionTable table(VelmarChassisactionInit, VelmarChassisactionUninit);
+    if (!table) return syntax();
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    if (chassisaction_action->count == 0) return syntax();
     const bool ci = chassisaction_CI->count > 0;
-    if (ci && (context & VELMAR_IF_FIRMWARE) != 0) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_FAILED;
-    }
+    if (ci && (context & VELMAR_IF_FIRMWARE) != 0) return syntax(VELMAR_ERR_FAILED);
 
-    // The module.
     Target target;
     const char *moduleText = chassisaction_m->count > 0 ? chassisaction_m->sval[0] : nullptr;
-    if (moduleText == nullptr || strcasecmp(moduleText, "chassis") == 0) {
-        target = {Module::Chassis, "SYSTEM", 0};
-    } else if (strcasecmp(moduleText, "kvm") == 0) {
-        const uint32_t family = _gPlatInfo()->platformType;
-        if (family != PLAT_BLADE_ENCLOSURE_A && family != PLAT_BLADE_ENCLOSURE_B) {
-            VelmarError(VELMAR_MSG_SYNTAX);
-            return VELMAR_ERR_SYNTAX;
-        }
-        target = {Module::Kvm, "IOM", 0};
-    } else if (strncasecmp(moduleText, "switch", 6) == 0) {
-        int n = 0;
-        if (VelmarGetValidSwitchIndex(moduleText, &n) != VELMAR_OK) {
-            VelmarError(VELMAR_MSG_SYNTAX);
-            return VELMAR_ERR_SYNTAX;
-        }
-        int present = 0;
-        if (VelmarIsSwitchPresent(moduleText, &present) != VELMAR_OK || present == 0) {
-            VelmarError("%s is not present.", moduleText);
-            return VELMAR_ERR_SYNTAX;
-        }
-        target = {Module::Switch, "IOM", static_cast<uint32_t>(n)};
-    } else {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
-
-    // The caller's own right.
-    if (uint32_t rc = ssn_zhc_priv_query(VelmarGetSidValue(), VELMAR_PRIV_CHASSIS_CONTROL); rc != 0) {
-        if (rc == PLAT_ERR_PRIVILEGE) {
-            os_log(2, 4, "Chassis power operation failed - insufficient privileges");
-            VelmarError(VELMAR_MSG_PRIVILEGE);
-            return VELMAR_ERR_PRIVILEGE;
-        }
-        return rc;
-    }
+    if (VelmarStatus s = targetOf(moduleText, target); s != VELMAR_OK) return s;
+    if (VelmarStatus s = checkRight(); s != VELMAR_OK) return s;
 
     const char *word = chassisaction_action->sval[0];
     const bool background = (context & VELMAR_IF_REMOTE) != 0 && !ci;
@@ -204,34 +201,13 @@ VelmarStatus VelmarChassisaction(int argc, char **argv) {
         VelmarError(VELMAR_MSG_FAILED);
         return VELMAR_ERR_REFUSED_STATE;
     }
-
     const char *moduleName = moduleText ? moduleText : "chassis";
-    bool known = false;
-    for (const ChassisActionEntry *e = velmarChassisactionTable; e->action != nullptr; ++e)
-        if (StrEqual(e->action, word)) known = true;
-    const std::string_view w = word;
-    if (!known || (target.kind != Module::Chassis && w != "powercycle" && w != "reset")) {
+    if (!actionAllowed(target, word)) {
         VelmarError(VELMAR_MSG_SYNTAX);
         logFailure(moduleName, word, VELMAR_ERR_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
-
-    if (background) {
-        VelmarPrint("The specified chassis action initiated. Please wait for up to a few minutes and check the "
-                    "status after some time. ");
-        const pid_t pid = fork();
-        if (pid < 0) {
-            os_log(1, 4, "Chassis power operation failed - fork() failed");
-            return VELMAR_ERR_FAILED;
-        }
-        if (pid == 0) {
-            // The child: the special session finishes the action; it reports nothing and ends here.
-            VelmarSetSidValue(ssn_special_sid());
-            perform(target, word);
-            _exit(0);
-        }
-        return VELMAR_ERR_FAILED;
-    }
+    if (background) return startInBackground(target, word);
 
     const uint32_t result = perform(target, word);
     const VelmarStatus status = report(result);

@@ -23,7 +23,7 @@ VelmarStatus VelmarIfconfig(int argc, char **argv) {
 }
 
 VelmarStatus VelmarIfconfigHelp(void) {
-    velmar::netdiag::plainHelp("ifconfig", "display network interface information");
+    velmar::netdiag::plainHelp("ifconfig");
     return VELMAR_OK;
 }
 

@@ -11,35 +11,33 @@
 #include "session_mgr.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_netdiag.h"
 
 namespace {
 
+constexpr const char *kSource = "netstat";
 constexpr uint32_t kCaptureSize = 4096;
-
-// The "%" replacement: " percent" while more than eight places remain before the last byte, else a blank.
-void copyReplacingPercent(const char *capture, char *out, uint32_t size) {
-    uint32_t n = 0;
-    for (const char *p = capture; *p != '\0' && n + 1 < size; ++p) {
-        if (*p == '%') {
-            if (size - 1 - n > 8) {
-                std::memcpy(out + n, " percent", 8);
-                n += 8;
-            } else {
-                out[n++] = ' ';
-            }
-        } else {
-            out[n++] = *p;
-        }
-    }
-    out[n] = '\0';
-    out[size - 1] = '\0';
-}
 
 } // namespace
 
 namespace velmar::netdiag {
+
+void replacePercent(const char *capture, char *out, uint32_t size) {
+    uint32_t n = 0;
+    for (const char *p = capture; *p != '\0' && n + 1 < size; ++p) {
+        if (*p != '%') {
+            out[n++] = *p;
+        } else if (size - 1 - n > 8) {
+            std::memcpy(out + n, " percent", 8);
+            n += 8;
+        } else {
+            out[n++] = ' ';
+        }
+    }
+    out[n] = '\0';
+}
 
 VelmarStatus noOptionsAndDebugRight(int argc, bool traceAbsent) {
     if (argc > 1) {
@@ -60,22 +58,15 @@ Buffer outputBuffer(uint32_t size) {
     return b;
 }
 
-void plainHelp(const char *name, const char *description) {
-    VelmarPrint("%s", "");
-    VelmarPrint("%s -- %s\n", name, description);
-    VelmarPrint("Usage:\n");
+void plainHelp(const char *name) {
+    printHelpHead(name);
     VelmarPrint("velmar %s\n", name);
 }
 
-void addressHelp(const char *name, const char *description, const char *addressLine) {
-    VelmarPrint("%s", "");
-    VelmarPrint("%s -- %s\n", name, description);
-    VelmarPrint("Usage:\n");
+void addressHelp(const char *name, const char *addressLine) {
+    printHelpHead(name);
     VelmarPrint("velmar %s <ipaddress>", name);
-    VelmarPrint("%s", "");
-    VelmarPrint("-------------------------------------------------------------------------------");
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    printHelpSection("Valid Options:");
     VelmarPrint("%s\n", addressLine);
 }
 
@@ -84,17 +75,15 @@ void addressHelp(const char *name, const char *description, const char *addressL
 extern "C" {
 
 int scanclosefp(const char *name, int startStatus, FILE *stream, char *out, uint32_t size) {
+    const velmar::File owned(stream);
     if (size > 0) out[0] = '\0';
-    if (startStatus == 0x2018 || startStatus == 0x2E43) {
+    if (startStatus == PLAT_ERR_PRIVILEGE || startStatus == PLAT_ERR_PRIVILEGE_SSN) {
         VelmarError(VELMAR_MSG_PRIVILEGE);
-        if (stream) std::fclose(stream);
         return VELMAR_ERR_PRIVILEGE;
     }
     if (startStatus != 0) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", "netstat", __LINE__, startStatus);
-        os_log(1, 4, "velmar %s failed, STATUS = 0x%X", name, static_cast<unsigned>(startStatus));
+        velmar::traceFailure(name, kSource, __LINE__, static_cast<VelmarStatus>(startStatus));
         VelmarError(VELMAR_MSG_FAILED);
-        if (stream) std::fclose(stream);
         return VELMAR_ERR_FAILED;
     }
     char capture[kCaptureSize] = {};
@@ -103,13 +92,15 @@ int scanclosefp(const char *name, int startStatus, FILE *stream, char *out, uint
         while (held < kCaptureSize - 1 &&
                std::fgets(capture + held, static_cast<int>(kCaptureSize - held), stream) != nullptr)
             held += std::strlen(capture + held);
-        std::fclose(stream);
         if (held == 0) {
             if (size > 0) out[size - 1] = '\0';
             return -1;
         }
     }
-    if (size > 0) copyReplacingPercent(capture, out, size);
+    if (size > 0) {
+        velmar::netdiag::replacePercent(capture, out, size);
+        out[size - 1] = '\0';
+    }
     return 0;
 }
 
@@ -117,27 +108,26 @@ int run_cmd(const char *name, const char *path, char *const argv[], const char *
             uint32_t size) {
     std::string line = path;
     for (int i = 1; argv[i] != nullptr; ++i) line += std::string(" ") + argv[i];
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: Executing command : %s\n", "netstat", __LINE__, line.c_str());
+    velmar::traceDebug(kSource, __LINE__, "Executing command : " + line + "\n");
     errno = 0;
-    FILE *stream = popen_rpc(ssn_special_sid(), path, argv, "r");
-    int start = stream != nullptr ? 0 : (errno != 0 ? errno : static_cast<int>(VELMAR_ERR_FAILED));
-    if (stream != nullptr && filters != nullptr) {
+    velmar::File stream(popen_rpc(ssn_special_sid(), path, argv, "r"));
+    int start = stream ? 0 : (errno != 0 ? errno : static_cast<int>(VELMAR_ERR_FAILED));
+    if (stream && filters != nullptr) {
         // Keep the lines the filters select, as the controller's sed filter does.
         std::string kept;
         char buf[1024];
-        while (std::fgets(buf, sizeof buf, stream) != nullptr)
+        while (std::fgets(buf, sizeof buf, stream.get()) != nullptr)
             for (const char *const *f = filters; *f != nullptr; ++f)
                 if (std::strstr(buf, *f) != nullptr) kept += buf;
-        std::fclose(stream);
-        stream = fmemopen(nullptr, kept.size() + 1, "w+");
-        if (stream == nullptr) {
+        stream.reset(fmemopen(nullptr, kept.size() + 1, "w+"));
+        if (!stream) {
             start = static_cast<int>(VELMAR_ERR_FAILED);
         } else {
-            std::fwrite(kept.data(), 1, kept.size(), stream);
-            std::rewind(stream);
+            std::fwrite(kept.data(), 1, kept.size(), stream.get());
+            std::rewind(stream.get());
         }
     }
-    const int status = scanclosefp(name, start, stream, out, size);
+    const int status = scanclosefp(name, start, stream.release(), out, size);
     if (status == 0) VelmarPrint("%s", out);
     return status;
 }
@@ -172,7 +162,7 @@ VelmarStatus VelmarNetstat(int argc, char **argv) {
 }
 
 VelmarStatus VelmarNetstatHelp(void) {
-    velmar::netdiag::plainHelp("netstat", "display routing table and network statistics");
+    velmar::netdiag::plainHelp("netstat");
     return VELMAR_OK;
 }
 

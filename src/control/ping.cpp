@@ -4,34 +4,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "cmd_runner.h"
 #include "net_settings.h"
 #include "session_mgr.h"
-#include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_netdiag.h"
 
 namespace {
 
-struct PingKind {
-    const char *source;  // trace source tag
-    const char *program; // controller program
-    const char *word;    // argv[0] of the program
-    const char *refusal; // output text that marks an address the program refused
-    bool ipv6;
-};
-
-constexpr PingKind kPing{"ping", "/bin/ping", "ping", "BusyBox", false};
-constexpr PingKind kPing6{"ping6", "/bin/ping6", "ping6", "Usage:", true};
+constexpr velmar::netdiag::Tool kPing{"ping", "/bin/ping", "ping", "BusyBox", false};
+constexpr velmar::netdiag::Tool kPing6{"ping6", "/bin/ping6", "ping6", "Usage:", true};
 
 VelmarStatus invalidAddress() {
     VelmarError("The specified IP address is not valid.");
     return VELMAR_ERR_SYNTAX;
 }
 
-VelmarStatus runPing(const PingKind &k, int argc, char **argv) {
+VelmarStatus runPing(const velmar::netdiag::Tool &k, int argc, char **argv) {
     if (argc != 2) {
         VelmarError(VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
@@ -40,10 +33,10 @@ VelmarStatus runPing(const PingKind &k, int argc, char **argv) {
     if (!k.ipv6) {
         switch (const uint32_t v = validate_ipv4dst(address)) {
         case 0: break;
-        case 0x1803:
-        case 0x1804:
-        case 0x1808: return invalidAddress();
-        case 0x180F:
+        case PLAT_ERR_NET_MALFORMED_ADDRESS:
+        case PLAT_ERR_NET_RESERVED_ADDRESS:
+        case PLAT_ERR_NET_BROADCAST_ADDRESS: return invalidAddress();
+        case PLAT_ERR_NET_IPV4_DISABLED:
             errno = 97; // address family not supported
             std::perror("socket");
             VelmarError(VELMAR_MSG_FAILED);
@@ -67,12 +60,11 @@ VelmarStatus runPing(const PingKind &k, int argc, char **argv) {
         char ifname[32] = {};
         currifname(ifname, sizeof ifname); // read as the controller does; not used
     }
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: execv_rpc() with szIpAddress: %s\n", k.source, __LINE__,
-                    address);
+    velmar::traceDebug(k.source, __LINE__, std::string("execv_rpc() with szIpAddress: ") + address + "\n");
     const char *args[] = {k.word, "-c", "1", address, nullptr};
     FILE *stream = nullptr;
     const int rc = execv_rpc(k.program, const_cast<char *const *>(args), &stream);
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: execv_rpc() returned rc = %d\n", k.source, __LINE__, rc);
+    velmar::traceDebug(k.source, __LINE__, "execv_rpc() returned rc = " + std::to_string(rc) + "\n");
     const int status = scanclosefp(argv[0], 0, stream, out.get(), kOut);
     if (status != 0) return static_cast<VelmarStatus>(status);
     if (std::strstr(out.get(), k.refusal) != nullptr) return invalidAddress();
@@ -88,14 +80,12 @@ VelmarStatus VelmarPing(int argc, char **argv) { return runPing(kPing, argc, arg
 VelmarStatus VelmarPing6(int argc, char **argv) { return runPing(kPing6, argc, argv); }
 
 VelmarStatus VelmarPingHelp(void) {
-    velmar::netdiag::addressHelp("ping", "send ICMP echo packets on the network",
-                                 "<ipaddress> : the IP address of the remote endpoint to ping");
+    velmar::netdiag::addressHelp("ping", "<ipaddress> : the IP address of the remote endpoint to ping");
     return VELMAR_OK;
 }
 
 VelmarStatus VelmarPing6Help(void) {
-    velmar::netdiag::addressHelp("ping6", "send ICMP echo packets on the network",
-                                 "<ipaddress> : the IPv6 address of the remote endpoint to ping");
+    velmar::netdiag::addressHelp("ping6", "<ipaddress> : the IPv6 address of the remote endpoint to ping");
     return VELMAR_OK;
 }
 

@@ -1,8 +1,5 @@
 // serveraction: power actions on one server or storage sled (-m) or on every present server in power-priority
 // order (-a), the power status of one server, and the power probe that other commands share.
-#include <argtable2.h>
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +13,7 @@
 #include "chassis_svc.h"
 #include "plat_info.h"
 #include "power_mgr.h"
-#include "str_helpers.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -25,13 +21,6 @@
 #include "velmar_prop.h"
 
 extern "C" {
-
-VELMAR_API struct arg_lit *serveraction_a;
-VELMAR_API struct arg_lit *serveraction_f;
-VELMAR_API struct arg_str *serveraction_m;
-VELMAR_API struct arg_str *serveraction_action;
-VELMAR_API struct arg_end *serveraction_end;
-VELMAR_API int serveraction_numopt = 5;
 
 VELMAR_API extern const char *const velmarServeractionTable[];
 const char *const velmarServeractionTable[] = {"powerdown",   "powerup",    "hardreset", "graceshutdown",
@@ -42,23 +31,21 @@ void VelmarServeractionUninit(void **table);
 
 } // extern "C"
 
+#define SERVERACTION_OPTIONS(OPT)                                                                                      \
+    OPT(arg_lit, serveraction_a, arg_lit0("a", nullptr, "all modules"))                                                \
+    OPT(arg_lit, serveraction_f, arg_lit0("f", nullptr, "force"))                                                      \
+    OPT(arg_str, serveraction_m, arg_str0("m", nullptr, "module", nullptr))                                            \
+    OPT(arg_str, serveraction_action, arg_str1(nullptr, nullptr, "action", nullptr))
+VELMAR_OPTION_TABLE(serveraction, SERVERACTION_OPTIONS, 20)
+
 namespace {
 
 constexpr const char *kSource = "serveraction.cpp";
 constexpr uint32_t kListSize = 16384;
 
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarServeractionUninit(table); }
-};
-
 VelmarStatus syntax(VelmarStatus status = VELMAR_ERR_SYNTAX) {
     VelmarError(VELMAR_MSG_SYNTAX);
     return status;
-}
-
-bool startsWithNoCase(const char *text, const char *prefix) {
-    return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 const char *powerText(uint32_t code) {
@@ -88,9 +75,10 @@ struct Request {
 };
 
 void logActionFailure(const Request &r, const char *subcommand, uint32_t status) {
-    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", subcommand, status);
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Perform Action FAILED - %s->%s, STATUS = %d\n", kSource,
-                    __LINE__, r.module, r.action, static_cast<int>(status));
+    velmar::logFailed(subcommand, status);
+    velmar::traceError(kSource, __LINE__,
+                       std::string("Perform Action FAILED - ") + r.module + "->" + r.action +
+                           ", STATUS = " + std::to_string(static_cast<int>(status)) + "\n");
 }
 
 void multiNodeMessage(const Request &r, const char *how) {
@@ -133,7 +121,7 @@ VelmarStatus powerStatus(const Request &r, const char *subcommand) {
             return VELMAR_ERR_FAILED;
         }
         VelmarError(VELMAR_MSG_FAILED);
-        os_log(1, 4, "velmar %s failed, STATUS = 0x%X", subcommand, rc);
+        velmar::logFailed(subcommand, rc);
         return rc;
     }
     char value[64];
@@ -290,8 +278,9 @@ VelmarStatus allServers(const char *action, const char *subcommand) {
                 return VELMAR_ERR_FAILED;
             }
             os_log(1, 4, "velmar %s %s failed on server %s, STATUS = 0x%X", subcommand, action, locText.c_str(), rc);
-            TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Perform Action FAILED - server-%s->%s, STATUS = %d\n",
-                            kSource, __LINE__, locText.c_str(), action, static_cast<int>(rc));
+            velmar::traceError(kSource, __LINE__,
+                               "Perform Action FAILED - server-" + locText + "->" + action +
+                                   ", STATUS = " + std::to_string(static_cast<int>(rc)) + "\n");
             failed = true;
         }
     }
@@ -361,35 +350,16 @@ int VelmarServeractionIsBladePoweredOnClt(const BladeLoc *loc, int *pwrCmdStatus
     return 0;
 }
 
-void **VelmarServeractionInit(void) {
-    serveraction_a = arg_lit0("a", nullptr, "all modules");
-    serveraction_f = arg_lit0("f", nullptr, "force");
-    serveraction_m = arg_str0("m", nullptr, "module", nullptr);
-    serveraction_action = arg_str1(nullptr, nullptr, "action", nullptr);
-    serveraction_end = arg_end(20);
-    static void *table[5];
-    void **built = velmar::fillOptionTable(
-        table, {serveraction_a, serveraction_f, serveraction_m, serveraction_action, serveraction_end});
-    if (built == nullptr) VelmarError(VELMAR_MSG_NO_MEMORY);
-    return built;
-}
+void **VelmarServeractionInit(void) { return serveraction_options.build(); }
 
-void VelmarServeractionUninit(void **table) {
-    velmar::freeOptionTable(table, serveraction_numopt);
-    serveraction_a = nullptr;
-    serveraction_f = nullptr;
-    serveraction_m = nullptr;
-    serveraction_action = nullptr;
-    serveraction_end = nullptr;
-}
+void VelmarServeractionUninit(void **table) { serveraction_options.release(table); }
 
 VelmarStatus VelmarServeraction(int argc, char **argv) {
-    if (argv == nullptr) velmar::traceMissingArgv(kSource, __LINE__);
+    if (argv == nullptr) velmar::traceAssert(kSource, __LINE__);
     if (argc < 2 || argv == nullptr) return syntax();
-    void **table = VelmarServeractionInit();
-    if (table == nullptr) return VELMAR_ERR_SYNTAX;
-    TableGuard guard{table};
-    if (arg_parse(argc, argv, table) > 0) return syntax();
+    const velmar::OptionTable table(VelmarServeractionInit, VelmarServeractionUninit);
+    if (!table) return VELMAR_ERR_SYNTAX;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     const bool all = serveraction_a->count > 0, one = serveraction_m->count > 0;
     if (all == one) return syntax();
     const char *subcommand = argv[0];
@@ -406,17 +376,17 @@ VelmarStatus VelmarServeraction(int argc, char **argv) {
             VelmarError(VELMAR_MSG_FAILED);
             return VELMAR_ERR_FAILED;
         }
-        if (startsWithNoCase(r.module, "server") || startsWithNoCase(r.module, "sled")) {
+        if (textkit::startsWithNoCase(r.module, "server") || textkit::startsWithNoCase(r.module, "sled")) {
             if (VelmarGetServer(r.module, &r.loc) != VELMAR_OK) return syntax();
             const char *t = mms_blade_clt_to_str(&r.loc);
             r.locText = t ? t : "";
-            r.sledName = startsWithNoCase(r.module, "sled-");
-            r.serverName = startsWithNoCase(r.module, "server-");
+            r.sledName = textkit::startsWithNoCase(r.module, "sled-");
+            r.serverName = textkit::startsWithNoCase(r.module, "server-");
             BladeSleeveInfo sleeve{};
             BladeMultinodeSledInfo sled{};
             r.sleeve = bm_get_blade_sleeve_info(r.loc.slot, &sleeve) == 0;
             r.multiNode = bm_get_multinode_sled_info(r.loc.slot, &sled) == 0;
-        } else if ((_gPlatInfo()->capabilities & 0x10u) != 0 && startsWithNoCase(r.module, "storage-")) {
+        } else if (ZHC_Cap_IsPellowSupported() != 0 && textkit::startsWithNoCase(r.module, "storage-")) {
             if (VelmarStatus s = VelmarGetStorage(r.module, &r.loc); s != VELMAR_OK) return syntax(s);
             storage = true;
         } else {
@@ -426,7 +396,7 @@ VelmarStatus VelmarServeraction(int argc, char **argv) {
 
     bool known = false;
     for (const char *const *w = velmarServeractionTable; *w != nullptr; ++w)
-        if (StrEqual(*w, r.action)) known = true;
+        if (std::string_view(*w) == r.action) known = true;
     if (!known) return syntax();
     const std::string_view action = r.action;
     if (action == "reseat") {
@@ -453,7 +423,7 @@ VelmarStatus VelmarServeraction(int argc, char **argv) {
 }
 
 VelmarStatus VelmarServeractionHelp(void) {
-    const bool storage = (_gPlatInfo()->capabilities & 0x10u) != 0;
+    const bool storage = ZHC_Cap_IsPellowSupported() != 0;
     velmar::printHelpHead("serveraction");
     VelmarPrint("velmar serveraction -m <module> <action>");
     VelmarPrint("velmar serveraction -a <action>");

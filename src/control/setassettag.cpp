@@ -1,8 +1,5 @@
 // setassettag: sets the asset tag of the chassis (configuration key CHASSIS_asset_tag).
-#include <argtable2.h>
-
-#include <strings.h>
-
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -11,52 +8,39 @@
 
 extern "C" {
 
-VELMAR_API struct arg_str *setassettag_m;
-VELMAR_API struct arg_str *setassettag_value;
-VELMAR_API struct arg_end *setassettag_end;
-VELMAR_API int setassettag_numopt = 3;
-
 void **VelmarSetassettagInit(void);
 void VelmarSetassettagUninit(void **table);
 
 } // extern "C"
+
+#define SETASSETTAG_OPTIONS(OPT)                                                                                       \
+    OPT(arg_str, setassettag_m, arg_str0("m", nullptr, "module", nullptr))                                             \
+    OPT(arg_str, setassettag_value, arg_str0(nullptr, nullptr, "value", nullptr))
+VELMAR_OPTION_TABLE(setassettag, SETASSETTAG_OPTIONS, 20)
 
 namespace {
 
 constexpr const char *kSource = "setassettag.cpp";
 constexpr const char *kKey = "CHASSIS_asset_tag";
 
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarSetassettagUninit(table); }
-};
-
 } // namespace
 
 extern "C" {
 
-void **VelmarSetassettagInit(void) {
-    setassettag_m = arg_str0("m", nullptr, "module", nullptr);
-    setassettag_value = arg_str0(nullptr, nullptr, "value", nullptr);
-    setassettag_end = arg_end(20);
-    static void *table[3];
-    return velmar::fillOptionTable(table, {setassettag_m, setassettag_value, setassettag_end});
-}
+void **VelmarSetassettagInit(void) { return setassettag_options.build(); }
 
-void VelmarSetassettagUninit(void **table) {
-    velmar::freeOptionTable(table, setassettag_numopt);
-    setassettag_m = nullptr;
-    setassettag_value = nullptr;
-    setassettag_end = nullptr;
-}
+void VelmarSetassettagUninit(void **table) { setassettag_options.release(table); }
 
 VelmarStatus VelmarSetassettag(int argc, char **argv) {
-    void **table = VelmarSetassettagInit();
-    TableGuard guard{table};
-    if (argv == nullptr) velmar::traceMissingArgv(kSource, __LINE__);
-    if (table == nullptr) return VELMAR_ERR_SYNTAX;
-    if (argv == nullptr || argc <= 1 || arg_parse(argc, argv, table) > 0 ||
-        (setassettag_m->count > 0 && strcasecmp(setassettag_m->sval[0], "chassis") != 0)) {
+    const velmar::OptionTable table(VelmarSetassettagInit, VelmarSetassettagUninit);
+    if (argv == nullptr) velmar::traceAssert(kSource, __LINE__);
+    if (!table) return VELMAR_ERR_SYNTAX;
+    if (argv == nullptr || argc <= 1) {
+        VelmarError(VELMAR_MSG_SYNTAX);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    if (setassettag_m->count > 0 && !textkit::equalNoCase(setassettag_m->sval[0], "chassis")) {
         VelmarError(VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }

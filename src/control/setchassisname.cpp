@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "str_helpers.h"
-#include "trace_log.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -17,7 +16,7 @@ extern "C" {
 
 VelmarStatus VelmarSetchassisname(int argc, char **argv) {
     if (argv == nullptr) {
-        velmar::traceMissingArgv(kSource, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return VELMAR_ERR_FAILED;
     }
     if (argc != 2) {
@@ -40,10 +39,8 @@ VelmarStatus VelmarSetchassisname(int argc, char **argv) {
         return VELMAR_ERR_PRIVILEGE;
     }
     if (rc != 0) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", kSource, __LINE__,
-                        static_cast<int>(rc));
+        velmar::traceFailure(argv[0], kSource, __LINE__, rc);
         VelmarError(VELMAR_MSG_FAILED);
-        os_log(1, 4, "velmar %s failed, STATUS = 0x%X", argv[0], rc);
         return rc;
     }
     VelmarPrint("The chassis name was set successfully");

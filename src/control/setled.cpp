@@ -1,17 +1,14 @@
 // setled: makes the identification LED of the chassis, a server, a switch or the active chassis controller
 // blink or stop blinking.
-#include <argtable2.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "blade_mgr.h"
 #include "chassis_svc.h"
 #include "iom_svc.h"
 #include "plat_info.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -25,11 +22,6 @@ struct LedTargetEntry {
     const char *object;
     uint8_t moduleBit;
 };
-
-VELMAR_API struct arg_str *setled_m;
-VELMAR_API struct arg_str *setled_l;
-VELMAR_API struct arg_end *setled_end;
-VELMAR_API int setled_numopt = 3;
 
 VELMAR_API extern const LedTargetEntry setledTable[];
 // Which property set receives the LED state of a module; the switch row names the I/O module service.
@@ -45,19 +37,18 @@ const char *LED_MapUserInputToIPMI(const char *state);
 
 } // extern "C"
 
+#define SETLED_OPTIONS(OPT)                                                                                            \
+    OPT(arg_str, setled_m, arg_str0("m", nullptr, "module", nullptr))                                                  \
+    OPT(arg_str, setled_l, arg_str0("l", nullptr, "ledstate", nullptr))
+VELMAR_OPTION_TABLE(setled, SETLED_OPTIONS, 20)
+
 namespace {
 
 constexpr const char *kSource = "setled.cpp";
 constexpr uint8_t kChassis = 1, kServer = 2, kZhc = 4, kSwitch = 8;
 
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarSetledUninit(table); }
-};
-
 void traceSetFailure(int line, uint32_t rc) {
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: SetProperty FAILED STATUS = %d\n", kSource, line,
-                    static_cast<int>(rc));
+    velmar::traceError(kSource, line, "SetProperty FAILED STATUS = " + std::to_string(static_cast<int>(rc)) + "\n");
 }
 
 const char *textAfterDash(const char *name) {
@@ -116,6 +107,24 @@ VelmarStatus setServerLed(const char *name, const char *state) {
     return rc;
 }
 
+// The module bit of a -m value; false for a module without an LED the command sets.
+bool moduleBitOf(const char *module, uint8_t &bit) {
+    if (textkit::equalNoCase(module, "chassis")) {
+        bit = kChassis;
+        return true;
+    }
+    if (textkit::startsWithNoCase(module, "server")) {
+        bit = kServer;
+        return VelmarGetValidServer(module) == 0;
+    }
+    if (textkit::startsWithNoCase(module, "switch")) {
+        bit = kSwitch;
+        return VelmarGetValidSwitch(module) == 0;
+    }
+    bit = kZhc;
+    return textkit::startsWithNoCase(module, "zhc-active");
+}
+
 } // namespace
 
 extern "C" {
@@ -145,51 +154,26 @@ VelmarStatus VelmarSetledInfo(uint8_t moduleBits, const char *moduleName, const 
     return rc;
 }
 
-void **VelmarSetledInit(void) {
-    setled_m = arg_str0("m", nullptr, "module", nullptr);
-    setled_l = arg_str0("l", nullptr, "ledstate", nullptr);
-    setled_end = arg_end(20);
-    static void *table[3];
-    return velmar::fillOptionTable(table, {setled_m, setled_l, setled_end});
-}
+void **VelmarSetledInit(void) { return setled_options.build(); }
 
-void VelmarSetledUninit(void **table) {
-    velmar::freeOptionTable(table, setled_numopt);
-    setled_m = nullptr;
-    setled_l = nullptr;
-    setled_end = nullptr;
-}
+void VelmarSetledUninit(void **table) { setled_options.release(table); }
 
 VelmarStatus VelmarSetled(int argc, char **argv) {
-    void **table = VelmarSetledInit();
-    TableGuard guard{table};
+    const velmar::OptionTable table(VelmarSetledInit, VelmarSetledUninit);
     if (argv == nullptr || argc < 3) {
-        if (argv == nullptr) velmar::traceMissingArgv(kSource, __LINE__);
+        if (argv == nullptr) velmar::traceAssert(kSource, __LINE__);
         VelmarError(VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
-    if (table == nullptr) return VELMAR_ERR_SYNTAX;
-    if (arg_parse(argc, argv, table) > 0 || setled_m->count == 0) {
+    if (!table) return VELMAR_ERR_SYNTAX;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    if (setled_m->count == 0) {
         VelmarError(VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
     const char *module = setled_m->sval[0];
     uint8_t bit = 0;
-    bool valid = false;
-    if (strcasecmp(module, "chassis") == 0) {
-        bit = kChassis;
-        valid = true;
-    } else if (strncasecmp(module, "server", 6) == 0) {
-        bit = kServer;
-        valid = VelmarGetValidServer(module) == 0;
-    } else if (strncasecmp(module, "switch", 6) == 0) {
-        bit = kSwitch;
-        valid = VelmarGetValidSwitch(module) == 0;
-    } else {
-        bit = kZhc;
-        valid = strncasecmp(module, "zhc-active", 10) == 0;
-    }
-    if (!valid) {
+    if (!moduleBitOf(module, bit)) {
         VelmarError("Invalid module specified: %s.", module);
         return VELMAR_ERR_SYNTAX;
     }
@@ -207,7 +191,7 @@ VelmarStatus VelmarSetled(int argc, char **argv) {
         VelmarPrint("LED state was set successfully");
         return VELMAR_OK;
     }
-    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", argv[0], rc);
+    velmar::logFailed(argv[0], rc);
     if (rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN) VelmarError(VELMAR_MSG_PRIVILEGE);
     else if (rc != PLAT_ERR_SERVER_NOT_PRESENT && rc != VELMAR_ERR_SYNTAX) VelmarError(VELMAR_MSG_FAILED);
     return rc;

@@ -1,7 +1,5 @@
 // setslotname: names one server slot (SERVER/BladeInfo bladeName) or chooses what the slot listings display
 // (configuration key BLADESLOT_NAME_usehostname).
-#include <argtable2.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,26 +14,21 @@
 
 extern "C" {
 
-VELMAR_API struct arg_int *setslotname_i;
-VELMAR_API struct arg_str *setslotname_value;
-VELMAR_API struct arg_int *setslotname_h;
-VELMAR_API struct arg_end *setslotname_end;
-VELMAR_API int setslotname_numopt = 4;
-
 void **VelmarSetslotnameInit(void);
 void VelmarSetslotnameUninit(void **table);
 
 } // extern "C"
 
+#define SETSLOTNAME_OPTIONS(OPT)                                                                                       \
+    OPT(arg_int, setslotname_i, arg_int0("i", nullptr, "index", nullptr))                                              \
+    OPT(arg_str, setslotname_value, arg_strn(nullptr, nullptr, nullptr, 0, 2, "Slot Name with blank"))                 \
+    OPT(arg_int, setslotname_h, arg_int0("h", nullptr, "set hostname", nullptr))
+VELMAR_OPTION_TABLE(setslotname, SETSLOTNAME_OPTIONS, 20)
+
 namespace {
 
 constexpr const char *kSource = "setslotname.cpp";
 constexpr size_t kNameCut = 26, kMaxName = 24;
-
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarSetslotnameUninit(table); }
-};
 
 VelmarStatus syntax() {
     VelmarError(VELMAR_MSG_SYNTAX);
@@ -44,13 +37,13 @@ VelmarStatus syntax() {
 
 VelmarStatus invalidName(const char *subcommand, VelmarStatus rc) {
     VelmarError("The slot name is invalid.");
-    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", subcommand, rc);
+    velmar::logFailed(subcommand, rc);
     return rc;
 }
 
 VelmarStatus setDisplayMode(const char *subcommand, int mode) {
     const std::string value = std::to_string(mode);
-    const uint32_t rc = cfgSetByNameWithPrivCheck(VelmarGetSidValue(), CFG_WAIT_FEATURE, CfgKeyQualifier{0, 0x4000u},
+    const uint32_t rc = cfgSetByNameWithPrivCheck(VelmarGetSidValue(), CFG_WAIT_FEATURE, velmar::cfgq::specialWrite(),
                                                   "BLADESLOT_NAME_usehostname", value.c_str());
     if (rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN) {
         VelmarError(VELMAR_MSG_PRIVILEGE);
@@ -68,31 +61,18 @@ VelmarStatus setDisplayMode(const char *subcommand, int mode) {
 
 extern "C" {
 
-void **VelmarSetslotnameInit(void) {
-    setslotname_i = arg_int0("i", nullptr, "index", nullptr);
-    setslotname_value = arg_strn(nullptr, nullptr, nullptr, 0, 2, "Slot Name with blank");
-    setslotname_h = arg_int0("h", nullptr, "set hostname", nullptr);
-    setslotname_end = arg_end(20);
-    static void *table[4];
-    return velmar::fillOptionTable(table, {setslotname_i, setslotname_value, setslotname_h, setslotname_end});
-}
+void **VelmarSetslotnameInit(void) { return setslotname_options.build(); }
 
-void VelmarSetslotnameUninit(void **table) {
-    velmar::freeOptionTable(table, setslotname_numopt);
-    setslotname_i = nullptr;
-    setslotname_value = nullptr;
-    setslotname_h = nullptr;
-    setslotname_end = nullptr;
-}
+void VelmarSetslotnameUninit(void **table) { setslotname_options.release(table); }
 
 VelmarStatus VelmarSetslotname(int argc, char **argv) {
-    void **table = VelmarSetslotnameInit();
-    TableGuard guard{table};
+    const velmar::OptionTable table(VelmarSetslotnameInit, VelmarSetslotnameUninit);
     if (argv == nullptr) {
-        velmar::traceMissingArgv(kSource, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return VELMAR_ERR_FAILED;
     }
-    if (table == nullptr || arg_parse(argc, argv, table) > 0) return syntax();
+    if (!table) return syntax();
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     if (setslotname_h->count > 0) {
         const int mode = setslotname_h->ival[0];
         if (argc != 3 || setslotname_i->count > 0 || mode < 0 || mode > 2) return syntax();
@@ -129,18 +109,17 @@ VelmarStatus VelmarSetslotname(int argc, char **argv) {
     case 0: VelmarPrint("The slot name was set successfully"); return VELMAR_OK;
     case PLAT_ERR_PRIVILEGE:
     case PLAT_ERR_PRIVILEGE_SSN: VelmarError(VELMAR_MSG_PRIVILEGE); return VELMAR_ERR_PRIVILEGE;
-    case 0x5206:
+    case PLAT_ERR_BM_INVALID_VALUE:
     case PLAT_ERR_INVALID_VALUE: return invalidName(argv[0], rc);
-    case 0x5214:
+    case PLAT_ERR_BM_SLOT_NAME_IN_USE:
         VelmarError("The specified slot name is already in use.");
-        os_log(1, 4, "velmar %s failed, STATUS = 0x%X", argv[0], rc);
+        velmar::logFailed(argv[0], rc);
         return rc;
     default: velmar::reportWriteFailure(kSource, __LINE__, argv[0], "BladeInfo", rc); return rc;
     }
 }
 
 VelmarStatus VelmarSetslotnameHelp(void) {
-    static const std::string rule(79, '-');
     velmar::printHelpHead("setslotname");
     VelmarPrint("velmar setslotname -i <slotNum> <slotname>");
     VelmarPrint("velmar setslotname -h <value>");
@@ -149,9 +128,7 @@ VelmarStatus VelmarSetslotnameHelp(void) {
     VelmarPrint("<slotname> : name for slot that is up to 15 characters.");
     VelmarPrint("-h : <value> : where value = 0 to 2");
     for (const char *mode : {"-h 0 displays Slotname", "-h 1 displays Hostname", "-h 2 displays Kyvra DNS Name"}) {
-        VelmarPrint("%s", "");
-        VelmarPrint("%s", rule.c_str());
-        VelmarPrint("%s", "");
+        velmar::printHelpRule();
         VelmarPrint("%s", mode);
     }
     velmar::printHelpSection("Usage Examples:");

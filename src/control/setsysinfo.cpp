@@ -1,10 +1,8 @@
 // setsysinfo: sets the chassis name (CHASSIS_name) or the chassis location (CHASSIS_location).
-#include <argtable2.h>
-
 #include <cstring>
+#include <string>
 #include <string_view>
 
-#include "trace_log.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -12,24 +10,19 @@
 
 extern "C" {
 
-VELMAR_API struct arg_str *setsysinfo_c;
-VELMAR_API struct arg_str *setsysinfo_string;
-VELMAR_API struct arg_end *setsysinfo_end;
-VELMAR_API int setsysinfo_numopt = 3;
-
 void **VelmarSetsysinfoInit(void);
 void VelmarSetsysinfoUninit(void **table);
 
 } // extern "C"
 
+#define SETSYSINFO_OPTIONS(OPT)                                                                                        \
+    OPT(arg_str, setsysinfo_c, arg_str0("c", nullptr, "string", nullptr))                                              \
+    OPT(arg_str, setsysinfo_string, arg_strn(nullptr, nullptr, nullptr, 0, 1, "test"))
+VELMAR_OPTION_TABLE(setsysinfo, SETSYSINFO_OPTIONS, 20)
+
 namespace {
 
 constexpr const char *kSource = "setsysinfo.cpp";
-
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarSetsysinfoUninit(table); }
-};
 
 // What a selector of -c writes, the characters it refuses and its success line.
 struct Target {
@@ -52,31 +45,19 @@ VelmarStatus syntax() {
 
 extern "C" {
 
-void **VelmarSetsysinfoInit(void) {
-    setsysinfo_c = arg_str0("c", nullptr, "string", nullptr);
-    setsysinfo_string = arg_strn(nullptr, nullptr, nullptr, 0, 1, "test");
-    setsysinfo_end = arg_end(20);
-    static void *table[3];
-    return velmar::fillOptionTable(table, {setsysinfo_c, setsysinfo_string, setsysinfo_end});
-}
+void **VelmarSetsysinfoInit(void) { return setsysinfo_options.build(); }
 
-void VelmarSetsysinfoUninit(void **table) {
-    velmar::freeOptionTable(table, setsysinfo_numopt);
-    setsysinfo_c = nullptr;
-    setsysinfo_string = nullptr;
-    setsysinfo_end = nullptr;
-}
+void VelmarSetsysinfoUninit(void **table) { setsysinfo_options.release(table); }
 
 VelmarStatus VelmarSetsysinfo(int argc, char **argv) {
-    void **table = VelmarSetsysinfoInit();
-    TableGuard guard{table};
+    const velmar::OptionTable table(VelmarSetsysinfoInit, VelmarSetsysinfoUninit);
     if (argv == nullptr) {
-        velmar::traceMissingArgv(kSource, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return VELMAR_ERR_FAILED;
     }
-    if (argc != 4 || table == nullptr || arg_parse(argc, argv, table) > 0 || setsysinfo_c->count == 0 ||
-        setsysinfo_string->count == 0)
-        return syntax();
+    if (argc != 4 || !table) return syntax();
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    if (setsysinfo_c->count == 0 || setsysinfo_string->count == 0) return syntax();
     const Target *target = nullptr;
     for (const Target &t : kTargets)
         if (t.selector == setsysinfo_c->sval[0]) target = &t;
@@ -93,9 +74,10 @@ VelmarStatus VelmarSetsysinfo(int argc, char **argv) {
     case PLAT_ERR_PRIVILEGE:
     case PLAT_ERR_PRIVILEGE_SSN: VelmarError(VELMAR_MSG_PRIVILEGE); return VELMAR_ERR_PRIVILEGE;
     default:
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: SetProperty FAILED - %s->%s, STATUS = %d\n", kSource,
-                        __LINE__, "", target->key, static_cast<int>(rc));
-        os_log(1, 4, "velmar %s failed, STATUS = 0x%X", argv[0], rc);
+        velmar::traceError(kSource, __LINE__,
+                           std::string("SetProperty FAILED - ->") + target->key +
+                               ", STATUS = " + std::to_string(static_cast<int>(rc)) + "\n");
+        velmar::logFailed(argv[0], rc);
         VelmarError(VELMAR_MSG_FAILED);
         return rc;
     }

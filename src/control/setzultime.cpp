@@ -1,8 +1,6 @@
 // setzultime: sets the controller's clock from a time with its offset from GMT (-d) or from a local date and
 // time (-l), and lists or sets its time zone (-z). The date program and the start-up scripts run through the
 // command runner with argument vectors; no outside text reaches a shell line.
-#include <argtable2.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,26 +12,26 @@
 
 #include "cfg_mgr.h"
 #include "cmd_runner.h"
+#include "text_kit.h"
 #include "timezone.h"
-#include "trace_log.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
 
 extern "C" {
 
-VELMAR_API struct arg_str *setzultime_u;
-VELMAR_API struct arg_str *setzultime_d;
-VELMAR_API struct arg_str *setzultime_o;
-VELMAR_API struct arg_str *setzultime_l;
-VELMAR_API struct arg_str *setzultime_z;
-VELMAR_API struct arg_end *setzultime_end;
-VELMAR_API int setzultime_numopt = 6;
-
 void **VelmarSetzultimeInit(void);
 void VelmarSetzultimeUninit(void **table);
 
 } // extern "C"
+
+#define SETZULTIME_OPTIONS(OPT)                                                                                        \
+    OPT(arg_str, setzultime_u, arg_str0("u", nullptr, "utctime", nullptr))                                             \
+    OPT(arg_str, setzultime_d, arg_str0("d", nullptr, "time", nullptr))                                                \
+    OPT(arg_str, setzultime_o, arg_str0("o", nullptr, "offset", nullptr))                                              \
+    OPT(arg_str, setzultime_l, arg_str0("l", nullptr, "localtime", nullptr))                                           \
+    OPT(arg_str, setzultime_z, arg_str0("z", nullptr, "timezone", nullptr))
+VELMAR_OPTION_TABLE(setzultime, SETZULTIME_OPTIONS, 20)
 
 // Runs one program of the controller through the command runner with the session's rights and keeps its
 // output stream; 0 when a stream was opened, else the error number. The program's name and arguments are
@@ -46,20 +44,15 @@ constexpr const char *kSource = "setzultime";
 constexpr size_t kTimeWithOffset = 25, kLocalTime = 14;
 constexpr int kLastZone = TZ_ZONE_COUNT - 1;
 
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarSetzultimeUninit(table); }
-};
-
 VelmarStatus syntax() {
     VelmarError(VELMAR_MSG_SYNTAX);
     return VELMAR_ERR_SYNTAX;
 }
 
 VelmarStatus failure(const char *subcommand, VelmarStatus rc) {
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  SetZulTime operation, status = %d\n", kSource, __LINE__,
-                    static_cast<int>(rc));
-    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", subcommand, rc);
+    velmar::traceError(kSource, __LINE__,
+                       " SetZulTime operation, status = " + std::to_string(static_cast<int>(rc)) + "\n");
+    velmar::logFailed(subcommand, rc);
     VelmarError(VELMAR_MSG_FAILED);
     return rc;
 }
@@ -138,7 +131,7 @@ VelmarStatus setClock(const char *subcommand, std::string digits, const char *wi
 
 VelmarStatus zone(const char *subcommand, const std::string &z) {
     int index = -1;
-    if (allOf(z, "0123456789")) {
+    if (textkit::allDigits(z)) {
         // leading zeros aside, more than three digits is beyond the table (and beyond what atoi can hold)
         const size_t first = std::min(z.find_first_not_of('0'), z.size());
         index = z.size() - first > 3 ? kLastZone + 1 : std::atoi(z.c_str());
@@ -187,36 +180,19 @@ int RunRemoteCommand(uint32_t sid, const std::vector<std::string> &argv, FILE **
 
 extern "C" {
 
-void **VelmarSetzultimeInit(void) {
-    setzultime_u = arg_str0("u", nullptr, "utctime", nullptr);
-    setzultime_d = arg_str0("d", nullptr, "time", nullptr);
-    setzultime_o = arg_str0("o", nullptr, "offset", nullptr);
-    setzultime_l = arg_str0("l", nullptr, "localtime", nullptr);
-    setzultime_z = arg_str0("z", nullptr, "timezone", nullptr);
-    setzultime_end = arg_end(20);
-    static void *table[6];
-    void **built = velmar::fillOptionTable(
-        table, {setzultime_u, setzultime_d, setzultime_o, setzultime_l, setzultime_z, setzultime_end});
-    if (built == nullptr) VelmarError(VELMAR_MSG_NO_MEMORY);
-    return built;
-}
+void **VelmarSetzultimeInit(void) { return setzultime_options.build(); }
 
-void VelmarSetzultimeUninit(void **table) {
-    velmar::freeOptionTable(table, setzultime_numopt);
-    setzultime_u = setzultime_d = setzultime_o = setzultime_l = setzultime_z = nullptr;
-    setzultime_end = nullptr;
-}
+void VelmarSetzultimeUninit(void **table) { setzultime_options.release(table); }
 
 VelmarStatus VelmarSetzultime(int argc, char **argv) {
-    void **table = VelmarSetzultimeInit();
-    TableGuard guard{table};
+    const velmar::OptionTable table(VelmarSetzultimeInit, VelmarSetzultimeUninit);
     if (argv == nullptr) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", kSource, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return VELMAR_ERR_SYNTAX;
     }
     if (argc < 3) return syntax();
-    if (table == nullptr) return VELMAR_ERR_SYNTAX;
-    if (arg_parse(argc, argv, table) > 0) return syntax();
+    if (!table) return VELMAR_ERR_SYNTAX;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     const bool d = setzultime_d->count > 0, l = setzultime_l->count > 0, z = setzultime_z->count > 0;
     if (d) {
         const std::string value = setzultime_d->sval[0];
@@ -231,7 +207,7 @@ VelmarStatus VelmarSetzultime(int argc, char **argv) {
     }
     if (l) {
         const std::string value = setzultime_l->sval[0];
-        if (value.size() != kLocalTime || !allOf(value, "0123456789")) return syntax();
+        if (value.size() != kLocalTime || !textkit::allDigits(value)) return syntax();
         return setClock(argv[0], value, nullptr);
     }
     return syntax();

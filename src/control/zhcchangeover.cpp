@@ -1,15 +1,12 @@
 // zhcchangeover: hands the active role of the chassis controllers to the standby one, and shows or sets
 // whether such a changeover is allowed.
-#include <argtable2.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "cfg_mgr.h"
 #include "chassis_svc.h"
-#include "str_helpers.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -17,31 +14,35 @@
 
 extern "C" {
 
-VELMAR_API struct arg_str *changeover_changeState;
-VELMAR_API struct arg_lit *changeover_state;
-VELMAR_API struct arg_end *changeover_end;
-VELMAR_API int numberOfOptions = 3;
-
 void **VelmarChangeOverInit(void);
 void VelmarChangeOverUnInit(void **table);
 
 } // extern "C"
+
+#define CHANGEOVER_OPTIONS(OPT)                                                                                        \
+    OPT(arg_str, changeover_changeState, arg_str0("e", nullptr, "Change Over State", nullptr))                         \
+    OPT(arg_lit, changeover_state, arg_lit0(nullptr, "state", "what is change over state"))
+VELMAR_OPTION_TABLE(changeover, CHANGEOVER_OPTIONS, 20)
+
+extern "C" {
+// The entry count of the table under the name this command has always exported it by.
+VELMAR_API int numberOfOptions = (0 CHANGEOVER_OPTIONS(VELMAR_KIT_COUNT_)) + 1;
+}
 
 namespace {
 
 constexpr const char *kSource = "zhcchangeover.cpp";
 constexpr const char *kKey = "ZHC_ChangeOverAllowed";
 
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarChangeOverUnInit(table); }
-};
+// The ZUL917 message has been printed: the trace of the reason, and the syntax status.
+VelmarStatus syntaxTrace(const char *reason) {
+    velmar::traceDebug(kSource, __LINE__, std::string(reason) + "\n");
+    return VELMAR_ERR_SYNTAX;
+}
 
-void syntaxError(const char *trace) {
-    VelmarError("ZUL917 : The syntax of the specified command is not correct.\n"
-                "       See the command help text. To see the help text, run\n"
-                "       \"velmar help <subcommand>\"");
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: %s\n", kSource, __LINE__, trace);
+VelmarStatus syntaxError(const char *reason) {
+    VelmarError("%s", velmar::kZul917Message);
+    return syntaxTrace(reason);
 }
 
 uint32_t readPermission(char *buf, uint32_t size) {
@@ -56,14 +57,17 @@ VelmarStatus failover() {
         VelmarPrint("The ZHC failover performed successfully");
         ZHCCfgStartedZulReset();
         return VELMAR_OK;
-    case 0x2201: VelmarPrint("ZHC is non-redundant."); return rc;
-    case 0x2202: VelmarPrint("Both ZHCs should have the same firmware version for failover."); return rc;
+    case PLAT_ERR_ZHC_NOT_REDUNDANT: VelmarPrint("ZHC is non-redundant."); return rc;
+    case PLAT_ERR_ZHC_FW_MISMATCH:
+        VelmarPrint("Both ZHCs should have the same firmware version for failover.");
+        return rc;
     case PLAT_ERR_PRIVILEGE: VelmarError(VELMAR_MSG_PRIVILEGE); return VELMAR_ERR_PRIVILEGE;
-    case 0x2204: VelmarError("Firmware update is in progress."); return VELMAR_ERR_BUSY;
+    case PLAT_ERR_ZHC_FW_UPDATE_IN_PROGRESS: VelmarError("Firmware update is in progress."); return VELMAR_ERR_BUSY;
     default:
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: SetProperty FAILED - %s->%s, STATUS = %d\n", kSource,
-                        __LINE__, "ZHC", "ZHC Changeover", static_cast<int>(rc));
-        os_log(1, 4, "velmar %s failed, STATUS = 0x%X", "zhcchangeover", rc);
+        velmar::traceError(
+            kSource, __LINE__,
+            "SetProperty FAILED - ZHC->ZHC Changeover, STATUS = " + std::to_string(static_cast<int>(rc)) + "\n");
+        velmar::logFailed("zhcchangeover", rc);
         VelmarError(VELMAR_MSG_FAILED);
         return rc;
     }
@@ -73,46 +77,24 @@ VelmarStatus failover() {
 
 extern "C" {
 
-void **VelmarChangeOverInit(void) {
-    changeover_changeState = arg_str0("e", nullptr, "Change Over State", nullptr);
-    changeover_state = arg_lit0(nullptr, "state", "what is change over state");
-    changeover_end = arg_end(20);
-    static void *table[3];
-    return velmar::fillOptionTable(table, {changeover_changeState, changeover_state, changeover_end});
-}
+void **VelmarChangeOverInit(void) { return changeover_options.build(); }
 
-void VelmarChangeOverUnInit(void **table) {
-    velmar::freeOptionTable(table, numberOfOptions);
-    changeover_changeState = nullptr;
-    changeover_state = nullptr;
-    changeover_end = nullptr;
-}
+void VelmarChangeOverUnInit(void **table) { changeover_options.release(table); }
 
 VelmarStatus VelmarZhcchangeover(int argc, char **argv) {
-    if (argv == nullptr) velmar::traceMissingArgv(kSource, __LINE__);
-    void **table = VelmarChangeOverInit();
-    if (table == nullptr || argv == nullptr) {
-        syntaxError("Null check failed.");
-        VelmarChangeOverUnInit(table);
-        return VELMAR_ERR_SYNTAX;
-    }
-    TableGuard guard{table};
-    if (arg_parse(argc, argv, table) > 0) {
-        syntaxError("Arg parse failed.");
-        return VELMAR_ERR_SYNTAX;
-    }
+    if (argv == nullptr) velmar::traceAssert(kSource, __LINE__);
+    const velmar::OptionTable table(VelmarChangeOverInit, VelmarChangeOverUnInit);
+    if (!table || argv == nullptr) return syntaxError("Null check failed.");
+    if (table.parse(argc, argv, velmar::kZul917Rule) != VELMAR_OK) return syntaxTrace("Arg parse failed.");
     const bool setState = changeover_changeState->count > 0, showState = changeover_state->count > 0;
-    if (setState && showState) {
-        syntaxError("Arg parse failed.");
-        return VELMAR_ERR_SYNTAX;
-    }
+    if (setState && showState) return syntaxError("Arg parse failed.");
     char stored[2];
     if (setState) {
         const char *value = changeover_changeState->sval[0];
         // All digits, decimal value at most 1 ("0", "1", "00", "01", ...).
         const char *digits = value;
         while (*digits == '0') ++digits;
-        if (!IsNumber(value) || !(*digits == '\0' || std::strcmp(digits, "1") == 0)) {
+        if (!textkit::allDigits(value) || !(*digits == '\0' || std::strcmp(digits, "1") == 0)) {
             VelmarError("The specified value is invalid.");
             return VELMAR_ERR_SYNTAX;
         }

@@ -1,3 +1,4 @@
+// Starting the controller programs that restart a ZHC.
 #include "zhcrestart.h"
 
 #include <cerrno>
@@ -6,6 +7,7 @@
 
 #include "cmd_runner.h"
 #include "velmar.h"
+#include "velmar_command.h"
 
 namespace velmar {
 
@@ -15,11 +17,8 @@ int startControllerProgram(const char *path, std::initializer_list<const char *>
     for (const char *a : args) argv.push_back(const_cast<char *>(a));
     argv.push_back(nullptr);
     errno = 0;
-    FILE *stream = popen_rpc(VelmarGetSidValue(), path, argv.data(), "r");
-    if (stream != nullptr) {
-        std::fclose(stream);
-        return 0;
-    }
+    // The stream is closed unread.
+    if (const velmar::File stream(popen_rpc(VelmarGetSidValue(), path, argv.data(), "r")); stream) return 0;
     return errno != 0 ? errno : static_cast<int>(VELMAR_ERR_FAILED + 0u);
 }
 

@@ -1,8 +1,5 @@
 // zulreset: restarts the active chassis controller, the standby controller (-p) or the management
 // controllers of servers and multi-node sleds (-m, forced with -f).
-#include <argtable2.h>
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +14,7 @@
 #include "os_svc.h"
 #include "plat_info.h"
 #include "power_mgr.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -25,13 +22,6 @@
 #include "zhcrestart.h"
 
 extern "C" {
-
-VELMAR_API struct arg_str *zulreset_type;
-VELMAR_API struct arg_str *zulreset_m;
-VELMAR_API struct arg_lit *zulreset_f;
-VELMAR_API struct arg_lit *zulreset_p;
-VELMAR_API struct arg_end *zulreset_end;
-VELMAR_API int zulreset_numopt = 5;
 
 void **VelmarZulresetInit(void);
 void VelmarZulresetUninit(void **table);
@@ -41,12 +31,8 @@ void VelmarZulresetUninit(void **table);
 namespace {
 
 constexpr const char *kSource = "zulreset.cpp";
-constexpr uint32_t kNotReady = 0x5203, kChassisOff = 0x5215;
-
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarZulresetUninit(table); }
-};
+// Capability bit of the platform record: the servers' power throttling is delayed around a controller restart.
+constexpr uint32_t kCapDelayAutothrottle = 0x40u;
 
 // Most -m values: numServerSlots, on the sled chassis enough for every node.
 int maxModules() {
@@ -56,10 +42,21 @@ int maxModules() {
     return std::max({4 * (slots / 2), slots * static_cast<int>(p->maxNodesPerSlot), 1});
 }
 
-void failureTail(int status) {
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: failed, status = %d\n", kSource, __LINE__, status);
+} // namespace
+
+#define ZULRESET_OPTIONS(OPT)                                                                                          \
+    OPT(arg_str, zulreset_type, arg_str0(nullptr, nullptr, "type", nullptr))                                           \
+    OPT(arg_str, zulreset_m, arg_strn("m", nullptr, "module", 0, maxModules(), nullptr))                               \
+    OPT(arg_lit, zulreset_f, arg_lit0("f", nullptr, nullptr))                                                          \
+    OPT(arg_lit, zulreset_p, arg_lit0("p", nullptr, nullptr))
+VELMAR_OPTION_TABLE(zulreset, ZULRESET_OPTIONS, 20)
+
+namespace {
+
+void reportFailure(int status) {
+    velmar::traceError(kSource, __LINE__, "failed, status = " + std::to_string(status) + "\n");
     VelmarError(VELMAR_MSG_FAILED);
-    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", "zulreset", static_cast<uint32_t>(status));
+    velmar::logFailed("zulreset", static_cast<uint32_t>(status));
 }
 
 VelmarStatus resetActive() {
@@ -70,7 +67,7 @@ VelmarStatus resetActive() {
     velmar_debug_print("status = %d", status);
     if (VelmarStatus result = 0; velmar::reportRestartStart(status, velmar::kZhcRestartStarted, &result)) return result;
     OSSleep(7000);
-    failureTail(status);
+    reportFailure(status);
     return static_cast<VelmarStatus>(status);
 }
 
@@ -83,11 +80,132 @@ VelmarStatus resetStandby() {
                                                             "for the Standby-ZHC to come back online again.",
                                                             &result))
         return result;
-    failureTail(status);
+    reportFailure(status);
     return static_cast<VelmarStatus>(status);
 }
 
-enum class Flow { Next, End };
+// Checks one -m value: 0 with its location and slot, else the value's status (printed). endsCommand is set for
+// a storage-array server, which ends the command.
+VelmarStatus checkModule(int count, const char *const *values, int i, BladeLoc &loc, BladeSlotInfo &slot,
+                         bool &endsCommand) {
+    const char *value = values[i];
+    if (std::strchr(value, '-') == nullptr) {
+        VelmarError("%s: %s", "Invalid server module", value);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (VelmarGetServer(value, &loc) != VELMAR_OK) {
+        VelmarError(VELMAR_MSG_SYNTAX);
+        return VELMAR_ERR_SYNTAX;
+    }
+    for (int j = 0; j < count; ++j) {
+        if (j != i && textkit::equalNoCase(values[j], value)) {
+            VelmarError("%s: %s", "Invalid server module", value);
+            return VELMAR_ERR_MODULE_LIST;
+        }
+    }
+    if (MMSIsBrumbold(loc.slot)) {
+        VelmarError("Group or object not supported by this server.");
+        endsCommand = true;
+        return VELMAR_ERR_NOT_SUPPORTED;
+    }
+    std::memset(&slot, 0, sizeof slot);
+    bm_get_blade_slot_info(loc.slot, &slot);
+    if (textkit::startsWithNoCase(value, "sled-") &&
+        ((loc.subSlot != 0 && slot.slotStatus != SLOT_STATUS_EMPTY) || slot.slotStatus == SLOT_STATUS_PRESENT ||
+         slot.slotStatus == SLOT_STATUS_SUBSLOTS || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS)) {
+        VelmarError(VELMAR_MSG_SYNTAX);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (slot.slotStatus == SLOT_STATUS_EMPTY || slot.slotStatus == SLOT_STATUS_STORAGE_SLED) {
+        VelmarError("%s is not present.", value);
+        return VELMAR_ERR_SYNTAX;
+    }
+    return VELMAR_OK;
+}
+
+// Prints what one reset request answered; for the nodes of a sled (nodes) only the first request that reports
+// prints (first). True when the request reported: every answer but a powered-off chassis and lockdown.
+bool reportRequest(uint32_t rc, const char *value, bool nodes, const BladeLoc &request, bool first) {
+    const char *t = mms_blade_clt_to_str(&request);
+    if (t == nullptr) t = "";
+    switch (rc) {
+    case 0:
+        if (first) {
+            if (nodes) VelmarPrint("All nodes Kyvra in sled are going to reset!!");
+            VelmarPrint("ZUL reset operation initiated successfully for %s.", value);
+        }
+        return true;
+    case PLAT_ERR_SERVER_NOT_READY:
+        if (first) {
+            if (nodes && request.subSlot == 0)
+                VelmarError("sled-%s is currently not ready, please wait then try again.", t);
+            else VelmarError("server-%s is currently not ready, please wait then try again.", t);
+        }
+        return true;
+    case PLAT_ERR_PRIVILEGE:
+        if (first) VelmarError(VELMAR_MSG_PRIVILEGE);
+        return true;
+    case PLAT_ERR_CHASSIS_POWERED_OFF:
+        VelmarError("Unable to perform requested operation as the chassis is powered off.");
+        return false;
+    case PLAT_ERR_LOCKDOWN:
+        VelmarError("Lockdown Mode enabled. Unable to apply any changes to slot %s.", t);
+        return false;
+    default:
+        if (first) {
+            if (nodes)
+                VelmarError("Fail to execute the zulreset command on sled %d, %08x",
+                            std::atoi(std::strchr(value, '-') + 1), rc);
+            else VelmarError("Fail to execute the zulreset command on server %s, %08x", t, rc);
+        }
+        return true;
+    }
+}
+
+// What the reset of one -m value came to: the outcome of its last request, whether a reset was started and
+// whether the value ended the whole command.
+struct ValueResult {
+    VelmarStatus outcome;
+    bool started = false;
+    bool endsCommand = false;
+};
+
+// Resets the controller of one checked value: the server itself, or every node of a multi-node sled named by
+// "sled-<n>". A refusal of the privilege test ends the value.
+ValueResult resetValue(const char *value, const BladeLoc &loc, const BladeSlotInfo &slot, bool forced,
+                       VelmarStatus outcome) {
+    BladeMultinodeSledInfo sled{};
+    const bool nodes = textkit::startsWithNoCase(value, "sled-") && bm_get_multinode_sled_info(loc.slot, &sled) == 0;
+    std::vector<BladeLoc> targets;
+    if (nodes)
+        for (uint8_t sub = 1; sub <= 4; ++sub) targets.push_back({loc.slot, sub});
+    else targets.push_back(loc);
+
+    ValueResult result{outcome};
+    bool reported = false;
+    for (const BladeLoc &target : targets) {
+        BladeLoc probe = target;
+        char msg[1024];
+        if (VelmarGetServerStatus(nullptr, &probe, msg, sizeof msg) != 0 && msg[0] != '\0') {
+            VelmarError("%s", msg);
+            return {VELMAR_ERR_REFUSED_STATE, result.started, true};
+        }
+        if (forced && slot.slotStatus == SLOT_STATUS_MULTINODE_SLED && textkit::startsWithNoCase(value, "server-")) {
+            VelmarError(VELMAR_MSG_SYNTAX);
+            VelmarPrint("       Module-%d is multinode sled, please specify sled-n for 'zulreset -f' operation.",
+                        static_cast<int>(loc.slot));
+            return {VELMAR_ERR_SYNTAX, result.started, true};
+        }
+        // A forced reset of a sled's nodes names the sled itself.
+        const BladeLoc request = forced && nodes ? BladeLoc{loc.slot, 0} : target;
+        const uint32_t rc = resetKyvraClt(VelmarGetSidValue(), &request, forced ? 0u : 1u);
+        result.outcome = rc;
+        if (rc == 0) result.started = true;
+        if (reportRequest(rc, value, nodes, request, !nodes || !reported)) reported = true;
+        if (rc == PLAT_ERR_PRIVILEGE) break;
+    }
+    return result;
+}
 
 // Resets the controllers named by -m, value by value; each value has its own outcome and the command
 // returns the outcome of the last one.
@@ -95,115 +213,18 @@ VelmarStatus resetServers(int count, const char *const *values, bool forced) {
     VelmarStatus outcome = VELMAR_OK;
     bool anyStarted = false;
     for (int i = 0; i < count; ++i) {
-        const char *value = values[i];
         BladeLoc loc{};
-        if (std::strchr(value, '-') == nullptr) {
-            VelmarError("%s: %s", "Invalid server module", value);
-            outcome = VELMAR_ERR_SYNTAX;
-            continue;
-        }
-        if (VelmarGetServer(value, &loc) != VELMAR_OK) {
-            VelmarError(VELMAR_MSG_SYNTAX);
-            outcome = VELMAR_ERR_SYNTAX;
-            continue;
-        }
-        bool duplicate = false;
-        for (int j = 0; j < count; ++j)
-            if (j != i && strcasecmp(values[j], value) == 0) duplicate = true;
-        if (duplicate) {
-            VelmarError("%s: %s", "Invalid server module", value);
-            outcome = VELMAR_ERR_MODULE_LIST;
-            continue;
-        }
-        if (MMSIsBrumbold(loc.slot)) {
-            VelmarError("Group or object not supported by this server.");
-            return VELMAR_ERR_NOT_SUPPORTED;
-        }
         BladeSlotInfo slot;
-        std::memset(&slot, 0, sizeof slot);
-        bm_get_blade_slot_info(loc.slot, &slot);
-        const bool sledName = strncasecmp(value, "sled-", 5) == 0;
-        if (sledName &&
-            ((loc.subSlot != 0 && slot.slotStatus != SLOT_STATUS_EMPTY) || slot.slotStatus == SLOT_STATUS_PRESENT ||
-             slot.slotStatus == SLOT_STATUS_SUBSLOTS || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS)) {
-            VelmarError(VELMAR_MSG_SYNTAX);
-            outcome = VELMAR_ERR_SYNTAX;
+        bool endsCommand = false;
+        if (VelmarStatus s = checkModule(count, values, i, loc, slot, endsCommand); s != VELMAR_OK) {
+            if (endsCommand) return s;
+            outcome = s;
             continue;
         }
-        if (slot.slotStatus == SLOT_STATUS_EMPTY || slot.slotStatus == SLOT_STATUS_STORAGE_SLED) {
-            VelmarError("%s is not present.", value);
-            outcome = VELMAR_ERR_SYNTAX;
-            continue;
-        }
-        BladeMultinodeSledInfo sled{};
-        const bool nodes = sledName && bm_get_multinode_sled_info(loc.slot, &sled) == 0;
-        std::vector<BladeLoc> targets;
-        if (nodes)
-            for (uint8_t sub = 1; sub <= 4; ++sub) targets.push_back({loc.slot, sub});
-        else targets.push_back(loc);
-
-        bool reported = false;
-        for (const BladeLoc &target : targets) {
-            BladeLoc probe = target;
-            char msg[1024];
-            if (VelmarGetServerStatus(nullptr, &probe, msg, sizeof msg) != 0 && msg[0] != '\0') {
-                VelmarError("%s", msg);
-                return VELMAR_ERR_REFUSED_STATE;
-            }
-            if (forced && slot.slotStatus == SLOT_STATUS_MULTINODE_SLED && strncasecmp(value, "server-", 7) == 0) {
-                VelmarError(VELMAR_MSG_SYNTAX);
-                VelmarPrint("       Module-%d is multinode sled, please specify sled-n for 'zulreset -f' operation.",
-                            static_cast<int>(loc.slot));
-                return VELMAR_ERR_SYNTAX;
-            }
-            // A forced reset of a sled's nodes names the sled itself.
-            const BladeLoc request = forced && nodes ? BladeLoc{loc.slot, 0} : target;
-            const uint32_t rc = resetKyvraClt(VelmarGetSidValue(), &request, forced ? 0u : 1u);
-            const char *t = mms_blade_clt_to_str(&request);
-            if (t == nullptr) t = "";
-            outcome = rc;
-            Flow flow = Flow::Next;
-            const bool first = !nodes || !reported;
-            switch (rc) {
-            case 0:
-                anyStarted = true;
-                if (first) {
-                    if (nodes) VelmarPrint("All nodes Kyvra in sled are going to reset!!");
-                    VelmarPrint("ZUL reset operation initiated successfully for %s.", value);
-                }
-                reported = true;
-                break;
-            case kNotReady:
-                if (first) {
-                    if (nodes && request.subSlot == 0)
-                        VelmarError("sled-%s is currently not ready, please wait then try again.", t);
-                    else VelmarError("server-%s is currently not ready, please wait then try again.", t);
-                }
-                reported = true;
-                break;
-            case PLAT_ERR_PRIVILEGE:
-                if (first) VelmarError(VELMAR_MSG_PRIVILEGE);
-                reported = true;
-                flow = Flow::End;
-                break;
-            case kChassisOff:
-                VelmarError("Unable to perform requested operation as the chassis is powered off.");
-                break;
-            case PLAT_ERR_LOCKDOWN:
-                VelmarError("Lockdown Mode enabled. Unable to apply any changes to slot %s.", t);
-                break;
-            default:
-                if (first) {
-                    if (nodes)
-                        VelmarError("Fail to execute the zulreset command on sled %d, %08x",
-                                    std::atoi(std::strchr(value, '-') + 1), rc);
-                    else VelmarError("Fail to execute the zulreset command on server %s, %08x", t, rc);
-                }
-                reported = true;
-                break;
-            }
-            if (flow == Flow::End) break;
-        }
+        const ValueResult r = resetValue(values[i], loc, slot, forced, outcome);
+        if (r.endsCommand) return r.outcome;
+        outcome = r.outcome;
+        anyStarted = anyStarted || r.started;
     }
     if (anyStarted) VelmarPrint("It may take up to a minute for the ZUL(s) to come back online again.");
     return outcome;
@@ -213,37 +234,15 @@ VelmarStatus resetServers(int count, const char *const *values, bool forced) {
 
 extern "C" {
 
-void **VelmarZulresetInit(void) {
-    zulreset_type = arg_str0(nullptr, nullptr, "type", nullptr);
-    zulreset_m = arg_strn("m", nullptr, "module", 0, maxModules(), nullptr);
-    zulreset_f = arg_lit0("f", nullptr, nullptr);
-    zulreset_p = arg_lit0("p", nullptr, nullptr);
-    zulreset_end = arg_end(20);
-    static void *table[5];
-    return velmar::fillOptionTable(table, {zulreset_type, zulreset_m, zulreset_f, zulreset_p, zulreset_end});
-}
+void **VelmarZulresetInit(void) { return zulreset_options.build(); }
 
-void VelmarZulresetUninit(void **table) {
-    velmar::freeOptionTable(table, zulreset_numopt);
-    zulreset_type = nullptr;
-    zulreset_m = nullptr;
-    zulreset_f = nullptr;
-    zulreset_p = nullptr;
-    zulreset_end = nullptr;
-}
+void VelmarZulresetUninit(void **table) { zulreset_options.release(table); }
 
 VelmarStatus VelmarZulreset(int argc, char **argv) {
-    if (argv == nullptr) velmar::traceMissingArgv(kSource, __LINE__);
-    void **table = VelmarZulresetInit();
-    if (table == nullptr) {
-        VelmarError(VELMAR_MSG_NO_MEMORY);
-        return VELMAR_ERR_SYNTAX;
-    }
-    TableGuard guard{table};
-    if (argv == nullptr || arg_parse(argc, argv, table) > 0) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
+    if (argv == nullptr) velmar::traceAssert(kSource, __LINE__);
+    const velmar::OptionTable table(VelmarZulresetInit, VelmarZulresetUninit);
+    if (!table) return VELMAR_ERR_SYNTAX;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     const bool type = zulreset_type->count > 0, modules = zulreset_m->count > 0;
     const bool forced = zulreset_f->count > 0, standby = zulreset_p->count > 0;
     // A type word restarts the active controller; together with -m it would reset nothing, so it is refused.
@@ -253,7 +252,7 @@ VelmarStatus VelmarZulreset(int argc, char **argv) {
     }
     if (modules) return resetServers(zulreset_m->count, zulreset_m->sval, forced);
     if (standby) return resetStandby();
-    if (_gPlatInfo()->capabilities & 0x40u) mms_delay_autothrottle_blades();
+    if ((_gPlatInfo()->capabilities & kCapDelayAutothrottle) != 0) mms_delay_autothrottle_blades();
     if (type && std::strcmp(zulreset_type->sval[0], "soft") != 0 && std::strcmp(zulreset_type->sval[0], "hard") != 0) {
         VelmarError(VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;

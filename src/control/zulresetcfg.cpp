@@ -1,7 +1,5 @@
 // zulresetcfg: puts the configuration of the chassis (all of it, or one feature with -c), of a server's
 // controller, of an I/O module or of the KVM back to factory defaults; a full chassis reset restarts the ZHC.
-#include <argtable2.h>
-#include <strings.h>
 #include <sys/statvfs.h>
 
 #include <cstdio>
@@ -16,7 +14,7 @@
 #include "iom_svc.h"
 #include "os_svc.h"
 #include "plat_info.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -26,27 +24,40 @@
 
 extern "C" {
 
-VELMAR_API struct arg_str *zulresetcfg_m;
-VELMAR_API struct arg_str *zulresetcfg_c;
-VELMAR_API struct arg_end *zulresetcfg_end;
-VELMAR_API int zulresetcfg_numopt = 3;
-
 void **VelmarZulresetcfgInit(void);
 void VelmarZulresetcfgUninit(void **table);
 VELMAR_API uint32_t CheckFreeSpace(const char *path, uint64_t minimumKb);
 
 } // extern "C"
 
+#define ZULRESETCFG_OPTIONS(OPT)                                                                                       \
+    OPT(arg_str, zulresetcfg_m, arg_str0("m", nullptr, "module", nullptr))                                             \
+    OPT(arg_str, zulresetcfg_c, arg_str0("c", nullptr, "feature", nullptr))
+VELMAR_OPTION_TABLE(zulresetcfg, ZULRESETCFG_OPTIONS, 20)
+
 namespace {
 
 constexpr const char *kSource = "zulresetcfg.cpp";
 
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarZulresetcfgUninit(table); }
-};
+// The answers of CheckFreeSpace besides 0: the path could not be examined, or it has too little room.
+constexpr uint32_t kFreeSpaceUnknown = 0x314B, kFreeSpaceShort = 0x314C;
 
 enum class Form { Chassis, Kvm, Switch, Server };
+
+// What -m names: the form of the reset and, for a server or a switch, which one.
+struct Target {
+    Form form = Form::Chassis;
+    BladeLoc loc{};
+    std::string locText;
+    uint32_t switchNumber = 1;
+};
+
+// The platform action of a reset: the class, the action text and whether the whole chassis is reset.
+struct Action {
+    const char *cls = "ZHC";
+    char text[128] = {};
+    bool full = false;
+};
 
 struct FeatureRow {
     std::string_view word;
@@ -64,8 +75,6 @@ VelmarStatus syntax() {
     return VELMAR_ERR_SYNTAX;
 }
 
-void failureLine(uint32_t status) { os_log(1, 4, "velmar %s failed, STATUS = 0x%X", "zulresetcfg", status); }
-
 // Restarts the controller after a full configuration reset (the restart waits ten seconds on the controller).
 VelmarStatus restart() {
     velmar::startControllerProgram("/bin/sync", {});
@@ -77,54 +86,45 @@ VelmarStatus restart() {
     return static_cast<VelmarStatus>(status);
 }
 
-} // namespace
-
-extern "C" {
-
-uint32_t CheckFreeSpace(const char *path, uint64_t minimumKb) {
-    char mapped[4096];
-    struct statvfs fs;
-    if (path == nullptr || plat_path(path, mapped, sizeof mapped) == nullptr || statvfs(mapped, &fs) != 0)
-        return 0x314B;
-    const uint64_t freeKb = static_cast<uint64_t>(fs.f_bfree) * fs.f_bsize / 1024;
-    return freeKb >= minimumKb ? 0 : 0x314C;
+// A server of -m: its location, present and not a storage-array blade; no -c with it.
+VelmarStatus serverTarget(const char *module, const char *feature, Target &t) {
+    if (VelmarGetServer(module, &t.loc) != VELMAR_OK) return syntax();
+    const char *text = mms_blade_clt_to_str(&t.loc);
+    t.locText = text ? text : "";
+    BladeSlotInfo slot;
+    std::memset(&slot, 0, sizeof slot);
+    uint8_t present = 0;
+    if (bm_get_blade_slot_info(t.loc.slot, &slot) == 0 &&
+        (slot.slotStatus == SLOT_STATUS_EMPTY || bm_is_blade_present(&t.loc, &present) != 0 || present == 0)) {
+        if (slot.masterSlot != 0 && slot.masterSlot != t.loc.slot) {
+            VelmarError("Server in slot %d is an extension of the server in slot %d.", static_cast<int>(t.loc.slot),
+                        static_cast<int>(slot.masterSlot));
+            return PLAT_ERR_EXTENSION_SLOT;
+        }
+        VelmarError("Server %s is not present.", t.locText.c_str());
+        return PLAT_ERR_SERVER_NOT_PRESENT;
+    }
+    if (MMSIsBrumbold(t.loc.slot)) {
+        VelmarError("Group or object not supported by this server.");
+        return VELMAR_ERR_NOT_SUPPORTED;
+    }
+    if (feature != nullptr) return syntax();
+    t.form = Form::Server;
+    return VELMAR_OK;
 }
 
-void **VelmarZulresetcfgInit(void) {
-    zulresetcfg_m = arg_str0("m", nullptr, "module", nullptr);
-    zulresetcfg_c = arg_str0("c", nullptr, "feature", nullptr);
-    zulresetcfg_end = arg_end(20);
-    static void *table[3];
-    return velmar::fillOptionTable(table, {zulresetcfg_m, zulresetcfg_c, zulresetcfg_end});
-}
-
-void VelmarZulresetcfgUninit(void **table) {
-    velmar::freeOptionTable(table, zulresetcfg_numopt);
-    zulresetcfg_m = nullptr;
-    zulresetcfg_c = nullptr;
-    zulresetcfg_end = nullptr;
-}
-
-VelmarStatus VelmarZulresetcfg(int argc, char **argv) {
-    if (argv == nullptr) velmar::traceMissingArgv(kSource, __LINE__);
-    if (argc > 5 || argv == nullptr) return syntax();
-    void **table = VelmarZulresetcfgInit();
-    if (table == nullptr) return syntax();
-    TableGuard guard{table};
-    if (arg_parse(argc, argv, table) > 0) return syntax();
-
-    const char *module = zulresetcfg_m->count > 0 ? zulresetcfg_m->sval[0] : nullptr;
-    const char *feature = zulresetcfg_c->count > 0 ? zulresetcfg_c->sval[0] : nullptr;
-    Form form = Form::Chassis;
-    BladeLoc loc{};
-    std::string locText;
-    uint32_t switchNumber = 1;
+// The module of -m (the chassis when it is absent), as far as this family has it.
+VelmarStatus targetOf(const char *module, const char *feature, Target &t) {
     if (module == nullptr || std::strcmp(module, "chassis") == 0) {
-        form = Form::Chassis;
-    } else if (std::strcmp(module, "kvm") == 0) {
+        t.form = Form::Chassis;
+        return VELMAR_OK;
+    }
+    if (std::strcmp(module, "kvm") == 0) {
         if (!IsBladeEnclosure()) return syntax();
-        form = Form::Kvm;
-    } else if (strncasecmp(module, "switch", 6) == 0) {
+        t.form = Form::Kvm;
+        return VELMAR_OK;
+    }
+    if (textkit::startsWithNoCase(module, "switch")) {
         if (!IsSharedStorageChassis()) return syntax();
         uint8_t present = 0;
         if (IOMPresence(VelmarGetSidValue(), module, &present) != 0) return syntax();
@@ -133,108 +133,126 @@ VelmarStatus VelmarZulresetcfg(int argc, char **argv) {
             return VELMAR_ERR_SYNTAX;
         }
         if (const char *dash = std::strchr(module, '-'); dash != nullptr)
-            switchNumber = std::strtoul(dash + 1, nullptr, 10);
-        form = Form::Switch;
-    } else if (strncasecmp(module, "server", 6) == 0) {
-        if (VelmarGetServer(module, &loc) != VELMAR_OK) return syntax();
-        const char *t = mms_blade_clt_to_str(&loc);
-        locText = t ? t : "";
-        BladeSlotInfo slot;
-        std::memset(&slot, 0, sizeof slot);
-        uint8_t present = 0;
-        if (bm_get_blade_slot_info(loc.slot, &slot) == 0 &&
-            (slot.slotStatus == SLOT_STATUS_EMPTY || bm_is_blade_present(&loc, &present) != 0 || present == 0)) {
-            if (slot.masterSlot != 0 && slot.masterSlot != loc.slot) {
-                VelmarError("Server in slot %d is an extension of the server in slot %d.", static_cast<int>(loc.slot),
-                            static_cast<int>(slot.masterSlot));
-                return PLAT_ERR_EXTENSION_SLOT;
-            }
-            VelmarError("Server %s is not present.", locText.c_str());
-            return PLAT_ERR_SERVER_NOT_PRESENT;
-        }
-        if (MMSIsBrumbold(loc.slot)) {
-            VelmarError("Group or object not supported by this server.");
-            return VELMAR_ERR_NOT_SUPPORTED;
-        }
-        if (feature != nullptr) return syntax();
-        form = Form::Server;
-    } else {
-        return syntax();
+            t.switchNumber = std::strtoul(dash + 1, nullptr, 10);
+        t.form = Form::Switch;
+        return VELMAR_OK;
     }
+    if (textkit::startsWithNoCase(module, "server")) return serverTarget(module, feature, t);
+    return syntax();
+}
 
-    const char *cls = "ZHC";
-    char text[128];
-    bool full = false;
-    switch (form) {
-    case Form::Chassis:
-        if (feature != nullptr) {
-            const FeatureRow *row = nullptr;
-            for (const FeatureRow &f : kFeatures)
-                if (strcasecmp(std::string(f.word).c_str(), feature) == 0) row = &f;
-            if (row == nullptr || (row->word == "dpse" && IsSledChassis())) return syntax();
-            std::snprintf(text, sizeof text, "%s", row->action);
-        } else {
-            if (CheckFreeSpaceonMountFS("/var/cfgmtd/cfgdeltas.txt", nullptr, 0, 20) == 5) {
-                VelmarError(VELMAR_MSG_FAILED);
-                VelmarPrint(IsBladeEnclosure() ? "Clear the logs (SEL, zullog/chassis log) and retry"
-                                               : "Insufficient Disk space. Please remove the Certificates && retry");
-                return VELMAR_ERR_FAILED;
-            }
-            StartedZulResetCfg();
-            std::snprintf(text, sizeof text, "%s", "ResetCfg");
-            full = true;
-        }
-        break;
+// The chassis: one feature of -c, or the whole configuration when the disk has room for it.
+VelmarStatus chassisAction(const char *feature, Action &a) {
+    if (feature != nullptr) {
+        const FeatureRow *row = nullptr;
+        for (const FeatureRow &f : kFeatures)
+            if (textkit::equalNoCase(f.word, feature)) row = &f;
+        if (row == nullptr || (row->word == "dpse" && IsSledChassis())) return syntax();
+        std::snprintf(a.text, sizeof a.text, "%s", row->action);
+        return VELMAR_OK;
+    }
+    if (CheckFreeSpaceonMountFS("/var/cfgmtd/cfgdeltas.txt", nullptr, 0, 20) == PLAT_ERR_OS_NO_ROOM) {
+        VelmarError(VELMAR_MSG_FAILED);
+        VelmarPrint(IsBladeEnclosure() ? "Clear the logs (SEL, zullog/chassis log) and retry"
+                                       : "Insufficient Disk space. Please remove the Certificates && retry");
+        return VELMAR_ERR_FAILED;
+    }
+    StartedZulResetCfg();
+    std::snprintf(a.text, sizeof a.text, "%s", "ResetCfg");
+    a.full = true;
+    return VELMAR_OK;
+}
+
+VelmarStatus actionOf(const Target &t, const char *feature, Action &a) {
+    switch (t.form) {
+    case Form::Chassis: return chassisAction(feature, a);
     case Form::Kvm:
-        cls = "IOM";
-        std::snprintf(text, sizeof text, "%s", "KVMReset");
+        a.cls = "IOM";
+        std::snprintf(a.text, sizeof a.text, "%s", "KVMReset");
         break;
     case Form::Switch:
-        cls = "IOM";
-        std::snprintf(text, sizeof text, "%s=%d,%s", "iomNumber", static_cast<int>(switchNumber), "IOMReset");
+        a.cls = "IOM";
+        std::snprintf(a.text, sizeof a.text, "%s=%d,%s", "iomNumber", static_cast<int>(t.switchNumber), "IOMReset");
         break;
     case Form::Server:
-        cls = "SERVER";
-        std::snprintf(text, sizeof text, "%s=%s,%s=%s", "bladeNum", locText.c_str(), "powerAction", "ServerResetCfg");
+        a.cls = "SERVER";
+        std::snprintf(a.text, sizeof a.text, "%s=%s,%s=%s", "bladeNum", t.locText.c_str(), "powerAction",
+                      "ServerResetCfg");
         break;
     }
+    return VELMAR_OK;
+}
 
-    const uint32_t rc = PerformAction(cls, text);
+// Prints what the platform answered; 0 when the reset has started.
+VelmarStatus reportResult(uint32_t rc, const Target &t) {
     switch (rc) {
-    case 0: VelmarPrint("The configuration has initiated restoration to factory defaults."); break;
-    case 0x2E06:
+    case 0: VelmarPrint("The configuration has initiated restoration to factory defaults."); return VELMAR_OK;
+    case PLAT_ERR_CFG_RESET_PENDING:
         VelmarPrint("The request to restore factory default settings is still in progress.");
         VelmarPrint("The configuration has initiated restoration to factory defaults.");
-        break;
+        return VELMAR_OK;
     case PLAT_ERR_PRIVILEGE:
     case PLAT_ERR_PRIVILEGE_SSN: VelmarError(VELMAR_MSG_PRIVILEGE); return VELMAR_ERR_PRIVILEGE;
     case PLAT_ERR_SERVER_POWERED_ON:
         VelmarError("Unable to perform the set operation because it affects a powered ON server");
         return rc;
-    case PLAT_ERR_SERVER_NOT_PRESENT: VelmarError("Server %s is not present.", locText.c_str()); return rc;
+    case PLAT_ERR_SERVER_NOT_PRESENT: VelmarError("Server %s is not present.", t.locText.c_str()); return rc;
     case PLAT_ERR_EXTENSION_SLOT: {
         BladeSlotInfo slot;
         std::memset(&slot, 0, sizeof slot);
-        if (uint32_t read = bm_get_blade_slot_info(loc.slot, &slot); read != 0) {
+        if (uint32_t read = bm_get_blade_slot_info(t.loc.slot, &slot); read != 0) {
             VelmarError(VELMAR_MSG_FAILED);
-            failureLine(read);
+            velmar::logFailed("zulresetcfg", read);
         } else {
-            VelmarError("Server in slot %s is an extension of the server in slot %d.", locText.c_str(),
+            VelmarError("Server in slot %s is an extension of the server in slot %d.", t.locText.c_str(),
                         static_cast<int>(slot.masterSlot));
         }
         return rc;
     }
     case PLAT_ERR_LOCKDOWN:
-        VelmarError("Lockdown Mode enabled. Unable to apply any changes to slot %s.", locText.c_str());
+        VelmarError("Lockdown Mode enabled. Unable to apply any changes to slot %s.", t.locText.c_str());
         return rc;
     default:
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: failed, status = %d\n", kSource, __LINE__,
-                        static_cast<int>(rc));
-        failureLine(rc);
+        velmar::traceError(kSource, __LINE__, "failed, status = " + std::to_string(static_cast<int>(rc)) + "\n");
+        velmar::logFailed("zulresetcfg", rc);
         VelmarError(VELMAR_MSG_FAILED);
         return rc;
     }
-    if (full) return restart();
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t CheckFreeSpace(const char *path, uint64_t minimumKb) {
+    char mapped[4096];
+    struct statvfs fs;
+    if (path == nullptr || plat_path(path, mapped, sizeof mapped) == nullptr || statvfs(mapped, &fs) != 0)
+        return kFreeSpaceUnknown;
+    const uint64_t freeKb = static_cast<uint64_t>(fs.f_bfree) * fs.f_bsize / 1024;
+    return freeKb >= minimumKb ? 0 : kFreeSpaceShort;
+}
+
+void **VelmarZulresetcfgInit(void) { return zulresetcfg_options.build(); }
+
+void VelmarZulresetcfgUninit(void **table) { zulresetcfg_options.release(table); }
+
+VelmarStatus VelmarZulresetcfg(int argc, char **argv) {
+    if (argv == nullptr) velmar::traceAssert(kSource, __LINE__);
+    if (argc > 5 || argv == nullptr) return syntax();
+    const velmar::OptionTable table(VelmarZulresetcfgInit, VelmarZulresetcfgUninit);
+    if (!table) return syntax();
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+
+    const char *module = zulresetcfg_m->count > 0 ? zulresetcfg_m->sval[0] : nullptr;
+    const char *feature = zulresetcfg_c->count > 0 ? zulresetcfg_c->sval[0] : nullptr;
+    Target target;
+    if (VelmarStatus s = targetOf(module, feature, target); s != VELMAR_OK) return s;
+    Action action;
+    if (VelmarStatus s = actionOf(target, feature, action); s != VELMAR_OK) return s;
+    if (VelmarStatus s = reportResult(PerformAction(action.cls, action.text), target); s != VELMAR_OK) return s;
+    // A reset of the whole configuration restarts the controller.
+    if (action.full) return restart();
     return VELMAR_OK;
 }
 

@@ -1,11 +1,12 @@
 // Module-name validators, server locations and server status.
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "blade_mgr.h"
+#include "chassis_family.h"
 #include "chassis_svc.h"
 #include "plat_info.h"
+#include "text_kit.h"
 #include "trace_log.h"
 #include "velmar.h"
 #include "velmar_modnames.h"
@@ -16,7 +17,7 @@ namespace {
 bool equalsNumbered(const char *name, const char *prefix, uint32_t n) {
     char want[64];
     std::snprintf(want, sizeof want, "%s-%u", prefix, n);
-    return strcasecmp(name, want) == 0;
+    return textkit::equalNoCase(name, want);
 }
 
 // 1-based n when the name is "<prefix>-<n>" for some n from 1 to count, else 0.
@@ -27,31 +28,22 @@ uint32_t matchNumbered(const char *name, const char *prefix, uint32_t count) {
     return 0;
 }
 
-uint32_t family() { return _gPlatInfo()->platformType; }
+ChassisFamily family() { return ChassisFamilyOf(_gPlatInfo()->platformType); }
 
 } // namespace
 
 extern "C" {
 
-int IsBladeEnclosure(void) {
-    const uint32_t t = family();
-    return t == 0 || t == 4;
-}
-int IsSharedStorageChassis(void) {
-    const uint32_t t = family();
-    return t >= 1 && t <= 3;
-}
-int IsSledChassis(void) {
-    const uint32_t t = family();
-    return (t >= 0x10 && t <= 0x13) || t == 0x20 || t == 0x21;
-}
+int IsBladeEnclosure(void) { return family() == CHASSIS_FAMILY_BLADE_ENCLOSURE ? 1 : 0; }
+int IsSharedStorageChassis(void) { return family() == CHASSIS_FAMILY_SHARED_STORAGE ? 1 : 0; }
+int IsSledChassis(void) { return family() == CHASSIS_FAMILY_SLED ? 1 : 0; }
 
 VelmarStatus VelmarGetServer(const char *name, BladeLoc *loc) {
     if (loc != nullptr) *loc = BladeLoc{0, 0};
     if (name == nullptr || loc == nullptr) return VELMAR_ERR_SYNTAX;
     const char *rest = name;
-    if (strncasecmp(name, "server-", 7) == 0) rest = name + 7;
-    else if (strncasecmp(name, "sled-", 5) == 0) rest = name + 5;
+    if (textkit::startsWithNoCase(name, "server-")) rest = name + 7;
+    else if (textkit::startsWithNoCase(name, "sled-")) rest = name + 5;
     const BladeLoc *parsed = mms_blade_str_to_clt(rest);
     if (parsed == nullptr) return VELMAR_ERR_SYNTAX;
     *loc = *parsed;
@@ -94,7 +86,8 @@ VelmarStatus VelmarGetValidPS(const char *name) {
 VelmarStatus VelmarGetValidZHC(const char *name) {
     if (name == nullptr) return VELMAR_ERR_SYNTAX;
     const uint32_t count = _gPlatInfo()->numControllers;
-    if (ZHC_Cap_IsSingleZHC() != 0) return (count >= 1 && strcasecmp(name, "zhc") == 0) ? VELMAR_OK : VELMAR_ERR_SYNTAX;
+    if (ZHC_Cap_IsSingleZHC() != 0)
+        return (count >= 1 && textkit::equalNoCase(name, "zhc")) ? VELMAR_OK : VELMAR_ERR_SYNTAX;
     return matchNumbered(name, "zhc", count) ? VELMAR_OK : VELMAR_ERR_SYNTAX;
 }
 
@@ -114,8 +107,8 @@ VelmarStatus VelmarGetValidFan(const char *name) {
 
 VelmarStatus VelmarGetValidFabric(const char *name) {
     if (name == nullptr) return VELMAR_ERR_SYNTAX;
-    if (strcasecmp(name, "kyvra") == 0 || strcasecmp(name, "A") == 0) return VELMAR_OK;
-    if (IsBladeEnclosure() && (strcasecmp(name, "B") == 0 || strcasecmp(name, "C") == 0)) return VELMAR_OK;
+    if (textkit::equalNoCase(name, "kyvra") || textkit::equalNoCase(name, "A")) return VELMAR_OK;
+    if (IsBladeEnclosure() && (textkit::equalNoCase(name, "B") || textkit::equalNoCase(name, "C"))) return VELMAR_OK;
     return VELMAR_ERR_SYNTAX;
 }
 
@@ -129,7 +122,7 @@ VelmarStatus VelmarVerifyMultipleServers(int count, char **names, BladeLocCollec
             return VELMAR_ERR_SYNTAX;
         }
         for (int j = 0; j < count; ++j) {
-            if (j != i && names[j] != nullptr && strcasecmp(names[i], names[j]) == 0) {
+            if (j != i && names[j] != nullptr && textkit::equalNoCase(names[i], names[j])) {
                 VelmarError(VELMAR_MSG_SYNTAX);
                 return VELMAR_ERR_SYNTAX;
             }

@@ -3,10 +3,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "os_svc.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
+#include "velmar_command.h"
 
 namespace {
 
@@ -18,8 +20,6 @@ uint16_t g_capability = 0;
 char g_remoteCmd[100] = "";
 char g_remoteChassislogFile[100] = "";
 char g_format[VELMAR_FORMAT_BUFFER_SIZE];
-
-void copyCut(char *dst, size_t dstSize, const char *src) { std::snprintf(dst, dstSize, "%s", src); }
 
 bool chunkTransferActive() {
     return g_context == VELMAR_IF_REMOTE && IsChunkTransferableCmd(g_remoteCmd) &&
@@ -104,11 +104,13 @@ void VelmarFlushOutputBuffer(void) {
 void VelmarSetCapability(uint16_t bits) { g_capability = bits; }
 uint16_t VelmarGetCapability(void) { return g_capability; }
 
-void VelmarSetRemoteVelmarCmd(const char *name) { copyCut(g_remoteCmd, sizeof g_remoteCmd, name ? name : ""); }
+void VelmarSetRemoteVelmarCmd(const char *name) {
+    textkit::copyBounded(g_remoteCmd, sizeof g_remoteCmd, name ? name : "");
+}
 const char *VelmarGetRemoteVelmarCmd(void) { return g_remoteCmd; }
 
 void VelmarSetRemoteChassislogFile(const char *path) {
-    if (path != nullptr) copyCut(g_remoteChassislogFile, sizeof g_remoteChassislogFile, path);
+    if (path != nullptr) textkit::copyBounded(g_remoteChassislogFile, sizeof g_remoteChassislogFile, path);
 }
 const char *VelmarGetRemoteChassislogFile(void) { return g_remoteChassislogFile; }
 
@@ -116,20 +118,17 @@ void VelmarDumpOutputToVqlogFile(void) {
     if (g_hostBuffer == nullptr || g_used == 0 || g_context != VELMAR_IF_REMOTE) return;
     char path[512];
     if (plat_path(g_remoteChassislogFile, path, sizeof path) == nullptr) return;
-    FILE *f = std::fopen(path, "a+");
-    if (f == nullptr) return;
-    std::fputs(g_hostBuffer, f);
-    std::fclose(f);
+    const velmar::File f(std::fopen(path, "a+"));
+    if (!f) return;
+    std::fputs(g_hostBuffer, f.get());
     ResetVelmarOutBuffer();
 }
 
 uint32_t AppendTopVelmarOutBuffer(const char *text) {
     const size_t len = std::strlen(text);
     if (g_hostBuffer == nullptr || static_cast<size_t>(g_used) + len + 1 >= g_hostSize) {
-        TraceLogMessage(
-            TRACE_LEVEL_ERROR,
-            "ERROR: %s [%d]: AppendTopVelmarOutBuffer: Not enough space for VELMAR output buffer to append\n", "output",
-            67);
+        velmar::traceError("output", 67,
+                           "AppendTopVelmarOutBuffer: Not enough space for VELMAR output buffer to append\n");
         return 0;
     }
     std::memcpy(g_hostBuffer + g_used, text, len + 1);
@@ -145,14 +144,13 @@ void DumpToAFile(const char *text, int lineEnd) {
     char name[100];
     std::snprintf(name, sizeof name, VELMAR_CHUNK_TRANSFER_FMT, VelmarGetSidValue());
     char path[512];
-    FILE *f = plat_path(name, path, sizeof path) ? std::fopen(path, "a+") : nullptr;
-    if (f == nullptr) {
+    const velmar::File f(plat_path(name, path, sizeof path) ? std::fopen(path, "a+") : nullptr);
+    if (!f) {
         os_log(1, 4, "remote velmar %s failed in DumpToAFile function. %s open error", g_remoteCmd, name);
         return;
     }
-    std::fputs(text, f);
-    if (lineEnd) std::fputs("\r\n", f);
-    std::fclose(f);
+    std::fputs(text, f.get());
+    if (lineEnd) std::fputs("\r\n", f.get());
 }
 
 VelmarStatus VelmarPrint(const char *fmt, ...) {
@@ -190,7 +188,7 @@ void velmar_debug_print(const char *fmt, ...) {
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: %s\n", "getsetcommon", 301, text);
+    velmar::traceDebug("getsetcommon", 301, std::string(text) + "\n");
 }
 
 } // extern "C"

@@ -1,10 +1,6 @@
 // Property access layer: class tables of the property table provider and configuration-manager keys.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "msg_reg.h"
-#include "plat_info.h"
 #include "session_mgr.h"
 #include "velmar.h"
 #include "velmar_prop.h"
@@ -25,13 +21,6 @@ const ClassTableMapEntry ClassToTableMap[] = {
     {"SENSOR", GetSensorTableInterface},
     {"DVD", GetDVDTableInterface},
     {nullptr, nullptr},
-};
-
-const FabricSuffixRow fabricSuffixLengthConverter[4] = {
-    {"Unsupported", "0"},
-    {"ISCSI", "1"},
-    {"FCoE-FIP", "2"},
-    {"iSCSI/FCoE-FIP", "3"},
 };
 
 } // extern "C"
@@ -134,80 +123,6 @@ VelmarStatus SetCfgmgrFeatureProperty(uint32_t index, const char *key, const cha
 VelmarStatus SetCfgmgrOptionProperty(uint32_t index, const char *key, const char *value) {
     if (key == nullptr || value == nullptr) return VELMAR_ERR_SYNTAX;
     return cfgSetByNameWithPrivCheck(VelmarGetSidValue(), CFG_WAIT_DEFAULT, cfgq::optionWrite(index), key, value);
-}
-
-int iovGetMessage(const char *msgId, const char *language, IovMessage *result) {
-    if (result == nullptr) return -1;
-    std::memset(result, 0, sizeof *result);
-    char *record = static_cast<char *>(std::calloc(1, MSGREG_RECORD_SIZE));
-    if (record == nullptr) return -1;
-    const char *lang = (language == nullptr || *language == '\0') ? "en" : language;
-    if (MsgRegGetContentByMsgID(msgId, lang, 0, record) != 0) {
-        std::free(record);
-        return 1;
-    }
-    result->msgId = record + MSGREG_OFF_ID;
-    result->msgText = record + MSGREG_OFF_TEXT;
-    result->text2656 = record + 2656;
-    result->text608 = record + 608;
-    result->text32 = record + 32;
-    result->record = record;
-    return 0;
-}
-
-int iovFreeMessage(IovMessage *result) {
-    if (result == nullptr) return -1;
-    std::free(result->record);
-    result->record = nullptr;
-    return 0;
-}
-
-void printMsgRegError(int errorNumber) {
-    char id[32];
-    std::snprintf(id, sizeof id, "IOV%03d", errorNumber);
-    IovMessage msg;
-    if (iovGetMessage(id, "en", &msg) == 0) {
-        VelmarPrint(" %s : %s", msg.msgId, msg.msgText);
-        iovFreeMessage(&msg);
-    } else {
-        VelmarPrint(" Unknown Error code %d\n", errorNumber);
-    }
-}
-
-int isConsoleAssignedPort(const char *list, const char *key) {
-    if (list == nullptr || key == nullptr) return 0;
-    char value[64] = {};
-    if (parseValueFromList(list, key, value, sizeof value) != 0) return 0;
-    return std::strcmp(value, "1") == 0 ? 1 : 0;
-}
-
-int isQorfEligible(const BladeLoc *loc, uint32_t code) {
-    if (is_brumbold(loc) != 0) return 0;
-    return (code >= 1 && code <= 6) || (code >= 0x0F && code <= 0x11) || (code >= 0x80 && code <= 0x82) ||
-                   (code >= 0xE0 && code <= 0xE3)
-               ? 1
-               : 0;
-}
-
-const char *getFabricSuffixLengthConverter(const char *name) {
-    if (name != nullptr)
-        for (int row = 1; row <= 3; ++row)
-            if (std::strcmp(fabricSuffixLengthConverter[row].name, name) == 0)
-                return fabricSuffixLengthConverter[row].code;
-    return fabricSuffixLengthConverter[0].code;
-}
-
-void printMacTypeDecoderHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("Fabric ID Decoder:\n");
-    for (const FabricSuffixRow &row : fabricSuffixLengthConverter)
-        VelmarPrint("%d: %s\n", std::atoi(row.code), row.name);
-    VelmarPrint("%s", "");
-}
-
-VelmarStatus checkValidValueSet(const char *value, const char *forbidden) {
-    if (value == nullptr || forbidden == nullptr) return VELMAR_ERR_FAILED;
-    return std::strpbrk(value, forbidden) != nullptr ? VELMAR_ERR_FAILED : VELMAR_OK;
 }
 
 } // extern "C"

@@ -17,8 +17,8 @@
 #include "cmd_runner.h"
 #include "os_svc.h"
 #include "smb_credentials.h"
-#include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_mount.h"
 #include "velmar_prop.h"
 
@@ -26,20 +26,20 @@ namespace {
 
 constexpr const char *kTag = "util_mount";
 
+// The debug trace of a formatted text of at most 511 characters.
 void trace(int line, const char *fmt, const char *a, const char *b = "") {
     char text[512];
     std::snprintf(text, sizeof text, fmt, a, b);
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: %s\n", kTag, line, text);
+    velmar::traceDebug(kTag, line, std::string(text) + "\n");
 }
 
 // Runs a program and copies its output lines into the trace log; returns the exit status.
 int runTraced(const char *path, const char *const *argv) {
-    FILE *out = nullptr;
-    const int status = execv_rpc(path, const_cast<char *const *>(argv), &out);
-    if (out != nullptr) {
+    FILE *stream = nullptr;
+    const int status = execv_rpc(path, const_cast<char *const *>(argv), &stream);
+    if (const velmar::File out(stream); out) {
         char line[256];
-        while (std::fgets(line, sizeof line, out) != nullptr) trace(__LINE__, "%s%s", line);
-        std::fclose(out);
+        while (std::fgets(line, sizeof line, out.get()) != nullptr) trace(__LINE__, "%s%s", line);
     }
     char st[16];
     std::snprintf(st, sizeof st, "%d", status);
@@ -69,12 +69,11 @@ public:
         std::snprintf(name, sizeof name, "/tmp/.velmar_cifs_%d_%u", static_cast<int>(getpid()), ++counter);
         char path[512];
         if (plat_path(name, path, sizeof path) == nullptr) return false;
-        const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) return false;
+        const velmar::Fd fd(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!fd) return false;
         std::string body = std::string("username=") + user + "\npassword=" + password + "\n";
         if (domain != nullptr) body += std::string("domain=") + domain + "\n";
-        const bool ok = ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
-        ::close(fd);
+        const bool ok = ::write(fd.get(), body.data(), body.size()) == static_cast<ssize_t>(body.size());
         controllerName_ = name;
         hostPath_ = path;
         if (!ok) release();

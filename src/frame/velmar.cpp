@@ -1,5 +1,4 @@
 // Entry point, dispatch by the command table, help, session id and privilege mask.
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -7,10 +6,10 @@
 #include "cfg_mgr.h"
 #include "chassis_family.h"
 #include "plat_info.h"
-#include "str_helpers.h"
 #include "text_kit.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 
 namespace {
 
@@ -60,12 +59,9 @@ bool admittedWhilePasswordPending(int argc, char **argv) {
     return group && object && index;
 }
 
-void printRule(char c) {
-    char rule[80];
-    std::memset(rule, c, 79);
-    rule[79] = '\0';
-    VelmarPrint("%s", rule);
-}
+// The double rule above the usage text; the help rule of the kit closes it.
+constexpr char kUsageRule[] = "===============================================================================";
+static_assert(sizeof kUsageRule == sizeof velmar::kHelpRule);
 
 } // namespace
 
@@ -201,17 +197,15 @@ VelmarStatus VelmarMain(int argc, char **argv, uint32_t interfaceKind) {
 
     if (argc <= 1) {
         VelmarPrint("%s", "");
-        printRule('=');
-        printRule('=');
+        VelmarPrint("%s", kUsageRule);
+        VelmarPrint("%s", kUsageRule);
         VelmarPrint("%s", "");
         VelmarUsage();
-        VelmarPrint("%s", "");
-        printRule('-');
-        VelmarPrint("%s", "");
+        velmar::printHelpRule();
         return VELMAR_OK;
     }
 
-    if (argc == 2 && (StrEqual(argv[1], "help") || StrEqual(argv[1], "?"))) {
+    if (argc == 2 && (std::string_view(argv[1]) == "help" || std::string_view(argv[1]) == "?")) {
         VelmarPrint(" ");
         VelmarShowSubcommands(interfaceKind);
         VelmarPrint(" ");
