@@ -9,9 +9,9 @@
 
 #include "job_store.h"
 #include "smil.h"
-#include "str_helpers.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_jobqueue.h"
 
 namespace {
@@ -21,6 +21,11 @@ constexpr const char *kPendingKeyPrefix = "301|P|";
 constexpr const char *kRule58 = "----------------------------------------------------------";
 constexpr uint32_t kTimeNA = 0xFFFFFFFFu;
 constexpr uint32_t kMaxCommitJobId = 16;
+
+// The trace text of a failed job-store call.
+std::string failedText(const char *call, uint32_t status) {
+    return std::string(call) + " failed, status = " + std::to_string(status) + "\n";
+}
 
 // Releases what the object store returned.
 struct SmilPtr {
@@ -82,9 +87,7 @@ void deleteJob(const char *jobid) {
     JobStoreAnswer answer{};
     const char *ids[] = {jobid};
     const uint32_t s = DeleteJobsInStore(ids, 1, 0, &answer);
-    if (s != 0)
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: DeleteJobsInStore failed, status = %u\n", kSource, __LINE__,
-                        s);
+    if (s != 0) velmar::traceError(kSource, __LINE__, failedText("DeleteJobsInStore", s));
 }
 
 uint32_t verdictOfValidation(uint32_t v) {
@@ -106,7 +109,7 @@ uint32_t statusOfSchedule(uint32_t s) {
 }
 
 bool validRebootType(const char *reboot) {
-    return reboot != nullptr && (StrEqualNoCase(reboot, "pwrup") || StrEqualNoCase(reboot, "none"));
+    return reboot != nullptr && (textkit::equalNoCase(reboot, "pwrup") || textkit::equalNoCase(reboot, "none"));
 }
 
 } // namespace
@@ -191,8 +194,10 @@ uint32_t VelmarCommitPassThruHandler(uint32_t oid, const char *jobid) {
     const uint32_t s = SMILPassThruObjByReq(&request, sizeof request, &answer, SMIL_PASSTHRU_ANSWER_SIZE, &length);
     if (s == 0 && answer.primaryError == 0 && answer.secondaryError == 0)
         return UpdateJobInStore(jobid, 0, 0, "Ready For Execution", 0, 0, 0) == 0 ? 0 : 1;
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: commit failed, status = %u, errors = 0x%X/0x%X\n", kSource,
-                    __LINE__, s, answer.primaryError, answer.secondaryError);
+    char text[96];
+    std::snprintf(text, sizeof text, "commit failed, status = %u, errors = 0x%X/0x%X\n", s, answer.primaryError,
+                  answer.secondaryError);
+    velmar::traceError(kSource, __LINE__, text);
     if (answer.secondaryError & 0xFFFFu) return answer.secondaryError & 0xFFFFu;
     if (answer.primaryError & 0xFFFFu) return answer.primaryError & 0xFFFFu;
     return 3;
@@ -205,8 +210,7 @@ uint32_t VelmarInvokeTargetedCommit(const char *reboot, char *jobid, char *reboo
 
     JobStoreAnswer created{};
     if (const uint32_t c = CreateJobInStore(name, type, &created); c != 0) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: CreateJobInStore failed, status = %u\n", kSource, __LINE__,
-                        c);
+        velmar::traceError(kSource, __LINE__, failedText("CreateJobInStore", c));
         switch (c) {
         case 6: return ZUL_CFG_JOB_STORE_FULL;
         case 0x16: return ZUL_CFG_JOB_BACKUP_RUNNING;
@@ -230,8 +234,7 @@ uint32_t VelmarInvokeTargetedCommit(const char *reboot, char *jobid, char *reboo
     const char *ids[] = {jobid};
     const uint32_t s = ScheduleJobsInStore(ids, 1, start, end, &scheduled);
     if (s == 0) return 0;
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ScheduleJobsInStore failed, status = %u\n", kSource, __LINE__,
-                    s);
+    velmar::traceError(kSource, __LINE__, failedText("ScheduleJobsInStore", s));
     deleteJob(jobid);
     return statusOfSchedule(s);
 }
