@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char *kSrc = "fwupdate_runners";
 constexpr uint32_t kImageSources = FWUPDATE_OPT_PUT | FWUPDATE_OPT_GET | FWUPDATE_OPT_FTP;
+// IOM infrastructure device n has the location code 0x33 + n in the inventory.
+constexpr uint32_t kIomInfLocationBase = 0x33;
 
 // "<what> 0x<word>" as a debugging trace.
 void traceWord(int line, const char *what, uint32_t word) {
@@ -170,7 +172,9 @@ VelmarStatus VelmarFwupdateIomInf(FwupdateOptionWord word, char **values, uint32
         const FwupdateInventoryEntry *entry = nullptr;
         for (uint32_t k = 0; k < inv.count && entry == nullptr; ++k) {
             const FwupdateInventoryEntry &e = inv.entries[k];
-            if (FwupdateIsType(&e, FwupdateTypeIomInf) && (e.attributes & 1u) && e.locationCode == 0x33 + n) entry = &e;
+            if (FwupdateIsType(&e, FwupdateTypeIomInf) && (e.attributes & 1u) &&
+                e.locationCode == kIomInfLocationBase + n)
+                entry = &e;
         }
         if (entry == nullptr) {
             VelmarError("'%s' not listed in inventory (slot is empty or FW update is not required)", values[i]);

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "job_store.h"
 #include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
@@ -73,8 +74,8 @@ VelmarStatus view(int argc, char **argv, uint32_t priv) {
     const char *jobid = jobqueue_i->count > 0 ? jobqueue_i->sval[0] : "ALL";
     switch (const uint32_t s = FetchandDisplayJobqueueView(jobid)) {
     case 0: return VELMAR_OK;
-    case 1: VelmarPrint(kInvalidJob, jobid); return 1;
-    case 3: VelmarError("%s", kStoreBusy); return 3;
+    case JOB_STORE_INVALID_ID: VelmarPrint(kInvalidJob, jobid); return JOB_STORE_INVALID_ID;
+    case JOB_STORE_BUSY: VelmarError("%s", kStoreBusy); return JOB_STORE_BUSY;
     default: return s;
     }
 }
@@ -96,10 +97,10 @@ VelmarStatus remove(int argc, char **argv, uint32_t priv) {
     const uint32_t s = DeleteJobsinJobqueue(jobid);
     switch (s) {
     case 0: VelmarPrint("%s Job(s), cancelled by the user.", jobid); break;
-    case 1: VelmarPrint(kInvalidJob, jobid); break;
-    case 3: VelmarError("%s", kStoreBusy); break;
-    case 0x12: VelmarPrint("Job: %s, is Currently Running, it cannot be deleted.", jobid); break;
-    case 0x33: VelmarPrint("%s", kDeleteAllRefused); break;
+    case JOB_STORE_INVALID_ID: VelmarPrint(kInvalidJob, jobid); break;
+    case JOB_STORE_BUSY: VelmarError("%s", kStoreBusy); break;
+    case JOB_STORE_RUNNING: VelmarPrint("Job: %s, is Currently Running, it cannot be deleted.", jobid); break;
+    case JOB_STORE_SOME_NOT_DELETED: VelmarPrint("%s", kDeleteAllRefused); break;
     default: VelmarPrint("Jobqueue Operation failed"); break;
     }
     return s;

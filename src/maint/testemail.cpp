@@ -12,6 +12,8 @@
 
 namespace {
 
+// The test alert goes to one destination: "first" -1 and the destination's index from 0.
+constexpr uint32_t kOneDestination = 0xFFFFFFFFu;
 constexpr int kFirstIndex = 1;
 constexpr int kLastIndex = 4;
 
@@ -41,7 +43,7 @@ VelmarStatus VelmarRunTestAlert(const VelmarTestAlertKind *kind, int argc, char 
         return VELMAR_ERR_PRIVILEGE;
     }
     const uint32_t status =
-        zhc_ibt_alert_immediate(0xFFFFFFFFu, static_cast<uint32_t>(index - kFirstIndex), kind->kind);
+        zhc_ibt_alert_immediate(kOneDestination, static_cast<uint32_t>(index - kFirstIndex), kind->kind);
     if (status == PLAT_ERR_PRIVILEGE || status == PLAT_ERR_PRIVILEGE_SSN) {
         VelmarError("%s", VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;

@@ -93,18 +93,18 @@ void deleteJob(const char *jobid) {
 uint32_t verdictOfValidation(uint32_t v) {
     switch (v) {
     case 0: return 0;
-    case 7: return ZUL_CFG_JOB_EXPIRY_TOO_SOON;
-    case 8:
-    case 9:
-    case 10: return ZUL_CFG_JOB_BAD_TIME;
+    case JOB_STORE_EXPIRY_TOO_SOON: return ZUL_CFG_JOB_EXPIRY_TOO_SOON;
+    case JOB_STORE_BAD_START:
+    case JOB_STORE_BAD_EXPIRY:
+    case JOB_STORE_EXPIRY_PASSED: return ZUL_CFG_JOB_BAD_TIME;
     default: return ZUL_CFG_JOB_COMMIT_FAILED;
     }
 }
 
 uint32_t statusOfSchedule(uint32_t s) {
-    if (s >= 7 && s <= 10) return ZUL_CFG_JOB_BAD_TIME;
-    if (s == 22) return ZUL_CFG_JOB_BACKUP_RUNNING;
-    if (s == 23) return ZUL_CFG_JOB_RESTORE_RUNNING;
+    if (s >= JOB_STORE_EXPIRY_TOO_SOON && s <= JOB_STORE_EXPIRY_PASSED) return ZUL_CFG_JOB_BAD_TIME;
+    if (s == JOB_STORE_BACKUP_RUNNING) return ZUL_CFG_JOB_BACKUP_RUNNING;
+    if (s == JOB_STORE_RESTORE_RUNNING) return ZUL_CFG_JOB_RESTORE_RUNNING;
     return ZUL_CFG_JOB_COMMIT_FAILED;
 }
 
@@ -130,26 +130,26 @@ void ConvertDMTimetoUserReadableFormat(uint32_t seconds, char *text) {
 }
 
 uint32_t FetchandDisplayJobqueueView(const char *jobid) {
-    if (jobid == nullptr) return 1;
+    if (jobid == nullptr) return JOB_STORE_INVALID_ID;
     if (std::strcmp(jobid, "ALL") == 0) {
         VelmarPrint("-------------------------JOB QUEUE------------------------");
         SmilKeyList *list = nullptr;
         const uint32_t s = SMILListChildKeysByKeyAndType(nullptr, SMIL_TYPE_JOB, &list);
         SmilPtr hold{list};
-        if (s != 0 || list == nullptr) return 3;
+        if (s != 0 || list == nullptr) return JOB_STORE_BUSY;
         const char *key = list->keys;
         for (uint32_t i = 0; i < list->count; ++i, key += std::strlen(key) + 1) {
             void *object = nullptr;
             const uint32_t g = SMILGetObjByKeyEx(key, &object);
             SmilPtr obj{object};
             if (g == SMIL_NO_SUCH_OBJECT) continue;
-            if (g != 0 || object == nullptr) return 3;
+            if (g != 0 || object == nullptr) return JOB_STORE_BUSY;
             if (isJobObject(object)) printJobBlock(key, object);
         }
         return 0;
     }
     SmilPtr obj{SMILGetObjByKey(jobid)};
-    if (obj.p == nullptr || !isJobObject(obj.p)) return 1;
+    if (obj.p == nullptr || !isJobObject(obj.p)) return JOB_STORE_INVALID_ID;
     VelmarPrint("---------------------------- JOB -------------------------");
     printJobBlock(jobid, obj.p);
     return 0;
@@ -212,9 +212,9 @@ uint32_t VelmarInvokeTargetedCommit(const char *reboot, char *jobid, char *reboo
     if (const uint32_t c = CreateJobInStore(name, type, &created); c != 0) {
         velmar::traceError(kSource, __LINE__, failedText("CreateJobInStore", c));
         switch (c) {
-        case 6: return ZUL_CFG_JOB_STORE_FULL;
-        case 0x16: return ZUL_CFG_JOB_BACKUP_RUNNING;
-        case 0x17: return ZUL_CFG_JOB_RESTORE_RUNNING;
+        case JOB_STORE_FULL: return ZUL_CFG_JOB_STORE_FULL;
+        case JOB_STORE_BACKUP_RUNNING: return ZUL_CFG_JOB_BACKUP_RUNNING;
+        case JOB_STORE_RESTORE_RUNNING: return ZUL_CFG_JOB_RESTORE_RUNNING;
         default: return ZUL_CFG_JOB_COMMIT_FAILED;
         }
     }
