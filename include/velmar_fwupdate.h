@@ -40,6 +40,13 @@ typedef struct HxpUpdateRequest {
     char server[64];
 } HxpUpdateRequest;
 
+/* The operation multiplexer's busy query (operation 8, nonzero while the object is busy) and the objects the
+ * update commands ask: the provisioning controller's update, its other work, and the controller's own update. */
+#define FWUPDATE_MUX_BUSY 8u
+#define FWUPDATE_MUX_VQ_UPDATE 11u
+#define FWUPDATE_MUX_VQ_WORK 13u
+#define FWUPDATE_MUX_ZHC_UPDATE 29u
+
 /* Server controller's "Kyvra7 or later" refusal. */
 #define FWUPDATE_KYVRA7_TEXT "Fwupdate does not support Kyvra7 or later. Use the ZHC GUI to perform operation."
 
@@ -122,15 +129,26 @@ static_assert(offsetof(HxpUpdateRequest, user) == 4 && offsetof(HxpUpdateRequest
               "update-package request fields");
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace velmar::fwupdate {
+
+// The trace line "ERROR: <source> [<line>]: <what>, status = 0x<status>" of a failed service call.
+void traceStatus(const char *source, int line, std::string_view what, uint32_t status);
+
+// The refusal of an update while a chassis power action is pending or the chassis is off (its message
+// printed, 0x6201); 0 while the chassis is on or its state cannot be read.
+VelmarStatus chassisPowerRefusal();
 
 // The inventory buffer of one call (58 entries).
 struct Inventory {
     std::unique_ptr<FwupdateInventoryEntry[]> entries;
     uint32_t count = 0;
 };
+
+// A buffer of the 58 inventory entries, zeroed; none without memory.
+std::unique_ptr<FwupdateInventoryEntry[]> newInventoryBuffer();
 
 // Common runner step: reads the inventory (count call with the given tries, buffer, entries); prints the
 // failure messages of the runners. Returns 0 or the status.
@@ -143,6 +161,9 @@ struct RunState {
     const FwupdateUrlBuffer *location = nullptr; // the front end's buffer or the prepared upload
     FwupdateUrlBuffer *prepared = nullptr;       // owned: made by the upload preparation
     bool imagePrepared = false;
+    RunState(FwupdateOptionWord w, uint32_t m, const FwupdateUrlBuffer *l) : word(w), mask(m), location(l) {}
+    RunState(const RunState &) = delete;
+    RunState &operator=(const RunState &) = delete;
     ~RunState() { FwupdateFreeUrlBuffer(prepared); }
     const FwupdateUrlBuffer *image() const { return prepared ? prepared : location; }
 };

@@ -68,10 +68,6 @@ void MapAgentIDToInteger(int code);
 void MapSeverityToInteger(int code);
 void MapTimeStampToInteger(uint32_t seconds);
 
-/* Option tables of the log commands: an array of n entries (the no-memory message and null when it cannot be
- * had), and its release with the entries (null accepted). */
-void **VelmarLogAllocTable(int n);
-void VelmarLogFreeTable(void **table, int n);
 /* The -m module lines of the server event-log helps. */
 void VelmarLogPrintModuleLines(void);
 
@@ -91,5 +87,16 @@ VelmarStatus VelmarClrzullogLegacy(int argc, char **argv);
 VelmarStatus VelmarClrzullogHelpLegacy(void);
 
 VELMAR_EXTERN_C_END
+
+#ifdef __cplusplus
+#include "plat_status.h"
+
+namespace velmar::logs {
+/* The refusals of the log services that the log viewer and clears answer with the privilege message. */
+constexpr bool privilegeRefusal(uint32_t status) {
+    return status == PLAT_ERR_PRIVILEGE || status == PLAT_ERR_PRIVILEGE_SSN;
+}
+} // namespace velmar::logs
+#endif
 
 #endif

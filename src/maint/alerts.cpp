@@ -10,16 +10,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <strings.h>
 
 #include "event_filter.h"
 #include "msg_reg.h"
 #include "plat_info.h"
 #include "smil.h"
-#include "str_helpers.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_alerts.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 
 extern "C" {
@@ -41,9 +40,10 @@ constexpr uint32_t kAny = EVTFLTR_ANY;
 struct Word {
     const char *word;
     uint32_t value;
+    bool needsStorage = false; // a category only on a chassis with internal shared storage
 };
 
-constexpr Word kCategories[] = {{"system", EVTFLTR_CAT_SYSTEM},   {"storage", EVTFLTR_CAT_STORAGE},
+constexpr Word kCategories[] = {{"system", EVTFLTR_CAT_SYSTEM},   {"storage", EVTFLTR_CAT_STORAGE, true},
                                 {"updates", EVTFLTR_CAT_UPDATES}, {"audit", EVTFLTR_CAT_AUDIT},
                                 {"config", EVTFLTR_CAT_CONFIG},   {"worknotes", EVTFLTR_CAT_WORKNOTES}};
 constexpr Word kSeverities[] = {
@@ -92,13 +92,9 @@ constexpr ServiceError kServiceErrors[] = {
     {0x2C13, "Subcategory too big"},
 };
 
-bool eq(std::string_view a, const char *b) {
-    return std::strlen(b) == a.size() && strncasecmp(a.data(), b, a.size()) == 0;
-}
-
 const Word *findWord(const Word *begin, const Word *end, std::string_view w) {
     for (const Word *p = begin; p != end; ++p)
-        if (eq(w, p->word)) return p;
+        if (textkit::equalNoCase(w, p->word)) return p;
     return nullptr;
 }
 
@@ -190,7 +186,7 @@ int parseSelection(const char *fqdd, Selection &sel) {
 bool subcategoryCode(const Selection &sel, std::string &code) {
     code.clear();
     const char *word = sel.subcategory;
-    if (!sel.hasSubcategory || StrEqualNoCase(word, "null")) return true;
+    if (!sel.hasSubcategory || textkit::equalNoCase(word, "null")) return true;
     for (const char *p = word; *p; ++p) {
         if (!std::isalpha(static_cast<unsigned char>(*p))) return false;
         code += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
@@ -273,26 +269,15 @@ bool exported(const EventFilterRecord &r, bool storage) {
     if (!shown(r, storage)) return false;
     char code[sizeof r.subCategory + 1] = {};
     std::memcpy(code, r.subCategory, sizeof r.subCategory);
-    return !(r.category == EVTFLTR_CAT_SYSTEM && r.severity == EVTFLTR_SEV_WARNING && StrEqualNoCase(code, "http"));
+    return !(r.category == EVTFLTR_CAT_SYSTEM && r.severity == EVTFLTR_SEV_WARNING &&
+             textkit::equalNoCase(code, "http"));
 }
 
-struct OptionTable {
-    void **table = nullptr;
-    explicit OptionTable(void **t) : table(t) {}
-    ~OptionTable() { VelmarAlertsUninit(table); }
-};
-
-void **buildTable(void **entries) {
-    alerts_numopt = 4;
-    void **table = static_cast<void **>(std::calloc(4, sizeof(void *)));
-    if (table == nullptr || arg_nullcheck(entries) != 0) {
-        VelmarError("%s", VELMAR_MSG_NO_MEMORY);
-        arg_freetable(entries, 4);
-        std::free(table);
-        return nullptr;
-    }
-    std::memcpy(table, entries, 4 * sizeof(void *));
-    return table;
+// The get and set tables share the -c entry, the command-type word and the end entry.
+void clearOptions() {
+    alerts_c = alerts_i = alerts_n = nullptr;
+    alerts_f = nullptr;
+    alerts_end = nullptr;
 }
 
 // A refused command line is a failure: the syntax message goes with 0x6202.
@@ -302,9 +287,9 @@ int syntaxMessage() {
 }
 
 VelmarStatus alertsGet(int argc, char **argv) {
-    OptionTable opts(VelmarGetAlertsInit());
-    if (opts.table == nullptr) return VELMAR_ERR_FAILED;
-    if (arg_parse(argc, argv, opts.table) > 0) return syntaxMessage();
+    const velmar::OptionTable table(VelmarGetAlertsInit, VelmarAlertsUninit);
+    if (!table) return VELMAR_ERR_FAILED;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     if (alerts_f->count > 0) {
         if (VelmarGetOutputContext() != VELMAR_IF_REMOTE) {
             VelmarPrint("Requested operation not supported for the platform");
@@ -325,9 +310,9 @@ VelmarStatus alertsGet(int argc, char **argv) {
 }
 
 VelmarStatus alertsSet(int argc, char **argv) {
-    OptionTable opts(VelmarSetAlertsInit());
-    if (opts.table == nullptr) return VELMAR_ERR_FAILED;
-    if (arg_parse(argc, argv, opts.table) > 0) return syntaxMessage();
+    const velmar::OptionTable table(VelmarSetAlertsInit, VelmarAlertsUninit);
+    if (!table) return VELMAR_ERR_FAILED;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0) {
         VelmarError("%s", VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;
@@ -378,13 +363,13 @@ extern "C" {
 
 int isValidCategory(const char *word, uint32_t *category, uint32_t *severity) {
     if (word == nullptr) return EVTF_BAD_CATEGORY;
-    if (StrEqualNoCase(word, "all")) {
+    if (textkit::equalNoCase(word, "all")) {
         *category = kAny;
         *severity = kAny;
         return EVTF_CATEGORY_ALL;
     }
     const Word *w = findWord(kCategories, word);
-    if (w == nullptr || (w->value == EVTFLTR_CAT_STORAGE && !internalStorage())) return EVTF_BAD_CATEGORY;
+    if (w == nullptr || (w->needsStorage && !internalStorage())) return EVTF_BAD_CATEGORY;
     *category = w->value;
     return EVTF_CATEGORY_OK;
 }
@@ -411,7 +396,7 @@ int extractfqdd(const char *fqdd, uint32_t *category, uint32_t *severity, char *
         from = dot + 1;
     }
     if (count < 3) return EVTF_BAD_FQDD;
-    if (!eq(parts[0], "zhc") || !eq(parts[1], "alert")) return EVTF_BAD_FQDD;
+    if (!textkit::equalNoCase(parts[0], "zhc") || !textkit::equalNoCase(parts[1], "alert")) return EVTF_BAD_FQDD;
     const std::string categoryWord(parts[2]);
     const int c = isValidCategory(categoryWord.c_str(), category, severity);
     if (c == EVTF_CATEGORY_ALL) return count == 3 ? EVTF_DONE : EVTF_BAD_FQDD;
@@ -428,14 +413,15 @@ int extractfqdd(const char *fqdd, uint32_t *category, uint32_t *severity, char *
 
 int GetNotificationValue(const char *text, uint32_t *mask) {
     if (text == nullptr || *text == '\0' || text[std::strlen(text) - 1] == ',') return EVTF_BAD_NOTIFY;
-    if (StrEqualNoCase(text, "none")) return EVTF_NOTIFY_OK;
-    if (StrEqualNoCase(text, "all")) {
+    if (textkit::equalNoCase(text, "none")) return EVTF_NOTIFY_OK;
+    if (textkit::equalNoCase(text, "all")) {
         *mask |= EVTFLTR_NOTIFY_ALL;
         return EVTF_NOTIFY_OK;
     }
     uint32_t added = 0;
     const int r = eachWord(text, [&](std::string_view w) {
-        if (eq(w, "none") || eq(w, "all")) return static_cast<int>(EVTF_NOTIFY_NOT_ALONE);
+        if (textkit::equalNoCase(w, "none") || textkit::equalNoCase(w, "all"))
+            return static_cast<int>(EVTF_NOTIFY_NOT_ALONE);
         const Word *n = findWord(kNotifyWords, w);
         if (n == nullptr) return static_cast<int>(EVTF_BAD_NOTIFY);
         added |= n->value;
@@ -448,7 +434,7 @@ int GetNotificationValue(const char *text, uint32_t *mask) {
 
 int GetActionValue(const char *word, uint32_t *mask) {
     if (word == nullptr) return EVTF_BAD_ACTION;
-    if (StrEqualNoCase(word, "none")) return EVTF_ACTION_OK;
+    if (textkit::equalNoCase(word, "none")) return EVTF_ACTION_OK;
     const Word *w = findWord(kPowerActions, word);
     if (w == nullptr) return EVTF_BAD_ACTION;
     *mask |= w->value;
@@ -457,7 +443,7 @@ int GetActionValue(const char *word, uint32_t *mask) {
 
 int GetActionValueFile(const char *text, uint32_t *mask) {
     if (text == nullptr) return EVTF_BAD_ACTION;
-    if (StrEqualNoCase(text, "none")) return EVTF_ACTION_OK;
+    if (textkit::equalNoCase(text, "none")) return EVTF_ACTION_OK;
     // The list is split on a copy of the text.
     char *copy = strdup(text);
     if (copy == nullptr) {
@@ -590,19 +576,19 @@ VelmarStatus ConfigureAlertSet(IniKey *firstKey, int keyIndex, IniSection *secti
         if (name == nullptr) continue;
         if (value == nullptr) value = "";
         bool accepted = false;
-        if (StrEqualNoCase(name, "category")) {
+        if (textkit::equalNoCase(name, "category")) {
             accepted = GetCategoryValue(value, &category) == EVTF_CATEGORY_OK;
-        } else if (StrEqualNoCase(name, "severity")) {
+        } else if (textkit::equalNoCase(name, "severity")) {
             accepted = isSeverity(value, &severity) == EVTF_SEVERITY_OK;
             if (accepted && severity == EVTFLTR_SEV_CRITICAL) WhatIsSeverity = 100;
             else if (accepted && severity == EVTFLTR_SEV_WARNING) WhatIsSeverity = 99;
-        } else if (StrEqualNoCase(name, "subcategory")) {
+        } else if (textkit::equalNoCase(name, "subcategory")) {
             subcategory = value;
             accepted = true;
-        } else if (StrEqualNoCase(name, "recurrence")) {
-            accepted = StrIsNumeric(value) != 0;
+        } else if (textkit::equalNoCase(name, "recurrence")) {
+            accepted = textkit::allDigits(value);
             recurrence = recurrence || accepted;
-        } else if (StrEqualNoCase(name, "action")) {
+        } else if (textkit::equalNoCase(name, "action")) {
             accepted = GetActionValueFile(value, &mask) == EVTF_ACTION_OK;
         }
         if (!accepted) {
@@ -615,10 +601,11 @@ VelmarStatus ConfigureAlertSet(IniKey *firstKey, int keyIndex, IniSection *secti
         VelmarError("Could not configure Group %s", group);
         return VELMAR_ERR_FAILED;
     }
-    TraceLogMessage(TRACE_LEVEL_DEBUG,
-                    "DEBUG: %s [%d]: Category = %d, Severity = %d, Subcategory = %s, action = %d\n\n", "config",
-                    __LINE__, static_cast<int>(category), static_cast<int>(severity),
-                    subcategory ? subcategory : "(none)", static_cast<int>(mask));
+    velmar::traceDebug("config", __LINE__,
+                       "Category = " + std::to_string(static_cast<int>(category)) +
+                           ", Severity = " + std::to_string(static_cast<int>(severity)) +
+                           ", Subcategory = " + (subcategory ? subcategory : "(none)") +
+                           ", action = " + std::to_string(static_cast<int>(mask)) + "\n\n");
     if (SetEvtFiltersFromFile(static_cast<uint16_t>(category), static_cast<uint16_t>(severity), subcategory, mask) !=
         EVTF_IMPORT_APPLIED) {
         VelmarError("Failed to configure for Group %s", group);
@@ -628,47 +615,48 @@ VelmarStatus ConfigureAlertSet(IniKey *firstKey, int keyIndex, IniSection *secti
 }
 
 void **VelmarGetAlertsInit(void) {
-    alerts_c = arg_str1("c", nullptr, "fqdd", nullptr);
-    alerts_i = arg_str1(nullptr, nullptr, "get", nullptr);
-    alerts_f = arg_lit0("f", nullptr, nullptr);
-    alerts_end = arg_end(20);
-    void *entries[] = {alerts_c, alerts_i, alerts_f, alerts_end};
-    return buildTable(entries);
+    using velmar::kit::bindEntry;
+    alerts_numopt = 4;
+    return velmar::kit::buildTable({bindEntry(alerts_c, arg_str1("c", nullptr, "fqdd", nullptr)),
+                                    bindEntry(alerts_i, arg_str1(nullptr, nullptr, "get", nullptr)),
+                                    bindEntry(alerts_f, arg_lit0("f", nullptr, nullptr)),
+                                    bindEntry(alerts_end, arg_end(20))},
+                                   clearOptions);
 }
 
 void **VelmarSetAlertsInit(void) {
-    alerts_c = arg_str1("c", nullptr, "fqdd", nullptr);
-    alerts_i = arg_str1(nullptr, nullptr, "set", nullptr);
-    alerts_n = arg_str1("n", nullptr, "notifications", nullptr);
-    alerts_end = arg_end(20);
-    void *entries[] = {alerts_c, alerts_i, alerts_n, alerts_end};
-    return buildTable(entries);
+    using velmar::kit::bindEntry;
+    alerts_numopt = 4;
+    return velmar::kit::buildTable({bindEntry(alerts_c, arg_str1("c", nullptr, "fqdd", nullptr)),
+                                    bindEntry(alerts_i, arg_str1(nullptr, nullptr, "set", nullptr)),
+                                    bindEntry(alerts_n, arg_str1("n", nullptr, "notifications", nullptr)),
+                                    bindEntry(alerts_end, arg_end(20))},
+                                   clearOptions);
 }
 
 void VelmarAlertsUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(alerts_numopt));
-    std::free(table);
+    velmar::kit::freeTable(table, alerts_numopt);
+    clearOptions();
 }
 
 VelmarStatus VelmarAlert(int argc, char **argv) {
     (void)VelmarGetOutputContext();
     const CapabilityScope capability;
     if (argv == nullptr) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", "alerts", __LINE__);
+        velmar::traceAssert("alerts", __LINE__);
         return VELMAR_OK;
     }
     if (argc <= 1) return syntaxMessage();
     const char *word = argv[1];
-    if (StrEqualNoCase(word, "help") || StrEqual(word, "?")) {
+    if (textkit::equalNoCase(word, "help") || std::string_view(word) == "?") {
         if (argc != 3) return syntaxMessage();
-        if (StrEqualNoCase(argv[2], "get")) VelmarGetAlertsHelp();
-        else if (StrEqualNoCase(argv[2], "set")) VelmarSetAlertsHelp();
+        if (textkit::equalNoCase(argv[2], "get")) VelmarGetAlertsHelp();
+        else if (textkit::equalNoCase(argv[2], "set")) VelmarSetAlertsHelp();
         else return syntaxMessage();
         return VELMAR_OK;
     }
-    if (StrEqualNoCase(word, "get")) return alertsGet(argc, argv);
-    if (StrEqualNoCase(word, "set")) return alertsSet(argc, argv);
+    if (textkit::equalNoCase(word, "get")) return alertsGet(argc, argv);
+    if (textkit::equalNoCase(word, "set")) return alertsSet(argc, argv);
     return syntaxMessage();
 }
 

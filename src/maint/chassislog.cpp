@@ -1,7 +1,6 @@
 // chassislog: view the chassis log with filters, export it to a share or to the remote client, clear it, and
 // the help of each command type.
 #include <argtable2.h>
-#include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,19 +10,31 @@
 #include "chassis_log.h"
 #include "msg_reg.h"
 #include "plat_info.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_vqlog.h"
 
 extern "C" {
-// The option entries of both chassislog tables (one table exists at a time).
-struct arg_str *vqlog_f, *vqlog_p, *vqlog_u, *vqlog_l, *vqlog_type;
-struct arg_str *vqlog_b, *vqlog_c, *vqlog_e, *vqlog_n, *vqlog_r, *vqlog_s;
-struct arg_lit *vqlog_v, *vqlog_i;
-struct arg_int *vqlog_q;
-struct arg_end *vqlog_end;
-int vqlog_numopt;
+// The option entries of both chassislog tables (one table exists at a time; -v, the command type word and the
+// end entry are in both).
+VELMAR_API struct arg_str *vqlog_f = nullptr;
+VELMAR_API struct arg_str *vqlog_p = nullptr;
+VELMAR_API struct arg_str *vqlog_u = nullptr;
+VELMAR_API struct arg_str *vqlog_l = nullptr;
+VELMAR_API struct arg_str *vqlog_type = nullptr;
+VELMAR_API struct arg_str *vqlog_b = nullptr;
+VELMAR_API struct arg_str *vqlog_c = nullptr;
+VELMAR_API struct arg_str *vqlog_e = nullptr;
+VELMAR_API struct arg_str *vqlog_n = nullptr;
+VELMAR_API struct arg_str *vqlog_r = nullptr;
+VELMAR_API struct arg_str *vqlog_s = nullptr;
+VELMAR_API struct arg_lit *vqlog_v = nullptr;
+VELMAR_API struct arg_lit *vqlog_i = nullptr;
+VELMAR_API struct arg_int *vqlog_q = nullptr;
+VELMAR_API struct arg_end *vqlog_end = nullptr;
+VELMAR_API int vqlog_numopt = 0;
 
 void **VelmarVqlogExportInit(void);
 void **VelmarVqlogViewInit(void);
@@ -35,15 +46,16 @@ VelmarStatus VelmarVqlogClearHelp(void);
 
 namespace {
 
+constexpr const char *kSource = "chassislog";
 constexpr const char kRule78[] = "------------------------------------------------------------------------------";
 
-bool same(const char *a, const char *b) { return a != nullptr && b != nullptr && strcasecmp(a, b) == 0; }
-
-// Frees the table on every path out of the command.
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarVqlogUninit(table); }
-};
+void clearOptions() {
+    vqlog_f = vqlog_p = vqlog_u = vqlog_l = vqlog_type = nullptr;
+    vqlog_b = vqlog_c = vqlog_e = vqlog_n = vqlog_r = vqlog_s = nullptr;
+    vqlog_v = vqlog_i = nullptr;
+    vqlog_q = nullptr;
+    vqlog_end = nullptr;
+}
 
 const char *textOf(struct arg_str *opt) { return opt != nullptr && opt->count > 0 ? opt->sval[0] : nullptr; }
 
@@ -52,20 +64,18 @@ VelmarStatus syntaxError() {
     return VELMAR_ERR_SYNTAX;
 }
 
-// Builds and parses one table; VELMAR_OK, or the status of a refusal already printed.
-VelmarStatus parse(void **(*init)(void), int argc, char **argv, TableGuard &guard) {
-    guard.table = init();
-    if (guard.table == nullptr) {
+// Parses the command line over one table; VELMAR_OK, or the status of a refusal already printed.
+VelmarStatus parse(const velmar::OptionTable &table, int argc, char **argv) {
+    if (!table) {
         VelmarError("%s", VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_NO_MEMORY;
     }
-    if (arg_nullcheck(guard.table) != 0 || arg_parse(argc, argv, guard.table) != 0) return syntaxError();
-    return VELMAR_OK;
+    return table.parse(argc, argv);
 }
 
 VelmarStatus exportLog(int argc, char **argv) {
-    TableGuard guard{nullptr};
-    if (VelmarStatus st = parse(VelmarVqlogExportInit, argc, argv, guard); st != VELMAR_OK) return st;
+    const velmar::OptionTable table(VelmarVqlogExportInit, VelmarVqlogUninit);
+    if (VelmarStatus st = parse(table, argc, argv); st != VELMAR_OK) return st;
     const uint32_t context = VelmarGetOutputContext();
     const char *share = textOf(vqlog_l);
     int mode;
@@ -98,8 +108,8 @@ VelmarStatus exportLog(int argc, char **argv) {
 }
 
 VelmarStatus viewLog(int argc, char **argv) {
-    TableGuard guard{nullptr};
-    if (VelmarStatus st = parse(VelmarVqlogViewInit, argc, argv, guard); st != VELMAR_OK) return st;
+    const velmar::OptionTable table(VelmarVqlogViewInit, VelmarVqlogUninit);
+    if (VelmarStatus st = parse(table, argc, argv); st != VELMAR_OK) return st;
     int mode = VQLOG_MODE_OTHER;
     const uint32_t context = VelmarGetOutputContext();
     if (context == VELMAR_IF_FIRMWARE) {
@@ -165,9 +175,9 @@ VelmarStatus clearLog(int argc) {
 
 VelmarStatus typeHelp(int argc, char **argv) {
     if (argc != 3) return syntaxError();
-    if (same(argv[2], "export")) return VelmarVqlogExportHelp();
-    if (same(argv[2], "view")) return VelmarVqlogViewHelp(static_cast<int>(VelmarGetOutputContext()));
-    if (same(argv[2], "clear")) return VelmarVqlogClearHelp();
+    if (textkit::equalNoCase(argv[2], "export")) return VelmarVqlogExportHelp();
+    if (textkit::equalNoCase(argv[2], "view")) return VelmarVqlogViewHelp(static_cast<int>(VelmarGetOutputContext()));
+    if (textkit::equalNoCase(argv[2], "clear")) return VelmarVqlogClearHelp();
     VelmarError("%s", VELMAR_MSG_INVALID_SUBCOMMAND);
     return VELMAR_ERR_NOT_SUPPORTED;
 }
@@ -177,50 +187,53 @@ VelmarStatus typeHelp(int argc, char **argv) {
 extern "C" {
 
 void **VelmarVqlogExportInit(void) {
+    using velmar::kit::bindEntry;
     vqlog_numopt = 7;
-    void **table = VelmarLogAllocTable(vqlog_numopt);
-    if (table == nullptr) return nullptr;
-    table[0] = vqlog_f = arg_str1("f", nullptr, "Filename", "name of the exported file on the share");
-    table[1] = vqlog_p = arg_str0("p", nullptr, "Password", "password of the share");
-    table[2] = vqlog_u = arg_str0("u", nullptr, "Username", "user of the share (domain/username in a domain)");
-    table[3] = vqlog_l = arg_str0("l", nullptr, "Location", "CIFS //host/share or NFS host:/path");
-    table[4] = vqlog_v = arg_lit0("v", nullptr, "verbose");
-    table[5] = vqlog_type = arg_str1(nullptr, nullptr, "export", "the command type");
-    table[6] = vqlog_end = arg_end(20);
-    return table;
+    return velmar::kit::buildTable(
+        {bindEntry(vqlog_f, arg_str1("f", nullptr, "Filename", "name of the exported file on the share")),
+         bindEntry(vqlog_p, arg_str0("p", nullptr, "Password", "password of the share")),
+         bindEntry(vqlog_u, arg_str0("u", nullptr, "Username", "user of the share (domain/username in a domain)")),
+         bindEntry(vqlog_l, arg_str0("l", nullptr, "Location", "CIFS //host/share or NFS host:/path")),
+         bindEntry(vqlog_v, arg_lit0("v", nullptr, "verbose")),
+         bindEntry(vqlog_type, arg_str1(nullptr, nullptr, "export", "the command type")),
+         bindEntry(vqlog_end, arg_end(20))},
+        clearOptions);
 }
 
 void **VelmarVqlogViewInit(void) {
+    using velmar::kit::bindEntry;
     vqlog_numopt = 11;
-    void **table = VelmarLogAllocTable(vqlog_numopt);
-    if (table == nullptr) return nullptr;
-    table[0] = vqlog_b = arg_str0("b", nullptr, "Subcategory", "sub-categories joined by ','");
-    table[1] = vqlog_c = arg_str0("c", nullptr, "Category", "categories joined by ','");
-    table[2] = vqlog_e = arg_str0("e", nullptr, "End timestamp", "yyyy-mm-dd HH:MM:SS");
-    table[3] = vqlog_i = arg_lit0("i", nullptr, "sequence-number range");
-    table[4] = vqlog_v = arg_lit0("v", nullptr, "verbose");
-    table[5] = vqlog_n = arg_str0("n", nullptr, "Number of entries", "record count or all");
-    table[6] = vqlog_q = arg_int0("q", nullptr, "Sequence Number", "start sequence number");
-    table[7] = vqlog_r = arg_str0("r", nullptr, "Start timestamp", "yyyy-mm-dd HH:MM:SS");
-    table[8] = vqlog_s = arg_str0("s", nullptr, "Severity", "severities joined by ','");
-    table[9] = vqlog_type = arg_str1(nullptr, nullptr, "view", "the command type");
-    table[10] = vqlog_end = arg_end(20);
-    return table;
+    return velmar::kit::buildTable(
+        {bindEntry(vqlog_b, arg_str0("b", nullptr, "Subcategory", "sub-categories joined by ','")),
+         bindEntry(vqlog_c, arg_str0("c", nullptr, "Category", "categories joined by ','")),
+         bindEntry(vqlog_e, arg_str0("e", nullptr, "End timestamp", "yyyy-mm-dd HH:MM:SS")),
+         bindEntry(vqlog_i, arg_lit0("i", nullptr, "sequence-number range")),
+         bindEntry(vqlog_v, arg_lit0("v", nullptr, "verbose")),
+         bindEntry(vqlog_n, arg_str0("n", nullptr, "Number of entries", "record count or all")),
+         bindEntry(vqlog_q, arg_int0("q", nullptr, "Sequence Number", "start sequence number")),
+         bindEntry(vqlog_r, arg_str0("r", nullptr, "Start timestamp", "yyyy-mm-dd HH:MM:SS")),
+         bindEntry(vqlog_s, arg_str0("s", nullptr, "Severity", "severities joined by ','")),
+         bindEntry(vqlog_type, arg_str1(nullptr, nullptr, "view", "the command type")),
+         bindEntry(vqlog_end, arg_end(20))},
+        clearOptions);
 }
 
-void VelmarVqlogUninit(void **table) { VelmarLogFreeTable(table, vqlog_numopt); }
+void VelmarVqlogUninit(void **table) {
+    velmar::kit::freeTable(table, vqlog_numopt);
+    clearOptions();
+}
 
 VelmarStatus VelmarChassislogMain(int argc, char **argv) {
     if (argv == nullptr) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", "chassislog", __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return VELMAR_OK;
     }
     if (argc < 2) return syntaxError();
     const char *type = argv[1];
-    if (same(type, "help") || same(type, "?")) return typeHelp(argc, argv);
-    if (same(type, "export")) return exportLog(argc, argv);
-    if (same(type, "view")) return viewLog(argc, argv);
-    if (same(type, "clear")) return clearLog(argc);
+    if (textkit::equalNoCase(type, "help") || textkit::equalNoCase(type, "?")) return typeHelp(argc, argv);
+    if (textkit::equalNoCase(type, "export")) return exportLog(argc, argv);
+    if (textkit::equalNoCase(type, "view")) return viewLog(argc, argv);
+    if (textkit::equalNoCase(type, "clear")) return clearLog(argc);
     VelmarError("%s", VELMAR_MSG_INVALID_SUBCOMMAND);
     return VELMAR_ERR_NOT_SUPPORTED;
 }

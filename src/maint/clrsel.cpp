@@ -1,37 +1,25 @@
 // clrsel: clears the chassis system event log or one server's event log.
 #include <argtable2.h>
 
-#include <cstdlib>
-
 #include "blade_mgr.h"
 #include "chassis_svc.h"
 #include "plat_info.h"
-#include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
 #include "velmar_prop.h"
 #include "velmar_vqlog.h"
 
 extern "C" {
-struct arg_str *clrsel_m;
-struct arg_end *clrsel_end;
-int clrsel_numopt;
-
 void **VelmarClrselInit(void);
 void VelmarClrselUninit(void **table);
 }
 
+#define CLRSEL_OPTIONS(OPT) OPT(arg_str, clrsel_m, arg_str0("m", nullptr, "<server>", "server module"))
+VELMAR_OPTION_TABLE(clrsel, CLRSEL_OPTIONS, 20)
+
 namespace {
-
-constexpr const char kRule79[] = "-------------------------------------------------------------------------------";
-
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarClrselUninit(table); }
-};
-
-bool isPrivilege(uint32_t rc) { return rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN; }
 
 VelmarStatus clearServer(const char *module) {
     BladeLoc loc{};
@@ -66,52 +54,38 @@ VelmarStatus clearServer(const char *module) {
 
 extern "C" {
 
-void **VelmarClrselInit(void) {
-    clrsel_numopt = 2;
-    void **table = VelmarLogAllocTable(clrsel_numopt);
-    if (table == nullptr) return nullptr;
-    table[0] = clrsel_m = arg_str0("m", nullptr, "<server>", "server module");
-    table[1] = clrsel_end = arg_end(20);
-    return table;
-}
+void **VelmarClrselInit(void) { return clrsel_options.build(); }
 
-void VelmarClrselUninit(void **table) { VelmarLogFreeTable(table, clrsel_numopt); }
+void VelmarClrselUninit(void **table) { clrsel_options.release(table); }
 
 VelmarStatus VelmarClrsel(int argc, char **argv) {
-    TableGuard guard{VelmarClrselInit()};
-    if (guard.table == nullptr || arg_nullcheck(guard.table) != 0 || arg_parse(argc, argv, guard.table) != 0) {
+    const velmar::OptionTable table(VelmarClrselInit, VelmarClrselUninit);
+    if (!table) {
         VelmarError("%s", VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     if (clrsel_m->count > 0) return clearServer(clrsel_m->sval[0]);
     const VelmarStatus rc = PerformAction("LOG", "SEL");
     if (rc == 0) {
         VelmarPrint("The SEL was cleared successfully");
         return VELMAR_OK;
     }
-    if (isPrivilege(rc)) {
+    if (velmar::logs::privilegeRefusal(rc)) {
         VelmarError("%s", VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;
     }
     VelmarError("Unable to clear the SEL");
-    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", argv && argv[0] ? argv[0] : "clrsel", rc);
+    velmar::logFailed(argv && argv[0] ? argv[0] : "clrsel", rc);
     return rc;
 }
 
 VelmarStatus VelmarClrselHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("clrsel -- %s\n", "clear the System Event Log (SEL)");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("clrsel");
     VelmarPrint("velmar clrsel [-m <module>]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule79);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarLogPrintModuleLines();
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule79);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Clear zhc sel log:");
     VelmarPrint("  velmar clrsel\n");
     VelmarPrint("- Clear sel log on server 1:");

@@ -4,10 +4,12 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,14 +20,21 @@
 #include "plat_info.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
 #include "velmar_vqlog.h"
 
 extern "C" {
-struct arg_lit *getlog_i, *getlog_o, *getlog_A, *getlog_E, *getlog_R, *getlog_more;
-struct arg_int *getlog_c;
-int getlog_numopt;
+VELMAR_API struct arg_lit *getlog_i = nullptr;
+VELMAR_API struct arg_int *getlog_c = nullptr;
+VELMAR_API struct arg_lit *getlog_o = nullptr;
+VELMAR_API struct arg_lit *getlog_A = nullptr;
+VELMAR_API struct arg_lit *getlog_E = nullptr;
+VELMAR_API struct arg_lit *getlog_R = nullptr;
+VELMAR_API struct arg_lit *getlog_more = nullptr;
+VELMAR_API struct arg_end *getlog_end = nullptr;
+VELMAR_API int getlog_numopt = 10;
 
 void **VelmarGetlogInit(void);
 void VelmarGetlogUninit(void **table);
@@ -33,31 +42,30 @@ void VelmarGetlogUninit(void **table);
 
 namespace {
 
-struct arg_int *getlog_s;
-struct arg_str *getlog_m;
-struct arg_end *getlog_end;
+// The start and module entries of the viewer's table are the file's own.
+struct arg_int *getlog_s = nullptr;
+struct arg_str *getlog_m = nullptr;
 
-constexpr const char kRule79[] = "-------------------------------------------------------------------------------";
 constexpr int kPageLines = 20;
 constexpr size_t kLineBuffer = 1024;
 // Pieces of a long text stay below the output layer's format buffer.
 constexpr size_t kPrintPiece = 65536;
 
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarGetlogUninit(table); }
-};
+void clearOptions() {
+    getlog_i = getlog_o = getlog_A = getlog_E = getlog_R = getlog_more = nullptr;
+    getlog_c = getlog_s = nullptr;
+    getlog_m = nullptr;
+    getlog_end = nullptr;
+}
 
 VelmarStatus storageLog(int count, int start, uint32_t flags, const BladeLoc *location);
-
-bool isPrivilege(uint32_t rc) { return rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN; }
+uint32_t requestSelFile(const BladeLoc *location, const char *path);
+VelmarStatus showSelFile(std::FILE *f, int count, int start, uint32_t flags);
 
 VelmarStatus privilegeError() {
     VelmarError("%s", VELMAR_MSG_PRIVILEGE);
     return VELMAR_ERR_PRIVILEGE;
 }
-
-void logFailure(const char *name, uint32_t rc) { os_log(1, 4, "velmar %s failed, STATUS = 0x%X", name, rc); }
 
 // The paging prompt: "[more]" straight to the terminal, one key, the line cleared. False when q stops it.
 bool morePrompt() {
@@ -145,6 +153,112 @@ struct FileGuard {
     }
 };
 
+// What the viewer's command line asks for.
+struct ViewRequest {
+    const char *log;  // "SEL", "TRACELOG" or "ZULLOG"
+    const char *name; // the command, for the failure log line
+    uint32_t flags = 0;
+    int count = 0;
+    int start = 0;
+    BladeLoc location{};
+};
+
+// The request flags of the options and the options' own limits; 0 or the refusal's status.
+VelmarStatus readFlags(ViewRequest &rq) {
+    constexpr struct {
+        struct arg_lit **option;
+        uint32_t flag;
+    } kLiterals[] = {{&getlog_i, GETLOG_FLAG_INFO}, {&getlog_o, GETLOG_FLAG_O}, {&getlog_A, GETLOG_FLAG_A},
+                     {&getlog_E, GETLOG_FLAG_E},    {&getlog_R, GETLOG_FLAG_R}, {&getlog_more, GETLOG_FLAG_MORE}};
+    const bool sel = std::strcmp(rq.log, "SEL") == 0;
+    if (getlog_c->count > 0) rq.flags |= GETLOG_FLAG_COUNT;
+    if (getlog_s->count > 0) rq.flags |= GETLOG_FLAG_START;
+    for (const auto &l : kLiterals)
+        if ((*l.option)->count > 0) rq.flags |= l.flag;
+    if ((rq.flags & GETLOG_FLAG_E) && !sel) {
+        VelmarError("The -E option is not valid for the specified log.");
+        return VELMAR_ERR_FAILED;
+    }
+    if ((rq.flags & GETLOG_FLAG_R) && !sel) {
+        VelmarError("The -R option is not valid for the specified log.");
+        return VELMAR_ERR_FAILED;
+    }
+    rq.count = getlog_c->count > 0 ? getlog_c->ival[0] : 0;
+    rq.start = getlog_s->count > 0 ? getlog_s->ival[0] : 0;
+    if ((rq.flags & GETLOG_FLAG_COUNT) && rq.count < 1) {
+        VelmarError("The number of records to display must be greater than zero.");
+        return VELMAR_ERR_FAILED;
+    }
+    if ((rq.flags & GETLOG_FLAG_START) && rq.start < 1) {
+        VelmarError("The starting record must be greater than zero.");
+        return VELMAR_ERR_FAILED;
+    }
+    return VELMAR_OK;
+}
+
+// -m: the server whose own event log is shown (the SEL only); 0 or the refusal's status.
+VelmarStatus readServer(ViewRequest &rq) {
+    if (getlog_m->count == 0) return VELMAR_OK;
+    if (std::strcmp(rq.log, "SEL") != 0) {
+        VelmarError("%s", VELMAR_MSG_SYNTAX);
+        return VELMAR_ERR_FAILED;
+    }
+    const char *module = getlog_m->sval[0];
+    if (VelmarGetServer(module, &rq.location) != VELMAR_OK) {
+        VelmarError("%s: %s", "Invalid server module", module);
+        return VELMAR_ERR_SYNTAX;
+    }
+    char message[1024] = "";
+    const int state = VelmarGetServerStatus(module, &rq.location, message, sizeof message);
+    if (state != VELMAR_SERVER_STATUS_PRESENT) {
+        // Absent, an extension slot, a bad name, or a state that cannot be read: never the chassis log instead.
+        VelmarError("%s", message);
+        return VELMAR_ERR_REFUSED_STATE;
+    }
+    rq.flags |= GETLOG_FLAG_SERVER;
+    return VELMAR_OK;
+}
+
+// The controller's own log: counted, fetched whole and printed, paged with --more.
+VelmarStatus showLog(const ViewRequest &rq) {
+    uint32_t total = 0, size = 0;
+    if (const uint32_t rc = countRecords(rq.log, &total, &size); rc != 0) {
+        if (velmar::logs::privilegeRefusal(rc)) return privilegeError();
+        VelmarError("Unable to get number of records");
+        velmar::logFailed(rq.name, rc);
+        return rc;
+    }
+    if (total == 0) {
+        VelmarPrint("There are no records available to display.");
+        return VELMAR_OK;
+    }
+    if (rq.flags & GETLOG_FLAG_INFO) {
+        printTotal(rq.flags, total);
+        return VELMAR_OK;
+    }
+    if (rq.start > 0 && static_cast<uint32_t>(rq.start) > total) {
+        VelmarError("Starting record specified exceeds number of records available.");
+        return VELMAR_ERR_FAILED;
+    }
+    std::unique_ptr<char, decltype(&std::free)> text(static_cast<char *>(std::calloc(size_t{size} + 1, 1)), std::free);
+    if (text == nullptr) {
+        VelmarError("%s", VELMAR_MSG_NO_MEMORY);
+        return VELMAR_ERR_RESOURCES;
+    }
+    const uint32_t rc =
+        fetchRecords(rq.log, static_cast<uint32_t>(rq.count), static_cast<uint32_t>(rq.start), text.get(), size);
+    text.get()[size] = '\0';
+    if (rc != 0) {
+        if (velmar::logs::privilegeRefusal(rc)) return privilegeError();
+        VelmarError("%s", VELMAR_MSG_FAILED);
+        velmar::logFailed(rq.name, rc);
+        return rc;
+    }
+    if (rq.flags & GETLOG_FLAG_MORE) printPaged(text.get());
+    else printWhole(text.get());
+    return VELMAR_OK;
+}
+
 } // namespace
 
 void VelmarLogPrintModuleLines(void) {
@@ -158,134 +272,50 @@ void VelmarLogPrintModuleLines(void) {
     }
 }
 
-namespace {} // namespace
-
 extern "C" {
 
 void **VelmarGetlogInit(void) {
-    getlog_numopt = 10;
-    void **table = VelmarLogAllocTable(getlog_numopt);
-    if (table == nullptr) return nullptr;
-    table[0] = getlog_i = arg_lit0("i", nullptr, "display number of total records available");
-    table[1] = getlog_c = arg_int0("c", "count", nullptr, "number of records to display");
-    table[2] = getlog_s = arg_int0("s", "start", nullptr, "starting record number");
-    table[3] = getlog_m = arg_str0("m", nullptr, "<server>", "server module");
-    table[4] = getlog_o = arg_lit0("o", nullptr, "");
-    table[5] = getlog_A = arg_lit0("A", nullptr, "");
-    table[6] = getlog_E = arg_lit0("E", nullptr, "");
-    table[7] = getlog_R = arg_lit0("R", nullptr, "");
-    table[8] = getlog_more = arg_lit0(nullptr, "more", "Show 20 entries at a time");
-    table[9] = getlog_end = arg_end(20);
-    return table;
+    using velmar::kit::bindEntry;
+    return velmar::kit::buildTable(
+        {bindEntry(getlog_i, arg_lit0("i", nullptr, "display number of total records available")),
+         bindEntry(getlog_c, arg_int0("c", "count", nullptr, "number of records to display")),
+         bindEntry(getlog_s, arg_int0("s", "start", nullptr, "starting record number")),
+         bindEntry(getlog_m, arg_str0("m", nullptr, "<server>", "server module")),
+         bindEntry(getlog_o, arg_lit0("o", nullptr, "")), bindEntry(getlog_A, arg_lit0("A", nullptr, "")),
+         bindEntry(getlog_E, arg_lit0("E", nullptr, "")), bindEntry(getlog_R, arg_lit0("R", nullptr, "")),
+         bindEntry(getlog_more, arg_lit0(nullptr, "more", "Show 20 entries at a time")),
+         bindEntry(getlog_end, arg_end(20))},
+        clearOptions);
 }
 
-void VelmarGetlogUninit(void **table) { VelmarLogFreeTable(table, getlog_numopt); }
+void VelmarGetlogUninit(void **table) {
+    velmar::kit::freeTable(table, getlog_numopt);
+    clearOptions();
+}
 
 VelmarStatus VelmarGetlog(int argc, char **argv, const char *log) {
-    TableGuard guard{VelmarGetlogInit()};
-    const char *name = argv && argv[0] ? argv[0] : log;
-    if (guard.table == nullptr || arg_nullcheck(guard.table) != 0 || arg_parse(argc, argv, guard.table) != 0) {
+    const velmar::OptionTable table(VelmarGetlogInit, VelmarGetlogUninit);
+    ViewRequest rq{log, argv && argv[0] ? argv[0] : log};
+    if (!table) {
         VelmarError("%s", VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     if ((VelmarGetPrivMask() & VELMAR_PRIV_DEBUG_ADMIN) == 0) {
         velmar_debug_print("Debug Admin privilege is absent.");
         return privilegeError();
     }
-    const bool sel = std::strcmp(log, "SEL") == 0;
-    uint32_t flags = 0;
-    if (getlog_c->count > 0) flags |= GETLOG_FLAG_COUNT;
-    if (getlog_s->count > 0) flags |= GETLOG_FLAG_START;
-    if (getlog_i->count > 0) flags |= GETLOG_FLAG_INFO;
-    if (getlog_o->count > 0) flags |= GETLOG_FLAG_O;
-    if (getlog_A->count > 0) flags |= GETLOG_FLAG_A;
-    if (getlog_E->count > 0) flags |= GETLOG_FLAG_E;
-    if (getlog_R->count > 0) flags |= GETLOG_FLAG_R;
-    if (getlog_more->count > 0) flags |= GETLOG_FLAG_MORE;
-    if ((flags & GETLOG_FLAG_E) && !sel) {
-        VelmarError("The -E option is not valid for the specified log.");
-        return VELMAR_ERR_FAILED;
-    }
-    if ((flags & GETLOG_FLAG_R) && !sel) {
-        VelmarError("The -R option is not valid for the specified log.");
-        return VELMAR_ERR_FAILED;
-    }
-    const int count = getlog_c->count > 0 ? getlog_c->ival[0] : 0;
-    const int start = getlog_s->count > 0 ? getlog_s->ival[0] : 0;
-    if ((flags & GETLOG_FLAG_COUNT) && count < 1) {
-        VelmarError("The number of records to display must be greater than zero.");
-        return VELMAR_ERR_FAILED;
-    }
-    if ((flags & GETLOG_FLAG_START) && start < 1) {
-        VelmarError("The starting record must be greater than zero.");
-        return VELMAR_ERR_FAILED;
-    }
-    BladeLoc location{};
-    if (getlog_m->count > 0) {
-        if (!sel) {
-            VelmarError("%s", VELMAR_MSG_SYNTAX);
-            return VELMAR_ERR_FAILED;
-        }
-        const char *module = getlog_m->sval[0];
-        if (VelmarGetServer(module, &location) != VELMAR_OK) {
-            VelmarError("%s: %s", "Invalid server module", module);
-            return VELMAR_ERR_SYNTAX;
-        }
-        char message[1024] = "";
-        const int state = VelmarGetServerStatus(module, &location, message, sizeof message);
-        if (state != VELMAR_SERVER_STATUS_PRESENT) {
-            // Absent, an extension slot, a bad name, or a state that cannot be read: never the chassis log instead.
-            VelmarError("%s", message);
-            return VELMAR_ERR_REFUSED_STATE;
-        }
-        flags |= GETLOG_FLAG_SERVER;
-    }
-    if (flags & GETLOG_FLAG_INFO) {
-        const uint32_t rest = flags & ~GETLOG_FLAG_INFO;
+    if (VelmarStatus s = readFlags(rq); s != VELMAR_OK) return s;
+    if (VelmarStatus s = readServer(rq); s != VELMAR_OK) return s;
+    if (rq.flags & GETLOG_FLAG_INFO) {
+        const uint32_t rest = rq.flags & ~GETLOG_FLAG_INFO;
         if (rest != 0 && rest != GETLOG_FLAG_A && rest != GETLOG_FLAG_SERVER) {
             VelmarError("%s", VELMAR_MSG_SYNTAX);
             return VELMAR_ERR_FAILED;
         }
     }
-    if (flags & GETLOG_FLAG_SERVER) return VelmarGetBladeSelLog(count, start, flags, &location);
-
-    uint32_t total = 0, size = 0;
-    if (const uint32_t rc = countRecords(log, &total, &size); rc != 0) {
-        if (isPrivilege(rc)) return privilegeError();
-        VelmarError("Unable to get number of records");
-        logFailure(name, rc);
-        return rc;
-    }
-    if (total == 0) {
-        VelmarPrint("There are no records available to display.");
-        return VELMAR_OK;
-    }
-    if (flags & GETLOG_FLAG_INFO) {
-        printTotal(flags, total);
-        return VELMAR_OK;
-    }
-    if (start > 0 && static_cast<uint32_t>(start) > total) {
-        VelmarError("Starting record specified exceeds number of records available.");
-        return VELMAR_ERR_FAILED;
-    }
-    char *text = static_cast<char *>(std::calloc(static_cast<size_t>(size) + 1, 1));
-    if (text == nullptr) {
-        VelmarError("%s", VELMAR_MSG_NO_MEMORY);
-        return VELMAR_ERR_RESOURCES;
-    }
-    const uint32_t rc = fetchRecords(log, static_cast<uint32_t>(count), static_cast<uint32_t>(start), text, size);
-    text[size] = '\0';
-    if (rc != 0) {
-        std::free(text);
-        if (isPrivilege(rc)) return privilegeError();
-        VelmarError("%s", VELMAR_MSG_FAILED);
-        logFailure(name, rc);
-        return rc;
-    }
-    if (flags & GETLOG_FLAG_MORE) printPaged(text);
-    else printWhole(text);
-    std::free(text);
-    return VELMAR_OK;
+    if (rq.flags & GETLOG_FLAG_SERVER) return VelmarGetBladeSelLog(rq.count, rq.start, rq.flags, &rq.location);
+    return showLog(rq);
 }
 
 VelmarStatus VelmarGetBladeSelLog(int count, int start, uint32_t flags, const BladeLoc *location) {
@@ -294,32 +324,45 @@ VelmarStatus VelmarGetBladeSelLog(int count, int start, uint32_t flags, const Bl
     std::snprintf(path, sizeof path, "/tmp/bmdsel%lu%u", static_cast<unsigned long>(pthread_self()), OSGetTickCount());
     FileGuard file;
     if (plat_path(path, file.host, sizeof file.host) == nullptr) file.host[0] = '\0';
-    const char *locText = mms_blade_clt_to_str(location);
-    const uint32_t rc = bm_blade_actions_clt(location, BM_ACTION_WRITE_SEL_FILE, VelmarGetSidValue(), path,
-                                             static_cast<uint32_t>(std::strlen(path)));
-    if (rc != 0) {
-        if (rc == PLAT_ERR_SERVER_NOT_PRESENT) {
-            BladeSlotInfo info{};
-            if (bm_get_blade_slot_info(location->slot, &info) == 0) {
-                if (info.masterSlot != 0 && info.masterSlot != location->slot)
-                    VelmarError("Server in slot %d is an extension of the server in slot %d.", location->slot,
-                                info.masterSlot);
-                else VelmarError("Server %s is not present.", locText ? locText : "");
-            }
-        } else {
-            VelmarError("Fail to execute the getsel command on server %s", locText ? locText : "");
-        }
-        return rc;
-    }
-    FILE *f = file.host[0] ? std::fopen(file.host, "rb") : nullptr;
+    if (const uint32_t rc = requestSelFile(location, path); rc != 0) return rc;
+    const velmar::File f(file.host[0] ? std::fopen(file.host, "rb") : nullptr);
     if (f == nullptr) {
         VelmarError("Failed to open file containing sel entries.");
         return VELMAR_ERR_FAILED;
     }
-    struct Closer {
-        FILE *f;
-        ~Closer() { std::fclose(f); }
-    } closer{f};
+    return showSelFile(f.get(), count, start, flags);
+}
+
+VelmarStatus VelmarGetStorageLog(int count, int start, uint32_t flags, const BladeLoc *location) {
+    if (!MMSIsBrumbold(location->slot)) return VELMAR_ERR_NOT_SUPPORTED;
+    return storageLog(count, start, flags, location);
+}
+
+} // extern "C"
+
+namespace {
+
+// Asks the blade manager to write the server's SEL into the file; 0, or its status after the message.
+uint32_t requestSelFile(const BladeLoc *location, const char *path) {
+    const uint32_t rc = bm_blade_actions_clt(location, BM_ACTION_WRITE_SEL_FILE, VelmarGetSidValue(), path,
+                                             static_cast<uint32_t>(std::strlen(path)));
+    if (rc == 0) return 0;
+    const char *locText = mms_blade_clt_to_str(location);
+    if (rc != PLAT_ERR_SERVER_NOT_PRESENT) {
+        VelmarError("Fail to execute the getsel command on server %s", locText ? locText : "");
+        return rc;
+    }
+    BladeSlotInfo info{};
+    if (bm_get_blade_slot_info(location->slot, &info) == 0) {
+        if (info.masterSlot != 0 && info.masterSlot != location->slot)
+            VelmarError("Server in slot %d is an extension of the server in slot %d.", location->slot, info.masterSlot);
+        else VelmarError("Server %s is not present.", locText ? locText : "");
+    }
+    return rc;
+}
+
+// The records of a server's SEL file, from the start record on, at most count of them (0: all).
+VelmarStatus showSelFile(std::FILE *f, int count, int start, uint32_t flags) {
     BmSelFileHeader head{};
     if (std::fread(&head, sizeof head, 1, f) != 1 || head.state != BM_SEL_FILE_READY) {
         VelmarError("SEL entries not available yet.");
@@ -337,16 +380,13 @@ VelmarStatus VelmarGetBladeSelLog(int count, int start, uint32_t flags, const Bl
         VelmarError("Starting record specified exceeds number of records available.");
         return VELMAR_ERR_FAILED;
     }
-    auto *records = static_cast<BmSelFileRecord *>(std::calloc(head.recordCount, sizeof(BmSelFileRecord)));
+    std::unique_ptr<BmSelFileRecord, decltype(&std::free)> records(
+        static_cast<BmSelFileRecord *>(std::calloc(head.recordCount, sizeof(BmSelFileRecord))), std::free);
     if (records == nullptr) {
         VelmarError("%s", VELMAR_MSG_NO_MEMORY);
         return VELMAR_ERR_RESOURCES;
     }
-    struct Freer {
-        void *p;
-        ~Freer() { std::free(p); }
-    } freer{records};
-    if (std::fread(records, sizeof(BmSelFileRecord), head.recordCount, f) != head.recordCount) {
+    if (std::fread(records.get(), sizeof(BmSelFileRecord), head.recordCount, f) != head.recordCount) {
         VelmarError("Failed to retrieve SEL entries from file.");
         return VELMAR_ERR_FAILED;
     }
@@ -354,7 +394,7 @@ VelmarStatus VelmarGetBladeSelLog(int count, int start, uint32_t flags, const Bl
     uint32_t shown = 0;
     for (uint32_t i = from; i < head.recordCount; ++i) {
         if (count > 0 && shown >= static_cast<uint32_t>(count)) break;
-        BmSelFileRecord &r = records[i];
+        BmSelFileRecord &r = records.get()[i];
         r.time[sizeof r.time - 1] = r.severity[sizeof r.severity - 1] = r.text[sizeof r.text - 1] = '\0';
         VelmarPrint("%s %s %s", r.time, r.severity, r.text);
         ++shown;
@@ -367,28 +407,17 @@ VelmarStatus VelmarGetBladeSelLog(int count, int start, uint32_t flags, const Bl
     return VELMAR_OK;
 }
 
-VelmarStatus VelmarGetStorageLog(int count, int start, uint32_t flags, const BladeLoc *location) {
-    if (!MMSIsBrumbold(location->slot)) return VELMAR_ERR_NOT_SUPPORTED;
-    return storageLog(count, start, flags, location);
-}
-
-} // extern "C"
-
-namespace {
-
 // The storage sled's event log from the blade manager's storage-array record, newest first.
 VelmarStatus storageLog(int count, int start, uint32_t flags, const BladeLoc *location) {
-    auto *block = static_cast<BmStorageArrayInfo *>(std::calloc(1, sizeof(BmStorageArrayInfo)));
+    const std::unique_ptr<BmStorageArrayInfo, decltype(&std::free)> block(
+        static_cast<BmStorageArrayInfo *>(std::calloc(1, sizeof(BmStorageArrayInfo))), std::free);
     if (block == nullptr) {
         VelmarError("%s", VELMAR_MSG_NO_MEMORY);
         return VELMAR_ERR_RESOURCES;
     }
-    struct Freer {
-        void *p;
-        ~Freer() { std::free(p); }
-    } freer{block};
-    if (const uint32_t rc = bm_get_blade_info(location->slot, BM_INFO_STORAGE_ARRAY, block, sizeof *block); rc != 0) {
-        if (isPrivilege(rc)) return privilegeError();
+    if (const uint32_t rc = bm_get_blade_info(location->slot, BM_INFO_STORAGE_ARRAY, block.get(), sizeof *block);
+        rc != 0) {
+        if (velmar::logs::privilegeRefusal(rc)) return privilegeError();
         VelmarError("%s", VELMAR_MSG_FAILED);
         return rc;
     }
@@ -437,24 +466,22 @@ extern "C" {
 VelmarStatus VelmarGetlogHelp(const char *name, const char *description) {
     const bool getsel = std::strcmp(name, "getsel") == 0;
     const char *module = getsel ? " [-m <module>]" : "";
-    VelmarPrint("%s", "");
-    VelmarPrint("%s -- %s\n", name, description);
-    VelmarPrint("Usage:\n");
+    if (description == nullptr) {
+        velmar::printHelpHead(name);
+    } else {
+        VelmarPrint("%s", "");
+        VelmarPrint("%s -- %s\n", name, description);
+        VelmarPrint("Usage:\n");
+    }
     VelmarPrint("velmar %s [-s <start>] [-c <count>]%s [--more]", name, module);
     VelmarPrint("velmar %s [-i]%s", name, module);
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule79);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-s : starting record number");
     VelmarPrint("-c : number of records to display");
     VelmarPrint("-i : display number of total records available");
     if (getsel) VelmarLogPrintModuleLines();
     VelmarPrint("--more : display a screen at a time");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule79);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Display entire log:");
     VelmarPrint("  velmar %s\n", name);
     VelmarPrint("- Display number of records in log:");
@@ -466,12 +493,9 @@ VelmarStatus VelmarGetsel(int argc, char **argv) { return VelmarGetlog(argc, arg
 VelmarStatus VelmarGettracelog(int argc, char **argv) { return VelmarGetlog(argc, argv, "TRACELOG"); }
 VelmarStatus VelmarGetzullogLegacy(int argc, char **argv) { return VelmarGetlog(argc, argv, "ZULLOG"); }
 
-VelmarStatus VelmarGetselHelp(void) {
-    return VelmarGetlogHelp("getsel", "display records from the System Event Log (SEL)");
-}
-VelmarStatus VelmarGettracelogHelp(void) {
-    return VelmarGetlogHelp("gettracelog", "display the ZHC diagnostic trace log");
-}
-VelmarStatus VelmarGetzullogHelpLegacy(void) { return VelmarGetlogHelp("getzullog", "display the ZHC log"); }
+// The heads come from the rows ("getzullog" of the legacy form reads "display the ZHC log", as its row does).
+VelmarStatus VelmarGetselHelp(void) { return VelmarGetlogHelp("getsel", nullptr); }
+VelmarStatus VelmarGettracelogHelp(void) { return VelmarGetlogHelp("gettracelog", nullptr); }
+VelmarStatus VelmarGetzullogHelpLegacy(void) { return VelmarGetlogHelp("getzullog", nullptr); }
 
 } // extern "C"

@@ -1,18 +1,18 @@
 // fwupdate target runners of the chassis controllers (zhc-active, zhc-standby), the IOM infrastructure
 // devices (iominf-<n>), the KVM module and the default target (no -m: the active ZHC).
-#include <strings.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "fwupd_svc.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_fwupdate.h"
 #include "velmar_modnames.h"
 
 using velmar::fwupdate::Inventory;
+using velmar::fwupdate::newInventoryBuffer;
 using velmar::fwupdate::readInventory;
 using velmar::fwupdate::RunState;
 using velmar::fwupdate::startUpdate;
@@ -22,9 +22,14 @@ namespace {
 
 constexpr const char *kSrc = "fwupdate_runners";
 constexpr uint32_t kImageSources = FWUPDATE_OPT_PUT | FWUPDATE_OPT_GET | FWUPDATE_OPT_FTP;
+// IOM infrastructure device n has the location code 0x33 + n in the inventory.
+constexpr uint32_t kIomInfLocationBase = 0x33;
 
-void trace(int line, const char *what, uint32_t value) {
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: %s 0x%X\n", kSrc, line, what, value);
+// "<what> 0x<word>" as a debugging trace.
+void traceWord(int line, const char *what, uint32_t word) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s 0x%X\n", what, word);
+    velmar::traceDebug(kSrc, line, text);
 }
 
 bool refuseForceServersOff(FwupdateOptionWord word) {
@@ -44,7 +49,7 @@ VelmarStatus runSingle(RunState &rs, const FwupdateInventoryEntry &entry, const 
     bool acted = false;
     const VelmarStatus rc = targetStep(rs, entry, 0, name, FWUPDATE_OPT_GET | FWUPDATE_OPT_FTP, true, &acted);
     if (!acted) {
-        trace(__LINE__, "no action requested, option word", rs.word);
+        traceWord(__LINE__, "no action requested, option word", rs.word);
         return VELMAR_ERR_FAILED;
     }
     if (rc != 0) return rc;
@@ -72,11 +77,8 @@ VelmarStatus runSingleTarget(FwupdateOptionWord word, uint32_t mask, const Fwupd
         VelmarError("'%s' not listed in inventory", name);
         return VELMAR_ERR_NOT_FOUND;
     }
-    trace(__LINE__, "target found, option word", word);
-    RunState rs;
-    rs.word = word;
-    rs.mask = mask;
-    rs.location = location;
+    traceWord(__LINE__, "target found, option word", word);
+    RunState rs(word, mask, location);
     return runSingle(rs, *entry, name);
 }
 
@@ -90,9 +92,9 @@ VelmarStatus VelmarFwupdateZhc(FwupdateOptionWord word, char **values, uint32_t 
     (void)VelmarGetSidValue();
     bool active = false, standby = false;
     for (uint32_t i = 0; i < count; ++i) {
-        bool *seen = strcasecmp(values[i], "zhc-active") == 0    ? &active
-                     : strcasecmp(values[i], "zhc-standby") == 0 ? &standby
-                                                                 : nullptr;
+        bool *seen = textkit::equalNoCase(values[i], "zhc-active")    ? &active
+                     : textkit::equalNoCase(values[i], "zhc-standby") ? &standby
+                                                                      : nullptr;
         if (seen == nullptr) {
             VelmarError(VELMAR_MSG_SYNTAX);
             return VELMAR_ERR_SYNTAX;
@@ -104,22 +106,18 @@ VelmarStatus VelmarFwupdateZhc(FwupdateOptionWord word, char **values, uint32_t 
         *seen = true;
     }
     Inventory inv;
-    inv.entries.reset(new (std::nothrow) FwupdateInventoryEntry[FWUP_INVENTORY_MAX]);
+    inv.entries = newInventoryBuffer();
     if (!inv.entries) return VELMAR_ERR_NO_MEMORY;
-    std::memset(inv.entries.get(), 0, sizeof(FwupdateInventoryEntry) * FWUP_INVENTORY_MAX);
     FwupdateInventoryQuery query{{1, 0, 0, 0}};
     if (const uint32_t rc = fup_inventory(inv.entries.get(), FWUP_INVENTORY_MAX, &query); rc != 0) {
-        trace(__LINE__, "fup_inventory() failed", rc);
+        traceWord(__LINE__, "fup_inventory() failed", rc);
         return rc;
     }
     if (standby && inv.entries[1].standbyMark != 2) {
         VelmarError("'%s' not listed in inventory", "zhc-standby");
         return VELMAR_ERR_NOT_FOUND;
     }
-    RunState rs;
-    rs.word = word;
-    rs.mask = privilegeMask;
-    rs.location = location;
+    RunState rs(word, privilegeMask, location);
     VelmarStatus result = VELMAR_OK;
     // The standby first, then the active controller, whatever the order of the values.
     const struct {
@@ -158,7 +156,7 @@ VelmarStatus VelmarFwupdateIomInf(FwupdateOptionWord word, char **values, uint32
             return rc;
         }
         for (uint32_t j = 0; j < i; ++j) {
-            if (strcasecmp(values[i], values[j]) == 0) {
+            if (textkit::equalNoCase(values[i], values[j])) {
                 VelmarError(VELMAR_MSG_SYNTAX);
                 return VELMAR_ERR_MODULE_LIST;
             }
@@ -167,17 +165,16 @@ VelmarStatus VelmarFwupdateIomInf(FwupdateOptionWord word, char **values, uint32
     Inventory inv;
     const FwupdateInventoryQuery query{{1, 0, 0, 0}};
     if (const VelmarStatus rc = readInventory(inv, query, 1); rc != 0) return rc;
-    RunState rs;
-    rs.word = word;
-    rs.mask = privilegeMask;
-    rs.location = location;
+    RunState rs(word, privilegeMask, location);
     VelmarStatus result = VELMAR_OK;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t n = numberAfterDash(values[i]);
         const FwupdateInventoryEntry *entry = nullptr;
         for (uint32_t k = 0; k < inv.count && entry == nullptr; ++k) {
             const FwupdateInventoryEntry &e = inv.entries[k];
-            if (FwupdateIsType(&e, FwupdateTypeIomInf) && (e.attributes & 1u) && e.locationCode == 0x33 + n) entry = &e;
+            if (FwupdateIsType(&e, FwupdateTypeIomInf) && (e.attributes & 1u) &&
+                e.locationCode == kIomInfLocationBase + n)
+                entry = &e;
         }
         if (entry == nullptr) {
             VelmarError("'%s' not listed in inventory (slot is empty or FW update is not required)", values[i]);
@@ -187,7 +184,7 @@ VelmarStatus VelmarFwupdateIomInf(FwupdateOptionWord word, char **values, uint32
         bool acted = false;
         const VelmarStatus rc = targetStep(rs, *entry, 0, values[i], FWUPDATE_OPT_UPDATE, false, &acted);
         if (!acted) {
-            trace(__LINE__, "no action requested, option word", word);
+            traceWord(__LINE__, "no action requested, option word", word);
             continue;
         }
         result = rc;

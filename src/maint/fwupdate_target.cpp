@@ -12,15 +12,11 @@
 #include <string_view>
 
 #include "blade_mgr.h"
-#include "blade_mgr.h"
-#include "iom_svc.h"
-#include "power_mgr.h"
-#include "vq_inventory.h"
 #include "fwupd_svc.h"
 #include "os_svc.h"
 #include "plat_info.h"
-#include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_fwupdate.h"
 #include "velmar_modnames.h"
 
@@ -65,15 +61,8 @@ constexpr StateText kStateTexts[] = {
                   "operation."},
 };
 
-void traceError(int line, const char *what, uint32_t status) {
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: %s, status = 0x%X\n", kSrc, line, what, status);
-}
-
-void traceDebug(int line, const char *what) {
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: %s\n", kSrc, line, what);
-}
-
-void traceAssert(int line) { TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", kSrc, line); }
+using velmar::fwupdate::newInventoryBuffer;
+using velmar::fwupdate::traceStatus;
 
 // Prints a target's line: the name column of 68 characters, one blank and the text. False for a type without
 // a status line.
@@ -98,6 +87,15 @@ bool privilegeRefusal(uint32_t rc) {
     if (rc != FWUP_ERR_PRIVILEGE) return false;
     VelmarError(VELMAR_MSG_PRIVILEGE);
     return true;
+}
+
+// The inventory entries into the buffer; 0, or the service's status after the message.
+VelmarStatus fetchInventory(FwupdateInventoryEntry *entries, const FwupdateInventoryQuery &query) {
+    const uint32_t rc = fup_inventory(entries, FWUP_INVENTORY_MAX, &query);
+    if (rc == 0) return VELMAR_OK;
+    VelmarError("Unable to retrieve firmware inventory");
+    traceStatus(kSrc, __LINE__, "fup_inventory() failed", rc);
+    return rc;
 }
 
 // The controller path mapped to where the file lives.
@@ -165,13 +163,13 @@ const char *FwupdateStateText(uint32_t stateWord) {
 
 VelmarStatus FwupdateShowTargetStatus(const FwupdateInventoryEntry *entry, int withName) {
     if (entry == nullptr) {
-        traceAssert(__LINE__);
+        velmar::traceAssert(kSrc, __LINE__);
         VelmarError("%s", kStatusFailed);
         return VELMAR_ERR_FAILED;
     }
     uint32_t record[3] = {0, 0, 0};
     if (const uint32_t rc = fup_status(entry, record); rc != 0) {
-        traceError(__LINE__, "fup_status() failed", rc);
+        traceStatus(kSrc, __LINE__, "fup_status() failed", rc);
         VelmarError("%s", kStatusFailed);
         return rc;
     }
@@ -192,12 +190,13 @@ VelmarStatus FwupdateShowTargetStatus(const FwupdateInventoryEntry *entry, int w
     VelmarStatus result = VELMAR_OK;
     char text[256] = "";
     if ((record[0] & 0xFFFF0000u) == FWUP_STATE_READY) {
-        if (FwupdateIsType(entry, FwupdateTypeZhc) && muxObjectOp(29, 8, 0, 0) != 0) {
+        if (FwupdateIsType(entry, FwupdateTypeZhc) &&
+            muxObjectOp(FWUPDATE_MUX_ZHC_UPDATE, FWUPDATE_MUX_BUSY, 0, 0) != 0) {
             std::snprintf(text, sizeof text, "%s", "Firmware update in progress. Please wait...");
         } else {
             uint32_t flag = 0;
             if (const uint32_t rc = fup_is_update_in_progress(&flag); rc != 0) {
-                traceError(__LINE__, "fup_is_update_in_progress() failed", rc);
+                traceStatus(kSrc, __LINE__, "fup_is_update_in_progress() failed", rc);
                 VelmarError("%s", kStatusFailed);
                 result = rc;
             } else {
@@ -213,7 +212,8 @@ VelmarStatus FwupdateShowTargetStatus(const FwupdateInventoryEntry *entry, int w
 }
 
 VelmarStatus VelmarFwupdateStatus(const FwupdateInventoryEntry *entry, int withName) {
-    if (muxObjectOp(11, 8, 0, 0) != 0 || muxObjectOp(13, 8, 0, 0) != 0) {
+    if (muxObjectOp(FWUPDATE_MUX_VQ_UPDATE, FWUPDATE_MUX_BUSY, 0, 0) != 0 ||
+        muxObjectOp(FWUPDATE_MUX_VQ_WORK, FWUPDATE_MUX_BUSY, 0, 0) != 0) {
         VelmarPrint("VQ firmware update in progress. Please wait...");
         return VELMAR_OK;
     }
@@ -223,12 +223,12 @@ VelmarStatus VelmarFwupdateStatus(const FwupdateInventoryEntry *entry, int withN
 VelmarStatus FwupdateBindImageUrl(const FwupdateUrlBuffer *location, uint32_t privilegeMask,
                                   const FwupdateInventoryEntry *entry) {
     if (location == nullptr) {
-        traceAssert(__LINE__);
+        velmar::traceAssert(kSrc, __LINE__);
         return VELMAR_ERR_UPDATE_FAILED;
     }
     char loggable[512];
     FwupdateLoggableUrl(location, loggable, sizeof loggable);
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: binding image URL %s\n", kSrc, __LINE__, loggable);
+    velmar::traceDebug(kSrc, __LINE__, std::string("binding image URL ") + loggable + "\n");
     const uint32_t rc =
         fup_bind(privilegeMask, entry, location, static_cast<uint16_t>(std::strlen(FwupdateUrlText(location))));
     switch (rc) {
@@ -245,7 +245,7 @@ VelmarStatus FwupdateBindImageUrl(const FwupdateUrlBuffer *location, uint32_t pr
         return rc;
     default:
         VelmarError("Failed to bind image URL to target");
-        traceError(__LINE__, "fup_bind() failed", rc);
+        traceStatus(kSrc, __LINE__, "fup_bind() failed", rc);
         return rc;
     }
 }
@@ -254,7 +254,7 @@ VelmarStatus VelmarGetFileSize(const char *path, uint32_t *size) {
     struct stat st {};
     const std::string file = path ? mapped(path) : std::string();
     if (size == nullptr || file.empty() || ::stat(file.c_str(), &st) != 0) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: stat() failed, errno = %d\n", kSrc, __LINE__, errno);
+        velmar::traceError(kSrc, __LINE__, "stat() failed, errno = " + std::to_string(errno) + "\n");
         return VELMAR_ERR_FAILED;
     }
     *size = static_cast<uint32_t>(st.st_size & 0xFFFFFFFFu);
@@ -266,44 +266,44 @@ VelmarStatus VelmarFwupdatePrepareUploadedImage(uint32_t privilegeMask, const Fw
     uint32_t size = 0;
     if (VelmarGetFileSize(FWUPDATE_UPLOAD_FILE, &size) != 0) {
         VelmarError("Unable to determine firmware image file size.");
-        traceError(__LINE__, "VelmarGetFileSize() failed", VELMAR_ERR_FAILED);
+        traceStatus(kSrc, __LINE__, "VelmarGetFileSize() failed", VELMAR_ERR_FAILED);
         return VELMAR_ERR_FAILED;
     }
-    traceDebug(__LINE__, "reserving space for the uploaded image");
+    velmar::traceDebug(kSrc, __LINE__, "reserving space for the uploaded image\n");
     char text[128] = "";
     if (const uint32_t rc = fup_reserve(privilegeMask, entry, 1, size, text, sizeof text); rc != 0) {
         if (privilegeRefusal(rc)) return VELMAR_ERR_PRIVILEGE;
         VelmarError("Failed to reserve space for firmware image");
-        traceError(__LINE__, "fup_reserve() failed", rc);
+        traceStatus(kSrc, __LINE__, "fup_reserve() failed", rc);
         return rc;
     }
     text[sizeof text - 1] = '\0';
     const char *slashes = std::strstr(text, "//");
     if (slashes == nullptr) {
         VelmarError("Invalid URL specified.");
-        traceError(__LINE__, "reserved location has no //", VELMAR_ERR_FAILED);
+        traceStatus(kSrc, __LINE__, "reserved location has no //", VELMAR_ERR_FAILED);
         return VELMAR_ERR_FAILED;
     }
     const char *local = std::strchr(slashes + 2, '/');
     if (local == nullptr) {
         VelmarError("Unable to locate firmware image file in specified path.");
-        traceError(__LINE__, "reserved location has no path", VELMAR_ERR_FAILED);
+        traceStatus(kSrc, __LINE__, "reserved location has no path", VELMAR_ERR_FAILED);
         return VELMAR_ERR_FAILED;
     }
     const std::string from = mapped(FWUPDATE_UPLOAD_FILE), to = mapped(local);
     if (from.empty() || to.empty() || std::rename(from.c_str(), to.c_str()) != 0) {
         VelmarError("Failed to rename uploaded temp file.");
-        traceError(__LINE__, "rename() failed", VELMAR_ERR_FAILED);
+        traceStatus(kSrc, __LINE__, "rename() failed", VELMAR_ERR_FAILED);
         return VELMAR_ERR_FAILED;
     }
     if (::chmod(to.c_str(), 0664) != 0) {
         VelmarError("Failed to change uploaded file access permissions.");
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: chmod() failed, errno = %d\n", kSrc, __LINE__, errno);
+        velmar::traceError(kSrc, __LINE__, "chmod() failed, errno = " + std::to_string(errno) + "\n");
         return VELMAR_ERR_FAILED;
     }
     FwupdateUrlBuffer *b = FwupdateMakeUrlBuffer(text, 1);
     if (b == nullptr) {
-        traceAssert(__LINE__);
+        velmar::traceAssert(kSrc, __LINE__);
         return VELMAR_ERR_NO_MEMORY;
     }
     *location = b;
@@ -318,7 +318,7 @@ VelmarStatus FwupdateInventoryCount(uint32_t *count, const FwupdateInventoryQuer
         OSSleep(2000);
     }
     VelmarError("Unable to retrieve firmware inventory count");
-    traceError(__LINE__, "fup_inventorycount() failed", rc);
+    traceStatus(kSrc, __LINE__, "fup_inventorycount() failed", rc);
     return rc;
 }
 
@@ -328,17 +328,12 @@ namespace {
 
 // Steps 3 and 4 of the inventory listing: every entry's named status line; the result is the last entry's.
 VelmarStatus listInventory(uint32_t count, const FwupdateInventoryQuery &query) {
-    std::unique_ptr<FwupdateInventoryEntry[]> entries(new (std::nothrow) FwupdateInventoryEntry[FWUP_INVENTORY_MAX]);
+    const std::unique_ptr<FwupdateInventoryEntry[]> entries = newInventoryBuffer();
     if (!entries) {
         VelmarPrint("ERROR: Failed to allocated memory.");
         return VELMAR_ERR_NO_MEMORY;
     }
-    std::memset(entries.get(), 0, sizeof(FwupdateInventoryEntry) * FWUP_INVENTORY_MAX);
-    if (const uint32_t rc = fup_inventory(entries.get(), FWUP_INVENTORY_MAX, &query); rc != 0) {
-        VelmarError("Unable to retrieve firmware inventory");
-        traceError(__LINE__, "fup_inventory() failed", rc);
-        return rc;
-    }
+    if (const VelmarStatus rc = fetchInventory(entries.get(), query); rc != 0) return rc;
     VelmarStatus result = VELMAR_OK;
     for (uint32_t i = 0; i < count && i < FWUP_INVENTORY_MAX; ++i) result = VelmarFwupdateStatus(&entries[i], 1);
     return result;
@@ -353,7 +348,7 @@ VelmarStatus VelmarFwupdateStatusFUP(uint32_t *count) {
     *count = 0;
     if (const uint32_t rc = fup_inventorycount(count, &query); rc != 0) {
         VelmarError("Unable to retrieve firmware inventory count");
-        traceError(__LINE__, "fup_inventorycount() failed", rc);
+        traceStatus(kSrc, __LINE__, "fup_inventorycount() failed", rc);
         return rc;
     }
     if (*count == 0) return VELMAR_OK;
@@ -383,19 +378,26 @@ VelmarStatus VelmarFwupdateAll(FwupdateOptionWord, uint32_t) {
 
 namespace velmar::fwupdate {
 
+void traceStatus(const char *source, int line, std::string_view what, uint32_t status) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%X", status);
+    velmar::traceError(source, line, std::string(what) + ", status = " + code + "\n");
+}
+
+std::unique_ptr<FwupdateInventoryEntry[]> newInventoryBuffer() {
+    std::unique_ptr<FwupdateInventoryEntry[]> entries(new (std::nothrow) FwupdateInventoryEntry[FWUP_INVENTORY_MAX]);
+    if (entries) std::memset(entries.get(), 0, sizeof(FwupdateInventoryEntry) * FWUP_INVENTORY_MAX);
+    return entries;
+}
+
 VelmarStatus readInventory(Inventory &inv, const FwupdateInventoryQuery &query, int tries) {
     if (const VelmarStatus rc = FwupdateInventoryCount(&inv.count, &query, tries); rc != 0) return rc;
-    inv.entries.reset(new (std::nothrow) FwupdateInventoryEntry[FWUP_INVENTORY_MAX]);
+    inv.entries = newInventoryBuffer();
     if (!inv.entries) {
-        traceAssert(__LINE__);
+        velmar::traceAssert(kSrc, __LINE__);
         return VELMAR_ERR_NO_MEMORY;
     }
-    std::memset(inv.entries.get(), 0, sizeof(FwupdateInventoryEntry) * FWUP_INVENTORY_MAX);
-    if (const uint32_t rc = fup_inventory(inv.entries.get(), FWUP_INVENTORY_MAX, &query); rc != 0) {
-        VelmarError("Unable to retrieve firmware inventory");
-        traceError(__LINE__, "fup_inventory() failed", rc);
-        return rc;
-    }
+    if (const VelmarStatus rc = fetchInventory(inv.entries.get(), query); rc != 0) return rc;
     if (inv.count > FWUP_INVENTORY_MAX) inv.count = FWUP_INVENTORY_MAX;
     return VELMAR_OK;
 }
@@ -411,7 +413,7 @@ VelmarStatus targetStep(RunState &rs, const FwupdateInventoryEntry &entry, int w
             return VELMAR_OK;
         }
         VelmarError("Failed to cancel firmware update for %s", name);
-        traceError(__LINE__, "fup_cancel() failed", rc);
+        traceStatus(kSrc, __LINE__, "fup_cancel() failed", rc);
         return rc;
     }
     if (rs.word & bindOn) return FwupdateBindImageUrl(rs.location, rs.mask, &entry);
@@ -425,7 +427,7 @@ VelmarStatus targetStep(RunState &rs, const FwupdateInventoryEntry &entry, int w
         if (rc == 0) return VELMAR_OK;
         if (privilegeRefusal(rc)) return VELMAR_ERR_PRIVILEGE;
         VelmarError("Failed to connect target device");
-        traceError(__LINE__, "fup_connect() failed", rc);
+        traceStatus(kSrc, __LINE__, "fup_connect() failed", rc);
         return rc;
     }
     *acted = false;
@@ -435,12 +437,12 @@ VelmarStatus targetStep(RunState &rs, const FwupdateInventoryEntry &entry, int w
 VelmarStatus startUpdate(RunState &rs, uint32_t startOn, const char *logText) {
     const FwupdateUrlBuffer *image = rs.image();
     if (image == nullptr) {
-        traceAssert(__LINE__);
+        velmar::traceAssert(kSrc, __LINE__);
         return VELMAR_ERR_UPDATE_FAILED;
     }
     char loggable[512];
     FwupdateLoggableUrl(image, loggable, sizeof loggable);
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: fup_initialize() with image %s\n", kSrc, __LINE__, loggable);
+    velmar::traceDebug(kSrc, __LINE__, std::string("fup_initialize() with image ") + loggable + "\n");
     os_log(1, 2, logText, loggable, static_cast<int>(VelmarGetSidValue()));
     const uint32_t rc = fup_initialize(rs.mask, image, static_cast<uint16_t>(std::strlen(FwupdateUrlText(image))));
     if (rc == 0) {
@@ -449,7 +451,7 @@ VelmarStatus startUpdate(RunState &rs, uint32_t startOn, const char *logText) {
     }
     if (privilegeRefusal(rc)) return VELMAR_ERR_PRIVILEGE;
     VelmarError("Failed to transfer image file");
-    traceError(__LINE__, "fup_initialize() failed", rc);
+    traceStatus(kSrc, __LINE__, "fup_initialize() failed", rc);
     return rc;
 }
 

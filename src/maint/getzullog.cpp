@@ -2,29 +2,26 @@
 // log when the configuration asks for it.
 #include <argtable2.h>
 
-#include <cstdlib>
-
-#include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_vqlog.h"
 
 extern "C" {
-struct arg_int *getzullog_s, *getzullog_c;
-struct arg_lit *getzullog_i, *getzullog_more;
-struct arg_end *getzullog_end;
-int getzullog_numopt;
-
 void **VelmargetzullogInit(void);
 void VelmargetzullogUninit(void **table);
 }
 
+#define GETZULLOG_OPTIONS(OPT)                                                                                         \
+    OPT(arg_int, getzullog_s, arg_int0("s", nullptr, nullptr, "Starting record number"))                               \
+    OPT(arg_int, getzullog_c, arg_int0("c", nullptr, nullptr, "Number of records"))                                    \
+    OPT(arg_lit, getzullog_i, arg_lit0("i", nullptr, "Display number of records in log"))                              \
+    OPT(arg_lit, getzullog_more, arg_lit0(nullptr, "more", "Paginate Records in log"))
+VELMAR_OPTION_TABLE(getzullog, GETZULLOG_OPTIONS, 20)
+
 namespace {
 
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmargetzullogUninit(table); }
-};
+constexpr const char *kSource = "getzullog";
 
 VelmarStatus syntaxError() {
     VelmarError("%s", VELMAR_MSG_SYNTAX);
@@ -35,32 +32,22 @@ VelmarStatus syntaxError() {
 
 extern "C" {
 
-void **VelmargetzullogInit(void) {
-    getzullog_numopt = 5;
-    void **table = VelmarLogAllocTable(getzullog_numopt);
-    if (table == nullptr) return nullptr;
-    table[0] = getzullog_s = arg_int0("s", nullptr, nullptr, "Starting record number");
-    table[1] = getzullog_c = arg_int0("c", nullptr, nullptr, "Number of records");
-    table[2] = getzullog_i = arg_lit0("i", nullptr, "Display number of records in log");
-    table[3] = getzullog_more = arg_lit0(nullptr, "more", "Paginate Records in log");
-    table[4] = getzullog_end = arg_end(20);
-    return table;
-}
+void **VelmargetzullogInit(void) { return getzullog_options.build(); }
 
-void VelmargetzullogUninit(void **table) { VelmarLogFreeTable(table, getzullog_numopt); }
+void VelmargetzullogUninit(void **table) { getzullog_options.release(table); }
 
 VelmarStatus VelmarGetzullog(int argc, char **argv) {
     if (VelmarLegacyZullogEnabled()) return VelmarGetzullogLegacy(argc, argv);
     if (argv == nullptr) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", "getzullog", __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return VELMAR_OK;
     }
-    TableGuard guard{VelmargetzullogInit()};
-    if (guard.table == nullptr) {
+    const velmar::OptionTable table(VelmargetzullogInit, VelmargetzullogUninit);
+    if (!table) {
         VelmarError("%s", VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_NO_MEMORY;
     }
-    if (arg_nullcheck(guard.table) != 0 || arg_parse(argc, argv, guard.table) != 0) return syntaxError();
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     if (getzullog_i->count > 0) {
         if (argc != 2) return syntaxError();
         int first = 0, last = 0;
@@ -87,17 +74,16 @@ VelmarStatus VelmarGetzullog(int argc, char **argv) {
 
 VelmarStatus VelmarGetzullogHelp(void) {
     if (VelmarLegacyZullogEnabled()) return VelmarGetzullogHelpLegacy();
-    static constexpr char kRule79[] = "-------------------------------------------------------------------------------";
     VelmarPrint("getzullog -- display the ZUL log");
     VelmarPrint("Zullog now contains those entries from chassis log which are under the audit category\n");
     VelmarPrint("Usage:");
     VelmarPrint("velmar getzullog [-s <start>] [-c <count>]\n");
-    VelmarPrint("%s\n", kRule79);
+    VelmarPrint("%s\n", velmar::kHelpRule);
     VelmarPrint("Valid Options:");
     VelmarPrint("-s : starting record number");
     VelmarPrint("-c : number of records to display\n");
     if (VelmarGetOutputContext() == VELMAR_IF_REMOTE) VelmarPrint("--more: display a screen at a time");
-    VelmarPrint("%s", kRule79);
+    VelmarPrint("%s", velmar::kHelpRule);
     VelmarPrint("Usage Examples:\n");
     VelmarPrint("- Display entire log:");
     VelmarPrint("  velmar getzullog\n");

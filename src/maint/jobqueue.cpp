@@ -1,15 +1,15 @@
 // jobqueue: views and deletes the jobs of the job store and creates storage configuration jobs.
 #include <argtable2.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <string_view>
 
-#include "plat_info.h"
-#include "str_helpers.h"
+#include "job_store.h"
+#include "text_kit.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_jobqueue.h"
+#include "velmar_modnames.h"
 
 extern "C" {
 VELMAR_API struct arg_str *jobqueue_x = nullptr;
@@ -27,9 +27,11 @@ VELMAR_API int jobqueue_numopt = 0;
 
 namespace {
 
-constexpr const char *kSyntax = "ZUL917 : The syntax of the specified command is not correct.\n"
-                                "       See the command help text. To see the help text, run\n"
-                                "       \"velmar help <subcommand>\"";
+// A refused command line of jobqueue is a failure: the ZUL917 message with 0x6201 (delete and create print
+// argtable's own error lines first).
+constexpr velmar::ParseRule kRefused{velmar::kZul917Message, false, VELMAR_ERR_FAILED};
+constexpr velmar::ParseRule kRefusedWithErrors{velmar::kZul917Message, true, VELMAR_ERR_FAILED};
+
 constexpr const char *kInvalidJob = "Job: %s, is Invalid, \n\tJob ID Entered is Invalid or may be deleted.\n"
                                     "\tUse the velmar jobqueue view command to view the current set of jobs.";
 constexpr const char *kStoreBusy =
@@ -45,15 +47,8 @@ constexpr const char *kRule78 = "-----------------------------------------------
 constexpr const char *kRule81 = "---------------------------------------------------------------------------------";
 constexpr const char *kRule82 = "----------------------------------------------------------------------------------";
 
-bool sharedStorageChassis() {
-    const uint32_t t = _gPlatInfo()->platformType;
-    return t >= PLAT_SHARED_STORAGE_A && t <= PLAT_SHARED_STORAGE_C;
-}
-
-bool is(const char *word, const char *what) { return word != nullptr && StrEqualNoCase(word, what); }
-
 VelmarStatus syntax(VelmarStatus status) {
-    VelmarError("%s", kSyntax);
+    VelmarError("%s", velmar::kZul917Message);
     return status;
 }
 
@@ -62,51 +57,37 @@ VelmarStatus refusePrivilege() {
     return VELMAR_ERR_FAILED;
 }
 
-// The option table of one form; freed on every path.
-struct OptionTable {
-    void **table = nullptr;
-    explicit OptionTable(void **t) : table(t) {}
-    ~OptionTable() { VelmarJobqueueUninit(table); }
-};
-
-void **buildTable(void **entries, int count) {
-    jobqueue_numopt = count;
-    void **table = static_cast<void **>(std::calloc(static_cast<size_t>(count), sizeof(void *)));
-    if (table == nullptr || arg_nullcheck(entries) != 0) {
-        VelmarError("%s", VELMAR_MSG_NO_MEMORY);
-        arg_freetable(entries, static_cast<size_t>(count));
-        std::free(table);
-        return nullptr;
-    }
-    std::memcpy(table, entries, static_cast<size_t>(count) * sizeof(void *));
-    return table;
+// The view and delete tables share the -i entry and the end entry; one table of the three exists at a time.
+void clearOptions() {
+    jobqueue_x = jobqueue_y = jobqueue_i = nullptr;
+    jobqueue_all = nullptr;
+    jobqueue_end = nullptr;
+    jobcreate_fqdd = jobcreate_r = jobcreate_s = jobcreate_e = nullptr;
+    jobcreate_end = nullptr;
 }
 
 VelmarStatus view(int argc, char **argv, uint32_t priv) {
     if ((priv & VELMAR_PRIV_BASIC) == 0) return refusePrivilege();
-    OptionTable opts(VelmarJobqueueViewInit());
-    if (opts.table == nullptr) return VELMAR_ERR_FAILED;
-    if (arg_parse(argc, argv, opts.table) > 0) return syntax(VELMAR_ERR_FAILED);
+    const velmar::OptionTable table(VelmarJobqueueViewInit, VelmarJobqueueUninit);
+    if (!table) return VELMAR_ERR_FAILED;
+    if (VelmarStatus s = table.parse(argc, argv, kRefused); s != VELMAR_OK) return s;
     const char *jobid = jobqueue_i->count > 0 ? jobqueue_i->sval[0] : "ALL";
     switch (const uint32_t s = FetchandDisplayJobqueueView(jobid)) {
     case 0: return VELMAR_OK;
-    case 1: VelmarPrint(kInvalidJob, jobid); return 1;
-    case 3: VelmarError("%s", kStoreBusy); return 3;
+    case JOB_STORE_INVALID_ID: VelmarPrint(kInvalidJob, jobid); return JOB_STORE_INVALID_ID;
+    case JOB_STORE_BUSY: VelmarError("%s", kStoreBusy); return JOB_STORE_BUSY;
     default: return s;
     }
 }
 
 VelmarStatus remove(int argc, char **argv, uint32_t priv) {
     if ((priv & VELMAR_PRIV_CONFIG_ADMIN) == 0) return refusePrivilege();
-    OptionTable opts(VelmarJobqueueDeleteInit());
-    if (opts.table == nullptr) return VELMAR_ERR_FAILED;
-    if (arg_parse(argc, argv, opts.table) > 0) {
-        arg_print_errors(stdout, jobqueue_end, argv[0]);
-        return syntax(VELMAR_ERR_FAILED);
-    }
+    const velmar::OptionTable table(VelmarJobqueueDeleteInit, VelmarJobqueueUninit);
+    if (!table) return VELMAR_ERR_FAILED;
+    if (VelmarStatus s = table.parse(argc, argv, kRefusedWithErrors); s != VELMAR_OK) return s;
     const char *jobid = nullptr;
     if (jobqueue_all->count > 0) {
-        if (std::strcmp(argv[2], "--all") != 0) return syntax(VELMAR_ERR_FAILED);
+        if (std::string_view(argv[2]) != "--all") return syntax(VELMAR_ERR_FAILED);
         jobid = "ALL";
     } else if (jobqueue_i->count > 0) {
         jobid = jobqueue_i->sval[0];
@@ -116,10 +97,10 @@ VelmarStatus remove(int argc, char **argv, uint32_t priv) {
     const uint32_t s = DeleteJobsinJobqueue(jobid);
     switch (s) {
     case 0: VelmarPrint("%s Job(s), cancelled by the user.", jobid); break;
-    case 1: VelmarPrint(kInvalidJob, jobid); break;
-    case 3: VelmarError("%s", kStoreBusy); break;
-    case 0x12: VelmarPrint("Job: %s, is Currently Running, it cannot be deleted.", jobid); break;
-    case 0x33: VelmarPrint("%s", kDeleteAllRefused); break;
+    case JOB_STORE_INVALID_ID: VelmarPrint(kInvalidJob, jobid); break;
+    case JOB_STORE_BUSY: VelmarError("%s", kStoreBusy); break;
+    case JOB_STORE_RUNNING: VelmarPrint("Job: %s, is Currently Running, it cannot be deleted.", jobid); break;
+    case JOB_STORE_SOME_NOT_DELETED: VelmarPrint("%s", kDeleteAllRefused); break;
     default: VelmarPrint("Jobqueue Operation failed"); break;
     }
     return s;
@@ -130,18 +111,15 @@ VelmarStatus create(int argc, char **argv, uint32_t priv) {
     // The word "create" stands in the place of the program name for the parser.
     argc -= 1;
     argv += 1;
-    OptionTable opts(VelmarJobqueueCreateInit());
-    if (opts.table == nullptr) return VELMAR_ERR_FAILED;
-    if (arg_parse(argc, argv, opts.table) > 0) {
-        arg_print_errors(stdout, jobcreate_end, argv[0]);
-        return syntax(VELMAR_ERR_FAILED);
-    }
+    const velmar::OptionTable table(VelmarJobqueueCreateInit, VelmarJobqueueUninit);
+    if (!table) return VELMAR_ERR_FAILED;
+    if (VelmarStatus s = table.parse(argc, argv, kRefusedWithErrors); s != VELMAR_OK) return s;
     if (jobcreate_fqdd->count == 0) return syntax(VELMAR_ERR_SYNTAX);
     const char *fqdd = jobcreate_fqdd->sval[0];
     const char *reboot = "none";
     if (jobcreate_r->count > 0) {
         reboot = jobcreate_r->sval[0];
-        if (!is(reboot, "none") && !is(reboot, "pwrup")) {
+        if (!textkit::equalNoCase(reboot, "none") && !textkit::equalNoCase(reboot, "pwrup")) {
             VelmarError("%s", kBadReboot);
             return VELMAR_ERR_SYNTAX;
         }
@@ -195,51 +173,53 @@ VelmarStatus create(int argc, char **argv, uint32_t priv) {
 extern "C" {
 
 void **VelmarJobqueueViewInit(void) {
-    jobqueue_x = arg_str0(nullptr, nullptr, nullptr, "view");
-    jobqueue_i = arg_str0("i", nullptr, "<jobidnum>", nullptr);
-    jobqueue_end = arg_end(20);
-    void *entries[] = {jobqueue_x, jobqueue_i, jobqueue_end};
-    return buildTable(entries, 3);
+    using velmar::kit::bindEntry;
+    jobqueue_numopt = 3;
+    return velmar::kit::buildTable({bindEntry(jobqueue_x, arg_str0(nullptr, nullptr, nullptr, "view")),
+                                    bindEntry(jobqueue_i, arg_str0("i", nullptr, "<jobidnum>", nullptr)),
+                                    bindEntry(jobqueue_end, arg_end(20))},
+                                   clearOptions);
 }
 
 void **VelmarJobqueueDeleteInit(void) {
-    jobqueue_y = arg_str0(nullptr, nullptr, nullptr, "delete");
-    jobqueue_i = arg_str0("i", nullptr, "<jobidnum>", nullptr);
-    jobqueue_all = arg_lit0(nullptr, "all", nullptr);
-    jobqueue_end = arg_end(20);
-    void *entries[] = {jobqueue_y, jobqueue_i, jobqueue_all, jobqueue_end};
-    return buildTable(entries, 4);
+    using velmar::kit::bindEntry;
+    jobqueue_numopt = 4;
+    return velmar::kit::buildTable({bindEntry(jobqueue_y, arg_str0(nullptr, nullptr, nullptr, "delete")),
+                                    bindEntry(jobqueue_i, arg_str0("i", nullptr, "<jobidnum>", nullptr)),
+                                    bindEntry(jobqueue_all, arg_lit0(nullptr, "all", nullptr)),
+                                    bindEntry(jobqueue_end, arg_end(20))},
+                                   clearOptions);
 }
 
 void **VelmarJobqueueCreateInit(void) {
-    jobcreate_fqdd = arg_str0(nullptr, nullptr, nullptr, "fqdd");
-    jobcreate_r = arg_str0("r", nullptr, "<reboot>", nullptr);
-    jobcreate_s = arg_str0("s", nullptr, "<start>", nullptr);
-    jobcreate_e = arg_str0("e", nullptr, "<end>", nullptr);
-    jobcreate_end = arg_end(20);
-    void *entries[] = {jobcreate_fqdd, jobcreate_r, jobcreate_s, jobcreate_e, jobcreate_end};
-    return buildTable(entries, 5);
+    using velmar::kit::bindEntry;
+    jobqueue_numopt = 5;
+    return velmar::kit::buildTable({bindEntry(jobcreate_fqdd, arg_str0(nullptr, nullptr, nullptr, "fqdd")),
+                                    bindEntry(jobcreate_r, arg_str0("r", nullptr, "<reboot>", nullptr)),
+                                    bindEntry(jobcreate_s, arg_str0("s", nullptr, "<start>", nullptr)),
+                                    bindEntry(jobcreate_e, arg_str0("e", nullptr, "<end>", nullptr)),
+                                    bindEntry(jobcreate_end, arg_end(20))},
+                                   clearOptions);
 }
 
 void VelmarJobqueueUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(jobqueue_numopt));
-    std::free(table);
+    velmar::kit::freeTable(table, jobqueue_numopt);
+    clearOptions();
 }
 
 VelmarStatus VelmarJobqueue(int argc, char **argv) {
     const uint32_t priv = VelmarGetPrivMask();
     if (argc < 2 || argv == nullptr) return syntax(VELMAR_ERR_FAILED);
-    if (argc == 3 && is(argv[1], "help")) {
-        if (is(argv[2], "view")) VelmarJobqueueViewHelp();
-        else if (is(argv[2], "delete")) VelmarJobqueueDeleteHelp();
-        else if (is(argv[2], "create") && sharedStorageChassis()) VelmarJobqueueCreateHelp();
+    if (argc == 3 && textkit::equalNoCase(argv[1], "help")) {
+        if (textkit::equalNoCase(argv[2], "view")) VelmarJobqueueViewHelp();
+        else if (textkit::equalNoCase(argv[2], "delete")) VelmarJobqueueDeleteHelp();
+        else if (textkit::equalNoCase(argv[2], "create") && IsSharedStorageChassis()) VelmarJobqueueCreateHelp();
         else syntax(VELMAR_ERR_FAILED);
         return VELMAR_ERR_FAILED;
     }
-    if (is(argv[1], "view")) return view(argc, argv, priv);
-    if (is(argv[1], "delete") && argc > 2) return remove(argc, argv, priv);
-    if (!is(argv[1], "create")) return syntax(VELMAR_ERR_FAILED);
+    if (textkit::equalNoCase(argv[1], "view")) return view(argc, argv, priv);
+    if (textkit::equalNoCase(argv[1], "delete") && argc > 2) return remove(argc, argv, priv);
+    if (!textkit::equalNoCase(argv[1], "create")) return syntax(VELMAR_ERR_FAILED);
     return create(argc, argv, priv);
 }
 
@@ -249,7 +229,7 @@ VelmarStatus VelmarJobqueueHelp(void) {
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar jobqueue help view");
     VelmarPrint("velmar jobqueue help delete");
-    if (sharedStorageChassis()) VelmarPrint("velmar jobqueue help create");
+    if (IsSharedStorageChassis()) VelmarPrint("velmar jobqueue help create");
     return VELMAR_OK;
 }
 

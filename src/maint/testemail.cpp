@@ -1,20 +1,19 @@
 // testemail: sends an immediate test e-mail to one configured e-mail alert destination. The algorithm it
 // shares with testtrap lives here too.
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 #include "event_filter.h"
 #include "session_mgr.h"
-#include "str_helpers.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_alerts.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 
 namespace {
 
-constexpr const char *kRule79 = "-------------------------------------------------------------------------------";
+// The test alert goes to one destination: "first" -1 and the destination's index from 0.
+constexpr uint32_t kOneDestination = 0xFFFFFFFFu;
 constexpr int kFirstIndex = 1;
 constexpr int kLastIndex = 4;
 
@@ -29,18 +28,13 @@ extern "C" {
 
 VelmarStatus VelmarRunTestAlert(const VelmarTestAlertKind *kind, int argc, char **argv) {
     const uint32_t sid = VelmarGetSidValue();
-    if (argc != 3 || argv == nullptr || !StrEqual(argv[1], "-i")) {
+    if (argc != 3 || argv == nullptr || argv[1] == nullptr || std::string_view(argv[1]) != "-i") {
         VelmarError("%s", VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
     // A decimal number read in full: a value too large for an int is out of range, not wrapped into it.
     int index = 0;
-    if (StrIsNumeric(argv[2])) {
-        errno = 0;
-        const unsigned long long v = std::strtoull(argv[2], nullptr, 10);
-        if (errno == 0 && v <= static_cast<unsigned long long>(kLastIndex)) index = static_cast<int>(v);
-    }
-    if (static_cast<unsigned>(index - kFirstIndex) > kLastIndex - kFirstIndex) {
+    if (argv[2] == nullptr || !textkit::parseDecimal(std::string_view(argv[2]), kFirstIndex, kLastIndex, index)) {
         VelmarError("Invalid index value. Only index values %d - %d are permitted.", kFirstIndex, kLastIndex);
         return VELMAR_ERR_SYNTAX;
     }
@@ -49,7 +43,7 @@ VelmarStatus VelmarRunTestAlert(const VelmarTestAlertKind *kind, int argc, char 
         return VELMAR_ERR_PRIVILEGE;
     }
     const uint32_t status =
-        zhc_ibt_alert_immediate(0xFFFFFFFFu, static_cast<uint32_t>(index - kFirstIndex), kind->kind);
+        zhc_ibt_alert_immediate(kOneDestination, static_cast<uint32_t>(index - kFirstIndex), kind->kind);
     if (status == PLAT_ERR_PRIVILEGE || status == PLAT_ERR_PRIVILEGE_SSN) {
         VelmarError("%s", VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;
@@ -58,30 +52,23 @@ VelmarStatus VelmarRunTestAlert(const VelmarTestAlertKind *kind, int argc, char 
         VelmarPrint("%s", kind->successText);
         return VELMAR_OK;
     }
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", kind->source, __LINE__,
-                    static_cast<int>(status));
+    velmar::traceFailure(argv[0], kind->source, __LINE__, status);
     VelmarError("%s", kind->failureText);
-    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", argv[0], status);
     return status;
 }
 
 VelmarStatus VelmarTestemail(int argc, char **argv) { return VelmarRunTestAlert(&kEmail, argc, argv); }
 
 VelmarStatus VelmarTestemailHelp(void) {
+    // The head line and the empty line after it are two lines (on the remote interface each ends in CR LF).
     VelmarPrint("%s", "");
     VelmarPrint("testemail -- %s", VelmarCommandDescription("testemail"));
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar testemail -i <index>");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule79);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-i : <index> : index of email alert to test\n");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule79);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Send a test email to the destination email address configured for index 1");
     VelmarPrint("  velmar testemail -i 1");
     VelmarPrint("%s", "");

@@ -2,11 +2,10 @@
 #include "event_filter.h"
 #include "velmar.h"
 #include "velmar_alerts.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 
 namespace {
-
-constexpr const char *kRule79 = "-------------------------------------------------------------------------------";
 
 constexpr VelmarTestAlertKind kTrap{ALERT_KIND_SNMP_TRAP, "testtrap", "Test trap sent successfully",
                                     "Unable to send test trap. Please make sure that your trap\n"
@@ -20,19 +19,11 @@ extern "C" {
 VelmarStatus VelmarTesttrap(int argc, char **argv) { return VelmarRunTestAlert(&kTrap, argc, argv); }
 
 VelmarStatus VelmarTesttrapHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("testtrap -- %s\n", VelmarCommandDescription("testtrap"));
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("testtrap");
     VelmarPrint("velmar testtrap -i <index>");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule79);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-i : <index> : index of the trap to test\n");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule79);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Send a test trap to the destination configured for index 1");
     VelmarPrint("  velmar testtrap -i 1");
     VelmarPrint("%s", "");

@@ -9,9 +9,9 @@
 
 #include "job_store.h"
 #include "smil.h"
-#include "str_helpers.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_jobqueue.h"
 
 namespace {
@@ -21,6 +21,11 @@ constexpr const char *kPendingKeyPrefix = "301|P|";
 constexpr const char *kRule58 = "----------------------------------------------------------";
 constexpr uint32_t kTimeNA = 0xFFFFFFFFu;
 constexpr uint32_t kMaxCommitJobId = 16;
+
+// The trace text of a failed job-store call.
+std::string failedText(const char *call, uint32_t status) {
+    return std::string(call) + " failed, status = " + std::to_string(status) + "\n";
+}
 
 // Releases what the object store returned.
 struct SmilPtr {
@@ -82,31 +87,29 @@ void deleteJob(const char *jobid) {
     JobStoreAnswer answer{};
     const char *ids[] = {jobid};
     const uint32_t s = DeleteJobsInStore(ids, 1, 0, &answer);
-    if (s != 0)
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: DeleteJobsInStore failed, status = %u\n", kSource, __LINE__,
-                        s);
+    if (s != 0) velmar::traceError(kSource, __LINE__, failedText("DeleteJobsInStore", s));
 }
 
 uint32_t verdictOfValidation(uint32_t v) {
     switch (v) {
     case 0: return 0;
-    case 7: return ZUL_CFG_JOB_EXPIRY_TOO_SOON;
-    case 8:
-    case 9:
-    case 10: return ZUL_CFG_JOB_BAD_TIME;
+    case JOB_STORE_EXPIRY_TOO_SOON: return ZUL_CFG_JOB_EXPIRY_TOO_SOON;
+    case JOB_STORE_BAD_START:
+    case JOB_STORE_BAD_EXPIRY:
+    case JOB_STORE_EXPIRY_PASSED: return ZUL_CFG_JOB_BAD_TIME;
     default: return ZUL_CFG_JOB_COMMIT_FAILED;
     }
 }
 
 uint32_t statusOfSchedule(uint32_t s) {
-    if (s >= 7 && s <= 10) return ZUL_CFG_JOB_BAD_TIME;
-    if (s == 22) return ZUL_CFG_JOB_BACKUP_RUNNING;
-    if (s == 23) return ZUL_CFG_JOB_RESTORE_RUNNING;
+    if (s >= JOB_STORE_EXPIRY_TOO_SOON && s <= JOB_STORE_EXPIRY_PASSED) return ZUL_CFG_JOB_BAD_TIME;
+    if (s == JOB_STORE_BACKUP_RUNNING) return ZUL_CFG_JOB_BACKUP_RUNNING;
+    if (s == JOB_STORE_RESTORE_RUNNING) return ZUL_CFG_JOB_RESTORE_RUNNING;
     return ZUL_CFG_JOB_COMMIT_FAILED;
 }
 
 bool validRebootType(const char *reboot) {
-    return reboot != nullptr && (StrEqualNoCase(reboot, "pwrup") || StrEqualNoCase(reboot, "none"));
+    return reboot != nullptr && (textkit::equalNoCase(reboot, "pwrup") || textkit::equalNoCase(reboot, "none"));
 }
 
 } // namespace
@@ -127,26 +130,26 @@ void ConvertDMTimetoUserReadableFormat(uint32_t seconds, char *text) {
 }
 
 uint32_t FetchandDisplayJobqueueView(const char *jobid) {
-    if (jobid == nullptr) return 1;
+    if (jobid == nullptr) return JOB_STORE_INVALID_ID;
     if (std::strcmp(jobid, "ALL") == 0) {
         VelmarPrint("-------------------------JOB QUEUE------------------------");
         SmilKeyList *list = nullptr;
         const uint32_t s = SMILListChildKeysByKeyAndType(nullptr, SMIL_TYPE_JOB, &list);
         SmilPtr hold{list};
-        if (s != 0 || list == nullptr) return 3;
+        if (s != 0 || list == nullptr) return JOB_STORE_BUSY;
         const char *key = list->keys;
         for (uint32_t i = 0; i < list->count; ++i, key += std::strlen(key) + 1) {
             void *object = nullptr;
             const uint32_t g = SMILGetObjByKeyEx(key, &object);
             SmilPtr obj{object};
             if (g == SMIL_NO_SUCH_OBJECT) continue;
-            if (g != 0 || object == nullptr) return 3;
+            if (g != 0 || object == nullptr) return JOB_STORE_BUSY;
             if (isJobObject(object)) printJobBlock(key, object);
         }
         return 0;
     }
     SmilPtr obj{SMILGetObjByKey(jobid)};
-    if (obj.p == nullptr || !isJobObject(obj.p)) return 1;
+    if (obj.p == nullptr || !isJobObject(obj.p)) return JOB_STORE_INVALID_ID;
     VelmarPrint("---------------------------- JOB -------------------------");
     printJobBlock(jobid, obj.p);
     return 0;
@@ -191,8 +194,10 @@ uint32_t VelmarCommitPassThruHandler(uint32_t oid, const char *jobid) {
     const uint32_t s = SMILPassThruObjByReq(&request, sizeof request, &answer, SMIL_PASSTHRU_ANSWER_SIZE, &length);
     if (s == 0 && answer.primaryError == 0 && answer.secondaryError == 0)
         return UpdateJobInStore(jobid, 0, 0, "Ready For Execution", 0, 0, 0) == 0 ? 0 : 1;
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: commit failed, status = %u, errors = 0x%X/0x%X\n", kSource,
-                    __LINE__, s, answer.primaryError, answer.secondaryError);
+    char text[96];
+    std::snprintf(text, sizeof text, "commit failed, status = %u, errors = 0x%X/0x%X\n", s, answer.primaryError,
+                  answer.secondaryError);
+    velmar::traceError(kSource, __LINE__, text);
     if (answer.secondaryError & 0xFFFFu) return answer.secondaryError & 0xFFFFu;
     if (answer.primaryError & 0xFFFFu) return answer.primaryError & 0xFFFFu;
     return 3;
@@ -205,12 +210,11 @@ uint32_t VelmarInvokeTargetedCommit(const char *reboot, char *jobid, char *reboo
 
     JobStoreAnswer created{};
     if (const uint32_t c = CreateJobInStore(name, type, &created); c != 0) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: CreateJobInStore failed, status = %u\n", kSource, __LINE__,
-                        c);
+        velmar::traceError(kSource, __LINE__, failedText("CreateJobInStore", c));
         switch (c) {
-        case 6: return ZUL_CFG_JOB_STORE_FULL;
-        case 0x16: return ZUL_CFG_JOB_BACKUP_RUNNING;
-        case 0x17: return ZUL_CFG_JOB_RESTORE_RUNNING;
+        case JOB_STORE_FULL: return ZUL_CFG_JOB_STORE_FULL;
+        case JOB_STORE_BACKUP_RUNNING: return ZUL_CFG_JOB_BACKUP_RUNNING;
+        case JOB_STORE_RESTORE_RUNNING: return ZUL_CFG_JOB_RESTORE_RUNNING;
         default: return ZUL_CFG_JOB_COMMIT_FAILED;
         }
     }
@@ -230,8 +234,7 @@ uint32_t VelmarInvokeTargetedCommit(const char *reboot, char *jobid, char *reboo
     const char *ids[] = {jobid};
     const uint32_t s = ScheduleJobsInStore(ids, 1, start, end, &scheduled);
     if (s == 0) return 0;
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ScheduleJobsInStore failed, status = %u\n", kSource, __LINE__,
-                    s);
+    velmar::traceError(kSource, __LINE__, failedText("ScheduleJobsInStore", s));
     deleteJob(jobid);
     return statusOfSchedule(s);
 }

@@ -1,7 +1,5 @@
 // The chassis-log engine: the record printer, the filter words of the view commands, the batched query that
 // fetches records newest first, the texts of the service's error codes and the export of the whole log.
-#include <argtable2.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,8 +16,9 @@
 #include "os_svc.h"
 #include "plat_info.h"
 #include "str_helpers.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_mount.h"
 #include "velmar_prop.h"
 #include "velmar_vqlog.h"
@@ -37,11 +36,12 @@ constexpr const char kDashes80[] = "--------------------------------------------
 struct Word {
     int code;
     const char *display;
-    const char *filter; // null: no filter word
+    const char *filter;        // null: no filter word
+    bool needsStorage = false; // a filter word only on a chassis with internal shared storage
 };
 
 constexpr Word kCategories[] = {
-    {VQLOG_CATEGORY_SYSTEM, "System", "SYSTEM"},    {VQLOG_CATEGORY_STORAGE, "Storage", "STORAGE"},
+    {VQLOG_CATEGORY_SYSTEM, "System", "SYSTEM"},    {VQLOG_CATEGORY_STORAGE, "Storage", "STORAGE", true},
     {VQLOG_CATEGORY_UPDATES, "Updates", "UPDATES"}, {VQLOG_CATEGORY_AUDIT, "Audit", "AUDIT"},
     {VQLOG_CATEGORY_CONFIG, "Config", "CONFIG"},    {VQLOG_CATEGORY_WORKNOTES, "Worknotes", nullptr},
 };
@@ -74,15 +74,12 @@ const char *displayOf(const Word (&table)[N], int code) {
     return "Unknown";
 }
 
-// The filter code of a word, or -1. STORAGE counts only on a chassis with internal shared storage.
+// The filter code of a word (any case), or -1.
 template <size_t N>
 int filterCode(const Word (&table)[N], std::string_view word) {
     for (const Word &w : table) {
-        if (w.filter == nullptr || std::strlen(w.filter) != word.size() ||
-            strncasecmp(w.filter, word.data(), word.size()) != 0)
-            continue;
-        if (&table[0] == &kCategories[0] && w.code == VQLOG_CATEGORY_STORAGE && !ZHC_Cap_IsInternalSharedStorage())
-            return -1;
+        if (w.filter == nullptr || !textkit::equalNoCase(std::string_view(w.filter), word)) continue;
+        if (w.needsStorage && !ZHC_Cap_IsInternalSharedStorage()) return -1;
         return w.code;
     }
     return -1;
@@ -120,8 +117,6 @@ int extractCodes(const Word (&table)[N], const char *text, uint16_t *codes, int 
     *n = static_cast<int>(words.size());
     return VQLOG_FILTER_ACCEPTED;
 }
-
-void trace(int line, const char *fmt, const char *text) { TraceLogMessage(TRACE_LEVEL_DEBUG, fmt, kTag, line, text); }
 
 // A list of records as the service lays it out; walks record by record within the list's own lengths.
 class RecordWalk {
@@ -212,7 +207,7 @@ void releaseMount() {
     const char *argv[] = {"rmdir", kMountPoint, nullptr};
     FILE *out = nullptr;
     execv_rpc("/bin/rmdir", const_cast<char *const *>(argv), &out);
-    if (out != nullptr) std::fclose(out);
+    const velmar::File owned(out);
 }
 
 bool hasParentComponent(std::string_view name) {
@@ -229,6 +224,104 @@ bool hasParentComponent(std::string_view name) {
 bool removeControllerFile(const char *controllerPath) {
     char host[1024];
     return plat_path(controllerPath, host, sizeof host) != nullptr && ::unlink(host) == 0;
+}
+
+// Reads the filter words and times of a query into f; VQLOG_OK or the engine's result (its message printed
+// where the engine prints one).
+int readFilters(Filters &f, const char *agent, const char *categories, const char *subcategories,
+                const char *severities, const char *startTime, const char *endTime) {
+    if (ExtractAgentValue(agent, &f.agent) != VQLOG_FILTER_ACCEPTED) return VQLOG_BAD_AGENT;
+    if (ExtractCategoryValue(categories, f.categories, &f.categoryCount) != VQLOG_FILTER_ACCEPTED)
+        return VQLOG_BAD_CATEGORY;
+    if (ExtractSeverityValue(severities, f.severities, &f.severityCount) != VQLOG_FILTER_ACCEPTED)
+        return VQLOG_BAD_SEVERITY;
+    if (subcategories != nullptr) {
+        f.subcategoryText = subcategories;
+        if (ExtractMsgID(f.subcategories, f.subcategoryText.data(), &f.subcategoryCount) != VQLOG_FILTER_ACCEPTED) {
+            VelmarError("Subcategory entered is invalid");
+            return VQLOG_FAILED;
+        }
+    }
+    struct tm work {};
+    if (startTime != nullptr && !isValidTime(startTime, &work, &f.startTime)) {
+        VelmarError("Invalid start time");
+        return VQLOG_FAILED;
+    }
+    if (endTime != nullptr && !isValidTime(endTime, &work, &f.endTime)) {
+        VelmarError("Invalid end time");
+        return VQLOG_FAILED;
+    }
+    return VQLOG_OK;
+}
+
+// Where a query walks the log: from start down to first, a batch of records at a time.
+struct Walk {
+    const Filters &f;
+    int mode;
+    int batch;
+    bool endTime; // an end time was given
+    int first = 0;
+    int start = 0;
+};
+
+// Every record that matches (no count given), newest first. shown: a record was printed.
+int showAll(Walk &w, bool &shown) {
+    while (w.first <= w.start) {
+        Batch b;
+        if (int rc = w.f.request(w.start, w.batch, b); rc != 0) {
+            print_vqlogerror(rc);
+            return VQLOG_FAILED;
+        }
+        VQLPrintEventList(b.list);
+        if (w.mode == VQLOG_MODE_REMOTE) VelmarDumpOutputToVqlogFile();
+        const int n = b.n();
+        if (n == 0 || n < w.batch) break;
+        w.start = b.lowest() - 1;
+        if (!w.endTime) {
+            if (w.start - w.first + 1 < w.batch) w.batch = w.start - w.first + 1;
+            if (w.mode == VQLOG_MODE_FIRMWARE) {
+                VelmarFlushOutputBuffer();
+                OSSleep(1000);
+            }
+        }
+    }
+    shown = LastDisplayedSeqNo != 0;
+    return VQLOG_OK;
+}
+
+// At most count matching records, newest first. shown: a record was printed.
+int showCount(Walk &w, int count, bool &shown) {
+    int total = 0;
+    while (w.first <= w.start) {
+        if (w.start - w.first < w.batch) w.batch = w.start - w.first;
+        Batch b;
+        if (int rc = w.f.request(w.start, w.batch, b); rc != 0) {
+            print_vqlogerror(rc);
+            return VQLOG_FAILED;
+        }
+        const int n = b.n();
+        if (total + n > count) {
+            printRecords(b.list, count - total);
+            total = count;
+            break;
+        }
+        if (total + n == count || (w.endTime && n < w.batch)) {
+            VQLPrintEventList(b.list);
+            total += n;
+            break;
+        }
+        if (n == 0) {
+            w.start -= w.batch;
+            if (w.batch == 0 || w.start <= 0 || w.start == w.first) break;
+            continue;
+        }
+        VQLPrintEventList(b.list);
+        total += n;
+        w.start = b.lowest() - 1;
+        betweenBatches(w.mode);
+    }
+    shown = total != 0;
+    return VQLOG_OK;
 }
 
 } // namespace
@@ -395,90 +488,17 @@ int GetEvtsWithMultipleFilter(const char *agent, const char *categories, const c
                               const char *severities, const char *startTime, const char *endTime, int startSeq,
                               int count, int mode) {
     LastDisplayedSeqNo = 0;
-    int batch = batchOfMode(mode);
     Filters f;
-    if (ExtractAgentValue(agent, &f.agent) != VQLOG_FILTER_ACCEPTED) return VQLOG_BAD_AGENT;
-    if (ExtractCategoryValue(categories, f.categories, &f.categoryCount) != VQLOG_FILTER_ACCEPTED)
-        return VQLOG_BAD_CATEGORY;
-    if (ExtractSeverityValue(severities, f.severities, &f.severityCount) != VQLOG_FILTER_ACCEPTED)
-        return VQLOG_BAD_SEVERITY;
-    if (subcategories != nullptr) {
-        f.subcategoryText = subcategories;
-        if (ExtractMsgID(f.subcategories, f.subcategoryText.data(), &f.subcategoryCount) != VQLOG_FILTER_ACCEPTED) {
-            VelmarError("Subcategory entered is invalid");
-            return VQLOG_FAILED;
-        }
-    }
-    struct tm work {};
-    if (startTime != nullptr && !isValidTime(startTime, &work, &f.startTime)) {
-        VelmarError("Invalid start time");
-        return VQLOG_FAILED;
-    }
-    if (endTime != nullptr && !isValidTime(endTime, &work, &f.endTime)) {
-        VelmarError("Invalid end time");
-        return VQLOG_FAILED;
-    }
-    int first = 0, last = 0;
-    if (XJVQLWRAPGetEventRange(&first, &last) != 0) {
+    if (const int rc = readFilters(f, agent, categories, subcategories, severities, startTime, endTime); rc != VQLOG_OK)
+        return rc;
+    Walk w{f, mode, batchOfMode(mode), endTime != nullptr};
+    if (XJVQLWRAPGetEventRange(&w.first, &w.start) != 0) {
         VelmarPrint("Query for number returned error\n");
         return VQLOG_FAILED;
     }
-    int start = startSeq != 0 ? startSeq : last;
+    if (startSeq != 0) w.start = startSeq;
     bool shown = false;
-
-    if (count == 0) {
-        while (first <= start) {
-            Batch b;
-            if (int rc = f.request(start, batch, b); rc != 0) {
-                print_vqlogerror(rc);
-                return VQLOG_FAILED;
-            }
-            VQLPrintEventList(b.list);
-            if (mode == VQLOG_MODE_REMOTE) VelmarDumpOutputToVqlogFile();
-            const int n = b.n();
-            if (n == 0 || n < batch) break;
-            start = b.lowest() - 1;
-            if (endTime == nullptr) {
-                if (start - first + 1 < batch) batch = start - first + 1;
-                if (mode == VQLOG_MODE_FIRMWARE) {
-                    VelmarFlushOutputBuffer();
-                    OSSleep(1000);
-                }
-            }
-        }
-        shown = LastDisplayedSeqNo != 0;
-    } else {
-        int total = 0;
-        while (first <= start) {
-            if (start - first < batch) batch = start - first;
-            Batch b;
-            if (int rc = f.request(start, batch, b); rc != 0) {
-                print_vqlogerror(rc);
-                return VQLOG_FAILED;
-            }
-            const int n = b.n();
-            if (total + n > count) {
-                printRecords(b.list, count - total);
-                total = count;
-                break;
-            }
-            if (total + n == count || (endTime != nullptr && n < batch)) {
-                VQLPrintEventList(b.list);
-                total += n;
-                break;
-            }
-            if (n == 0) {
-                start -= batch;
-                if (batch == 0 || start <= 0 || start == first) break;
-                continue;
-            }
-            VQLPrintEventList(b.list);
-            total += n;
-            start = b.lowest() - 1;
-            betweenBatches(mode);
-        }
-        shown = total != 0;
-    }
+    if (const int rc = count == 0 ? showAll(w, shown) : showCount(w, count, shown); rc != VQLOG_OK) return rc;
     if (!shown) VelmarPrint("No records available to display");
     if (mode == VQLOG_MODE_REMOTE) VelmarDumpOutputToVqlogFile();
     return VQLOG_OK;
@@ -509,12 +529,10 @@ int ExportVqlog(const char *fileName, const char *share, const char *user, const
             const char *argv[] = {"cp", exported, destination, nullptr};
             FILE *out = nullptr;
             const int status = execv_rpc("/bin/cp", const_cast<char *const *>(argv), &out);
-            if (out != nullptr) {
-                char buf[400];
-                while (std::fgets(buf, sizeof buf, out) != nullptr)
-                    trace(__LINE__, "DEBUG: %s [%d]: ExportVqlog: buf = %s\n", buf);
-                std::fclose(out);
-            }
+            const velmar::File owned(out);
+            char buf[400];
+            while (owned != nullptr && std::fgets(buf, sizeof buf, owned.get()) != nullptr)
+                velmar::traceDebug(kTag, __LINE__, std::string("ExportVqlog: buf = ") + buf + "\n");
             copied = status == 0;
         }
         if (!copied) {
@@ -530,7 +548,7 @@ int ExportVqlog(const char *fileName, const char *share, const char *user, const
         char from[1024], to[1024];
         if (plat_path(exported, from, sizeof from) == nullptr || plat_path(chunk, to, sizeof to) == nullptr ||
             std::rename(from, to) != 0) {
-            trace(__LINE__, "ERROR: %s [%d]: ExportVqlog: moving %s failed\n", exported);
+            velmar::traceError(kTag, __LINE__, std::string("ExportVqlog: moving ") + exported + " failed\n");
             result = VQLOG_FAILED;
         }
     }
@@ -539,18 +557,6 @@ int ExportVqlog(const char *fileName, const char *share, const char *user, const
 }
 
 // ------------------------------------------------------------------------------------------- shared
-void **VelmarLogAllocTable(int n) {
-    void **table = static_cast<void **>(std::calloc(static_cast<size_t>(n), sizeof(void *)));
-    if (table == nullptr) VelmarError("%s", VELMAR_MSG_NO_MEMORY);
-    return table;
-}
-
-void VelmarLogFreeTable(void **table, int n) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(n));
-    std::free(table);
-}
-
 int VelmarVqlogModeOfContext(void) {
     switch (VelmarGetOutputContext()) {
     case VELMAR_IF_FIRMWARE: return VQLOG_MODE_FIRMWARE;
