@@ -2,15 +2,14 @@
 #include <argtable2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "blade_mgr.h"
 #include "chassis_svc.h"
 #include "plat_info.h"
-#include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 #include "velmar_reports.h"
@@ -18,13 +17,6 @@
 using namespace velmar::reports;
 
 extern "C" {
-
-struct arg_lit *getdcinfo_n = nullptr;
-struct arg_end *getdcinfo_end = nullptr;
-int getdcinfo_numopt = 2;
-
-void **VelmarGetdcinfoInit(void);
-void VelmarGetdcinfoUninit(void **table);
 
 typedef struct SizedColumnRow {
     const char *header;
@@ -60,6 +52,9 @@ const SizedColumnRow serverModelNameZHCTable[] = {
 };
 
 } // extern "C"
+
+#define GETDCINFO_OPTIONS(OPT) OPT(arg_lit, getdcinfo_n, arg_lit0("n", nullptr, "Names"))
+VELMAR_OPTION_TABLE(getdcinfo, GETDCINFO_OPTIONS, 20)
 
 namespace {
 
@@ -260,50 +255,29 @@ void printServerTable(DcReport &r) {
     }
 }
 
-VelmarStatus syntax(void **table) {
-    VelmarError(VELMAR_MSG_SYNTAX);
-    VelmarGetdcinfoUninit(table);
-    return VELMAR_ERR_SYNTAX;
-}
-
 } // namespace
 
 extern "C" {
 
-void **VelmarGetdcinfoInit(void) {
-    getdcinfo_n = arg_lit0("n", nullptr, "Names");
-    getdcinfo_end = arg_end(20);
-    void **table = optionTable({getdcinfo_n, getdcinfo_end});
-    if (table == nullptr) {
-        getdcinfo_n = nullptr;
-        getdcinfo_end = nullptr;
-    }
-    return table;
-}
+void **VelmarGetdcinfoInit(void) { return getdcinfo_options.build(); }
 
-void VelmarGetdcinfoUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getdcinfo_numopt));
-    std::free(table);
-    getdcinfo_n = nullptr;
-    getdcinfo_end = nullptr;
-}
+void VelmarGetdcinfoUninit(void **table) { getdcinfo_options.release(table); }
 
 VelmarStatus VelmarGetdcinfo(int argc, char **argv) {
-    void **table = VelmarGetdcinfoInit();
+    velmar::OptionTable table(VelmarGetdcinfoInit, VelmarGetdcinfoUninit);
     if (argv == nullptr) {
         traceAssert(kSource, __LINE__);
-        return syntax(table);
-    }
-    if (table == nullptr || arg_nullcheck(table) != 0) {
-        traceAssert(kSource, __LINE__);
-        VelmarGetdcinfoUninit(table);
+        VelmarError(VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
-    if (arg_parse(argc, argv, table) > 0) return syntax(table);
+    if (!table) {
+        traceAssert(kSource, __LINE__);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     DcReport r;
     r.names = getdcinfo_n->count > 0;
-    VelmarGetdcinfoUninit(table);
+    table.release();
 
     std::string dc(kDcListSize, '\0');
     const VelmarStatus rs = GetProperty("IOM", "DCInfo", kDcListSize, dc.data());
@@ -331,20 +305,11 @@ VelmarStatus VelmarGetdcinfo(int argc, char **argv) {
 }
 
 VelmarStatus VelmarGetdcinfoHelp(void) {
-    const std::string rule(79, '-');
-    VelmarPrint("%s", "");
-    VelmarPrint("getdcinfo -- %s\n", "display general I/O module and DC configuration information");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getdcinfo");
     VelmarPrint("velmar getdcinfo [-n]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-n : displays the model names for daughter cards in servers.\n");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Display I/O Module and Daughter card presence");
     VelmarPrint("  velmar getdcinfo");
     VelmarPrint("%s", "");
