@@ -162,6 +162,40 @@ std::string cardModel(const BladeLoc &loc, int k) {
     return name;
 }
 
+// The presence cell of location T of slot s; extension is set for the lower slot of a full-height server
+// marked by the slot eight above.
+std::string presenceText(const DcReport &r, uint32_t s, const std::string &T, bool &extension) {
+    const long v = codeValue(val(r.list, "bladeMasterSlot" + T).c_str());
+    extension = false;
+    if (v == static_cast<long>(s)) return "Present";
+    if (v != 0) return "Extension(" + std::to_string(v) + ")";
+    if (s > 8 && r.marked[s - 8]) {
+        extension = true;
+        return "Extension(" + std::to_string(s - 8) + ")";
+    }
+    return "Not Present";
+}
+
+// The type of card k of a location, and whether a card is fitted there.
+std::string cardType(DcReport &r, uint32_t s, const std::string &T, int k, long width, bool &fitted) {
+    const std::string p = "dc" + std::to_string(k);
+    const std::string code = val(r.list, p + "FabricType" + T);
+    const long n = codeValue(code.c_str());
+    fitted = true;
+    if (n == 253) {
+        char version[kValueSize];
+        std::snprintf(version, sizeof version, "%s", val(r.list, p + "FabricMajorVersion" + std::to_string(s)).c_str());
+        if (codeValue(version) == 1) return code;
+        r.failure.note(decode_dc_major_version(version));
+        return version;
+    }
+    std::string type = typeName(code, r.failure);
+    if (k == 1 && n == 240 && s <= _gPlatInfo()->numServerSlots / 2) type = "PCIe Expansion";
+    if (k == 2 && n == 0 && width != 0) type = "Extension of DC1";
+    fitted = type != "None" && type != "Reserved";
+    return type;
+}
+
 void printServerRow(DcReport &r, uint32_t s, const BladeLoc &loc) {
     const char *t = mms_blade_clt_to_str(&loc);
     const std::string T = t ? t : "";
@@ -171,27 +205,12 @@ void printServerRow(DcReport &r, uint32_t s, const BladeLoc &loc) {
 
     std::string line;
     cell(line, table[0].width, "server-" + T);
-    const long v = codeValue(val(r.list, "bladeMasterSlot" + T).c_str());
     bool extension = false;
-    std::string presence;
-    if (v == 0) {
-        if (s > 8 && r.marked[s - 8]) {
-            presence = "Extension(" + std::to_string(s - 8) + ")";
-            extension = true;
-        } else {
-            presence = "Not Present";
-        }
-    } else if (v == static_cast<long>(s)) {
-        presence = "Present";
-    } else {
-        presence = "Extension(" + std::to_string(v) + ")";
-    }
-    cell(line, table[1].width, presence);
+    cell(line, table[1].width, presenceText(r, s, T, extension));
 
     if (r.names) {
         for (int k = 1; k <= 2; ++k) {
-            const std::string p = "dc" + std::to_string(k);
-            std::string text = typeName(val(r.list, p + "FabricType" + T), r.failure);
+            std::string text = typeName(val(r.list, "dc" + std::to_string(k) + "FabricType" + T), r.failure);
             if (text == "None") text = (k == 2 && width != 0) ? "Extension of DC1" : "None";
             else text = cardModel(loc, k);
             cell(line, table[1 + k].width, text);
@@ -201,32 +220,9 @@ void printServerRow(DcReport &r, uint32_t s, const BladeLoc &loc) {
     }
 
     bool fitted[3] = {};
-    std::string types[3];
-    for (int k = 1; k <= 2; ++k) {
-        const std::string p = "dc" + std::to_string(k);
-        if (extension) {
-            types[k] = "None";
-            continue;
-        }
-        const std::string code = val(r.list, p + "FabricType" + T);
-        const long n = codeValue(code.c_str());
-        if (n == 253) {
-            char version[kValueSize];
-            std::snprintf(version, sizeof version, "%s",
-                          val(r.list, p + "FabricMajorVersion" + std::to_string(s)).c_str());
-            types[k] = code;
-            if (codeValue(version) != 1) {
-                r.failure.note(decode_dc_major_version(version));
-                types[k] = version;
-            }
-            fitted[k] = true;
-            continue;
-        }
-        types[k] = typeName(code, r.failure);
-        if (k == 1 && n == 240 && s <= _gPlatInfo()->numServerSlots / 2) types[k] = "PCIe Expansion";
-        if (k == 2 && n == 0 && width != 0) types[k] = "Extension of DC1";
-        fitted[k] = types[k] != "None" && types[k] != "Reserved";
-    }
+    std::string types[3] = {"", "None", "None"};
+    if (!extension)
+        for (int k = 1; k <= 2; ++k) types[k] = cardType(r, s, T, k, width, fitted[k]);
     cell(line, table[2].width, types[1]);
     cell(line, table[3].width, !fitted[1] ? "N/A" : okOrInvalid(val(r.list, "dc1FabricStatus" + T) == "0"));
     cell(line, table[4].width, types[2]);
