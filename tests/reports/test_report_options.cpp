@@ -8,30 +8,24 @@
 
 #include <gtest/gtest.h>
 
+// Init and Uninit of each report with options (the library declares them in the command's file alone).
+#define REPORT_TABLE_FUNCTIONS(Cmd)                                                                                    \
+    void **Velmar##Cmd##Init(void);                                                                                    \
+    void Velmar##Cmd##Uninit(void **);
 extern "C" {
-void **VelmarGetassettagInit(void);
-void VelmarGetassettagUninit(void **);
-void **VelmarGetdcinfoInit(void);
-void VelmarGetdcinfoUninit(void **);
-void **VelmarGetioinfoInit(void);
-void VelmarGetioinfoUninit(void **);
-void **VelmarGetledInit(void);
-void VelmarGetledUninit(void **);
-void **VelmarGetmodinfoInit(void);
-void VelmarGetmodinfoUninit(void **);
-void **VelmarGetniccfgInit(void);
-void VelmarGetniccfgUninit(void **);
-void **VelmarGetslotnameInit(void);
-void VelmarGetslotnameUninit(void **);
-void **VelmarGetStorageSledInfoInit(void);
-void VelmarGetStorageSledInfoUninit(void **);
-void **VelmarGetsvctagInit(void);
-void VelmarGetsvctagUninit(void **);
-void **VelmarGetsysinfoInit(void);
-void VelmarGetsysinfoUninit(void **);
-void **VelmarGetzultimeInit(void);
-void VelmarGetzultimeUninit(void **);
+REPORT_TABLE_FUNCTIONS(Getassettag)
+REPORT_TABLE_FUNCTIONS(Getdcinfo)
+REPORT_TABLE_FUNCTIONS(Getioinfo)
+REPORT_TABLE_FUNCTIONS(Getled)
+REPORT_TABLE_FUNCTIONS(Getmodinfo)
+REPORT_TABLE_FUNCTIONS(Getniccfg)
+REPORT_TABLE_FUNCTIONS(Getslotname)
+REPORT_TABLE_FUNCTIONS(GetStorageSledInfo)
+REPORT_TABLE_FUNCTIONS(Getsvctag)
+REPORT_TABLE_FUNCTIONS(Getsysinfo)
+REPORT_TABLE_FUNCTIONS(Getzultime)
 }
+#undef REPORT_TABLE_FUNCTIONS
 
 namespace {
 
