@@ -8,12 +8,26 @@
 
 VELMAR_EXTERN_C_BEGIN
 
-/* A labelled field or a column of a report table: label or column tag, property class, key. */
+/* A labelled field or a column of a report table: label or column tag, property class, key, and how the
+ * report reads it. Kind 0 is the value under the key as it stands; the report that owns a table names its
+ * other kinds (a row that is read, shown or placed in its own way carries that kind, so that no report
+ * recognises a row by its text). */
 typedef struct PropertyFieldRow {
     const char *label;
     const char *table;
     const char *key;
+    uint32_t kind;
 } PropertyFieldRow;
+
+/* A section of a report: title, property class, field table, property set, and the kind of section (named
+ * by the report that owns the table). */
+typedef struct ReportSectionRow {
+    const char *title;
+    const char *cls;
+    const PropertyFieldRow *fields;
+    const char *set;
+    uint32_t kind;
+} ReportSectionRow;
 
 /* Type-code decoders. A code text is read as a decimal number; empty or non-numeric text is code 0. */
 VelmarStatus getFtNumStr(uint32_t slot, uint32_t fabric, char *out);
@@ -32,7 +46,6 @@ VELMAR_EXTERN_C_END
 #ifdef __cplusplus
 #include "velmar_command.h"
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -57,9 +70,8 @@ struct FirstFailure {
 /* Appends text padded to width; the cell is cut to maxCell characters and the line to maxLine. */
 void appendCell(std::string &line, int width, std::string_view text, size_t maxCell, size_t maxLine);
 
-/* The option table of a command: an array holding the entries in order; when it cannot be had the entries are
- * freed, "Unable to allocate memory needed to perform operation." is printed and null returned. */
-void **optionTable(std::initializer_list<void *> entries);
+/* The description of a command's row, for the few helps whose head is not the kit's. */
+inline const char *rowDescription(const char *name) { return VelmarRowDescription(VelmarCommandRow(name)); }
 
 /* Option-less commands: any argument after the name prints "Invalid syntax. The specified subcommand does not
  * require any options." and gives 0x6202 (no failure tail); otherwise 0. */

@@ -1,21 +1,17 @@
 // getassettag: the asset tag of the chassis.
 #include <argtable2.h>
-#include <strings.h>
 
-#include <cstdlib>
-
+#include "text_kit.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 #include "velmar_reports.h"
 
 using namespace velmar::reports;
 
-extern "C" {
-struct arg_str *getassettag_m = nullptr;
-struct arg_end *getassettag_end = nullptr;
-int getassettag_numopt = 2;
-}
+#define GETASSETTAG_OPTIONS(OPT) OPT(arg_str, getassettag_m, arg_str0("m", nullptr, "module", "module"))
+VELMAR_OPTION_TABLE(getassettag, GETASSETTAG_OPTIONS, 20)
 
 namespace {
 
@@ -35,64 +31,37 @@ VelmarStatus showChassisTag(const char *cmd) {
 
 extern "C" {
 
-void **VelmarGetassettagInit(void) {
-    getassettag_m = arg_str0("m", nullptr, "module", "module");
-    getassettag_end = arg_end(20);
-    void **table = optionTable({getassettag_m, getassettag_end});
-    if (table == nullptr) getassettag_m = nullptr, getassettag_end = nullptr;
-    return table;
-}
+void **VelmarGetassettagInit(void) { return getassettag_options.build(); }
 
-void VelmarGetassettagUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getassettag_numopt));
-    std::free(table);
-    getassettag_m = nullptr;
-    getassettag_end = nullptr;
-}
+void VelmarGetassettagUninit(void **table) { getassettag_options.release(table); }
 
 VelmarStatus VelmarGetassettag(int argc, char **argv) {
     if (argv == nullptr) {
         traceAssert(kSource, __LINE__);
         return showChassisTag("getassettag");
     }
-    void **table = VelmarGetassettagInit();
-    if (table == nullptr || arg_nullcheck(table) != 0) {
-        VelmarGetassettagUninit(table);
-        return showChassisTag(argv[0]);
-    }
-    VelmarStatus status = VELMAR_OK;
-    if (argc > 3 || arg_parse(argc, argv, table) > 0) {
+    const velmar::OptionTable table(VelmarGetassettagInit, VelmarGetassettagUninit);
+    if (!table) return showChassisTag(argv[0]);
+    if (argc > 3) {
         VelmarError(VELMAR_MSG_SYNTAX);
-        status = VELMAR_ERR_SYNTAX;
-    } else {
-        const char *module = getassettag_m->count > 0 ? getassettag_m->sval[0] : "chassis";
-        if (strncasecmp(module, "chassis", 7) != 0) {
-            VelmarError(VELMAR_MSG_SYNTAX);
-            status = VELMAR_ERR_SYNTAX;
-        } else {
-            status = showChassisTag(argv[0]);
-        }
+        return VELMAR_ERR_SYNTAX;
     }
-    VelmarGetassettagUninit(table);
-    return status;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    const char *module = getassettag_m->count > 0 ? getassettag_m->sval[0] : "chassis";
+    if (!textkit::startsWithNoCase(module, "chassis")) {
+        VelmarError(VELMAR_MSG_SYNTAX);
+        return VELMAR_ERR_SYNTAX;
+    }
+    return showChassisTag(argv[0]);
 }
 
 VelmarStatus VelmarGetassettagHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("getassettag -- %s\n", "display asset tag");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getassettag");
     VelmarPrint("velmar getassettag [-m <module>]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", std::string(79, '-').c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-m : <module> : must be one of the following values:");
     VelmarPrint("     chassis  : default state if -m is not specified");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", std::string(79, '-').c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Display asset tag for chassis");
     VelmarPrint("  velmar getassettag -m chassis \n");
     return VELMAR_OK;

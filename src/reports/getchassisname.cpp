@@ -26,9 +26,7 @@ VelmarStatus VelmarGetchassisname(int argc, char **argv) {
 }
 
 VelmarStatus VelmarGetchassisnameHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("getchassisname -- %s\n", "get the chassisname");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getchassisname");
     VelmarPrint("velmar getchassisname\n");
     return VELMAR_OK;
 }

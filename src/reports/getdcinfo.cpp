@@ -2,15 +2,14 @@
 #include <argtable2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "blade_mgr.h"
 #include "chassis_svc.h"
 #include "plat_info.h"
-#include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 #include "velmar_reports.h"
@@ -18,13 +17,6 @@
 using namespace velmar::reports;
 
 extern "C" {
-
-struct arg_lit *getdcinfo_n = nullptr;
-struct arg_end *getdcinfo_end = nullptr;
-int getdcinfo_numopt = 2;
-
-void **VelmarGetdcinfoInit(void);
-void VelmarGetdcinfoUninit(void **table);
 
 typedef struct SizedColumnRow {
     const char *header;
@@ -60,6 +52,9 @@ const SizedColumnRow serverModelNameZHCTable[] = {
 };
 
 } // extern "C"
+
+#define GETDCINFO_OPTIONS(OPT) OPT(arg_lit, getdcinfo_n, arg_lit0("n", nullptr, "Names"))
+VELMAR_OPTION_TABLE(getdcinfo, GETDCINFO_OPTIONS, 20)
 
 namespace {
 
@@ -167,6 +162,40 @@ std::string cardModel(const BladeLoc &loc, int k) {
     return name;
 }
 
+// The presence cell of location T of slot s; extension is set for the lower slot of a full-height server
+// marked by the slot eight above.
+std::string presenceText(const DcReport &r, uint32_t s, const std::string &T, bool &extension) {
+    const long v = codeValue(val(r.list, "bladeMasterSlot" + T).c_str());
+    extension = false;
+    if (v == static_cast<long>(s)) return "Present";
+    if (v != 0) return "Extension(" + std::to_string(v) + ")";
+    if (s > 8 && r.marked[s - 8]) {
+        extension = true;
+        return "Extension(" + std::to_string(s - 8) + ")";
+    }
+    return "Not Present";
+}
+
+// The type of card k of a location, and whether a card is fitted there.
+std::string cardType(DcReport &r, uint32_t s, const std::string &T, int k, long width, bool &fitted) {
+    const std::string p = "dc" + std::to_string(k);
+    const std::string code = val(r.list, p + "FabricType" + T);
+    const long n = codeValue(code.c_str());
+    fitted = true;
+    if (n == 253) {
+        char version[kValueSize];
+        std::snprintf(version, sizeof version, "%s", val(r.list, p + "FabricMajorVersion" + std::to_string(s)).c_str());
+        if (codeValue(version) == 1) return code;
+        r.failure.note(decode_dc_major_version(version));
+        return version;
+    }
+    std::string type = typeName(code, r.failure);
+    if (k == 1 && n == 240 && s <= _gPlatInfo()->numServerSlots / 2) type = "PCIe Expansion";
+    if (k == 2 && n == 0 && width != 0) type = "Extension of DC1";
+    fitted = type != "None" && type != "Reserved";
+    return type;
+}
+
 void printServerRow(DcReport &r, uint32_t s, const BladeLoc &loc) {
     const char *t = mms_blade_clt_to_str(&loc);
     const std::string T = t ? t : "";
@@ -176,27 +205,12 @@ void printServerRow(DcReport &r, uint32_t s, const BladeLoc &loc) {
 
     std::string line;
     cell(line, table[0].width, "server-" + T);
-    const long v = codeValue(val(r.list, "bladeMasterSlot" + T).c_str());
     bool extension = false;
-    std::string presence;
-    if (v == 0) {
-        if (s > 8 && r.marked[s - 8]) {
-            presence = "Extension(" + std::to_string(s - 8) + ")";
-            extension = true;
-        } else {
-            presence = "Not Present";
-        }
-    } else if (v == static_cast<long>(s)) {
-        presence = "Present";
-    } else {
-        presence = "Extension(" + std::to_string(v) + ")";
-    }
-    cell(line, table[1].width, presence);
+    cell(line, table[1].width, presenceText(r, s, T, extension));
 
     if (r.names) {
         for (int k = 1; k <= 2; ++k) {
-            const std::string p = "dc" + std::to_string(k);
-            std::string text = typeName(val(r.list, p + "FabricType" + T), r.failure);
+            std::string text = typeName(val(r.list, "dc" + std::to_string(k) + "FabricType" + T), r.failure);
             if (text == "None") text = (k == 2 && width != 0) ? "Extension of DC1" : "None";
             else text = cardModel(loc, k);
             cell(line, table[1 + k].width, text);
@@ -206,32 +220,9 @@ void printServerRow(DcReport &r, uint32_t s, const BladeLoc &loc) {
     }
 
     bool fitted[3] = {};
-    std::string types[3];
-    for (int k = 1; k <= 2; ++k) {
-        const std::string p = "dc" + std::to_string(k);
-        if (extension) {
-            types[k] = "None";
-            continue;
-        }
-        const std::string code = val(r.list, p + "FabricType" + T);
-        const long n = codeValue(code.c_str());
-        if (n == 253) {
-            char version[kValueSize];
-            std::snprintf(version, sizeof version, "%s",
-                          val(r.list, p + "FabricMajorVersion" + std::to_string(s)).c_str());
-            types[k] = code;
-            if (codeValue(version) != 1) {
-                r.failure.note(decode_dc_major_version(version));
-                types[k] = version;
-            }
-            fitted[k] = true;
-            continue;
-        }
-        types[k] = typeName(code, r.failure);
-        if (k == 1 && n == 240 && s <= _gPlatInfo()->numServerSlots / 2) types[k] = "PCIe Expansion";
-        if (k == 2 && n == 0 && width != 0) types[k] = "Extension of DC1";
-        fitted[k] = types[k] != "None" && types[k] != "Reserved";
-    }
+    std::string types[3] = {"", "None", "None"};
+    if (!extension)
+        for (int k = 1; k <= 2; ++k) types[k] = cardType(r, s, T, k, width, fitted[k]);
     cell(line, table[2].width, types[1]);
     cell(line, table[3].width, !fitted[1] ? "N/A" : okOrInvalid(val(r.list, "dc1FabricStatus" + T) == "0"));
     cell(line, table[4].width, types[2]);
@@ -260,50 +251,29 @@ void printServerTable(DcReport &r) {
     }
 }
 
-VelmarStatus syntax(void **table) {
-    VelmarError(VELMAR_MSG_SYNTAX);
-    VelmarGetdcinfoUninit(table);
-    return VELMAR_ERR_SYNTAX;
-}
-
 } // namespace
 
 extern "C" {
 
-void **VelmarGetdcinfoInit(void) {
-    getdcinfo_n = arg_lit0("n", nullptr, "Names");
-    getdcinfo_end = arg_end(20);
-    void **table = optionTable({getdcinfo_n, getdcinfo_end});
-    if (table == nullptr) {
-        getdcinfo_n = nullptr;
-        getdcinfo_end = nullptr;
-    }
-    return table;
-}
+void **VelmarGetdcinfoInit(void) { return getdcinfo_options.build(); }
 
-void VelmarGetdcinfoUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getdcinfo_numopt));
-    std::free(table);
-    getdcinfo_n = nullptr;
-    getdcinfo_end = nullptr;
-}
+void VelmarGetdcinfoUninit(void **table) { getdcinfo_options.release(table); }
 
 VelmarStatus VelmarGetdcinfo(int argc, char **argv) {
-    void **table = VelmarGetdcinfoInit();
+    velmar::OptionTable table(VelmarGetdcinfoInit, VelmarGetdcinfoUninit);
     if (argv == nullptr) {
         traceAssert(kSource, __LINE__);
-        return syntax(table);
-    }
-    if (table == nullptr || arg_nullcheck(table) != 0) {
-        traceAssert(kSource, __LINE__);
-        VelmarGetdcinfoUninit(table);
+        VelmarError(VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
-    if (arg_parse(argc, argv, table) > 0) return syntax(table);
+    if (!table) {
+        traceAssert(kSource, __LINE__);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     DcReport r;
     r.names = getdcinfo_n->count > 0;
-    VelmarGetdcinfoUninit(table);
+    table.release();
 
     std::string dc(kDcListSize, '\0');
     const VelmarStatus rs = GetProperty("IOM", "DCInfo", kDcListSize, dc.data());
@@ -331,20 +301,11 @@ VelmarStatus VelmarGetdcinfo(int argc, char **argv) {
 }
 
 VelmarStatus VelmarGetdcinfoHelp(void) {
-    const std::string rule(79, '-');
-    VelmarPrint("%s", "");
-    VelmarPrint("getdcinfo -- %s\n", "display general I/O module and DC configuration information");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getdcinfo");
     VelmarPrint("velmar getdcinfo [-n]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-n : displays the model names for daughter cards in servers.\n");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Display I/O Module and Daughter card presence");
     VelmarPrint("  velmar getdcinfo");
     VelmarPrint("%s", "");

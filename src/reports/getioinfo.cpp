@@ -1,16 +1,17 @@
 // getioinfo: the I/O module table, the stacking table (-s) and the optional plug-in modules (-o).
 #include <argtable2.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "chassis_svc.h"
 #include "iom_svc.h"
 #include "plat_info.h"
-#include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
 #include "velmar_prop.h"
@@ -18,30 +19,54 @@
 
 using namespace velmar::reports;
 
+namespace {
+// How a column of the module table is read: each column has its own rule.
+enum IoColumn : uint32_t {
+    kIoModule,
+    kIoName,
+    kIoType,
+    kIoPresence,
+    kIoPost,
+    kIoPower,
+    kIoRole,
+    kIoSecureMode,
+    kIoMode
+};
+// How a column of the stacking table is read.
+enum StackColumn : uint32_t {
+    kStackChassis,
+    kStackModule,
+    kStackSlot,
+    kStackPresence,
+    kStackRole,
+    kStackUnit,
+    kStackId
+};
+} // namespace
+
 extern "C" {
 
-struct arg_str *getioinfo_m = nullptr;
-struct arg_lit *getioinfo_s = nullptr;
-struct arg_lit *getioinfo_o = nullptr;
-struct arg_end *getioinfo_end = nullptr;
-int getioinfo_numopt = 4;
-
+/* A column of the module and stacking tables: header, key, width and how the column is read. */
 typedef struct PropertyColumnRow {
     const char *header;
     const char *key;
+    int width;
+    uint32_t kind;
 } PropertyColumnRow;
 
 const PropertyColumnRow ioinfoZHCTable[] = {
-    {"<IO>", "Switch"},          {"<Name>", "iomName"},
-    {"<Type>", "iomFabricType"}, {"<Presence>", "iomPresent"},
-    {"<POST>", "iomBootStatus"}, {"<Power>", "iomPoweredOn"},
-    {"<Role>", "iomStackRole"},  {"<SecureMode>", "iomBypassModeIsEnabled"},
-    {"<Mode>", "iomMode"},       {nullptr, nullptr},
+    {"<IO>", "Switch", 10, kIoModule},        {"<Name>", "iomName", 31, kIoName},
+    {"<Type>", "iomFabricType", 19, kIoType}, {"<Presence>", "iomPresent", 13, kIoPresence},
+    {"<POST>", "iomBootStatus", 13, kIoPost}, {"<Power>", "iomPoweredOn", 12, kIoPower},
+    {"<Role>", "iomStackRole", 15, kIoRole},  {"<SecureMode>", "iomBypassModeIsEnabled", 15, kIoSecureMode},
+    {"<Mode>", "iomMode", 15, kIoMode},       {nullptr, nullptr, 0, 0},
 };
 
 const PropertyColumnRow iostackinfoZHCTable[] = {
-    {"<Chassis>", "iomChassis"}, {"<IO>", "iomLocation"}, {"<Slot>", "iomLocation"},    {"<Presence>", "iomPresent"},
-    {"<Role>", "iomStackRole"},  {"<Unit>", "iomUnit"},   {"<Stack ID>", "iomStackID"}, {nullptr, nullptr},
+    {"<Chassis>", "iomChassis", 11, kStackChassis}, {"<IO>", "iomLocation", 10, kStackModule},
+    {"<Slot>", "iomLocation", 8, kStackSlot},       {"<Presence>", "iomPresent", 13, kStackPresence},
+    {"<Role>", "iomStackRole", 12, kStackRole},     {"<Unit>", "iomUnit", 8, kStackUnit},
+    {"<Stack ID>", "iomStackID", 19, kStackId},     {nullptr, nullptr, 0, 0},
 };
 
 const char *const qorfModuleTypeNames[6] = {
@@ -50,6 +75,12 @@ const char *const qorfModuleTypeNames[6] = {
 };
 
 } // extern "C"
+
+#define GETIOINFO_OPTIONS(OPT)                                                                                         \
+    OPT(arg_str, getioinfo_m, arg_str0("m", nullptr, "module", ""))                                                    \
+    OPT(arg_lit, getioinfo_s, arg_lit0("s", nullptr, ""))                                                              \
+    OPT(arg_lit, getioinfo_o, arg_lit0("o", nullptr, "get Qorf / Fixed Module Info"))
+VELMAR_OPTION_TABLE(getioinfo, GETIOINFO_OPTIONS, 20)
 
 namespace {
 
@@ -60,28 +91,11 @@ constexpr uint32_t kStackListSize = 4096;
 constexpr uint32_t kValueSize = 256;
 constexpr size_t kCellMax = 286;
 constexpr size_t kLineMax = 511;
+constexpr size_t kStackIdHeaderMax = 18;
 
 constexpr uint32_t kFlagModule = 1;
 constexpr uint32_t kFlagStack = 2;
 constexpr uint32_t kFlagOptional = 4;
-
-int ioWidth(std::string_view h) {
-    if (h == "<IO>") return 10;
-    if (h == "<Name>") return 31;
-    if (h == "<Type>") return 19;
-    if (h == "<Presence>" || h == "<POST>") return 13;
-    if (h == "<Power>") return 12;
-    return 15;
-}
-
-int stackWidth(std::string_view h) {
-    if (h == "<Chassis>") return 11;
-    if (h == "<IO>") return 10;
-    if (h == "<Slot>" || h == "<Unit>") return 8;
-    if (h == "<Presence>") return 13;
-    if (h == "<Role>") return 12;
-    return 19;
-}
 
 std::string val(const char *list, const std::string &key, bool *found = nullptr) {
     std::string v;
@@ -92,181 +106,220 @@ std::string val(const char *list, const std::string &key, bool *found = nullptr)
 
 void cell(std::string &line, int width, const std::string &text) { appendCell(line, width, text, kCellMax, kLineMax); }
 
-const char *roleName(const std::string &v) {
-    if (v == "0") return "Master";
-    if (v == "1") return "Member";
-    if (v == "2") return "Standalone";
-    if (v == "3") return "Standby";
+// The name of a code text; none for a code the table does not name.
+struct CodeName {
+    std::string_view code;
+    const char *name;
+};
+constexpr CodeName kPresenceNames[] = {{"3", "N/A"}, {"1", "Present"}, {"0", "Not Present"}};
+constexpr CodeName kPostNames[] = {{"1", "OK"}, {"0", "Unknown"}, {"2", "In Progress"}, {"3", "Failed"}};
+constexpr CodeName kRoleNames[] = {{"0", "Master"}, {"1", "Member"}, {"2", "Standalone"}, {"3", "Standby"}};
+constexpr CodeName kModeNames[] = {{"1", "Full Switch"}, {"2", "Standalone"}, {"3", "PMUX"}, {"4", "Stacking"}};
+
+template <size_t N>
+const char *nameOf(std::string_view code, const CodeName (&names)[N]) {
+    for (const CodeName &c : names)
+        if (c.code == code) return c.name;
     return nullptr;
 }
+
+const char *roleName(const std::string &v) { return nameOf(v, kRoleNames); }
+
+// The role of a module with an older stacking revision, from its slave status.
+const char *slaveRole(unsigned slave) { return slave == 0 ? "Master" : slave == 1 ? "Member" : nullptr; }
 
 bool noStackId(const char *id) { return id[0] == '\0' || std::strcmp(id, "00:00:00:00:00:00") == 0; }
 
 void printSyntax() { VelmarError(VELMAR_MSG_SYNTAX); }
 
-} // namespace
+// ------------------------------------------------------------------------------------------- module table
 
-extern "C" {
+// The walk over the modules: the presence marks, which a module of an unknown presence inherits from the one
+// before, and the bypass mode, which keeps what the last call wrote.
+struct IoWalk {
+    const char *list;
+    bool secure;
+    bool shown = false;
+    bool extension = false;
+    int bypassMode = 0;
+};
 
-VelmarStatus VelmarPrintIOInfo(uint32_t flags, uint32_t module) {
-    const bool secure = ZHC_Cap_IsSecureMode() != 0;
-    std::string buf(kListSize, '\0');
-    const VelmarStatus rs = GetProperty("IOM", "IOInfo", kListSize, buf.data());
-    if (VelmarIsPrivilegeStatus(rs)) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
-    if (rs != VELMAR_OK) return failureTail(kCmd, kSource, __LINE__, rs);
-    const char *list = buf.c_str();
-    if (list[0] == '\0') {
-        VelmarPrint("Failed to get information from IO modules.");
-        return failureTail(kCmd, kSource, __LINE__, VELMAR_ERR_FAILED);
-    }
-    std::string header;
-    for (const PropertyColumnRow *c = ioinfoZHCTable; c->header != nullptr; ++c) {
-        if (std::string_view(c->header) == "<SecureMode>" && !secure) continue;
-        cell(header, ioWidth(c->header), c->header);
-    }
-    VelmarPrint("%s", header.c_str());
+// One module's row of the module table.
+struct IoModule {
+    uint32_t n;
+    std::string idx;
+    std::string master;
+    uint16_t revision;
+    uint16_t slave;
+};
 
-    VelmarStatus status = VELMAR_OK;
-    bool extension = false, shown = false;
-    int mode = 0;
-    const uint32_t numIoms = _gPlatInfo()->numIoms;
-    for (uint32_t n = 1; n <= numIoms; ++n) {
-        const std::string idx = std::to_string(n);
-        std::string line, master;
-        const auto revision = static_cast<uint16_t>(codeValue(val(list, "iomCmdRevision" + idx).c_str()));
-        const auto slave = static_cast<uint16_t>(codeValue(val(list, "iomSlaveStatus" + idx).c_str()));
-        bool stopped = false;
-        for (const PropertyColumnRow *c = ioinfoZHCTable; c->header != nullptr && !stopped; ++c) {
-            const std::string_view h = c->header;
-            const std::string presence = val(list, "iomPresent" + idx);
-            if (presence == "3") {
-                extension = shown = true;
-                master = val(list, "iomMasterSlot" + idx);
-            } else if (presence == "1") {
-                shown = true;
-                extension = false;
-            } else if (presence == "0") {
-                shown = extension = false;
-            }
-            const bool live = shown && !extension;
-            const std::string v = h == "<IO>" ? std::string() : val(list, c->key + idx);
-            std::string text;
-            if (h == "<IO>") {
-                text = std::string(c->key) + "-" + idx;
-                text.resize(std::min<size_t>(text.size(), 8));
-            } else if (h == "<Name>") {
-                text = !shown ? "N/A" : (extension && master != "0") ? "Extension(" + master + ")" : v;
-            } else if (h == "<Type>") {
-                if (extension) {
-                    text = "N/A";
-                } else {
-                    char code[kValueSize];
-                    std::snprintf(code, sizeof code, "%s", v.c_str());
-                    decodeIOMString(code);
-                    text = code;
-                }
-            } else if (h == "<Presence>") {
-                if (v == "3") text = "N/A";
-                else if (v == "1") text = "Present";
-                else if (v == "0") text = "Not Present";
-                else stopped = true;
-            } else if (h == "<Power>") {
-                text = !live ? "N/A" : v == "1" ? "ON" : v == "0" ? "OFF" : "Unknown";
-            } else if (h == "<POST>") {
-                if (!live) text = "N/A";
-                else if (v == "1") text = "OK";
-                else if (v == "0") text = "Unknown";
-                else if (v == "2") text = "In Progress";
-                else if (v == "3") text = "Failed";
-                else stopped = true;
-            } else if (h == "<Role>") {
-                if (!live) {
-                    text = "N/A";
-                } else if (revision < 2) {
-                    if (slave == 0) text = "Master";
-                    else if (slave == 1) text = "Member";
-                    else stopped = true;
-                } else if (const char *r = roleName(v)) {
-                    text = r;
-                } else {
-                    stopped = true;
-                }
-            } else if (h == "<SecureMode>") {
-                if (!secure) continue;
-                if (!live) {
-                    text = "N/A";
-                } else {
-                    (void)iom_get_bypass_mode(n, &mode);
-                    text = mode == 1 ? "Yes" : "No";
-                }
-            } else if (h == "<Mode>") {
-                if (!live) text = "N/A";
-                else if (v == "1") text = "Full Switch";
-                else if (v == "2") text = "Standalone";
-                else if (v == "3") text = "PMUX";
-                else if (v == "4") text = "Stacking";
-                else text = "N/A";
-            }
-            if (!stopped) cell(line, ioWidth(h), text);
-        }
-        if (stopped) {
-            status = VELMAR_ERR_FAILED;
-            extension = false;
-            shown = true;
-        }
-        if ((flags & kFlagModule) == 0 || n == module) VelmarPrint("%s", line.c_str());
+IoModule readModule(IoWalk &w, uint32_t n) {
+    IoModule m{n, std::to_string(n), "", 0, 0};
+    m.revision = static_cast<uint16_t>(codeValue(val(w.list, "iomCmdRevision" + m.idx).c_str()));
+    m.slave = static_cast<uint16_t>(codeValue(val(w.list, "iomSlaveStatus" + m.idx).c_str()));
+    const std::string presence = val(w.list, "iomPresent" + m.idx);
+    if (presence == "3") {
+        w.extension = w.shown = true;
+        m.master = val(w.list, "iomMasterSlot" + m.idx);
+    } else if (presence == "1") {
+        w.shown = true;
+        w.extension = false;
+    } else if (presence == "0") {
+        w.shown = w.extension = false;
     }
-    return failureTail(kCmd, kSource, __LINE__, status);
+    return m;
 }
 
-VelmarStatus VelmarPrintStackInfo(uint32_t flags, uint32_t module) {
+// A cell of a named value: false, and no text, for a value that has no name.
+bool known(const char *name, std::string &text) {
+    if (name == nullptr) return false;
+    text = name;
+    return true;
+}
+
+// The cell of a column of the module table; false when the value stops the row.
+bool ioCell(const PropertyColumnRow &c, IoWalk &w, const IoModule &m, std::string &text) {
+    if (c.kind == kIoModule) {
+        text = std::string(c.key) + "-" + m.idx;
+        text.resize(std::min<size_t>(text.size(), 8));
+        return true;
+    }
+    const std::string v = val(w.list, c.key + m.idx);
+    const bool live = w.shown && !w.extension;
+    switch (c.kind) {
+    case kIoName: text = !w.shown ? "N/A" : (w.extension && m.master != "0") ? "Extension(" + m.master + ")" : v; break;
+    case kIoType: {
+        if (w.extension) {
+            text = "N/A";
+            break;
+        }
+        char code[kValueSize];
+        std::snprintf(code, sizeof code, "%s", v.c_str());
+        decodeIOMString(code);
+        text = code;
+        break;
+    }
+    case kIoPresence: return known(nameOf(v, kPresenceNames), text);
+    case kIoPower: text = !live ? "N/A" : v == "1" ? "ON" : v == "0" ? "OFF" : "Unknown"; break;
+    case kIoPost: return known(!live ? "N/A" : nameOf(v, kPostNames), text);
+    case kIoRole: return known(!live ? "N/A" : m.revision < 2 ? slaveRole(m.slave) : roleName(v), text);
+    case kIoSecureMode:
+        if (live) (void)iom_get_bypass_mode(m.n, &w.bypassMode);
+        text = !live ? "N/A" : w.bypassMode == 1 ? "Yes" : "No";
+        break;
+    case kIoMode: {
+        const char *mode = live ? nameOf(v, kModeNames) : nullptr;
+        text = mode ? mode : "N/A";
+        break;
+    }
+    default: break;
+    }
+    return true;
+}
+
+// The secure-mode column exists only with the secure-mode capability.
+bool ioColumnShown(const PropertyColumnRow &c, bool secure) { return c.kind != kIoSecureMode || secure; }
+
+// The row of one module; false when a value stopped it (the cells before stay).
+bool ioRow(IoWalk &w, uint32_t n, std::string &line) {
+    const IoModule m = readModule(w, n);
+    for (const PropertyColumnRow *c = ioinfoZHCTable; c->header != nullptr; ++c) {
+        if (!ioColumnShown(*c, w.secure)) continue;
+        std::string text;
+        if (!ioCell(*c, w, m, text)) return false;
+        cell(line, c->width, text);
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------- stacking table
+
+std::string stackHeader() {
     std::string header;
     for (const PropertyColumnRow *c = iostackinfoZHCTable; c->header != nullptr; ++c) {
         std::string h;
-        cell(h, stackWidth(c->header), c->header);
-        if (std::string_view(c->header) == "<Stack ID>") h.resize(18);
+        cell(h, c->width, c->header);
+        if (c->kind == kStackId) h.resize(kStackIdHeaderMax);
         header += h;
     }
-    if ((flags & kFlagModule) == 0) {
-        VelmarPrint("%s", header.c_str());
-        char chassis[64] = "";
-        if (GetCfgmgrProperty("RO_chassis_service_tag", chassis, sizeof chassis) != VELMAR_OK) chassis[0] = '\0';
-        for (uint32_t n = 1; n <= _gPlatInfo()->numIoms; ++n) {
-            IomInfoRecord info{};
-            IomStatusRecord st{};
-            if (iom_get_info(n, &info) != 0 || iom_get_status(n, &st) != 0) {
-                VelmarError(VELMAR_MSG_FAILED);
-                return VELMAR_ERR_FAILED;
-            }
-            std::string line;
-            char label[sizeof info.slotLabel + 1] = "";
-            std::memcpy(label, info.slotLabel, sizeof info.slotLabel);
-            info.stackId[sizeof info.stackId - 1] = '\0';
-            const bool present = info.present != 0;
-            const bool stacked = present && info.stackingRevision >= 2;
-            cell(line, 11, chassis);
-            cell(line, 10, "Switch-" + std::to_string(n));
-            cell(line, 8, label);
-            cell(line, 13, present ? "Present" : "Not Present");
-            const char *role = "N/A";
-            if (present) {
-                if (info.stackingRevision < 2)
-                    role = st.slaveStatus == 0 ? "Master" : st.slaveStatus == 1 ? "Member" : nullptr;
-                else role = roleName(std::to_string(info.stackRole));
-            }
-            if (role != nullptr) {
-                cell(line, 12, role);
-                cell(line, 8, stacked ? std::to_string(info.unit) : "N/A");
-                cell(line, 19, !stacked || noStackId(info.stackId) ? "N/A" : info.stackId);
-            }
-            VelmarPrint("%s", line.c_str());
-        }
-        return VELMAR_OK;
-    }
+    return header;
+}
 
+// A module's own records, as the stacking table of every module shows them.
+struct StackRecords {
+    uint32_t n;
+    const char *chassis;
+    IomInfoRecord info;
+    IomStatusRecord status;
+    char label[sizeof(IomInfoRecord::slotLabel) + 1];
+};
+
+// The cell of a column from a module's records; false when the role stops the row.
+bool recordCell(const PropertyColumnRow &c, const StackRecords &r, std::string &text) {
+    const bool present = r.info.present != 0;
+    const bool stacked = present && r.info.stackingRevision >= 2;
+    switch (c.kind) {
+    case kStackChassis: text = r.chassis; break;
+    case kStackModule: text = "Switch-" + std::to_string(r.n); break;
+    case kStackSlot: text = r.label; break;
+    case kStackPresence: text = present ? "Present" : "Not Present"; break;
+    case kStackRole:
+        return known(!present                      ? "N/A"
+                     : r.info.stackingRevision < 2 ? slaveRole(r.status.slaveStatus)
+                                                   : roleName(std::to_string(r.info.stackRole)),
+                     text);
+    case kStackUnit: text = stacked ? std::to_string(r.info.unit) : "N/A"; break;
+    case kStackId: text = !stacked || noStackId(r.info.stackId) ? "N/A" : r.info.stackId; break;
+    default: break;
+    }
+    return true;
+}
+
+// The stacking table of every module, from the modules' own records.
+VelmarStatus printAllStacks(const std::string &header) {
+    VelmarPrint("%s", header.c_str());
+    char chassis[64] = "";
+    if (GetCfgmgrProperty("RO_chassis_service_tag", chassis, sizeof chassis) != VELMAR_OK) chassis[0] = '\0';
+    for (uint32_t n = 1; n <= _gPlatInfo()->numIoms; ++n) {
+        StackRecords r{n, chassis, {}, {}, ""};
+        if (iom_get_info(n, &r.info) != 0 || iom_get_status(n, &r.status) != 0) {
+            VelmarError(VELMAR_MSG_FAILED);
+            return VELMAR_ERR_FAILED;
+        }
+        std::memcpy(r.label, r.info.slotLabel, sizeof r.info.slotLabel);
+        r.info.stackId[sizeof r.info.stackId - 1] = '\0';
+        std::string line, text;
+        for (const PropertyColumnRow *c = iostackinfoZHCTable; c->header != nullptr; ++c) {
+            if (!recordCell(*c, r, text)) break;
+            cell(line, c->width, text);
+        }
+        VelmarPrint("%s", line.c_str());
+    }
+    return VELMAR_OK;
+}
+
+// The cell of a column of a stack member's row; false when the value stops the row.
+bool memberCell(const PropertyColumnRow &c, const std::string &v, const IomInfoRecord &own, std::string &text) {
+    static constexpr const char *kSlots[] = {"A1", "A2", "B1", "B2", "C1", "C2"};
+    text = v;
+    switch (c.kind) {
+    case kStackModule: text = "Switch-" + std::to_string(codeValue(v.c_str())); break;
+    case kStackSlot: {
+        const long s = v.size() == 1 ? codeValue(v.c_str()) : 0;
+        if (s < 1 || s > 6) return false;
+        text = kSlots[s - 1];
+        break;
+    }
+    case kStackPresence: text = "Present"; break;
+    case kStackRole: return known(roleName(v), text);
+    case kStackId: text = noStackId(own.stackId) ? "N/A" : v; break;
+    default: break;
+    }
+    return true;
+}
+
+// The members of one module's stack, from the stack list.
+VelmarStatus printModuleStack(uint32_t module, const std::string &header) {
     IomInfoRecord own{};
     if (iom_get_info(module, &own) != 0) {
         VelmarError(VELMAR_MSG_FAILED);
@@ -281,7 +334,7 @@ VelmarStatus VelmarPrintStackInfo(uint32_t flags, uint32_t module) {
     (void)GetProperty("IOM", "IOStackInfo", kStackListSize, buf.data());
     const char *list = buf.c_str();
     const long busy = codeValue(val(list, "iom_status_" + std::to_string(module)).c_str());
-    if (busy == 21526) {
+    if (busy == PLAT_ERR_BUSY) {
         VelmarError("A previous operation is in progress, please try again later.");
         return VELMAR_ERR_FAILED;
     }
@@ -294,44 +347,97 @@ VelmarStatus VelmarPrintStackInfo(uint32_t flags, uint32_t module) {
         return VELMAR_OK;
     }
     VelmarPrint("%s", header.c_str());
-    static constexpr const char *kSlots[] = {"A1", "A2", "B1", "B2", "C1", "C2"};
     for (int k = 1; k <= 6; ++k) {
-        std::string line;
-        bool stopped = false;
-        for (const PropertyColumnRow *c = iostackinfoZHCTable; c->header != nullptr && !stopped; ++c) {
-            const std::string_view h = c->header;
+        std::string line, text;
+        for (const PropertyColumnRow *c = iostackinfoZHCTable; c->header != nullptr; ++c) {
             bool found = false;
             const std::string v =
                 val(list, std::string(c->key) + std::to_string(module) + "-" + std::to_string(k), &found);
             if (!found) return VELMAR_OK;
-            std::string text = v;
-            if (h == "<IO>") {
-                text = "Switch-" + std::to_string(codeValue(v.c_str()));
-            } else if (h == "<Slot>") {
-                const long s = v.size() == 1 ? codeValue(v.c_str()) : 0;
-                if (s >= 1 && s <= 6) text = kSlots[s - 1];
-                else stopped = true;
-            } else if (h == "<Presence>") {
-                text = "Present";
-            } else if (h == "<Role>") {
-                if (const char *r = roleName(v)) text = r;
-                else stopped = true;
-            } else if (h == "<Stack ID>") {
-                text = noStackId(own.stackId) ? "N/A" : v;
-            }
-            if (!stopped) cell(line, stackWidth(h), text);
+            if (!memberCell(*c, v, own, text)) break;
+            cell(line, c->width, text);
         }
         VelmarPrint("%s", line.c_str());
     }
     return VELMAR_OK;
 }
 
+// ------------------------------------------------------------------------------------------- handler
+
+// The checks of the options before a view runs; module gets the number of -m. Prints the refusal.
+VelmarStatus checkOptions(uint32_t flags, const char *text, int &module) {
+    if ((flags & kFlagStack) && (flags & kFlagOptional)) {
+        printSyntax();
+        return VELMAR_ERR_SYNTAX;
+    }
+    if ((flags & kFlagOptional) && !IsBladeEnclosure()) {
+        char model[256] = "";
+        if (const uint32_t s = GetChassisModelName(model, sizeof model); s != 0) {
+            VelmarError("velmar command failed");
+            return s;
+        }
+        VelmarError("The specified option (-o) is not supported for %s.", model);
+        return VELMAR_ERR_FAILED;
+    }
+    if (text == nullptr) return VELMAR_OK;
+    uint8_t present = 0;
+    if (VelmarGetValidSwitchIndex(text, &module) != VELMAR_OK ||
+        IOMPresence(VelmarGetSidValue(), text, &present) != 0) {
+        printSyntax();
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (present == 0) {
+        VelmarError("Switch %u is not present.", static_cast<unsigned>(module));
+        return VELMAR_ERR_SYNTAX;
+    }
+    return VELMAR_OK;
+}
+
+} // namespace
+
+extern "C" {
+
+VelmarStatus VelmarPrintIOInfo(uint32_t flags, uint32_t module) {
+    IoWalk w{nullptr, ZHC_Cap_IsSecureMode() != 0};
+    std::string buf(kListSize, '\0');
+    const VelmarStatus rs = GetProperty("IOM", "IOInfo", kListSize, buf.data());
+    if (VelmarIsPrivilegeStatus(rs)) {
+        VelmarError(VELMAR_MSG_PRIVILEGE);
+        return VELMAR_ERR_PRIVILEGE;
+    }
+    if (rs != VELMAR_OK) return failureTail(kCmd, kSource, __LINE__, rs);
+    w.list = buf.c_str();
+    if (w.list[0] == '\0') {
+        VelmarPrint("Failed to get information from IO modules.");
+        return failureTail(kCmd, kSource, __LINE__, VELMAR_ERR_FAILED);
+    }
+    std::string header;
+    for (const PropertyColumnRow *c = ioinfoZHCTable; c->header != nullptr; ++c)
+        if (ioColumnShown(*c, w.secure)) cell(header, c->width, c->header);
+    VelmarPrint("%s", header.c_str());
+
+    VelmarStatus status = VELMAR_OK;
+    for (uint32_t n = 1; n <= _gPlatInfo()->numIoms; ++n) {
+        std::string line;
+        if (!ioRow(w, n, line)) {
+            status = VELMAR_ERR_FAILED;
+            w.extension = false;
+            w.shown = true;
+        }
+        if ((flags & kFlagModule) == 0 || n == module) VelmarPrint("%s", line.c_str());
+    }
+    return failureTail(kCmd, kSource, __LINE__, status);
+}
+
+VelmarStatus VelmarPrintStackInfo(uint32_t flags, uint32_t module) {
+    const std::string header = stackHeader();
+    return (flags & kFlagModule) == 0 ? printAllStacks(header) : printModuleStack(module, header);
+}
+
 VelmarStatus VelmarPrintQorfFixedInformation(uint32_t flags, uint32_t module) {
     const uint32_t numIoms = _gPlatInfo()->numIoms;
     if (module > numIoms) {
-        VelmarError("ZUL917 : The syntax of the specified command is not correct.\n"
-                    "       See the command help text. To see the help text, run\n"
-                    "       \"velmar help <subcommand>\"");
+        VelmarError("%s", velmar::kZul917Message);
         return VELMAR_ERR_FAILED;
     }
     VelmarPrint("%-*s  %-*s  %-*s", 15, "<IO>", 20, "<Module>", 25, "<Module Type>");
@@ -357,107 +463,46 @@ VelmarStatus VelmarPrintQorfFixedInformation(uint32_t flags, uint32_t module) {
     return VELMAR_OK;
 }
 
-void **VelmarGetioinfoInit(void) {
-    getioinfo_m = arg_str0("m", nullptr, "module", "");
-    getioinfo_s = arg_lit0("s", nullptr, "");
-    getioinfo_o = arg_lit0("o", nullptr, "get Qorf / Fixed Module Info");
-    getioinfo_end = arg_end(20);
-    void **table = optionTable({getioinfo_m, getioinfo_s, getioinfo_o, getioinfo_end});
-    if (table == nullptr) {
-        getioinfo_m = nullptr;
-        getioinfo_s = nullptr;
-        getioinfo_o = nullptr;
-        getioinfo_end = nullptr;
-    }
-    return table;
-}
+void **VelmarGetioinfoInit(void) { return getioinfo_options.build(); }
 
-void VelmarGetioinfoUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getioinfo_numopt));
-    std::free(table);
-    getioinfo_m = nullptr;
-    getioinfo_s = nullptr;
-    getioinfo_o = nullptr;
-    getioinfo_end = nullptr;
-}
+void VelmarGetioinfoUninit(void **table) { getioinfo_options.release(table); }
 
 VelmarStatus VelmarGetioinfo(int argc, char **argv) {
-    void **table = VelmarGetioinfoInit();
+    const velmar::OptionTable table(VelmarGetioinfoInit, VelmarGetioinfoUninit);
     if (argv == nullptr) {
         traceAssert(kSource, __LINE__);
         printSyntax();
-        VelmarGetioinfoUninit(table);
         return VELMAR_ERR_SYNTAX;
     }
     if (argc > 4) {
         printSyntax();
-        VelmarGetioinfoUninit(table);
         return VELMAR_ERR_SYNTAX;
     }
-    if (table == nullptr || arg_nullcheck(table) != 0) {
+    if (!table) {
         traceAssert(kSource, __LINE__);
-        VelmarGetioinfoUninit(table);
         return VELMAR_ERR_SYNTAX;
     }
-    VelmarStatus status = VELMAR_OK;
-    if (arg_parse(argc, argv, table) > 0) {
-        printSyntax();
-        status = VELMAR_ERR_SYNTAX;
-    } else {
-        uint32_t flags = 0;
-        if (getioinfo_m->count > 0) flags |= kFlagModule;
-        if (getioinfo_s->count > 0) flags |= kFlagStack;
-        if (getioinfo_o->count > 0) flags |= kFlagOptional;
-        const char *text = (flags & kFlagModule) ? getioinfo_m->sval[0] : nullptr;
-        int module = 0;
-        status = VELMAR_OK;
-        if ((flags & kFlagStack) && (flags & kFlagOptional)) {
-            printSyntax();
-            status = VELMAR_ERR_SYNTAX;
-        } else if ((flags & kFlagOptional) && !IsBladeEnclosure()) {
-            char model[256] = "";
-            const uint32_t s = GetChassisModelName(model, sizeof model);
-            if (s != 0) {
-                VelmarError("velmar command failed");
-                status = s;
-            } else {
-                VelmarError("The specified option (-o) is not supported for %s.", model);
-                status = VELMAR_ERR_FAILED;
-            }
-        } else if (text != nullptr) {
-            uint8_t present = 0;
-            if (VelmarGetValidSwitchIndex(text, &module) != VELMAR_OK ||
-                IOMPresence(VelmarGetSidValue(), text, &present) != 0) {
-                printSyntax();
-                status = VELMAR_ERR_SYNTAX;
-            } else if (present == 0) {
-                VelmarError("Switch %u is not present.", static_cast<unsigned>(module));
-                status = VELMAR_ERR_SYNTAX;
-            }
-        }
-        if (status == VELMAR_OK) {
-            const auto n = static_cast<uint32_t>(module);
-            if (flags & kFlagStack) status = VelmarPrintStackInfo(flags, n);
-            else if (flags & kFlagOptional) status = VelmarPrintQorfFixedInformation(flags, n);
-            else status = VelmarPrintIOInfo(flags, n);
-        }
-    }
-    VelmarGetioinfoUninit(table);
-    return status;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    uint32_t flags = 0;
+    if (getioinfo_m->count > 0) flags |= kFlagModule;
+    if (getioinfo_s->count > 0) flags |= kFlagStack;
+    if (getioinfo_o->count > 0) flags |= kFlagOptional;
+    int module = 0;
+    if (VelmarStatus s = checkOptions(flags, (flags & kFlagModule) ? getioinfo_m->sval[0] : nullptr, module);
+        s != VELMAR_OK)
+        return s;
+    const auto n = static_cast<uint32_t>(module);
+    if (flags & kFlagStack) return VelmarPrintStackInfo(flags, n);
+    if (flags & kFlagOptional) return VelmarPrintQorfFixedInformation(flags, n);
+    return VelmarPrintIOInfo(flags, n);
 }
 
 VelmarStatus VelmarGetioinfoHelp(void) {
     const bool blade = IsBladeEnclosure() != 0;
-    VelmarPrint("%s", "");
-    VelmarPrint("getioinfo -- %s\n", "display general IO information and stack information");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getioinfo");
     VelmarPrint("velmar getioinfo [-m <module>] [-s]");
     if (blade) VelmarPrint("velmar getioinfo -o");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", std::string(79, '-').c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-m : <module> : must be one of the following values:");
     VelmarDisplayModuleHelp(MODULE_HELP_SWITCH);
     VelmarPrint("-s : displays stack information.\n");

@@ -1,19 +1,28 @@
 // getkvminfo: presence, model, firmware version and update status of the blade enclosure's KVM module.
 #include <string>
 
-#include "plat_info.h"
 #include "velmar.h"
 #include "velmar_handlers.h"
+#include "velmar_modnames.h"
 #include "velmar_prop.h"
 #include "velmar_reports.h"
 
 using namespace velmar::reports;
 
+namespace {
+// How the report reads a column of kvminfoZHCTable (kind 0: the value under the key, "N/A" when absent).
+enum KvmColumn : uint32_t { kKvmValue, kKvmModule, kKvmPresence, kKvmUpdateStatus };
+} // namespace
+
 extern "C" {
 
 const PropertyFieldRow kvminfoZHCTable[] = {
-    {"<module>", "IOM", nullptr},         {"<presence>", "IOM", "lkvmPresent"}, {"<model>", "IOM", "lkvmName"},
-    {"<FW Version>", "IOM", "lkvmFwVer"}, {"<status>", "IOM", "lkvmFwStatus"},  {nullptr, nullptr, nullptr},
+    {"<module>", "IOM", nullptr, kKvmModule},
+    {"<presence>", "IOM", "lkvmPresent", kKvmPresence},
+    {"<model>", "IOM", "lkvmName"},
+    {"<FW Version>", "IOM", "lkvmFwVer"},
+    {"<status>", "IOM", "lkvmFwStatus", kKvmUpdateStatus},
+    {nullptr, nullptr, nullptr},
 };
 
 } // extern "C"
@@ -26,11 +35,6 @@ constexpr uint32_t kValueSize = 128;
 constexpr int kWidth = 22;
 constexpr size_t kCellMax = 127;
 constexpr size_t kLineMax = 511;
-
-bool blade() {
-    const uint32_t type = _gPlatInfo()->platformType;
-    return type == 0 || type == 4;
-}
 
 void cell(std::string &line, const std::string &text) { appendCell(line, kWidth, text, kCellMax, kLineMax); }
 
@@ -55,7 +59,7 @@ const char *updateStatus(long v) {
 extern "C" {
 
 VelmarStatus VelmarGetkvminfo(int argc, char **argv) {
-    if (!blade()) {
+    if (!IsBladeEnclosure()) {
         VelmarError("Invalid subcommand specified.");
         return VELMAR_ERR_SYNTAX;
     }
@@ -83,26 +87,25 @@ VelmarStatus VelmarGetkvminfo(int argc, char **argv) {
     VelmarPrint("%s", header.c_str());
 
     std::string line;
-    cell(line, "KVM");
     bool present = false;
-    for (const PropertyFieldRow *c = kvminfoZHCTable + 1; c->label != nullptr; ++c) {
+    for (const PropertyFieldRow *c = kvminfoZHCTable; c->label != nullptr; ++c) {
+        if (c->kind == kKvmModule) {
+            cell(line, "KVM");
+            continue;
+        }
         std::string v;
         (void)lookup(list, c->key, v, kValueSize);
-        const std::string_view h = c->label;
-        if (h == "<presence>") {
-            if (v == "1") {
-                present = true;
-                cell(line, "Present");
-            } else if (v == "0") {
-                cell(line, "Not Present");
-            } else {
+        switch (c->kind) {
+        case kKvmPresence:
+            if (v != "1" && v != "0") {
                 VelmarPrint("%s", line.c_str());
                 return failureTail(argv[0], kSource, __LINE__, VELMAR_ERR_FAILED);
             }
-        } else if (h == "<status>") {
-            cell(line, present ? updateStatus(codeValue(v.c_str())) : "N/A");
-        } else {
-            cell(line, present ? v : "N/A");
+            present = v == "1";
+            cell(line, present ? "Present" : "Not Present");
+            break;
+        case kKvmUpdateStatus: cell(line, present ? updateStatus(codeValue(v.c_str())) : "N/A"); break;
+        default: cell(line, present ? v : "N/A"); break;
         }
     }
     VelmarPrint("%s", line.c_str());
@@ -110,13 +113,11 @@ VelmarStatus VelmarGetkvminfo(int argc, char **argv) {
 }
 
 VelmarStatus VelmarGetkvminfoHelp(void) {
-    if (!blade()) {
+    if (!IsBladeEnclosure()) {
         VelmarError("Invalid subcommand specified.");
         return VELMAR_ERR_SYNTAX;
     }
-    VelmarPrint("%s", "");
-    VelmarPrint("getkvminfo -- %s\n", "display the KVM module information");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getkvminfo");
     VelmarPrint("velmar getkvminfo\n");
     return VELMAR_OK;
 }

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "blade_mgr.h"
 #include "plat_info.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -165,16 +165,16 @@ VelmarStatus VelmarGetled(int argc, char **argv) {
         if (getled_m->count > 0) {
             name = getled_m->sval[0];
             bool valid = true;
-            if (strcasecmp(name, "chassis") == 0) {
+            if (textkit::equalNoCase(name, "chassis")) {
                 mask = kChassis;
-            } else if (strncasecmp(name, "server", 6) == 0) {
+            } else if (textkit::startsWithNoCase(name, "server")) {
                 BladeLoc loc{};
                 mask = kServer;
                 valid = VelmarGetServer(name, &loc) == 0;
-            } else if (strncasecmp(name, "switch", 6) == 0) {
+            } else if (textkit::startsWithNoCase(name, "switch")) {
                 mask = kSwitch;
                 valid = VelmarGetValidSwitch(name) == 0;
-            } else if (strncasecmp(name, "zhc-active", 10) == 0) {
+            } else if (textkit::startsWithNoCase(name, "zhc-active")) {
                 mask = kZhc;
             } else {
                 VelmarError(VELMAR_MSG_SYNTAX);

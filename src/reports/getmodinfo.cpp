@@ -1,6 +1,5 @@
 // getmodinfo: one line per module instance with its presence, power state, health, service tag and node id.
 #include <argtable2.h>
-#include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +12,9 @@
 #include "chassis_svc.h"
 #include "panel_status.h"
 #include "plat_info.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
 #include "velmar_prop.h"
@@ -23,12 +23,10 @@
 
 using namespace velmar::reports;
 
-extern "C" {
-struct arg_str *getmodinfo_m = nullptr;
-struct arg_lit *getmodinfo_A = nullptr;
-struct arg_end *getmodinfo_end = nullptr;
-int getmodinfo_numopt = 3;
-}
+#define GETMODINFO_OPTIONS(OPT)                                                                                        \
+    OPT(arg_str, getmodinfo_m, arg_str0("m", nullptr, "module", ""))                                                   \
+    OPT(arg_lit, getmodinfo_A, arg_lit0("A", nullptr, ""))
+VELMAR_OPTION_TABLE(getmodinfo, GETMODINFO_OPTIONS, 20)
 
 namespace {
 
@@ -51,6 +49,15 @@ constexpr uint32_t kModFpcCable = 0x100;
 constexpr uint32_t kModDvd = 0x200;
 constexpr uint32_t kModMainBoard = 0x400;
 constexpr uint32_t kModStorage = 0x800;
+// The modules of a report without -m on every chassis; the others join where the chassis has them.
+constexpr uint32_t kModAlways =
+    kModChassis | kModFan | kModPs | kModZhc | kModServer | kModSwitch | kModIoCable | kModFpcCable;
+// The module names of the help, after the KVM line that only a chassis with KVM management shows.
+constexpr uint32_t kHelpModules = MODULE_HELP_SERVER | MODULE_HELP_SUBSLOT_SERVER | MODULE_HELP_SWITCH |
+                                  MODULE_HELP_ZHC | MODULE_HELP_FAN | MODULE_HELP_PS | MODULE_HELP_CHASSIS |
+                                  MODULE_HELP_DVD | MODULE_HELP_STORAGE_SLED | MODULE_HELP_MAIN_BOARD |
+                                  MODULE_HELP_CABLES | MODULE_HELP_INTERNAL_STORAGE;
+static_assert(kHelpModules == 0xE37F);
 
 #define MODINFO_COLUMNS(m, p, w, h, s, n)                                                                              \
     {                                                                                                                  \
@@ -199,9 +206,7 @@ public:
     }
 
     const char *name() const { return name_; }
-    bool wanted(const std::string &instance) const {
-        return name_ == nullptr || strcasecmp(instance.c_str(), name_) == 0;
-    }
+    bool wanted(const std::string &instance) const { return name_ == nullptr || textkit::equalNoCase(instance, name_); }
     bool blade() const { return blade_; }
     const PlatInfo *plat() const { return p_; }
 
@@ -542,7 +547,7 @@ void serverRow(ModuleReport &r, const std::string &list, const BladeLoc &loc, co
 void serverSection(ModuleReport &r) {
     auto [s, listp] = r.property("SERVER", "BladeInfo", kListSize);
     if (r.step(s) != VELMAR_OK) {
-        os_log(1, 4, "velmar getmodinfo failed, STATUS = 0x%X", s);
+        velmar::logFailed(kSource, s);
         return;
     }
     if (listp->empty()) {
@@ -640,8 +645,8 @@ void cableSection(ModuleReport &r, bool ioCable) {
 }
 
 // ------------------------------------------------------------------------------------------- handler
-bool prefix(const char *name, const char *p) { return strncasecmp(name, p, std::strlen(p)) == 0; }
-bool equals(const char *name, const char *p) { return strcasecmp(name, p) == 0; }
+bool prefix(const char *name, const char *p) { return textkit::startsWithNoCase(name, p); }
+bool equals(const char *name, const char *p) { return textkit::equalNoCase(name, p); }
 
 // The module bit of a -m name, 0 when the name is no module of this chassis.
 uint32_t moduleMask(const char *name) {
@@ -669,6 +674,16 @@ uint32_t moduleMask(const char *name) {
     return 0;
 }
 
+// The modules of a report without -m.
+uint32_t defaultMask() {
+    uint32_t mask = kModAlways;
+    if (ZHC_Cap_KVMMgmt() == 1) mask |= kModKvm;
+    if (!IsBladeEnclosure()) mask |= kModMainBoard;
+    if (ZHC_Cap_IsInternalSharedStorage() != 0 || IsSledChassis()) mask |= kModStorage;
+    if (ZHC_Cap_IsDVDPresent() != 0) mask |= kModDvd;
+    return mask;
+}
+
 } // namespace
 
 extern "C" {
@@ -681,27 +696,9 @@ void translateZhcHealthString(char *text) {
     std::strcpy(text, number && v == 3 ? "OK" : number && v >= 4 && v <= 6 ? "Not OK" : "Unknown");
 }
 
-void **VelmarGetmodinfoInit(void) {
-    getmodinfo_m = arg_str0("m", nullptr, "module", "");
-    getmodinfo_A = arg_lit0("A", nullptr, "");
-    getmodinfo_end = arg_end(20);
-    void **table = optionTable({getmodinfo_m, getmodinfo_A, getmodinfo_end});
-    if (table == nullptr) {
-        getmodinfo_m = nullptr;
-        getmodinfo_A = nullptr;
-        getmodinfo_end = nullptr;
-    }
-    return table;
-}
+void **VelmarGetmodinfoInit(void) { return getmodinfo_options.build(); }
 
-void VelmarGetmodinfoUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getmodinfo_numopt));
-    std::free(table);
-    getmodinfo_m = nullptr;
-    getmodinfo_A = nullptr;
-    getmodinfo_end = nullptr;
-}
+void VelmarGetmodinfoUninit(void **table) { getmodinfo_options.release(table); }
 
 VelmarStatus VelmarShowModuleInfo(uint32_t mask, const char *moduleName) {
     ModuleReport r(moduleName);
@@ -733,52 +730,31 @@ VelmarStatus VelmarGetmodinfo(int argc, char **argv) {
         traceAssert(kSource, __LINE__);
         return VELMAR_ERR_SYNTAX;
     }
-    void **table = VelmarGetmodinfoInit();
-    if (table == nullptr) return VELMAR_ERR_NO_MEMORY;
-    VelmarStatus status = VELMAR_OK;
-    if (argc > 4 || arg_nullcheck(table) != 0 || arg_parse(argc, argv, table) > 0) {
+    const velmar::OptionTable table(VelmarGetmodinfoInit, VelmarGetmodinfoUninit);
+    if (!table) return VELMAR_ERR_NO_MEMORY;
+    if (argc > 4) {
         VelmarError(VELMAR_MSG_SYNTAX);
-        status = VELMAR_ERR_SYNTAX;
-    } else {
-        const char *name = getmodinfo_m->count > 0 ? getmodinfo_m->sval[0] : nullptr;
-        uint32_t mask = 0;
-        if (name == nullptr) {
-            mask = ZHC_Cap_KVMMgmt() == 1 ? 0x1FF : 0x1BF;
-            if (!IsBladeEnclosure()) mask |= kModMainBoard;
-            if (ZHC_Cap_IsInternalSharedStorage() != 0 || IsSledChassis()) mask |= kModStorage;
-            if (ZHC_Cap_IsDVDPresent() != 0) mask |= kModDvd;
-        } else {
-            mask = moduleMask(name);
-        }
-        if (mask == 0) {
-            VelmarError("Invalid module specified: %s.", name);
-            status = VELMAR_ERR_SYNTAX;
-        } else {
-            status = failureTail(argv[0], kSource, __LINE__, VelmarShowModuleInfo(mask, name));
-        }
+        return VELMAR_ERR_SYNTAX;
     }
-    VelmarGetmodinfoUninit(table);
-    return status;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    const char *name = getmodinfo_m->count > 0 ? getmodinfo_m->sval[0] : nullptr;
+    const uint32_t mask = name == nullptr ? defaultMask() : moduleMask(name);
+    if (mask == 0) {
+        VelmarError("Invalid module specified: %s.", name);
+        return VELMAR_ERR_SYNTAX;
+    }
+    return failureTail(argv[0], kSource, __LINE__, VelmarShowModuleInfo(mask, name));
 }
 
 VelmarStatus VelmarGetmodinfoHelp(void) {
-    const std::string rule(79, '-');
-    VelmarPrint("%s", "");
-    VelmarPrint("getmodinfo -- %s\n", "get module configuration and status information");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getmodinfo");
     VelmarPrint("velmar getmodinfo [-m <module>] [-A]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-m : <module> : must be one of the following values:");
     if (ZHC_Cap_KVMMgmt() == 1) VelmarPrint("     kvm");
-    VelmarDisplayModuleHelp(0xE37F);
+    VelmarDisplayModuleHelp(kHelpModules);
     VelmarPrint("-A : do not show headers or labels");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Display rollup status of all the modules in the chassis");
     VelmarPrint("  velmar getmodinfo\n");
     VelmarPrint("- Display status of fan module 3 in the chassis");

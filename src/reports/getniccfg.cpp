@@ -3,17 +3,16 @@
 #include <argtable2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
-#include <strings.h>
 
 #include "blade_mgr.h"
 #include "cfg_mgr.h"
 #include "chassis_svc.h"
 #include "iom_svc.h"
 #include "plat_info.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -23,11 +22,23 @@
 
 using namespace velmar::reports;
 
-extern "C" {
+namespace {
+// How getniccfg reads a row, in the low byte (kind 0: the value under the key followed by the target's
+// suffix, a missing one failing the row), and the flag of the server rows that need IPv6.
+enum NicField : uint32_t {
+    kNicValue,
+    kNicAddresses,       // the chassis's current IPv6 addresses, one "<label> <n>" line each
+    kNicServerAddresses, // a server's IPv6 addresses, one "IPv6 Address <n>" line each, then the row itself
+    kNicAutoneg,         // read, never shown: with it on, Speed and Duplex show "Autonegotiate"
+    kNicInverted,        // "1" shown as "0", any other value as "1"
+    kNicSpeed,
+    kNicDuplex, // "1" Full, "0" Half, another value fails the row
+    kNicReader = 0xFF,
+    kNicIPv6 = 0x100, // left out for a server whose controller has no IPv6
+};
+} // namespace
 
-struct arg_str *getniccfg_m = nullptr;
-struct arg_end *getniccfg_end = nullptr;
-int getniccfg_numopt = 2;
+extern "C" {
 
 extern const PropertyFieldRow ZHCCfgTable[];
 extern const PropertyFieldRow krimpZHCCfgTable[];
@@ -44,10 +55,10 @@ extern const PropertyFieldRow VlanCfgTable[];
         {"Autoconfiguration Enabled", "NIC", "NETWORK_NIC_IPV6_autoconfig_enable"},                                    \
         {"Static IPv6 Address", "NIC", "StaticIPv6AddrwPrefix"}, {"Static IPv6 Gateway", "NIC", "StaticIPv6Gateway"},  \
         {"Link Local Address", "NIC", "LinkLocalIPv6Address"},                                                         \
-        {"Current IPv6 Address", "NIC", "CurrentIPv6Address%i"},                                                       \
-        {"Current IPv6 Gateway", "NIC", "CurrentIPv6Gateway"}, {"Auto", "NIC", "NetTuningNicAutoneg"},                 \
-        {"Speed", "NIC", "NetTuningNicSpeed"}, {                                                                       \
-        "Duplex", "NIC", "NetTuningNicFullDuplex"                                                                      \
+        {"Current IPv6 Address", "NIC", "CurrentIPv6Address%i", kNicAddresses},                                        \
+        {"Current IPv6 Gateway", "NIC", "CurrentIPv6Gateway"}, {"Auto", "NIC", "NetTuningNicAutoneg", kNicAutoneg},    \
+        {"Speed", "NIC", "NetTuningNicSpeed", kNicSpeed}, {                                                            \
+        "Duplex", "NIC", "NetTuningNicFullDuplex", kNicDuplex                                                          \
     }
 
 const PropertyFieldRow ZHCCfgTable[] = {VELMAR_ZHC_NIC_ROWS, {nullptr, nullptr, nullptr}};
@@ -57,15 +68,15 @@ const PropertyFieldRow krimpZHCCfgTable[] = {
 
 const PropertyFieldRow ServerNicTable[] = {
     {"IPv4 Enabled", "SERVER", "bladeIPv4Enable"},
-    {"DHCP Enabled ", "SERVER", "bladeDhcpEnabled"},
+    {"DHCP Enabled ", "SERVER", "bladeDhcpEnabled", kNicInverted},
     {"IP Address ", "SERVER", "bladeIpAddress"},
     {"Subnet Mask", "SERVER", "bladeSubnetMask"},
     {"Gateway", "SERVER", "bladeGateway"},
-    {"IPv6 Enabled", "SERVER", "bladeIPv6Enable"},
-    {"Autoconfiguration Enabled", "SERVER", "bladeAutoConfigEnable"},
-    {"Link local Address", "SERVER", "bladeLinkLocalAddress"},
-    {"IPv6 Address", "SERVER", "bladeIPv6Addresses%i"},
-    {"IPv6 Gateway", "SERVER", "bladeIPv6Gateway"},
+    {"IPv6 Enabled", "SERVER", "bladeIPv6Enable", kNicIPv6},
+    {"Autoconfiguration Enabled", "SERVER", "bladeAutoConfigEnable", kNicIPv6},
+    {"Link local Address", "SERVER", "bladeLinkLocalAddress", kNicIPv6},
+    {"IPv6 Address", "SERVER", "bladeIPv6Addresses%i", kNicServerAddresses | kNicIPv6},
+    {"IPv6 Gateway", "SERVER", "bladeIPv6Gateway", kNicIPv6},
     {nullptr, nullptr, nullptr},
 };
 
@@ -89,6 +100,9 @@ void VelmarGetniccfgUninit(void **table);
 uint32_t AppendVlanSettings(int kind, uint32_t index, char *list);
 
 } // extern "C"
+
+#define GETNICCFG_OPTIONS(OPT) OPT(arg_str, getniccfg_m, arg_str0("m", nullptr, "module", nullptr))
+VELMAR_OPTION_TABLE(getniccfg, GETNICCFG_OPTIONS, 20)
 
 namespace {
 
@@ -130,78 +144,88 @@ struct Target {
     uint8_t masterSlot = 0;
 };
 
-// The rows of a field table, printed from the settings list (and the IPv6 list of a server).
+// Whether the controller of a server has IPv6 (only a "0" under its capability key says it has none).
+bool serverHasIPv6(const Target &t, const std::string &ipv6) {
+    std::string capable;
+    return !(lookup(ipv6.c_str(), ("bladeIPv6Capable" + t.locText).c_str(), capable) && capable == "0");
+}
+
+// The chassis's current IPv6 addresses, "<label> <n>" for each one counted ("<label> 1" and no value
+// without any); the status of the last lookup.
+VelmarStatus printChassisAddresses(const PropertyFieldRow &row, const std::string &list) {
+    std::string count, value;
+    VelmarStatus status =
+        lookup(list.c_str(), "CurrentIPv6AddrCount", count, kValueCap) ? VELMAR_OK : VELMAR_ERR_FAILED;
+    const long n = codeValue(count.c_str());
+    if (n <= 0) {
+        printField((std::string(row.label) + " 1").c_str(), "");
+        return status;
+    }
+    for (long i = 0; i < n; ++i) {
+        if (lookup(list.c_str(), ("CurrentIPv6Address" + std::to_string(i)).c_str(), value, kValueCap)) {
+            printField((std::string(row.label) + " " + std::to_string(i + 1)).c_str(), value);
+            status = VELMAR_OK;
+        } else {
+            status = VELMAR_ERR_FAILED;
+        }
+    }
+    return status;
+}
+
+// A server's IPv6 addresses, "IPv6 Address <n>" for each one found.
+void printServerAddresses(const Target &t, const std::string &ipv6) {
+    std::string count, value;
+    lookup(ipv6.c_str(), ("bladeIPv6Addresscount" + t.locText).c_str(), count, kValueCap);
+    const long n = codeValue(count.c_str());
+    for (long i = 1; i <= n; ++i) {
+        const std::string k = "bladeIPv6Addresses" + t.locText + "-" + std::to_string(i);
+        if (lookup(ipv6.c_str(), k.c_str(), value, kValueCap))
+            printField(("IPv6 Address " + std::to_string(i)).c_str(), value);
+    }
+}
+
+// The shown text of a value by its row's reader; false when the value cannot be shown.
+bool shownValue(uint32_t reader, bool autoneg, std::string &value) {
+    switch (reader) {
+    case kNicInverted: value = value == "1" ? "0" : "1"; return true;
+    case kNicSpeed:
+        if (autoneg) value = "Autonegotiate";
+        return true;
+    case kNicDuplex:
+        if (autoneg) value = "Autonegotiate";
+        else if (value == "1" || value == "0") value = value == "1" ? "Full" : "Half";
+        else return false;
+        return true;
+    default: return true;
+    }
+}
+
+// The rows of a field table, printed from the settings list (and the IPv6 list of a server); the status of
+// the last row read.
 VelmarStatus printRows(const PropertyFieldRow *table, const Target &t, const std::string &list,
                        const std::string &ipv6) {
     VelmarStatus status = VELMAR_OK;
     bool autoneg = false;
     const std::string suffix = t.kind == kSwitch ? std::to_string(t.iom) : t.kind == kServer ? t.locText : "";
-    bool ipv6Capable = true;
-    if (t.kind == kServer) {
-        std::string capable;
-        if (lookup(ipv6.c_str(), ("bladeIPv6Capable" + t.locText).c_str(), capable) && capable == "0")
-            ipv6Capable = false;
-    }
+    const bool withIPv6 = t.kind != kServer || serverHasIPv6(t, ipv6);
     for (const PropertyFieldRow *row = table; row->label != nullptr; ++row) {
-        const std::string_view key(row->key);
-        const std::string_view label(row->label);
-        if (t.kind == kServer && !ipv6Capable &&
-            (label == "IPv6 Enabled" || label == "Autoconfiguration Enabled" || label == "Link local Address" ||
-             label == "IPv6 Address" || label == "IPv6 Gateway"))
+        const uint32_t reader = row->kind & kNicReader;
+        if (!withIPv6 && (row->kind & kNicIPv6) != 0) continue;
+        if (reader == kNicAddresses) {
+            status = printChassisAddresses(*row, list);
             continue;
-        const std::string full = std::string(key) + suffix;
+        }
+        if (reader == kNicServerAddresses) printServerAddresses(t, ipv6);
         std::string value;
-        if (key == "CurrentIPv6Address%i" && t.kind == kChassis) {
-            std::string count;
-            status = lookup(list.c_str(), "CurrentIPv6AddrCount", count, kValueCap) ? VELMAR_OK : VELMAR_ERR_FAILED;
-            const long n = codeValue(count.c_str());
-            if (n <= 0) {
-                printField((std::string(row->label) + " 1").c_str(), "");
-                continue;
-            }
-            for (long i = 0; i < n; ++i) {
-                if (lookup(list.c_str(), ("CurrentIPv6Address" + std::to_string(i)).c_str(), value, kValueCap)) {
-                    printField((std::string(row->label) + " " + std::to_string(i + 1)).c_str(), value);
-                    status = VELMAR_OK;
-                } else {
-                    status = VELMAR_ERR_FAILED;
-                }
-            }
-            continue;
-        }
-        if (key == "bladeIPv6Addresses%i" && t.kind == kServer) {
-            std::string count;
-            lookup(ipv6.c_str(), ("bladeIPv6Addresscount" + t.locText).c_str(), count, kValueCap);
-            const long n = codeValue(count.c_str());
-            for (long i = 1; i <= n; ++i) {
-                const std::string k = "bladeIPv6Addresses" + t.locText + "-" + std::to_string(i);
-                if (lookup(ipv6.c_str(), k.c_str(), value, kValueCap))
-                    printField(("IPv6 Address " + std::to_string(i)).c_str(), value);
-            }
-        }
-        const bool found = lookup(list.c_str(), full.c_str(), value, kValueCap);
-        if (key == "NetTuningNicAutoneg") {
+        const bool found = lookup(list.c_str(), (row->key + suffix).c_str(), value, kValueCap);
+        if (reader == kNicAutoneg) {
             autoneg = found && !value.empty() && value[0] == '1';
             status = found ? VELMAR_OK : VELMAR_ERR_FAILED;
             continue;
         }
-        if (!found) {
+        if (!found || !shownValue(reader, autoneg, value)) {
             status = VELMAR_ERR_FAILED;
             continue;
-        }
-        if (key == "bladeDhcpEnabled") {
-            value = value == "1" ? "0" : "1";
-        } else if (key == "NetTuningNicSpeed") {
-            if (autoneg) value = "Autonegotiate";
-        } else if (key == "NetTuningNicFullDuplex") {
-            if (autoneg) {
-                value = "Autonegotiate";
-            } else if (value == "1" || value == "0") {
-                value = value == "1" ? "Full" : "Half";
-            } else {
-                status = VELMAR_ERR_FAILED;
-                continue;
-            }
         }
         printField(row->label, value);
         status = VELMAR_OK;
@@ -296,7 +320,7 @@ VelmarStatus tail(const char *cmd, const Target &t, VelmarStatus status) {
     case kExtensionSlot:
         VelmarError("Server in slot %s is an extension of the server in slot %d.", t.locText.c_str(), t.masterSlot);
         return status;
-    case 0x620D: return status;
+    case VELMAR_ERR_REFUSED_STATE: return status;
     case VELMAR_ERR_IOM_SECURE_MODE:
         VelmarError("The specified operation is not supported when IO Module is functioning in Secure mode.");
         return status;
@@ -305,6 +329,85 @@ VelmarStatus tail(const char *cmd, const Target &t, VelmarStatus status) {
         VelmarError(VELMAR_MSG_FAILED);
         return status;
     }
+}
+
+// The target named by -m; prints the refusal and returns its status when the name names none.
+VelmarStatus parseTarget(const char *name, Target &t) {
+    if (textkit::equalNoCase(name, "chassis")) {
+        t.kind = kChassis;
+        return VELMAR_OK;
+    }
+    if (textkit::startsWithNoCase(name, "server-") && VelmarGetServer(name, &t.loc) == 0) {
+        t.kind = kServer;
+        const char *text = mms_blade_clt_to_str(&t.loc);
+        t.locText = text ? text : std::to_string(t.loc.slot);
+        return VELMAR_OK;
+    }
+    if (textkit::startsWithNoCase(name, "switch") && VelmarGetValidSwitch(name) == 0) {
+        uint8_t present = 0;
+        if (IOMPresence(VelmarGetSidValue(), name, &present) != 0) {
+            VelmarError("velmar command failed");
+            return VELMAR_ERR_FAILED;
+        }
+        if (present == 0) {
+            VelmarError("%s is not present.", name);
+            return VELMAR_ERR_SYNTAX;
+        }
+        t.kind = kSwitch;
+        const char *dash = std::strchr(name, '-');
+        t.iom = static_cast<uint32_t>(codeValue(dash ? dash + 1 : ""));
+        return VELMAR_OK;
+    }
+    VelmarError(VELMAR_MSG_SYNTAX);
+    return VELMAR_ERR_SYNTAX;
+}
+
+VelmarStatus runGetniccfg(int argc, char **argv) {
+    if (argv == nullptr) {
+        traceAssert(kSource, __LINE__);
+        VelmarPrint("%s", kNoNetwork);
+        return VELMAR_OK;
+    }
+    const velmar::OptionTable table(VelmarGetniccfgInit, VelmarGetniccfgUninit);
+    if (!table) return VELMAR_ERR_SYNTAX;
+    if (argc > 3) {
+        VelmarError(VELMAR_MSG_SYNTAX);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    if (getniccfg_m->count == 0 && argc != 1) {
+        VelmarError(VELMAR_MSG_SYNTAX);
+        return VELMAR_ERR_SYNTAX;
+    }
+    const char *cmd = argv[0] ? argv[0] : kSource;
+    Target t;
+    if (getniccfg_m->count > 0) {
+        if (VelmarStatus s = parseTarget(getniccfg_m->sval[0], t); s != VELMAR_OK) return s;
+    }
+    std::string list, ipv6;
+    VelmarStatus status = VELMAR_OK;
+    const PropertyFieldRow *fields = SwitchNicTable;
+    if (t.kind == kChassis) {
+        status = readChassis(list);
+        fields = IsSledChassis() ? krimpZHCCfgTable : ZHCCfgTable;
+    } else if (t.kind == kServer) {
+        status = readServer(t, list, ipv6);
+        fields = ServerNicTable;
+        if (status == VELMAR_ERR_NOT_SUPPORTED) {
+            VelmarError("Group or object not supported by this server.");
+            return status;
+        }
+    } else {
+        status = readSwitch(t, list);
+    }
+    if (status == VELMAR_OK) {
+        if (list.empty()) {
+            VelmarPrint("%s", kNoNetwork);
+            return VELMAR_OK;
+        }
+        status = printRows(fields, t, list, ipv6);
+    }
+    return tail(cmd, t, status);
 }
 
 } // namespace
@@ -331,26 +434,9 @@ uint32_t AppendVlanSettings(int kind, uint32_t index, char *list) {
     return status;
 }
 
-void **VelmarGetniccfgInit(void) {
-    getniccfg_m = arg_str0("m", nullptr, "module", nullptr);
-    getniccfg_end = arg_end(20);
-    void **table = optionTable({getniccfg_m, getniccfg_end});
-    if (table == nullptr) {
-        getniccfg_m = nullptr;
-        getniccfg_end = nullptr;
-    }
-    return table;
-}
+void **VelmarGetniccfgInit(void) { return getniccfg_options.build(); }
 
-void VelmarGetniccfgUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getniccfg_numopt));
-    std::free(table);
-    getniccfg_m = nullptr;
-    getniccfg_end = nullptr;
-}
-
-static VelmarStatus runGetniccfg(int argc, char **argv);
+void VelmarGetniccfgUninit(void **table) { getniccfg_options.release(table); }
 
 VelmarStatus VelmarGetniccfg(int argc, char **argv) {
     try {
@@ -359,78 +445,6 @@ VelmarStatus VelmarGetniccfg(int argc, char **argv) {
         VelmarError(VELMAR_MSG_NO_MEMORY);
         return failureTail(argv && argv[0] ? argv[0] : kSource, kSource, __LINE__, VELMAR_ERR_NO_MEMORY);
     }
-}
-
-static VelmarStatus runGetniccfg(int argc, char **argv) {
-    if (argv == nullptr) {
-        traceAssert(kSource, __LINE__);
-        VelmarPrint("%s", kNoNetwork);
-        return VELMAR_OK;
-    }
-    void **table = VelmarGetniccfgInit();
-    if (table == nullptr) return VELMAR_ERR_SYNTAX;
-    struct Guard {
-        void **t;
-        ~Guard() { VelmarGetniccfgUninit(t); }
-    } guard{table};
-    const char *cmd = argv[0] ? argv[0] : kSource;
-    if (argc > 3 || arg_nullcheck(table) != 0 || arg_parse(argc, argv, table) > 0 ||
-        (getniccfg_m->count == 0 && argc != 1)) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
-    Target t;
-    if (getniccfg_m->count > 0) {
-        const char *name = getniccfg_m->sval[0];
-        if (strcasecmp(name, "chassis") == 0) {
-            t.kind = kChassis;
-        } else if (strncasecmp(name, "server-", 7) == 0 && VelmarGetServer(name, &t.loc) == 0) {
-            t.kind = kServer;
-            const char *text = mms_blade_clt_to_str(&t.loc);
-            t.locText = text ? text : std::to_string(t.loc.slot);
-        } else if (strncasecmp(name, "switch", 6) == 0 && VelmarGetValidSwitch(name) == 0) {
-            uint8_t present = 0;
-            if (IOMPresence(VelmarGetSidValue(), name, &present) != 0) {
-                VelmarError("velmar command failed");
-                return VELMAR_ERR_FAILED;
-            }
-            if (present == 0) {
-                VelmarError("%s is not present.", name);
-                return VELMAR_ERR_SYNTAX;
-            }
-            t.kind = kSwitch;
-            const char *dash = std::strchr(name, '-');
-            t.iom = static_cast<uint32_t>(codeValue(dash ? dash + 1 : ""));
-        } else {
-            VelmarError(VELMAR_MSG_SYNTAX);
-            return VELMAR_ERR_SYNTAX;
-        }
-    }
-    std::string list, ipv6;
-    VelmarStatus status = VELMAR_OK;
-    const PropertyFieldRow *fields = ZHCCfgTable;
-    if (t.kind == kChassis) {
-        status = readChassis(list);
-        if (IsSledChassis()) fields = krimpZHCCfgTable;
-    } else if (t.kind == kServer) {
-        status = readServer(t, list, ipv6);
-        fields = ServerNicTable;
-        if (status == VELMAR_ERR_NOT_SUPPORTED) {
-            VelmarError("Group or object not supported by this server.");
-            return status;
-        }
-    } else {
-        status = readSwitch(t, list);
-        fields = SwitchNicTable;
-    }
-    if (status == VELMAR_OK) {
-        if (list.empty()) {
-            VelmarPrint("%s", kNoNetwork);
-            return VELMAR_OK;
-        }
-        status = printRows(fields, t, list, ipv6);
-    }
-    return tail(cmd, t, status);
 }
 
 VelmarStatus VelmarGetniccfgHelp(void) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "blade_loc.h"
@@ -11,57 +12,91 @@
 #include "plat_info.h"
 #include "power_mgr.h"
 #include "velmar.h"
+#include "velmar_command.h"
+#include "velmar_modnames.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 #include "velmar_reports.h"
 
 using namespace velmar::reports;
 
-extern "C" {
+namespace {
 
-struct ReportSectionRow {
-    const char *title;
-    const char *cls;
-    const PropertyFieldRow *fields;
-    const char *set;
+// The platform bits the report tests: power features, rows of the power budget, redundancy policies.
+constexpr uint32_t kFeatureExternalManagement = 0x1, kFeaturePerformanceOverRedundancy = 0x2,
+                   kFeatureDynamicEngagement = 0x4;
+constexpr uint32_t kRowServerTable = 0x1, kRowServerAllocation = 0x8, kRowInfrastructure = 0x10, kRowAvailable = 0x20,
+                   kRowStandbyCapacity = 0x40, kRowServerOnCutAtW = 0x80;
+constexpr uint32_t kPolicyAlertingOnly = 0x8, kPolicyFaultTolerant = 0x10;
+
+// How a row of the power budget is shown, in the low byte (kind 0: the value cut at W), and when it is
+// printed, in the second byte, with the platform bit it tests in the upper half.
+enum BudgetReader : uint32_t {
+    kCutAtW,
+    kAsRead,
+    kHealth,
+    kRedundancy,
+    kPolicy,
+    kYesNo,
+    kExternalMode,     // from the power manager alone, as rows 17 to 19
+    kConservationMode, // from the power manager
+    kPerformance,      // from the power manager
+    kServerOnPower,    // cut at W only with the budget row bit 0x80
+    kEppMessages,      // the message block, when the EPP status value is "3"
 };
+constexpr uint32_t kReaderMask = 0xFF;
+constexpr uint32_t kIfFeature = 0x100, kIfBudgetRow = 0x200, kIfBladeEnclosure = 0x300;
+constexpr uint32_t kConditionMask = 0xFF00;
+constexpr uint32_t ifFeature(uint32_t bit) { return kIfFeature | bit << 16; }
+constexpr uint32_t ifBudgetRow(uint32_t bit) { return kIfBudgetRow | bit << 16; }
+
+// The cells of a power supply's line (kind 0: the value under the key, "N/A" for an absent supply).
+enum SupplyColumn : uint32_t { kSupplyValue, kSupplyName, kSupplyModel, kSupplyState, kSupplyCapacity };
+
+enum PbinfoSection : uint32_t { kSectionBudget, kSectionSupplies, kSectionServers };
+
+} // namespace
+
+extern "C" {
 
 const PropertyFieldRow powerBudgetTable[] = {
     {"System Input Power", "POWER", "acPower"},
     {"Peak System Power", "POWER", "acPowerHi"},
-    {"Peak System Power Timestamp", "POWER", "acPowerHiTime"},
+    {"Peak System Power Timestamp", "POWER", "acPowerHiTime", kAsRead},
     {"Minimum System Power", "POWER", "acPowerLo"},
-    {"Minimum System Power Timestamp", "POWER", "acPowerLoTime"},
-    {"Overall Power Health", "POWER", "zhcPowerHealth"},
-    {"Redundancy", "POWER", "psuRedundancyState"},
+    {"Minimum System Power Timestamp", "POWER", "acPowerLoTime", kAsRead},
+    {"Overall Power Health", "POWER", "zhcPowerHealth", kHealth},
+    {"Redundancy", "POWER", "psuRedundancyState", kRedundancy},
     {"System Input Power Cap", "POWER", "acPowerBudget"},
-    {"Redundancy Policy", "POWER", "psuRedundancy"},
-    {"Dynamic PSU Engagement Enabled", "POWER", "psuDynEng"},
+    {"Redundancy Policy", "POWER", "psuRedundancy", kPolicy},
+    {"Dynamic PSU Engagement Enabled", "POWER", "psuDynEng", kYesNo | ifFeature(kFeatureDynamicEngagement)},
     {"System Input Max Power Capacity", "POWER", "acPowerCapacity"},
     {"Input Redundancy Reserve", "POWER", "RedundancyReserve"},
-    {"Input Power Allocated to Servers", "POWER", "ServerAllocation"},
-    {"Input Power Allocated to Chassis Infrastructure", "POWER", "BaseConsumption"},
-    {"Total Input Power Available for Allocation", "POWER", "AvailablePower"},
-    {"Standby Input Power Capacity", "POWER", "RemainingPower"},
-    {"Server Based Power Management Mode", "POWER", "CHASSIS_POWER_external_management_mode"},
-    {"Max Power Conservation Mode", "POWER", "CHASSIS_POWER_max_conservation_mode"},
-    {"Server Performance Over Power Redundancy", "POWER", "CHASSIS_POWER_performance_over_redundancy"},
-    {"Power Available for Server Power-on", "POWER", "AvailablePowerToServerOn"},
-    {"Extended Power Performance(EPP) Status", "POWER", "ChassisEPPStatus"},
-    {"Available Power in EPP Pool", "POWER", "ChassisEPPAvailable"},
-    {"Used Power in EPP Pool", "POWER", "ChassisEPPUsed"},
-    {"EPP Percent - Available", "POWER", "ChassisEPPPercentAvailable"},
-    {"EPP Error Messages", "POWER", "ChassisEPPErrorMessage"},
+    {"Input Power Allocated to Servers", "POWER", "ServerAllocation", ifBudgetRow(kRowServerAllocation)},
+    {"Input Power Allocated to Chassis Infrastructure", "POWER", "BaseConsumption", ifBudgetRow(kRowInfrastructure)},
+    {"Total Input Power Available for Allocation", "POWER", "AvailablePower", ifBudgetRow(kRowAvailable)},
+    {"Standby Input Power Capacity", "POWER", "RemainingPower", ifBudgetRow(kRowStandbyCapacity)},
+    {"Server Based Power Management Mode", "POWER", "CHASSIS_POWER_external_management_mode",
+     kExternalMode | ifFeature(kFeatureExternalManagement)},
+    {"Max Power Conservation Mode", "POWER", "CHASSIS_POWER_max_conservation_mode", kConservationMode},
+    {"Server Performance Over Power Redundancy", "POWER", "CHASSIS_POWER_performance_over_redundancy",
+     kPerformance | ifFeature(kFeaturePerformanceOverRedundancy)},
+    {"Power Available for Server Power-on", "POWER", "AvailablePowerToServerOn", kServerOnPower},
+    {"Extended Power Performance(EPP) Status", "POWER", "ChassisEPPStatus", kAsRead | kIfBladeEnclosure},
+    {"Available Power in EPP Pool", "POWER", "ChassisEPPAvailable", kAsRead | kIfBladeEnclosure},
+    {"Used Power in EPP Pool", "POWER", "ChassisEPPUsed", kAsRead | kIfBladeEnclosure},
+    {"EPP Percent - Available", "POWER", "ChassisEPPPercentAvailable", kAsRead | kIfBladeEnclosure},
+    {"EPP Error Messages", "POWER", "ChassisEPPErrorMessage", kEppMessages | kIfBladeEnclosure},
     {nullptr, nullptr, nullptr},
 };
 
 const PropertyFieldRow powersupplystatusTable[] = {
-    {"<Name>", "PS", "PS"},
-    {"<Model>", "PS", "psuPresent"},
-    {"<Power State>", "PS", "psuState"},
+    {"<Name>", "PS", "PS", kSupplyName},
+    {"<Model>", "PS", "psuPresent", kSupplyModel},
+    {"<Power State>", "PS", "psuState", kSupplyState},
     {"<Input Current>", "PS", "psuAcCurrent"},
     {"<Input Volts>", "PS", "psuAcVolts"},
-    {"<Output Rated Power>", "PS", "psuCapacity"},
+    {"<Output Rated Power>", "PS", "psuCapacity", kSupplyCapacity},
     {nullptr, nullptr, nullptr},
 };
 
@@ -78,9 +113,9 @@ const PropertyFieldRow serverpowerconsumptionTable[] = {
 };
 
 const ReportSectionRow pbinfoTable[] = {
-    {"[Power Budget Status]", "SYSTEM", powerBudgetTable, "PowerMgmtInfo"},
-    {"[Chassis Power Supply Status Table]", "SENSOR", powersupplystatusTable, "PowerSupply"},
-    {"[Server Module Power Allocation Table]", "SERVER", serverpowerconsumptionTable, "BladeInfo"},
+    {"[Power Budget Status]", "SYSTEM", powerBudgetTable, "PowerMgmtInfo", kSectionBudget},
+    {"[Chassis Power Supply Status Table]", "SENSOR", powersupplystatusTable, "PowerSupply", kSectionSupplies},
+    {"[Server Module Power Allocation Table]", "SERVER", serverpowerconsumptionTable, "BladeInfo", kSectionServers},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -94,6 +129,8 @@ constexpr uint32_t kValueSize = 64;
 constexpr int kLabelWidth = 47;
 constexpr size_t kCellMax = 79;
 constexpr size_t kLineMax = 511;
+// The health code of a failed supply without input power (0x5532).
+constexpr std::string_view kNoInputPowerHealth = "21810";
 
 // The value of a key as the report reads it: 63 characters, empty when absent.
 std::string value(const char *list, const std::string &key) {
@@ -133,8 +170,8 @@ std::string policyText(const std::string &v, uint32_t policies) {
     if (v == "0") return "None";
     if (v == "1") return "Grid Redundancy";
     if (v == "2") return "Power Supply Redundancy";
-    if (v == "3" && (policies & 0x8) != 0) return "Redundancy Alerting Only";
-    if (v == "4" && (policies & 0x10) != 0) return "Fault Tolerant Redundancy";
+    if (v == "3" && (policies & kPolicyAlertingOnly) != 0) return "Redundancy Alerting Only";
+    if (v == "4" && (policies & kPolicyFaultTolerant) != 0) return "Fault Tolerant Redundancy";
     return v;
 }
 
@@ -165,60 +202,55 @@ void printRow(const char *label, const std::string &v) {
     VelmarPrint("%s", line);
 }
 
-bool bladeEnclosure() {
-    const uint32_t type = _gPlatInfo()->platformType;
-    return type == 0 || type == 4;
+// Whether a row of the power budget is printed on this chassis.
+bool budgetRowShown(uint32_t kind) {
+    const PlatInfo *p = _gPlatInfo();
+    const uint32_t bit = kind >> 16;
+    switch (kind & kConditionMask) {
+    case kIfFeature: return (p->powerFeatures & bit) != 0;
+    case kIfBudgetRow: return (p->powerBudgetRows & bit) != 0;
+    case kIfBladeEnclosure: return IsBladeEnclosure() != 0;
+    default: return true;
+    }
 }
 
-void showBudget(const char *list) {
-    for (int i = 0; powerBudgetTable[i].label != nullptr; ++i) {
-        const PlatInfo *p = _gPlatInfo();
-        const int row = i + 1;
-        const PropertyFieldRow &f = powerBudgetTable[i];
-        bool shown = true;
-        switch (row) {
-        case 10: shown = (p->powerFeatures & 0x4) != 0; break;
-        case 13: shown = (p->powerBudgetRows & 0x8) != 0; break;
-        case 14: shown = (p->powerBudgetRows & 0x10) != 0; break;
-        case 15: shown = (p->powerBudgetRows & 0x20) != 0; break;
-        case 16: shown = (p->powerBudgetRows & 0x40) != 0; break;
-        case 17: shown = (p->powerFeatures & 0x1) != 0; break;
-        case 19: shown = (p->powerFeatures & 0x2) != 0; break;
-        default: shown = row < 21 || bladeEnclosure(); break;
-        }
-        if (!shown) continue;
-        const std::string v = row == 25 ? std::string() : value(list, f.key);
-        switch (row) {
-        case 3:
-        case 5:
-        case 21:
-        case 22:
-        case 23:
-        case 24: printRow(f.label, v); break;
-        case 6: printRow(f.label, healthText(v)); break;
-        case 7: printRow(f.label, redundancyText(v)); break;
-        case 9: printRow(f.label, policyText(v, _gPlatInfo()->redundancyPolicies)); break;
-        case 10: printRow(f.label, v == "1" ? "Yes" : "No"); break;
-        case 17: printRow(f.label, externalMode()); break;
-        case 18: printRow(f.label, conservationMode()); break;
-        case 19: printRow(f.label, performanceOverRedundancy()); break;
-        case 20: printRow(f.label, (_gPlatInfo()->powerBudgetRows & 0x80) != 0 ? cutAtW(v) : v); break;
-        case 25: {
-            if (value(list, "ChassisEPPStatusValue") != "3") break;
-            char line[kLineMax + 1];
-            std::snprintf(line, sizeof line, "%-*s", kLabelWidth, f.label);
-            VelmarPrint("%s", line);
-            VelmarPrint("%s", "");
-            for (int n = 0; n <= 34; ++n) {
-                std::string msg;
-                if (!lookup(list, (std::string(f.key) + std::to_string(n)).c_str(), msg, kValueSize)) break;
-                std::snprintf(line, sizeof line, "\t%-*s", kLabelWidth, msg.c_str());
-                VelmarPrint("%s", line);
-            }
-            break;
-        }
-        default: printRow(f.label, cutAtW(v)); break;
-        }
+// The EPP error messages: the label, an empty line and one tabbed line per message (at most 35).
+void showEppMessages(const PropertyFieldRow &f, const char *list) {
+    if (value(list, "ChassisEPPStatusValue") != "3") return;
+    char line[kLineMax + 1];
+    std::snprintf(line, sizeof line, "%-*s", kLabelWidth, f.label);
+    VelmarPrint("%s", line);
+    VelmarPrint("%s", "");
+    for (int n = 0; n <= 34; ++n) {
+        std::string msg;
+        if (!lookup(list, (std::string(f.key) + std::to_string(n)).c_str(), msg, kValueSize)) break;
+        std::snprintf(line, sizeof line, "\t%-*s", kLabelWidth, msg.c_str());
+        VelmarPrint("%s", line);
+    }
+}
+
+// The shown value of a row of the power budget.
+std::string budgetValue(uint32_t reader, const std::string &v) {
+    switch (reader) {
+    case kAsRead: return v;
+    case kHealth: return healthText(v);
+    case kRedundancy: return redundancyText(v);
+    case kPolicy: return policyText(v, _gPlatInfo()->redundancyPolicies);
+    case kYesNo: return v == "1" ? "Yes" : "No";
+    case kExternalMode: return externalMode();
+    case kConservationMode: return conservationMode();
+    case kPerformance: return performanceOverRedundancy();
+    case kServerOnPower: return (_gPlatInfo()->powerBudgetRows & kRowServerOnCutAtW) != 0 ? cutAtW(v) : v;
+    default: return cutAtW(v);
+    }
+}
+
+void showBudget(const PropertyFieldRow *fields, const char *list) {
+    for (const PropertyFieldRow *f = fields; f->label != nullptr; ++f) {
+        if (!budgetRowShown(f->kind)) continue;
+        const uint32_t reader = f->kind & kReaderMask;
+        if (reader == kEppMessages) showEppMessages(*f, list);
+        else printRow(f->label, budgetValue(reader, value(list, f->key)));
     }
 }
 
@@ -226,49 +258,45 @@ std::string psuStateText(const std::string &v, const std::string &health) {
     static const char *const names[] = {"Unknown",     "Slot Empty", "Init",     "Online", "Standby",
                                         "Diagnostics", "",           "Updating", "Offline"};
     if (v.size() == 1 && v[0] >= '0' && v[0] <= '8') {
-        if (v[0] == '6') return health == "21810" ? "Failed(No Input Power)" : "Failed";
+        if (v[0] == '6') return health == kNoInputPowerHealth ? "Failed(No Input Power)" : "Failed";
         return names[v[0] - '0'];
     }
     return v;
 }
 
-void showSupplies(const char *list) {
-    auto width = [](const PropertyFieldRow &f) { return std::strcmp(f.label, "<Power State>") == 0 ? 23 : 16; };
+int supplyWidth(const PropertyFieldRow &f) { return f.kind == kSupplyState ? 23 : 16; }
+
+// The cell of a column of power supply n; present is set by the model column, which comes before the rest.
+std::string supplyCell(const PropertyFieldRow &f, const char *list, uint32_t n, bool &present) {
+    const std::string num = std::to_string(n);
+    const std::string key = std::string(f.key) + num;
+    switch (f.kind) {
+    case kSupplyName: return "PS" + num;
+    case kSupplyModel: {
+        present = value(list, key) != "0";
+        if (!present) return "Not Present";
+        char part[12] = "";
+        psu_fru_part_num_get(n, part);
+        part[sizeof part - 1] = '\0';
+        return part[0] != '\0' ? part : "Present";
+    }
+    case kSupplyState: return psuStateText(value(list, key), value(list, "psuHealth" + num));
+    case kSupplyCapacity: return present ? cutAtW(value(list, key)) : "N/A";
+    default: return present ? value(list, key) : "N/A";
+    }
+}
+
+void showSupplies(const PropertyFieldRow *fields, const char *list) {
     std::string header;
-    for (const PropertyFieldRow *f = powersupplystatusTable; f->label != nullptr; ++f)
-        appendCell(header, width(*f), f->label, kCellMax, kLineMax);
+    for (const PropertyFieldRow *f = fields; f->label != nullptr; ++f)
+        appendCell(header, supplyWidth(*f), f->label, kCellMax, kLineMax);
     VelmarPrint("%s", header.c_str());
     const uint32_t count = _gPlatInfo()->numPsus;
     for (uint32_t n = 1; n <= count; ++n) {
-        const std::string num = std::to_string(n);
         std::string line;
         bool present = true;
-        for (const PropertyFieldRow *f = powersupplystatusTable; f->label != nullptr; ++f) {
-            const std::string key = std::string(f->key) + num;
-            std::string cell;
-            if (f == &powersupplystatusTable[0]) {
-                cell = "PS" + num;
-            } else if (f == &powersupplystatusTable[1]) {
-                if (value(list, key) == "0") {
-                    present = false;
-                    cell = "Not Present";
-                } else {
-                    char part[12] = "";
-                    psu_fru_part_num_get(n, part);
-                    part[sizeof part - 1] = '\0';
-                    cell = part[0] != '\0' ? part : "Present";
-                }
-            } else if (f == &powersupplystatusTable[2]) {
-                cell = psuStateText(value(list, key), value(list, "psuHealth" + num));
-            } else if (!present) {
-                cell = "N/A";
-            } else if (f == &powersupplystatusTable[5]) {
-                cell = cutAtW(value(list, key));
-            } else {
-                cell = value(list, key);
-            }
-            appendCell(line, width(*f), cell, kCellMax, kLineMax);
-        }
+        for (const PropertyFieldRow *f = fields; f->label != nullptr; ++f)
+            appendCell(line, supplyWidth(*f), supplyCell(*f, list, n, present), kCellMax, kLineMax);
         VelmarPrint("%s", line.c_str());
     }
 }
@@ -344,23 +372,23 @@ VelmarStatus VelmarGetpbinfo(int argc, char **argv) {
     VelmarStatus status = VELMAR_OK;
     std::vector<char> list(kListSize, '\0');
     for (const ReportSectionRow *sec = pbinfoTable; sec->title != nullptr; ++sec) {
-        if (sec->fields == serverpowerconsumptionTable && (_gPlatInfo()->powerBudgetRows & 0x1) == 0) continue;
+        if (sec->kind == kSectionServers && (_gPlatInfo()->powerBudgetRows & kRowServerTable) == 0) continue;
         std::fill(list.begin(), list.end(), '\0');
         VelmarPrint("\n%s", sec->title);
         status = GetProperty(sec->cls, sec->set, kListSize, list.data());
         if (status != VELMAR_OK) continue;
         list[kListSize - 1] = '\0';
-        if (sec->fields == powerBudgetTable) showBudget(list.data());
-        else if (sec->fields == powersupplystatusTable) showSupplies(list.data());
-        else showServers(list.data());
+        switch (sec->kind) {
+        case kSectionBudget: showBudget(sec->fields, list.data()); break;
+        case kSectionSupplies: showSupplies(sec->fields, list.data()); break;
+        default: showServers(list.data()); break;
+        }
     }
     return failureTail(argv != nullptr ? argv[0] : "", kSource, __LINE__, status);
 }
 
 VelmarStatus VelmarGetpbinfoHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("getpbinfo -- %s\n", "get power budget status information");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getpbinfo");
     VelmarPrint("velmar getpbinfo\n");
     return VELMAR_OK;
 }

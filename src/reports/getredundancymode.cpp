@@ -33,9 +33,7 @@ VelmarStatus VelmarGetredundancymode(int argc, char **argv) {
 }
 
 VelmarStatus VelmarGetredundmodeHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("getredundancymode -- %s\n", "gets the redundancy mode of the ZHC");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getredundancymode");
     VelmarPrint("velmar getredundancymode\n");
     return VELMAR_OK;
 }

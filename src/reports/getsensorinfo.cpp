@@ -3,21 +3,43 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "blade_mgr.h"
 #include "cfg_mgr.h"
+#include "chassis_family.h"
 #include "chassis_svc.h"
 #include "panel_status.h"
 #include "plat_info.h"
-#include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
-#include "velmar_modnames.h"
 #include "velmar_prop.h"
 #include "velmar_reports.h"
 
 using namespace velmar::reports;
+
+namespace {
+// The column a row of a column table stands for: its tag is only its header text.
+enum SensorColumn : uint32_t {
+    kColType,
+    kColNumber,
+    kColName,
+    kColStatus,
+    kColReading,
+    kColUnits,
+    kColLowerWarning,
+    kColLowerCritical,
+    kColUpperWarning,
+    kColUpperCritical,
+    kColPwm,
+    kColHealth,
+    kColDoorStatus, // the intrusion status, "<status>" in the compact header
+};
+// The sections of the report.
+enum SensorSection : uint32_t { kSectionFans, kSectionTemps, kSectionSupplies, kSectionCables, kSectionIntrusion };
+} // namespace
 
 extern "C" {
 
@@ -26,55 +48,62 @@ typedef struct SensorSectionRow {
     const char *table;
     const char *typeName;
     const PropertyFieldRow *columns;
+    uint32_t kind;
 } SensorSectionRow;
 
 const PropertyFieldRow sensorFanTable[] = {
-    {"<senType>", "SENSOR", "FanSpeed"},
-    {"<Num>", "SENSOR", "FanID"},
-    {"<sensorName>", "SENSOR", "FanName"},
-    {"<status>", "SENSOR", "FanOperationalStatus"},
-    {"<reading>", "SENSOR", "FanRPMTach1"},
-    {"<units>", "SENSOR", "rpm"},
-    {"<LW>", "SENSOR", "FanLowerNonCriticalThreshold"},
-    {"<LC>", "SENSOR", "FanLowerCriticalThreshold"},
-    {"<UW>", "SENSOR", "FanUpperNonCriticalThreshold"},
-    {"<UC>", "SENSOR", "FanUpperCriticalThreshold"},
-    {"<PWM>", "SENSOR", "FanPWMMax"},
+    {"<senType>", "SENSOR", "FanSpeed", kColType},
+    {"<Num>", "SENSOR", "FanID", kColNumber},
+    {"<sensorName>", "SENSOR", "FanName", kColName},
+    {"<status>", "SENSOR", "FanOperationalStatus", kColStatus},
+    {"<reading>", "SENSOR", "FanRPMTach1", kColReading},
+    {"<units>", "SENSOR", "rpm", kColUnits},
+    {"<LW>", "SENSOR", "FanLowerNonCriticalThreshold", kColLowerWarning},
+    {"<LC>", "SENSOR", "FanLowerCriticalThreshold", kColLowerCritical},
+    {"<UW>", "SENSOR", "FanUpperNonCriticalThreshold", kColUpperWarning},
+    {"<UC>", "SENSOR", "FanUpperCriticalThreshold", kColUpperCritical},
+    {"<PWM>", "SENSOR", "FanPWMMax", kColPwm},
     {nullptr, nullptr, nullptr},
 };
 const PropertyFieldRow sensorTempTable[] = {
-    {"<senType>", "SENSOR", "Temp"},
-    {"<Num>", "SENSOR", "TempSensorID"},
-    {"<sensorName>", "SENSOR", "TempSensorName"},
-    {"<status>", "SENSOR", "TempHealth"},
-    {"<reading>", "SENSOR", "TempCurrentValue"},
-    {"<units>", "SENSOR", "Celsius"},
-    {"<LW>", "SENSOR", "TempLowerNonCriticalThreshold"},
-    {"<LC>", "SENSOR", "TempLowerCriticalThreshold"},
-    {"<UW>", "SENSOR", "TempUpperNonCriticalThreshold"},
-    {"<UC>", "SENSOR", "TempUpperCriticalThreshold"},
+    {"<senType>", "SENSOR", "Temp", kColType},
+    {"<Num>", "SENSOR", "TempSensorID", kColNumber},
+    {"<sensorName>", "SENSOR", "TempSensorName", kColName},
+    {"<status>", "SENSOR", "TempHealth", kColStatus},
+    {"<reading>", "SENSOR", "TempCurrentValue", kColReading},
+    {"<units>", "SENSOR", "Celsius", kColUnits},
+    {"<LW>", "SENSOR", "TempLowerNonCriticalThreshold", kColLowerWarning},
+    {"<LC>", "SENSOR", "TempLowerCriticalThreshold", kColLowerCritical},
+    {"<UW>", "SENSOR", "TempUpperNonCriticalThreshold", kColUpperWarning},
+    {"<UC>", "SENSOR", "TempUpperCriticalThreshold", kColUpperCritical},
     {nullptr, nullptr, nullptr},
 };
 const PropertyFieldRow sensorPSTable[] = {
-    {"<senType>", "SENSOR", "PWR"},      {"<Num>", "SENSOR", ""},
-    {"<sensorName>", "SENSOR", "PS-"},   {"<status>", "SENSOR", "psuState"},
-    {"<health>", "SENSOR", "psuHealth"}, {nullptr, nullptr, nullptr},
+    {"<senType>", "SENSOR", "PWR", kColType},        {"<Num>", "SENSOR", "", kColNumber},
+    {"<sensorName>", "SENSOR", "PS-", kColName},     {"<status>", "SENSOR", "psuState", kColStatus},
+    {"<health>", "SENSOR", "psuHealth", kColHealth}, {nullptr, nullptr, nullptr},
 };
 const PropertyFieldRow sensorCableTable[] = {
-    {"<senType>", nullptr, nullptr}, {"<Num>", nullptr, nullptr}, {"<sensorName>", nullptr, nullptr},
-    {"<status>", nullptr, nullptr},  {nullptr, nullptr, nullptr},
+    {"<senType>", nullptr, nullptr, kColType},
+    {"<Num>", nullptr, nullptr, kColNumber},
+    {"<sensorName>", nullptr, nullptr, kColName},
+    {"<status>", nullptr, nullptr, kColStatus},
+    {nullptr, nullptr, nullptr},
 };
 const PropertyFieldRow sensorChassisIntrusionTable[] = {
-    {"<senType>", nullptr, nullptr},  {"<Num>", nullptr, nullptr}, {"<sensorName>", nullptr, nullptr},
-    {"  <Status>", nullptr, nullptr}, {nullptr, nullptr, nullptr},
+    {"<senType>", nullptr, nullptr, kColType},
+    {"<Num>", nullptr, nullptr, kColNumber},
+    {"<sensorName>", nullptr, nullptr, kColName},
+    {"  <Status>", nullptr, nullptr, kColDoorStatus},
+    {nullptr, nullptr, nullptr},
 };
 
 const SensorSectionRow sensorinfoTable[] = {
-    {"Fan", "SENSOR", "FanSpeed", sensorFanTable},
-    {"Temperature", "SENSOR", "Temp", sensorTempTable},
-    {"PowerSupply", "SENSOR", "Power", sensorPSTable},
-    {"Cable", "SENSOR", "Cable", sensorCableTable},
-    {"Intrusion", "SENSOR", "Door", sensorChassisIntrusionTable},
+    {"Fan", "SENSOR", "FanSpeed", sensorFanTable, kSectionFans},
+    {"Temperature", "SENSOR", "Temp", sensorTempTable, kSectionTemps},
+    {"PowerSupply", "SENSOR", "Power", sensorPSTable, kSectionSupplies},
+    {"Cable", "SENSOR", "Cable", sensorCableTable, kSectionCables},
+    {"Intrusion", "SENSOR", "Door", sensorChassisIntrusionTable, kSectionIntrusion},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -89,17 +118,16 @@ constexpr size_t kCellMax = 60;
 constexpr size_t kLineMax = 255;
 constexpr uint32_t kIntrusionItem = 426;
 constexpr const char *kCompactCmd = "getsensorinfo -c";
+// The name the compact view's server reads give their system-log line.
+constexpr const char *kCompactServerCmd = "getsensor -c";
+// The health code of a failed supply without input power.
+constexpr long kNoInputPowerHealth = 0x5532;
 
-enum class Family { Blade, Storage, Sled, Other };
+constexpr ChassisFamily kBlade = CHASSIS_FAMILY_BLADE_ENCLOSURE;
+constexpr ChassisFamily kStorage = CHASSIS_FAMILY_SHARED_STORAGE;
+constexpr ChassisFamily kSled = CHASSIS_FAMILY_SLED;
 
-Family family() {
-    if (IsBladeEnclosure()) return Family::Blade;
-    if (IsSharedStorageChassis()) return Family::Storage;
-    if (IsSledChassis()) return Family::Sled;
-    return Family::Other;
-}
-
-bool is(std::string_view a, const char *b) { return b != nullptr && a == b; }
+ChassisFamily family() { return ChassisFamilyOf(_gPlatInfo()->platformType); }
 
 // A value of a list (empty when absent), read into the report's 45-byte value buffer.
 std::string val(const char *list, const std::string &key) {
@@ -133,27 +161,30 @@ VelmarStatus mapPrivilege(VelmarStatus s) {
     return VelmarIsPrivilegeStatus(s) ? static_cast<VelmarStatus>(VELMAR_ERR_PRIVILEGE) : s;
 }
 
-// A failed fetch: privilege message and 0x6209, or the failure lines and the status.
-VelmarStatus fetchFailed(const char *cmd, int line, VelmarStatus s) { return failureTail(cmd, kSource, line, s); }
+bool isThreshold(uint32_t column) {
+    return column == kColLowerWarning || column == kColLowerCritical || column == kColUpperWarning ||
+           column == kColUpperCritical;
+}
+bool isWarning(uint32_t column) { return column == kColLowerWarning || column == kColUpperWarning; }
 
 // Fan status text; sets known for "OK" and "Not OK".
-std::string fanStatus(Family f, uint32_t n, const char *list, bool absent, bool fullView, bool &known) {
+std::string fanStatus(ChassisFamily f, uint32_t n, const char *list, bool absent, bool fullView, bool &known) {
     const PlatInfo *p = _gPlatInfo();
     const std::string s = val(list, "FanOperationalStatus", n);
     std::string text;
     if (s == "1") {
         text = "OK";
     } else if (s == "2") {
-        text = f == Family::Blade ? "OK" : "Not OK";
+        text = f == kBlade ? "OK" : "Not OK";
     } else if (s == "0") {
-        if ((f == Family::Storage || f == Family::Sled) && n > p->numFans) {
+        if ((f == kStorage || f == kSled) && n > p->numFans) {
             const std::string presence = val(list, "FanPresence", n);
             text = presence == "0" ? "N/A" : presence;
         } else {
             text = "Slot Empty";
         }
     } else {
-        text = fullView && f == Family::Blade && absent ? "Slot Empty" : "Not OK";
+        text = fullView && f == kBlade && absent ? "Slot Empty" : "Not OK";
     }
     known = text == "OK" || text == "Not OK";
     return text;
@@ -161,87 +192,45 @@ std::string fanStatus(Family f, uint32_t n, const char *list, bool absent, bool 
 
 std::string zeroRule(bool known, const std::string &v) { return !known && firstWord(v) == "0" ? "N/A" : v; }
 
-// ------------------------------------------------------------------------------------------- full view
-int fullWidth(std::string_view tag) {
-    return tag == "<Num>" || tag == "<LW>" || tag == "<LC>" || tag == "<UW>" || tag == "<UC>" ? 8 : 16;
+std::string psuStatus(const char *list, uint32_t n, bool compact, bool &empty) {
+    const std::string s = val(list, "psuState", n);
+    empty = false;
+    if (s == "0") return "Unknown";
+    if (s == "1") {
+        empty = true;
+        return "Slot Empty";
+    }
+    if (s == "2") return "Init";
+    if (s == "3") return "Online";
+    if (s == "4") return "Standby";
+    if (s == "5") return compact ? "Diag" : "Diagnostics";
+    if (s == "6") {
+        const bool noAc = codeValue(val(list, "psuHealth", n).c_str()) == kNoInputPowerHealth;
+        return noAc ? (compact ? "Fail(No AC)" : "Failed(No AC)") : "Failed";
+    }
+    if (s == "7") return "Updating";
+    if (s == "8") return "Offline";
+    return s;
 }
 
-bool fullShows(Family f, std::string_view section, std::string_view tag) {
-    const bool bladeOrSled = f == Family::Blade || f == Family::Sled;
-    if (section == "Intrusion" && bladeOrSled) return false;
-    if ((tag == "<LW>" || tag == "<UW>") && bladeOrSled) return false;
-    if (tag == "<PWM>" && f == Family::Blade) return false;
-    return true;
+std::string psuHealth(const char *list, uint32_t n, bool empty) {
+    if (empty) return "N/A";
+    return codeValue(val(list, "psuHealth", n).c_str()) == 0 ? "OK" : "Not OK";
 }
 
-class FullRow {
-public:
-    FullRow(Family f, const SensorSectionRow &sec) : f_(f), sec_(sec) {}
-    void cell(const char *tag, const std::string &text) {
-        if (!fullShows(f_, sec_.label, tag)) return;
-        std::string c(text.substr(0, kCellMax));
-        appendCell(line_, fullWidth(tag), c, kCellMax, kLineMax);
-    }
-    void print() const { VelmarPrint("%s", line_.c_str()); }
-    bool empty() const { return line_.empty(); }
-    const std::string &text() const { return line_; }
+bool cableUnreadable(uint32_t word) {
+    return word == PANEL_LCD_STATUS_UNREADABLE || word == PANEL_IO_STATUS_UNREADABLE;
+}
 
-private:
-    Family f_;
-    const SensorSectionRow &sec_;
-    std::string line_;
-};
+uint32_t cableWord(int n) { return n == 1 ? GetIoControlPanelStatus() : GetLcdFrontPanelStatus(); }
 
-void fullFans(Family f, const SensorSectionRow &sec, const char *list) {
-    const PlatInfo *p = _gPlatInfo();
-    for (uint32_t n = 1; n <= p->numFans + p->numBlowers; ++n) {
-        const std::string id = val(list, "FanID", n);
-        const bool absent = f == Family::Blade && id == "0";
-        bool known = false;
-        FullRow row(f, sec), rotor(f, sec);
-        const std::string tach1 = val(list, "FanTach1SensorName", n);
-        const std::string tach2 = val(list, "FanTach2SensorName", n);
-        bool hasDash = false;
-        std::string num = id;
-        if (f == Family::Sled) {
-            const std::string after = afterDash(tach1, &hasDash);
-            if (hasDash) num = after;
-        } else if (f == Family::Blade && id == "0") {
-            num = std::to_string(n);
-        }
-        std::string name = val(list, "FanName", n);
-        if (f == Family::Storage) name += "-" + id;
-        else if (f == Family::Sled) name = tach1;
-        const std::string status = fanStatus(f, n, list, absent, true, known);
-        auto naIfAbsent = [&](const std::string &v) { return absent ? std::string("N/A") : v; };
-        const std::string lc = naIfAbsent(zeroRule(known, val(list, "FanLowerCriticalThreshold", n)));
-        const std::string uc = naIfAbsent(zeroRule(known, val(list, "FanUpperCriticalThreshold", n)));
-        const std::string pwm = val(list, "FanPWMMax", n);
-        row.cell("<senType>", "FanSpeed");
-        row.cell("<Num>", num);
-        row.cell("<sensorName>", name);
-        row.cell("<status>", status);
-        row.cell("<reading>", naIfAbsent(zeroRule(known, val(list, "FanRPMTach1", n))));
-        row.cell("<units>", "rpm");
-        row.cell("<LW>", zeroRule(known, val(list, "FanLowerNonCriticalThreshold", n)));
-        row.cell("<LC>", lc);
-        row.cell("<UW>", zeroRule(known, val(list, "FanUpperNonCriticalThreshold", n)));
-        row.cell("<UC>", uc);
-        row.cell("<PWM>", pwm);
-        row.print();
-        if (f == Family::Sled && val(list, "FanNumRotors", n) == "2") {
-            rotor.cell("<senType>", "FanSpeed");
-            rotor.cell("<Num>", afterDash(tach2));
-            rotor.cell("<sensorName>", tach2);
-            rotor.cell("<status>", status);
-            rotor.cell("<reading>", zeroRule(known, val(list, "FanRPMTach2", n)));
-            rotor.cell("<units>", "rpm");
-            rotor.cell("<LC>", lc);
-            rotor.cell("<UC>", uc);
-            rotor.cell("<PWM>", pwm);
-            rotor.print();
-        }
-    }
+const char *cableFailure(int n) {
+    return n == 1 ? "Failed to get IO-Cable presence info." : "Failed to get FPC-Cable presence info.";
+}
+
+uint32_t readIntrusion(char *value) {
+    value[0] = '\0';
+    return cfgGetByIndx(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), kIntrusionItem, value, kValueSize);
 }
 
 // The server locations of the temperature sections: every slot and sub-slot whose list reads and whose
@@ -259,14 +248,8 @@ VelmarStatus eachServer(const char *cmd, bool compact, SensorStatus *st, Show sh
             last = mapPrivilege(s);
             if (st) st->step(last);
             if (s != VELMAR_OK) {
-                if (VelmarIsPrivilegeStatus(s)) {
-                    VelmarError(VELMAR_MSG_PRIVILEGE);
-                } else {
-                    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", kSource, __LINE__,
-                                    static_cast<int>(s));
-                    if (compact) os_log(1, 4, "velmar getsensor -c failed, STATUS = 0x%X", s);
-                    else os_log(1, 4, "velmar %s failed, STATUS = 0x%X", cmd, s);
-                }
+                if (VelmarIsPrivilegeStatus(s)) VelmarError(VELMAR_MSG_PRIVILEGE);
+                else traceFailure(compact ? kCompactServerCmd : cmd, kSource, __LINE__, s);
                 continue;
             }
             uint8_t present = 0;
@@ -278,92 +261,143 @@ VelmarStatus eachServer(const char *cmd, bool compact, SensorStatus *st, Show sh
     return last;
 }
 
-void fullTemps(Family f, const SensorSectionRow &sec, const char *list, const char *cmd, SensorStatus &st) {
+// ------------------------------------------------------------------------------------------- full view
+int fullWidth(uint32_t column) { return column == kColNumber || isThreshold(column) ? 8 : 16; }
+
+bool fullShows(ChassisFamily f, uint32_t section, uint32_t column) {
+    const bool bladeOrSled = f == kBlade || f == kSled;
+    if (section == kSectionIntrusion && bladeOrSled) return false;
+    if (isWarning(column) && bladeOrSled) return false;
+    if (column == kColPwm && f == kBlade) return false;
+    return true;
+}
+
+class FullRow {
+public:
+    FullRow(ChassisFamily f, const SensorSectionRow &sec) : f_(f), sec_(sec) {}
+    void cell(uint32_t column, const std::string &text) {
+        if (!fullShows(f_, sec_.kind, column)) return;
+        std::string c(text.substr(0, kCellMax));
+        appendCell(line_, fullWidth(column), c, kCellMax, kLineMax);
+    }
+    void print() const { VelmarPrint("%s", line_.c_str()); }
+    bool empty() const { return line_.empty(); }
+    const std::string &text() const { return line_; }
+
+private:
+    ChassisFamily f_;
+    const SensorSectionRow &sec_;
+    std::string line_;
+};
+
+// The second line of a sled fan with two rotors.
+void fullSecondRotor(ChassisFamily f, const SensorSectionRow &sec, const char *list, uint32_t n, bool known,
+                     const std::string &status, const std::string &lc, const std::string &uc, const std::string &pwm) {
+    const std::string tach2 = val(list, "FanTach2SensorName", n);
+    FullRow rotor(f, sec);
+    rotor.cell(kColType, "FanSpeed");
+    rotor.cell(kColNumber, afterDash(tach2));
+    rotor.cell(kColName, tach2);
+    rotor.cell(kColStatus, status);
+    rotor.cell(kColReading, zeroRule(known, val(list, "FanRPMTach2", n)));
+    rotor.cell(kColUnits, "rpm");
+    rotor.cell(kColLowerCritical, lc);
+    rotor.cell(kColUpperCritical, uc);
+    rotor.cell(kColPwm, pwm);
+    rotor.print();
+}
+
+void fullFans(ChassisFamily f, const SensorSectionRow &sec, const char *list) {
+    const PlatInfo *p = _gPlatInfo();
+    for (uint32_t n = 1; n <= p->numFans + p->numBlowers; ++n) {
+        const std::string id = val(list, "FanID", n);
+        const bool absent = f == kBlade && id == "0";
+        bool known = false;
+        FullRow row(f, sec);
+        const std::string tach1 = val(list, "FanTach1SensorName", n);
+        bool hasDash = false;
+        std::string num = id;
+        if (f == kSled) {
+            const std::string after = afterDash(tach1, &hasDash);
+            if (hasDash) num = after;
+        } else if (f == kBlade && id == "0") {
+            num = std::to_string(n);
+        }
+        std::string name = val(list, "FanName", n);
+        if (f == kStorage) name += "-" + id;
+        else if (f == kSled) name = tach1;
+        const std::string status = fanStatus(f, n, list, absent, true, known);
+        auto naIfAbsent = [&](const std::string &v) { return absent ? std::string("N/A") : v; };
+        const std::string lc = naIfAbsent(zeroRule(known, val(list, "FanLowerCriticalThreshold", n)));
+        const std::string uc = naIfAbsent(zeroRule(known, val(list, "FanUpperCriticalThreshold", n)));
+        const std::string pwm = val(list, "FanPWMMax", n);
+        row.cell(kColType, "FanSpeed");
+        row.cell(kColNumber, num);
+        row.cell(kColName, name);
+        row.cell(kColStatus, status);
+        row.cell(kColReading, naIfAbsent(zeroRule(known, val(list, "FanRPMTach1", n))));
+        row.cell(kColUnits, "rpm");
+        row.cell(kColLowerWarning, zeroRule(known, val(list, "FanLowerNonCriticalThreshold", n)));
+        row.cell(kColLowerCritical, lc);
+        row.cell(kColUpperWarning, zeroRule(known, val(list, "FanUpperNonCriticalThreshold", n)));
+        row.cell(kColUpperCritical, uc);
+        row.cell(kColPwm, pwm);
+        row.print();
+        if (f == kSled && val(list, "FanNumRotors", n) == "2")
+            fullSecondRotor(f, sec, list, n, known, status, lc, uc, pwm);
+    }
+}
+
+void fullTemps(ChassisFamily f, const SensorSectionRow &sec, const char *list, const char *cmd, SensorStatus &st) {
     int number = 1;
     {
         FullRow row(f, sec);
         const std::string health = val(list, "TempHealth", 1);
-        row.cell("<senType>", "Temp");
-        row.cell("<Num>", std::to_string(number));
-        row.cell("<sensorName>", val(list, "TempSensorName", 1));
-        row.cell("<status>", health == "5" || health == "0" ? "OK" : "Not OK");
-        row.cell("<reading>", val(list, "TempCurrentValue", 1));
-        row.cell("<units>", "Celsius");
-        row.cell("<LW>", val(list, "TempLowerNonCriticalThreshold", 1));
-        row.cell("<LC>", f == Family::Blade ? std::string("N/A") : val(list, "TempLowerCriticalThreshold", 1));
-        row.cell("<UW>", val(list, "TempUpperNonCriticalThreshold", 1));
-        row.cell("<UC>", val(list, "TempUpperCriticalThreshold", 1));
+        row.cell(kColType, "Temp");
+        row.cell(kColNumber, std::to_string(number));
+        row.cell(kColName, val(list, "TempSensorName", 1));
+        row.cell(kColStatus, health == "5" || health == "0" ? "OK" : "Not OK");
+        row.cell(kColReading, val(list, "TempCurrentValue", 1));
+        row.cell(kColUnits, "Celsius");
+        row.cell(kColLowerWarning, val(list, "TempLowerNonCriticalThreshold", 1));
+        row.cell(kColLowerCritical, f == kBlade ? std::string("N/A") : val(list, "TempLowerCriticalThreshold", 1));
+        row.cell(kColUpperWarning, val(list, "TempUpperNonCriticalThreshold", 1));
+        row.cell(kColUpperCritical, val(list, "TempUpperCriticalThreshold", 1));
         row.print();
     }
-    if (f == Family::Blade) return;
+    if (f == kBlade) return;
     eachServer(cmd, false, &st, [&](const std::string &t, const char *server) {
         FullRow row(f, sec);
-        row.cell("<senType>", "Temp");
-        row.cell("<Num>", std::to_string(++number));
-        row.cell("<sensorName>", "Server-" + t);
-        row.cell("<status>", val(server, "bladeHealth" + t) == "3" ? "OK" : "Not OK");
-        row.cell("<reading>", val(server, "bladeSystemTemperature" + t));
-        row.cell("<units>", "Celsius");
-        if (f == Family::Storage) row.cell("<LW>", val(server, "bladeTempLowerNonCriticalThreshold" + t));
-        row.cell("<LC>", val(server, "bladeTempLowerCriticalThreshold" + t));
-        if (f == Family::Storage) row.cell("<UW>", val(server, "bladeTempUpperNonCriticalThreshold" + t));
-        row.cell("<UC>", val(server, "bladeTempUpperCriticalThreshold" + t));
+        row.cell(kColType, "Temp");
+        row.cell(kColNumber, std::to_string(++number));
+        row.cell(kColName, "Server-" + t);
+        row.cell(kColStatus, val(server, "bladeHealth" + t) == "3" ? "OK" : "Not OK");
+        row.cell(kColReading, val(server, "bladeSystemTemperature" + t));
+        row.cell(kColUnits, "Celsius");
+        if (f == kStorage) row.cell(kColLowerWarning, val(server, "bladeTempLowerNonCriticalThreshold" + t));
+        row.cell(kColLowerCritical, val(server, "bladeTempLowerCriticalThreshold" + t));
+        if (f == kStorage) row.cell(kColUpperWarning, val(server, "bladeTempUpperNonCriticalThreshold" + t));
+        row.cell(kColUpperCritical, val(server, "bladeTempUpperCriticalThreshold" + t));
         row.print();
     });
 }
 
-std::string psuStatus(const char *list, uint32_t n, bool compact, bool &empty) {
-    const std::string s = val(list, "psuState", n);
-    empty = false;
-    if (s == "0") return "Unknown";
-    if (s == "1") {
-        empty = true;
-        return "Slot Empty";
-    }
-    if (s == "2") return "Init";
-    if (s == "3") return "Online";
-    if (s == "4") return "Standby";
-    if (s == "5") return compact ? "Diag" : "Diagnostics";
-    if (s == "6") {
-        const bool noAc = codeValue(val(list, "psuHealth", n).c_str()) == 0x5532;
-        return noAc ? (compact ? "Fail(No AC)" : "Failed(No AC)") : "Failed";
-    }
-    if (s == "7") return "Updating";
-    if (s == "8") return "Offline";
-    return s;
-}
-
-std::string psuHealth(const char *list, uint32_t n, bool empty) {
-    if (empty) return "N/A";
-    return codeValue(val(list, "psuHealth", n).c_str()) == 0 ? "OK" : "Not OK";
-}
-
-void fullPsus(Family f, const SensorSectionRow &sec, const char *list) {
+void fullPsus(ChassisFamily f, const SensorSectionRow &sec, const char *list) {
     for (uint32_t n = 1; n <= _gPlatInfo()->numPsus; ++n) {
         FullRow row(f, sec);
         bool empty = false;
-        row.cell("<senType>", "PWR");
-        row.cell("<Num>", std::to_string(n));
-        row.cell("<sensorName>", "PS-" + std::to_string(n));
+        row.cell(kColType, "PWR");
+        row.cell(kColNumber, std::to_string(n));
+        row.cell(kColName, "PS-" + std::to_string(n));
         const std::string status = psuStatus(list, n, false, empty);
-        row.cell("<status>", status);
-        row.cell("<health>", psuHealth(list, n, empty));
+        row.cell(kColStatus, status);
+        row.cell(kColHealth, psuHealth(list, n, empty));
         row.print();
     }
 }
 
-bool cableUnreadable(uint32_t word) {
-    return word == PANEL_LCD_STATUS_UNREADABLE || word == PANEL_IO_STATUS_UNREADABLE;
-}
-
-uint32_t cableWord(int n) { return n == 1 ? GetIoControlPanelStatus() : GetLcdFrontPanelStatus(); }
-
-const char *cableFailure(int n) {
-    return n == 1 ? "Failed to get IO-Cable presence info." : "Failed to get FPC-Cable presence info.";
-}
-
-void fullCables(Family f, const SensorSectionRow &sec, const char *cmd, SensorStatus &st) {
-    const bool sled = f == Family::Sled;
+void fullCables(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, SensorStatus &st) {
+    const bool sled = f == kSled;
     for (int n = 1; n <= 2; ++n) {
         const uint32_t word = cableWord(n);
         if (cableUnreadable(word)) {
@@ -374,71 +408,74 @@ void fullCables(Family f, const SensorSectionRow &sec, const char *cmd, SensorSt
         }
         st.step(VELMAR_OK);
         FullRow row(f, sec);
-        row.cell("<senType>", "Cable");
-        row.cell("<Num>", std::to_string(n));
-        row.cell("<sensorName>", n == 1 ? (sled ? "Cable-IO" : "IO-Cable") : (sled ? "Cable-CP" : "FPC-Cable"));
-        row.cell("<status>", word == 0 ? "N/A" : "OK");
+        row.cell(kColType, "Cable");
+        row.cell(kColNumber, std::to_string(n));
+        row.cell(kColName, n == 1 ? (sled ? "Cable-IO" : "IO-Cable") : (sled ? "Cable-CP" : "FPC-Cable"));
+        row.cell(kColStatus, word == 0 ? "N/A" : "OK");
         row.print();
     }
 }
 
-uint32_t readIntrusion(char *value) {
-    value[0] = '\0';
-    return cfgGetByIndx(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), kIntrusionItem, value, kValueSize);
+void fullIntrusion(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, SensorStatus &st) {
+    if (f != kStorage) return;
+    char value[kValueSize];
+    if (const uint32_t s = readIntrusion(value); s != 0) {
+        st.step(failureTail(cmd, kSource, __LINE__, s));
+        return;
+    }
+    st.step(VELMAR_OK);
+    FullRow row(f, sec);
+    row.cell(kColType, "Intrusion");
+    row.cell(kColNumber, "1");
+    row.cell(kColName, "Chassis Intrusion");
+    row.cell(kColDoorStatus, codeValue(value) != 0 ? "  Open" : "  Closed");
+    row.print();
+}
+
+// One section of the full view: its header, then its rows from its data.
+void fullSection(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, SensorStatus &st, std::string &list) {
+    FullRow header(f, sec);
+    for (const PropertyFieldRow *c = sec.columns; c->label != nullptr; ++c) header.cell(c->kind, c->label);
+    if (!header.empty()) VelmarPrint("\n%s", header.text().c_str());
+    if (sec.kind == kSectionCables) return fullCables(f, sec, cmd, st);
+    if (sec.kind == kSectionIntrusion) return fullIntrusion(f, sec, cmd, st);
+    list[0] = '\0';
+    const VelmarStatus s = GetProperty(sec.table, sec.label, kListSize, list.data());
+    if (s != VELMAR_OK) {
+        st.step(failureTail(cmd, kSource, __LINE__, s));
+        return;
+    }
+    st.step(VELMAR_OK);
+    switch (sec.kind) {
+    case kSectionFans: fullFans(f, sec, list.c_str()); break;
+    case kSectionTemps: fullTemps(f, sec, list.c_str(), cmd, st); break;
+    case kSectionSupplies: fullPsus(f, sec, list.c_str()); break;
+    default: break;
+    }
 }
 
 VelmarStatus fullView(const char *cmd) {
-    const Family f = family();
+    const ChassisFamily f = family();
     SensorStatus st;
     std::string list(kListSize, '\0');
-    for (const SensorSectionRow *sec = sensorinfoTable; sec->label != nullptr; ++sec) {
-        FullRow header(f, *sec);
-        for (const PropertyFieldRow *c = sec->columns; c->label != nullptr; ++c) header.cell(c->label, c->label);
-        if (!header.empty()) VelmarPrint("\n%s", header.text().c_str());
-        const std::string_view label = sec->label;
-        if (label == "Cable") {
-            fullCables(f, *sec, cmd, st);
-            continue;
-        }
-        if (label == "Intrusion") {
-            if (f != Family::Storage) continue;
-            char value[kValueSize];
-            const uint32_t s = readIntrusion(value);
-            if (s != 0) {
-                st.step(fetchFailed(cmd, __LINE__, s));
-                continue;
-            }
-            st.step(VELMAR_OK);
-            FullRow row(f, *sec);
-            row.cell("<senType>", "Intrusion");
-            row.cell("<Num>", "1");
-            row.cell("<sensorName>", "Chassis Intrusion");
-            row.cell("  <Status>", codeValue(value) != 0 ? "  Open" : "  Closed");
-            row.print();
-            continue;
-        }
-        list[0] = '\0';
-        const VelmarStatus s = GetProperty(sec->table, sec->label, kListSize, list.data());
-        if (s != VELMAR_OK) {
-            st.step(fetchFailed(cmd, __LINE__, s));
-            continue;
-        }
-        st.step(VELMAR_OK);
-        if (label == "Fan") fullFans(f, *sec, list.c_str());
-        else if (label == "Temperature") fullTemps(f, *sec, list.c_str(), cmd, st);
-        else if (label == "PowerSupply") fullPsus(f, *sec, list.c_str());
-    }
+    for (const SensorSectionRow *sec = sensorinfoTable; sec->label != nullptr; ++sec)
+        fullSection(f, *sec, cmd, st, list);
     return st.result();
 }
 
 // ------------------------------------------------------------------------------------------- compact view
-int compactWidth(std::string_view tag) {
-    if (tag == "<Num>") return 8;
-    if (tag == "<sensorName>") return 19;
-    if (tag == "<status>") return 13;
-    if (tag == "<reading>") return 11;
-    if (tag == "<LW>" || tag == "<LC>" || tag == "<UW>" || tag == "<UC>" || tag == "  <Status>") return 6;
-    return 8;
+int compactWidth(uint32_t column) {
+    switch (column) {
+    case kColName: return 19;
+    case kColStatus: return 13;
+    case kColReading: return 11;
+    case kColDoorStatus: return 6;
+    default: return isThreshold(column) ? 6 : 8;
+    }
+}
+
+bool compactShows(ChassisFamily f, uint32_t column) {
+    return column != kColType && column != kColUnits && !(column == kColPwm && f == kBlade);
 }
 
 void cutCell(int width, const std::string &text) { VelmarPrintNoNewline("%-*.*s", width, width, text.c_str()); }
@@ -449,93 +486,115 @@ std::string padded(int width, const std::string &text) {
     return buf;
 }
 
+// One fan of the compact view: its cells go out as they are made, those of a second rotor gather for the
+// rotor's own line.
+struct CompactFan {
+    ChassisFamily f;
+    const char *list;
+    uint32_t n;
+    bool twoRotors;
+    bool known = false;
+    std::string rotor;
+};
+
+// The compact cell of a fan's column that has a value.
+void compactFanCell(uint32_t column, const std::string &v, CompactFan &fan) {
+    const ChassisFamily f = fan.f;
+    const char *list = fan.list;
+    const uint32_t n = fan.n;
+    const int w = compactWidth(column);
+    bool has = false;
+    switch (column) {
+    case kColNumber: {
+        std::string num = v;
+        if (f == kBlade && v == "0") num = std::to_string(n);
+        if (f == kSled) {
+            const std::string after = afterDash(val(list, "FanTach1SensorName", n), &has);
+            if (has) num = after;
+        }
+        cutCell(w, num);
+        if (fan.twoRotors) {
+            const std::string after = afterDash(val(list, "FanTach2SensorName", n), &has);
+            if (has) fan.rotor += padded(8, after);
+        }
+        break;
+    }
+    case kColName: {
+        std::string name = v;
+        if (f == kStorage) name = v + "-" + val(list, "FanID", n);
+        else if (f == kSled) name = val(list, "FanTach1SensorName", n);
+        cutCell(w, name);
+        if (fan.twoRotors) fan.rotor += padded(19, val(list, "FanTach2SensorName", n));
+        break;
+    }
+    case kColStatus: {
+        const std::string status = fanStatus(f, n, list, false, false, fan.known);
+        cutCell(w, status);
+        if (fan.twoRotors) fan.rotor += padded(13, status);
+        break;
+    }
+    case kColReading: {
+        const std::string z = zeroRule(fan.known, v);
+        cutCell(w, z == "N/A" ? z : v + " rpm  ");
+        if (fan.twoRotors) {
+            const std::string r2 = val(list, "FanRPMTach2", n);
+            const std::string z2 = zeroRule(fan.known, r2);
+            fan.rotor += padded(11, z2 == "N/A" ? z2 : r2 + " rpm");
+        }
+        break;
+    }
+    case kColPwm:
+        cutCell(w, v);
+        if (fan.twoRotors) fan.rotor += v;
+        break;
+    default: {
+        if (!isThreshold(column)) break;
+        std::string text = zeroRule(fan.known, v);
+        if (f == kBlade && isWarning(column)) text = "N/A";
+        cutCell(w, text);
+        if (fan.twoRotors) fan.rotor += padded(6, text);
+        break;
+    }
+    }
+}
+
 VelmarStatus compactFans(const PropertyFieldRow *columns, const char *list) {
-    const Family f = family();
+    const ChassisFamily f = family();
     const PlatInfo *p = _gPlatInfo();
     for (uint32_t n = 1; n <= p->numFans + p->numBlowers; ++n) {
-        bool known = false;
-        std::string rotor;
-        const bool twoRotors = f == Family::Sled && val(list, "FanNumRotors", n) == "2";
-        std::string status;
+        CompactFan fan{f, list, n, f == kSled && val(list, "FanNumRotors", n) == "2"};
         for (const PropertyFieldRow *c = columns; c->label != nullptr; ++c) {
-            const std::string_view tag = c->label;
-            if (tag == "<senType>" || tag == "<units>") continue;
+            if (c->kind == kColType || c->kind == kColUnits) continue;
             const std::string v = val(list, c->key, n);
-            if (v.empty()) {
-                if (tag == "<PWM>" && f != Family::Blade) VelmarPrint(" ");
-                if (tag == "<UC>" && f == Family::Blade) VelmarPrint(" ");
-                continue;
-            }
-            const int w = compactWidth(tag);
-            if (tag == "<Num>") {
-                std::string num = v;
-                if (f == Family::Blade && v == "0") num = std::to_string(n);
-                if (f == Family::Sled) {
-                    bool has = false;
-                    const std::string after = afterDash(val(list, "FanTach1SensorName", n), &has);
-                    if (has) num = after;
-                }
-                cutCell(w, num);
-                if (twoRotors) {
-                    bool has = false;
-                    const std::string after = afterDash(val(list, "FanTach2SensorName", n), &has);
-                    if (has) rotor += padded(8, after);
-                }
-            } else if (tag == "<sensorName>") {
-                std::string name = v;
-                if (f == Family::Storage) name = v + "-" + val(list, "FanID", n);
-                else if (f == Family::Sled) name = val(list, "FanTach1SensorName", n);
-                cutCell(w, name);
-                if (twoRotors) rotor += padded(19, val(list, "FanTach2SensorName", n));
-            } else if (tag == "<status>") {
-                status = fanStatus(f, n, list, false, false, known);
-                cutCell(w, status);
-                if (twoRotors) rotor += padded(13, status);
-            } else if (tag == "<reading>") {
-                const std::string z = zeroRule(known, v);
-                cutCell(w, z == "N/A" ? z : v + " rpm  ");
-                if (twoRotors) {
-                    const std::string r2 = val(list, "FanRPMTach2", n);
-                    const std::string z2 = zeroRule(known, r2);
-                    rotor += padded(11, z2 == "N/A" ? z2 : r2 + " rpm");
-                }
-            } else if (tag == "<LW>" || tag == "<LC>" || tag == "<UW>" || tag == "<UC>") {
-                std::string text = zeroRule(known, v);
-                if (f == Family::Blade && (tag == "<LW>" || tag == "<UW>")) text = "N/A";
-                cutCell(w, text);
-                if (twoRotors) rotor += padded(6, text);
-                if (tag == "<UC>" && f == Family::Blade) VelmarPrint(" ");
-            } else if (tag == "<PWM>") {
-                if (f == Family::Blade) continue;
-                cutCell(w, v);
-                if (twoRotors) rotor += v;
-                VelmarPrint(" ");
-            }
+            if (!v.empty() && compactShows(f, c->kind)) compactFanCell(c->kind, v, fan);
+            // The line ends after the PWM column, or after the upper critical one on the blade enclosure.
+            if (c->kind == (f == kBlade ? kColUpperCritical : kColPwm)) VelmarPrint(" ");
         }
-        if (twoRotors) VelmarPrint("%s", rotor.c_str());
+        if (fan.twoRotors) VelmarPrint("%s", fan.rotor.c_str());
     }
     return VELMAR_OK;
 }
 
 VelmarStatus compactTemps(const PropertyFieldRow *columns, const char *list, FirstFailure &failure) {
-    const Family f = family();
+    const ChassisFamily f = family();
     int number = 1;
     for (const PropertyFieldRow *c = columns; c->label != nullptr; ++c) {
-        const std::string_view tag = c->label;
-        if (tag == "<senType>" || tag == "<units>") continue;
-        const int w = compactWidth(tag);
-        if (f == Family::Blade && (tag == "<LW>" || tag == "<LC>" || tag == "<UW>")) {
+        if (c->kind == kColType || c->kind == kColUnits) continue;
+        const int w = compactWidth(c->kind);
+        if (f == kBlade && (isWarning(c->kind) || c->kind == kColLowerCritical)) {
             padCell(w, "N/A");
             continue;
         }
         const std::string v = val(list, c->key, 1);
-        if (tag == "<Num>") VelmarPrintNoNewline("%-*d", w, number);
-        else if (tag == "<status>") padCell(w, v == "5" || v == "0" ? "OK" : "Not OK");
-        else if (tag == "<reading>") padCell(w, v == "N/A" ? v : v + " C");
-        else padCell(w, v);
+        switch (c->kind) {
+        case kColNumber: VelmarPrintNoNewline("%-*d", w, number); break;
+        case kColStatus: padCell(w, v == "5" || v == "0" ? "OK" : "Not OK"); break;
+        case kColReading: padCell(w, v == "N/A" ? v : v + " C"); break;
+        default: padCell(w, v); break;
+        }
     }
     VelmarPrint(" ");
-    if (f == Family::Blade) return VELMAR_OK;
+    if (f == kBlade) return VELMAR_OK;
     SensorStatus st;
     const VelmarStatus last = eachServer(kCompactCmd, true, &st, [&](const std::string &t, const char *server) {
         const std::string temp = val(server, "bladeSystemTemperature" + t);
@@ -572,11 +631,7 @@ VelmarStatus compactCables() {
         const uint32_t word = cableWord(n);
         if (cableUnreadable(word)) {
             VelmarError("%s", cableFailure(n));
-            TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", kSource, __LINE__,
-                            static_cast<int>(VELMAR_ERR_FAILED));
-            VelmarError(VELMAR_MSG_FAILED);
-            os_log(1, 4, "velmar getsensorinfo -c failed, STATUS = 0x%X", VELMAR_ERR_FAILED);
-            status = VELMAR_ERR_FAILED;
+            status = failureTail(kCompactCmd, kSource, __LINE__, VELMAR_ERR_FAILED);
             continue;
         }
         VelmarPrintNoNewline("%-*s", 40, word == 0 ? "N/A" : "OK");
@@ -593,15 +648,37 @@ VelmarStatus compactIntrusion(const char *value) {
     return VELMAR_OK;
 }
 
-VelmarStatus compactFetchFailed(int line, VelmarStatus s) {
-    if (VelmarIsPrivilegeStatus(s)) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
+void compactHeader(ChassisFamily f, const SensorSectionRow &sec) {
+    VelmarPrint("\nSensor Type: %s", sec.typeName);
+    std::string header;
+    for (const PropertyFieldRow *c = sec.columns; c->label != nullptr; ++c)
+        if (compactShows(f, c->kind))
+            appendCell(header, compactWidth(c->kind), c->kind == kColDoorStatus ? "<status>" : c->label, 255, 255);
+    if (!header.empty()) VelmarPrint("%s", header.c_str());
+}
+
+// The rows of one section of the compact view and the status they leave; none when the section's read
+// failed, which is then a step of its own.
+std::optional<VelmarStatus> compactRows(const SensorSectionRow &sec, SensorStatus &st, std::string &list) {
+    if (sec.kind == kSectionCables) return compactCables();
+    if (sec.kind == kSectionIntrusion) {
+        char value[kValueSize];
+        if (const uint32_t s = readIntrusion(value); s != 0) {
+            st.step(failureTail(kCompactCmd, kSource, __LINE__, s));
+            return std::nullopt;
+        }
+        return compactIntrusion(value);
     }
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", kSource, line, static_cast<int>(s));
-    VelmarError(VELMAR_MSG_FAILED);
-    os_log(1, 4, "velmar getsensorinfo -c failed, STATUS = 0x%X", s);
-    return s;
+    list[0] = '\0';
+    if (const VelmarStatus s = GetProperty(sec.table, sec.label, kListSize, list.data()); s != VELMAR_OK) {
+        st.step(failureTail(kCompactCmd, kSource, __LINE__, s));
+        return std::nullopt;
+    }
+    switch (sec.kind) {
+    case kSectionFans: return compactFans(sec.columns, list.c_str());
+    case kSectionTemps: return compactTemps(sec.columns, list.c_str(), st.failure);
+    default: return compactPsus(list.c_str());
+    }
 }
 
 } // namespace
@@ -618,45 +695,17 @@ VelmarStatus printTempDataTable(const PropertyFieldRow *columns, const char *lis
 }
 
 VelmarStatus VelmarGetsensorinfo_compactView(void) {
-    const Family f = family();
+    const ChassisFamily f = family();
     SensorStatus st;
     std::string list(kListSize, '\0');
     for (const SensorSectionRow *sec = sensorinfoTable; sec->label != nullptr; ++sec) {
-        if (is(sec->typeName, "Door") && (f == Family::Blade || f == Family::Sled)) continue;
-        VelmarPrint("\nSensor Type: %s", sec->typeName);
-        std::string header;
-        for (const PropertyFieldRow *c = sec->columns; c->label != nullptr; ++c) {
-            const std::string_view tag = c->label;
-            if (tag == "<senType>" || tag == "<units>" || (tag == "<PWM>" && f == Family::Blade)) continue;
-            appendCell(header, compactWidth(tag), tag == "  <Status>" ? "<status>" : tag, 255, 255);
-        }
-        if (!header.empty()) VelmarPrint("%s", header.c_str());
-        const std::string_view label = sec->label;
-        VelmarStatus printed = VELMAR_OK;
-        if (label == "Cable") {
-            printed = compactCables();
-        } else if (label == "Intrusion") {
-            if (f != Family::Storage) continue;
-            char value[kValueSize];
-            const uint32_t s = readIntrusion(value);
-            if (s != 0) {
-                st.step(compactFetchFailed(__LINE__, s));
-                continue;
-            }
-            printed = compactIntrusion(value);
-        } else {
-            list[0] = '\0';
-            const VelmarStatus s = GetProperty(sec->table, sec->label, kListSize, list.data());
-            if (s != VELMAR_OK) {
-                st.step(compactFetchFailed(__LINE__, s));
-                continue;
-            }
-            if (label == "Fan") printed = compactFans(sec->columns, list.c_str());
-            else if (label == "Temperature") printed = compactTemps(sec->columns, list.c_str(), st.failure);
-            else printed = compactPsus(list.c_str());
-        }
-        st.step(printed);
-        if (printed != VELMAR_OK) return st.result();
+        if (sec->kind == kSectionIntrusion && (f == kBlade || f == kSled)) continue;
+        compactHeader(f, *sec);
+        if (sec->kind == kSectionIntrusion && f != kStorage) continue;
+        const std::optional<VelmarStatus> printed = compactRows(*sec, st, list);
+        if (!printed) continue;
+        st.step(*printed);
+        if (*printed != VELMAR_OK) return st.result();
     }
     return st.result();
 }
@@ -673,16 +722,14 @@ VelmarStatus VelmarGetsensorinfo(int argc, char **argv) {
 }
 
 VelmarStatus VelmarGetsensorinfoHelp(void) {
-    const std::string rule(79, '-');
-    VelmarPrint("%s", "");
-    VelmarPrint("getsensorinfo -- %s\n", "display system sensors");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getsensorinfo");
     VelmarPrint("velmar getsensorinfo");
     VelmarPrint("velmar getsensorinfo -c\n");
-    VelmarPrint("%s", rule.c_str());
+    // The rules of this help stand without empty lines around them.
+    VelmarPrint("%s", velmar::kHelpRule);
     VelmarPrint("Valid Options:\n");
     VelmarPrint("-c : Compact output format\n");
-    VelmarPrint("%s", rule.c_str());
+    VelmarPrint("%s", velmar::kHelpRule);
     return VELMAR_OK;
 }
 

@@ -73,11 +73,12 @@ VelmarStatus VelmarGetSledUplinkStatus(int argc, char ** /*argv*/) {
 
 VelmarStatus VelmarGetSledUplinkStatusHelp(void) {
     VelmarPrint("%s", "");
-    VelmarPrint("  getsleduplinkstatus -- %s", "Display sled network switch uplink status");
+    // This help's head is indented and its rule follows the usage line directly.
+    VelmarPrint("  getsleduplinkstatus -- %s", rowDescription("getsleduplinkstatus"));
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");
     VelmarPrint("  velmar getsleduplinkstatus ");
-    VelmarPrint("%s", std::string(79, '-').c_str());
+    VelmarPrint("%s", velmar::kHelpRule);
     VelmarPrint("  NOTE: This command is supported only on multi-node sleds.");
     VelmarPrint("%s", "");
     VelmarPrint("Usage Examples:\n");

@@ -2,7 +2,6 @@
 #include <argtable2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "blade_mgr.h"
@@ -10,19 +9,18 @@
 #include "chassis_svc.h"
 #include "plat_info.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 #include "velmar_reports.h"
 
 using namespace velmar::reports;
 
-extern "C" {
-struct arg_int *getslotname_i = nullptr;
-struct arg_lit *getslotname_h = nullptr;
-struct arg_lit *getslotname_d = nullptr;
-struct arg_end *getslotname_end = nullptr;
-int getslotname_numopt = 4;
-}
+#define GETSLOTNAME_OPTIONS(OPT)                                                                                       \
+    OPT(arg_int, getslotname_i, arg_int0("i", nullptr, "index", "slot number"))                                        \
+    OPT(arg_lit, getslotname_h, arg_lit0("h", nullptr, "get hostname"))                                                \
+    OPT(arg_lit, getslotname_d, arg_lit0("d", nullptr, "get kyvra-dns"))
+VELMAR_OPTION_TABLE(getslotname, GETSLOTNAME_OPTIONS, 20)
 
 namespace {
 
@@ -92,28 +90,9 @@ void PrintSlotNameRow(uint32_t slot, Layout layout, long mode) {
 
 extern "C" {
 
-void **VelmarGetslotnameInit(void) {
-    getslotname_i = arg_int0("i", nullptr, "index", "slot number");
-    getslotname_h = arg_lit0("h", nullptr, "get hostname");
-    getslotname_d = arg_lit0("d", nullptr, "get kyvra-dns");
-    getslotname_end = arg_end(20);
-    void **table = optionTable({getslotname_i, getslotname_h, getslotname_d, getslotname_end});
-    if (table == nullptr) {
-        getslotname_i = nullptr;
-        getslotname_h = getslotname_d = nullptr;
-        getslotname_end = nullptr;
-    }
-    return table;
-}
+void **VelmarGetslotnameInit(void) { return getslotname_options.build(); }
 
-void VelmarGetslotnameUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getslotname_numopt));
-    std::free(table);
-    getslotname_i = nullptr;
-    getslotname_h = getslotname_d = nullptr;
-    getslotname_end = nullptr;
-}
+void VelmarGetslotnameUninit(void **table) { getslotname_options.release(table); }
 
 VelmarStatus VelmarGetslotname(int argc, char **argv) {
     static char name[] = "getslotname";
@@ -129,62 +108,48 @@ VelmarStatus VelmarGetslotname(int argc, char **argv) {
         return s;
     }
     const long mode = codeValue(modeText);
-    void **table = VelmarGetslotnameInit();
-    if (table == nullptr) return VELMAR_ERR_SYNTAX;
-    VelmarStatus status = VELMAR_OK;
-    const uint32_t slots = _gPlatInfo()->numServerSlots;
-    if (arg_nullcheck(table) != 0) {
-        status = VELMAR_ERR_SYNTAX;
-    } else if (arg_parse(argc, argv, table) > 0) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        status = VELMAR_ERR_SYNTAX;
-    } else if (getslotname_h->count > 0 && (mode < 0 || mode > 2)) {
-        VelmarError("velmar command failed");
-        status = VELMAR_ERR_FAILED;
-    } else {
-        if (getslotname_h->count > 0) {
-            static constexpr const char *kModeLines[] = {"Display Slot Name: %d", "Display Host Name: %d",
-                                                         "Display Kyvra DNS Name: %d"};
-            VelmarPrint(kModeLines[mode], static_cast<int>(mode));
+    const velmar::OptionTable table(VelmarGetslotnameInit, VelmarGetslotnameUninit);
+    if (!table) return VELMAR_ERR_SYNTAX;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    if (getslotname_h->count > 0) {
+        if (mode < 0 || mode > 2) {
+            VelmarError("velmar command failed");
+            return VELMAR_ERR_FAILED;
         }
-        if (getslotname_i->count > 0) {
-            const int index = getslotname_i->ival[0];
-            if (index <= 0 || static_cast<uint32_t>(index) > slots) {
-                VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1,
-                            static_cast<int>(slots));
-                status = VELMAR_ERR_SYNTAX;
-            } else {
-                PrintSlotNameRow(static_cast<uint32_t>(index), Layout::Single, mode);
-            }
-        } else if (getslotname_h->count == 0) {
-            VelmarPrint("<Slot #>  %-25s  %-25s  %-25s", "<Slot Name>", "<Host Name>", "<Kyvra DNS Name>");
-            for (uint32_t slot = 1; slot <= slots; ++slot) PrintSlotNameRow(slot, Layout::Row, mode);
-        }
+        static constexpr const char *kModeLines[] = {"Display Slot Name: %d", "Display Host Name: %d",
+                                                     "Display Kyvra DNS Name: %d"};
+        VelmarPrint(kModeLines[mode], static_cast<int>(mode));
     }
-    VelmarGetslotnameUninit(table);
-    return status;
+    const uint32_t slots = _gPlatInfo()->numServerSlots;
+    if (getslotname_i->count > 0) {
+        const int index = getslotname_i->ival[0];
+        if (index <= 0 || static_cast<uint32_t>(index) > slots) {
+            VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, static_cast<int>(slots));
+            return VELMAR_ERR_SYNTAX;
+        }
+        PrintSlotNameRow(static_cast<uint32_t>(index), Layout::Single, mode);
+    } else if (getslotname_h->count == 0) {
+        VelmarPrint("<Slot #>  %-25s  %-25s  %-25s", "<Slot Name>", "<Host Name>", "<Kyvra DNS Name>");
+        for (uint32_t slot = 1; slot <= slots; ++slot) PrintSlotNameRow(slot, Layout::Row, mode);
+    }
+    return VELMAR_OK;
 }
 
 VelmarStatus VelmarGetslotnameHelp(void) {
     const int slots = static_cast<int>(_gPlatInfo()->numServerSlots);
+    // The note stands between the head line and the usage.
     VelmarPrint("%s", "");
-    VelmarPrint("getslotname -- %s", "gets the name of the slot in the chassis");
+    VelmarPrint("getslotname -- %s", rowDescription("getslotname"));
     VelmarPrint("NOTE: Lengthy Slot Name, Host Name and Kyvra DNS Name is truncated when displaying name for all the "
                 "slots in the chassis\n");
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar getslotname [ -i <slotNum> | -h ]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", std::string(79, '-').c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-i : <slotNum> : where slotNum = 1 to %d", slots);
     VelmarPrint("-h : 0 = display slot name");
     VelmarPrint("-h : 1 = display host name instead of slot name");
     VelmarPrint("-h : 2 = display Kyvra DNS name instead of slot name");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", std::string(79, '-').c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Display slot 3's name.");
     VelmarPrint("  velmar getslotname -i 3 \n");
     VelmarPrint("- Display all slots names.");

@@ -2,26 +2,22 @@
 #include <argtable2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "blade_mgr.h"
 #include "chassis_svc.h"
 #include "plat_info.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 #include "velmar_reports.h"
 
 using namespace velmar::reports;
 
-extern "C" {
-struct arg_str *getsledinfo_c = nullptr;
-struct arg_end *getsledinfo_end = nullptr;
-int getsledinfo_numopt = 2;
-}
+#define GETSLEDINFO_OPTIONS(OPT) OPT(arg_str, getsledinfo_c, arg_str0("c", nullptr, "fqdd", "storage module FQDD"))
+VELMAR_OPTION_TABLE(getsledinfo, GETSLEDINFO_OPTIONS, 20)
 
 namespace {
 
@@ -32,29 +28,29 @@ constexpr int kInfoWidth = 47;
 constexpr int kConnectionWidth = 52;
 constexpr size_t kLineMax = 1023;
 
-struct ReportSectionRow {
-    const char *title;
-    const char *table;
-    const PropertyFieldRow *fields;
-    const char *set;
-};
+// How a row of the sled's fields is shown (kind 0: the value under its key as it stands).
+enum SledField : uint32_t { kSledValue, kSledHealth, kSledServiceTag, kSledAssetTag, kSledIntrusion, kSledMode };
+// The lines of a connection (kind 0: the row prints no line).
+enum ConnectionField : uint32_t { kConnectionNone, kConnectionDisks, kConnectionServer };
+// The two sections of one sled.
+enum SledSection : uint32_t { kSectionSledInfo, kSectionConnections };
 
 const PropertyFieldRow SledInfoTable[] = {
     {"Storage-%s FQDD", "SERVER", "StorageFQDD"},
     {"Chassis Slot", "SERVER", "bladeSlot"},
     {"Name", "SERVER", "bladeName"},
     {"Model", "SERVER", "bladeModel"},
-    {"Status", "SERVER", "bladeHealth"},
-    {"Service Tag", "SERVER", "bladeSvcTag"},
-    {"Asset Tag", "SERVER", "StorageAssetTag"},
-    {"Intrusion State", "SERVER", "StorageTransState"},
-    {"Storage Mode", "SERVER", "StorageMode"},
+    {"Status", "SERVER", "bladeHealth", kSledHealth},
+    {"Service Tag", "SERVER", "bladeSvcTag", kSledServiceTag},
+    {"Asset Tag", "SERVER", "StorageAssetTag", kSledAssetTag},
+    {"Intrusion State", "SERVER", "StorageTransState", kSledIntrusion},
+    {"Storage Mode", "SERVER", "StorageMode", kSledMode},
     {"Number of Controllers", "SERVER", "storageNumControllers"},
     {nullptr, nullptr, nullptr},
 };
 const PropertyFieldRow ServerConnectionsTable[] = {
-    {"<Physical Disks>", "SERVER", "StoragePhysicalDisks"},
-    {"<Connected Server>", "SERVER", "bladeName"},
+    {"<Physical Disks>", "SERVER", "StoragePhysicalDisks", kConnectionDisks},
+    {"<Connected Server>", "SERVER", "bladeName", kConnectionServer},
     {"<Raid Controller>", "SERVER", nullptr},
     {nullptr, nullptr, nullptr},
 };
@@ -64,8 +60,8 @@ const PropertyFieldRow SledFQDDTable[] = {
     {nullptr, nullptr, nullptr},
 };
 const ReportSectionRow StorageSledInfoTable[] = {
-    {"[Storage Sled Info]", "SERVER", SledInfoTable, "BladeInfo"},
-    {"[Server Connections]", "SERVER", ServerConnectionsTable, "BladeInfo"},
+    {"[Storage Sled Info]", "SERVER", SledInfoTable, "BladeInfo", kSectionSledInfo},
+    {"[Server Connections]", "SERVER", ServerConnectionsTable, "BladeInfo", kSectionConnections},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -107,24 +103,23 @@ VelmarStatus listSleds() {
 
 std::string sledInfoValue(const PropertyFieldRow &r, const std::string &list, const BladeLoc &loc,
                           VelmarStatus &status) {
-    const std::string text = mms_blade_clt_to_str(&loc);
-    const std::string_view label = r.label;
-    if (label == "Asset Tag") {
+    if (r.kind == kSledAssetTag) {
         StorageSledInfo record{};
         status = bm_get_blade_info_clt(&loc, BM_INFO_STORAGE_SLED, &record, sizeof record);
         record.assetTag[sizeof record.assetTag - 1] = '\0';
         return status == VELMAR_OK && record.assetTag[0] != '\0' ? std::string(record.assetTag) : "N/A";
     }
-    const std::string v = value(list, r.key + text);
-    if (label == "Status") return v == "3" ? "OK" : "Not OK";
-    if (label == "Service Tag") return v.empty() ? "N/A" : v;
-    if (label == "Intrusion State") return v == "0" ? "Closed" : "Open";
-    if (label == "Storage Mode")
-        return v == "0" ? "Joined" : v == "1" ? "Split dual host" : v == "2" ? "Split single host" : "N/A";
-    return v;
+    const std::string v = value(list, r.key + std::string(mms_blade_clt_to_str(&loc)));
+    switch (r.kind) {
+    case kSledHealth: return v == "3" ? "OK" : "Not OK";
+    case kSledServiceTag: return v.empty() ? "N/A" : v;
+    case kSledIntrusion: return v == "0" ? "Closed" : "Open";
+    case kSledMode: return v == "0" ? "Joined" : v == "1" ? "Split dual host" : v == "2" ? "Split single host" : "N/A";
+    default: return v;
+    }
 }
 
-void showConnections(const std::string &list, const std::string &text) {
+void showConnections(const PropertyFieldRow *fields, const std::string &list, const std::string &text) {
     const std::string mode = value(list, "StorageMode" + text);
     const std::string type = value(list, "StorageControllerType" + text);
     const std::string fqdd = value(list, "StorageFQDD" + text);
@@ -138,14 +133,13 @@ void showConnections(const std::string &list, const std::string &text) {
             block += line;
         }
         const std::string suffix = "_" + text + "_" + std::to_string(c);
-        for (const PropertyFieldRow *r = ServerConnectionsTable; r->label != nullptr; ++r) {
-            const std::string_view label = r->label;
-            if (label == "<Connected Server>") {
+        for (const PropertyFieldRow *r = fields; r->label != nullptr; ++r) {
+            if (r->kind == kConnectionServer) {
                 std::string server = value(list, r->key + suffix);
                 std::snprintf(line, sizeof line, "%-*s = %s\n", kConnectionWidth, "     Connected Server",
                               server.empty() ? "N/A" : server.c_str());
                 block += line;
-            } else if (label == "<Physical Disks>") {
+            } else if (r->kind == kConnectionDisks) {
                 const std::string disks = value(list, r->key + suffix);
                 const char *shown = disks == "16" ? "0-15" : disks.empty() ? "N/A" : c == 1 ? "0-7" : "8-15";
                 std::snprintf(line, sizeof line, "%-*s = %s\n", kConnectionWidth, "     Physical Disk Slots", shown);
@@ -180,8 +174,8 @@ VelmarStatus showSled(const char *wanted) {
     }
     const std::string text = mms_blade_clt_to_str(&found);
     for (const ReportSectionRow *sec = StorageSledInfoTable; sec->title != nullptr; ++sec) {
-        status = readList(sec->table, sec->set, list);
-        if (std::string_view(sec->title) == "[Storage Sled Info]") {
+        status = readList(sec->cls, sec->set, list);
+        if (sec->kind == kSectionSledInfo) {
             for (const PropertyFieldRow *r = sec->fields; r->label != nullptr; ++r) {
                 char label[64];
                 std::snprintf(label, sizeof label, r->label, text.c_str());
@@ -191,7 +185,7 @@ VelmarStatus showSled(const char *wanted) {
                 VelmarPrint("%-*s = %s", kInfoWidth, label, v.c_str());
             }
         } else {
-            showConnections(list, text);
+            showConnections(sec->fields, list, text);
         }
     }
     return status;
@@ -201,50 +195,28 @@ VelmarStatus showSled(const char *wanted) {
 
 extern "C" {
 
-void **VelmarGetStorageSledInfoInit(void) {
-    getsledinfo_c = arg_str0("c", nullptr, "fqdd", "storage module FQDD");
-    getsledinfo_end = arg_end(20);
-    void **table = optionTable({getsledinfo_c, getsledinfo_end});
-    if (table == nullptr) getsledinfo_c = nullptr, getsledinfo_end = nullptr;
-    return table;
-}
+void **VelmarGetStorageSledInfoInit(void) { return getsledinfo_options.build(); }
 
-void VelmarGetStorageSledInfoUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getsledinfo_numopt));
-    std::free(table);
-    getsledinfo_c = nullptr;
-    getsledinfo_end = nullptr;
-}
+void VelmarGetStorageSledInfoUninit(void **table) { getsledinfo_options.release(table); }
 
 VelmarStatus VelmarGetStorageSledInfo(int argc, char **argv) {
     if (argv == nullptr) {
         traceAssert(kSource, __LINE__);
         return VELMAR_ERR_SYNTAX;
     }
-    void **table = VelmarGetStorageSledInfoInit();
-    VelmarStatus status = VELMAR_OK;
-    if (argc > 3 || table == nullptr || arg_nullcheck(table) != 0 || arg_parse(argc, argv, table) > 0) {
+    const velmar::OptionTable table(VelmarGetStorageSledInfoInit, VelmarGetStorageSledInfoUninit);
+    if (argc > 3 || !table) {
         VelmarError(VELMAR_MSG_SYNTAX);
-        status = VELMAR_ERR_SYNTAX;
-    } else if (getsledinfo_c->count > 0) {
-        status = showSled(getsledinfo_c->sval[0]);
-    } else {
-        status = listSleds();
+        return VELMAR_ERR_SYNTAX;
     }
-    VelmarGetStorageSledInfoUninit(table);
-    return status;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    return getsledinfo_c->count > 0 ? showSled(getsledinfo_c->sval[0]) : listSleds();
 }
 
 VelmarStatus VelmarGetStorageSledInfoHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("getstoragemoduleinfo -- %s\n", "get storage module configuration and status information");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getstoragemoduleinfo");
     VelmarPrint("velmar getstoragemoduleinfo [-c <fqdd>] ");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", std::string(79, '-').c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Display FQDD of all available storage modules");
     VelmarPrint("  velmar getstoragemoduleinfo");
     VelmarPrint("%s", "");

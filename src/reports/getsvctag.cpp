@@ -1,17 +1,16 @@
 // getsvctag: the service tags of the chassis, the I/O modules, the servers and the storage sleds.
 #include <argtable2.h>
-#include <strings.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "blade_mgr.h"
 #include "chassis_svc.h"
 #include "plat_info.h"
-#include "trace_log.h"
+#include "text_kit.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
 #include "velmar_prop.h"
@@ -19,11 +18,8 @@
 
 using namespace velmar::reports;
 
-extern "C" {
-struct arg_str *getsvctag_m = nullptr;
-struct arg_end *getsvctag_end = nullptr;
-int getsvctag_numopt = 2;
-}
+#define GETSVCTAG_OPTIONS(OPT) OPT(arg_str, getsvctag_m, arg_str0("m", nullptr, "module", "module"))
+VELMAR_OPTION_TABLE(getsvctag, GETSVCTAG_OPTIONS, 20)
 
 namespace {
 
@@ -102,7 +98,7 @@ VelmarStatus BladesServiceTagInfo(const char *which) {
     std::string list(kServerListSize, '\0');
     const VelmarStatus s = GetProperty("SERVER", "BladeInfo", kServerListSize, list.data());
     if (s != VELMAR_OK) {
-        os_log(1, 4, "velmar getsvctag failed, STATUS = 0x%X", static_cast<unsigned>(VELMAR_ERR_FAILED));
+        velmar::logFailed(kSource, VELMAR_ERR_FAILED);
         return s;
     }
     const char *servers = list.c_str();
@@ -122,7 +118,7 @@ VelmarStatus BladesServiceTagInfo(const char *which) {
         return status;
     }
     BladeLoc loc{};
-    const bool storage = strncasecmp(which, "storage", 7) == 0;
+    const bool storage = textkit::startsWithNoCase(which, "storage");
     if ((storage ? VelmarGetStorage(which, &loc) : VelmarGetServer(which, &loc)) != VELMAR_OK) return VELMAR_ERR_SYNTAX;
     BladeSlotInfo slot{};
     status = bm_get_blade_slot_info(loc.slot, &slot);
@@ -148,7 +144,8 @@ VelmarStatus reportFailure(const char *cmd, const char *module, int line, Velmar
     }
     traceFailure(cmd, kSource, line, status);
     if (status == VELMAR_ERR_SYNTAX) VelmarError(VELMAR_MSG_SYNTAX);
-    else if (status == 0x5202u && module != nullptr) VelmarError("%s %s", module, "is not present.");
+    else if (status == PLAT_ERR_SERVER_NOT_PRESENT && module != nullptr)
+        VelmarError("%s %s", module, "is not present.");
     else VelmarError(VELMAR_MSG_FAILED);
     return status;
 }
@@ -157,17 +154,17 @@ VelmarStatus reportFailure(const char *cmd, const char *module, int line, Velmar
 VelmarStatus moduleMask(const char *cmd, const char *module, uint32_t &mask) {
     BladeLoc loc{};
     BladeSlotInfo slot{};
-    if (strcasecmp(module, "chassis") == 0) {
+    if (textkit::equalNoCase(module, "chassis")) {
         mask = kChassisBit;
         return VELMAR_OK;
     }
-    if (strncasecmp(module, "switch", 6) == 0) {
+    if (textkit::startsWithNoCase(module, "switch")) {
         if (VelmarGetValidSwitch(module) != VELMAR_OK) return reportFailure(cmd, module, __LINE__, VELMAR_ERR_SYNTAX);
         mask = kSwitchBit;
         return VELMAR_OK;
     }
-    const bool server = strncasecmp(module, "server", 6) == 0;
-    const bool storage = strncasecmp(module, "storage", 7) == 0;
+    const bool server = textkit::startsWithNoCase(module, "server");
+    const bool storage = textkit::startsWithNoCase(module, "storage");
     if (!server && !storage) return reportFailure(cmd, module, __LINE__, VELMAR_ERR_SYNTAX);
     if ((server ? VelmarGetServer(module, &loc) : VelmarGetStorage(module, &loc)) != VELMAR_OK)
         return reportFailure(cmd, module, __LINE__, VELMAR_ERR_SYNTAX);
@@ -190,9 +187,9 @@ VelmarStatus moduleMask(const char *cmd, const char *module, uint32_t &mask) {
     const bool absent = server ? (slot.slotStatus == SLOT_STATUS_EMPTY || slot.slotStatus == SLOT_STATUS_STORAGE_SLED)
                                : slot.slotStatus != SLOT_STATUS_STORAGE_SLED;
     if (absent) {
-        traceFailure(cmd, kSource, __LINE__, 0x5202u);
+        traceFailure(cmd, kSource, __LINE__, PLAT_ERR_SERVER_NOT_PRESENT);
         VelmarError("%s %s", module, "is not present.");
-        return 0x5202u;
+        return PLAT_ERR_SERVER_NOT_PRESENT;
     }
     mask = server ? kServerBit : kStorageBit;
     return VELMAR_OK;
@@ -214,21 +211,9 @@ VelmarStatus VelmarShowServiceTagInfo(uint32_t mask, const char *which) {
     return status;
 }
 
-void **VelmarGetsvctagInit(void) {
-    getsvctag_m = arg_str0("m", nullptr, "module", "module");
-    getsvctag_end = arg_end(20);
-    void **table = optionTable({getsvctag_m, getsvctag_end});
-    if (table == nullptr) getsvctag_m = nullptr, getsvctag_end = nullptr;
-    return table;
-}
+void **VelmarGetsvctagInit(void) { return getsvctag_options.build(); }
 
-void VelmarGetsvctagUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getsvctag_numopt));
-    std::free(table);
-    getsvctag_m = nullptr;
-    getsvctag_end = nullptr;
-}
+void VelmarGetsvctagUninit(void **table) { getsvctag_options.release(table); }
 
 VelmarStatus VelmarGetsvctag(int argc, char **argv) {
     static char name[] = "getsvctag";
@@ -238,38 +223,31 @@ VelmarStatus VelmarGetsvctag(int argc, char **argv) {
         argc = 1;
         argv = own;
     }
-    void **table = VelmarGetsvctagInit();
-    VelmarStatus status = VELMAR_OK;
-    if (argc > 3 || table == nullptr || arg_nullcheck(table) != 0 || arg_parse(argc, argv, table) > 0) {
-        status = reportFailure(argv[0], nullptr, __LINE__, VELMAR_ERR_SYNTAX);
-    } else {
-        uint32_t mask = kChassisBit | kServerBit | kSwitchBit | kStorageBit;
-        const char *module = getsvctag_m->count > 0 ? getsvctag_m->sval[0] : nullptr;
-        if (module != nullptr) status = moduleMask(argv[0], module, mask);
-        if (status == VELMAR_OK) {
-            status = VelmarShowServiceTagInfo(mask, module);
-            if (status != VELMAR_OK) status = reportFailure(argv[0], module, __LINE__, status);
-        }
+    // A refused line writes the failure lines of the syntax status.
+    const velmar::OptionTable table(VelmarGetsvctagInit, VelmarGetsvctagUninit);
+    if (argc > 3 || !table || table.parse(argc, argv, velmar::kQuietRule) != VELMAR_OK)
+        return reportFailure(argv[0], nullptr, __LINE__, VELMAR_ERR_SYNTAX);
+    uint32_t mask = kChassisBit | kServerBit | kSwitchBit | kStorageBit;
+    const char *module = getsvctag_m->count > 0 ? getsvctag_m->sval[0] : nullptr;
+    if (module != nullptr) {
+        if (VelmarStatus s = moduleMask(argv[0], module, mask); s != VELMAR_OK) return s;
     }
-    VelmarGetsvctagUninit(table);
-    return status;
+    const VelmarStatus status = VelmarShowServiceTagInfo(mask, module);
+    if (status != VELMAR_OK) return reportFailure(argv[0], module, __LINE__, status);
+    return VELMAR_OK;
 }
 
 VelmarStatus VelmarGetsvctagHelp(void) {
     const bool storageSleds = (_gPlatInfo()->capabilities & kStorageSleds) != 0;
-    VelmarPrint("%s", "");
-    VelmarPrint("getsvctag -- %s\n", "display service tag information");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getsvctag");
     VelmarPrint("velmar getsvctag [-m <module>]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", std::string(79, '-').c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-m : <module> : must be one of the following values:");
     VelmarPrint("     chassis");
     VelmarPrintServerAndSwitchNames();
     if (storageSleds) VelmarPrint("     storage-<n> : where n = 1 to %d", ZHC_Cap_MaxBladeSlots());
-    VelmarPrint("%s", std::string(79, '-').c_str());
+    // The module names end without an empty line before the rule.
+    VelmarPrint("%s", velmar::kHelpRule);
     VelmarPrint("%s", "");
     VelmarPrint("Usage Examples:\n");
     VelmarPrint("- Display Service tag of all the components in the chassis ");

@@ -8,8 +8,8 @@
 
 #include "chassis_svc.h"
 #include "plat_info.h"
-#include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
 #include "velmar_prop.h"
@@ -17,15 +17,13 @@
 
 using namespace velmar::reports;
 
-extern "C" {
-struct arg_lit *getsysinfo_d = nullptr;
-struct arg_lit *getsysinfo_c = nullptr;
-struct arg_lit *getsysinfo_A = nullptr;
-struct arg_lit *getsysinfo_4 = nullptr;
-struct arg_lit *getsysinfo_6 = nullptr;
-struct arg_end *getsysinfo_end = nullptr;
-int getsysinfo_numopt = 6;
-}
+#define GETSYSINFO_OPTIONS(OPT)                                                                                        \
+    OPT(arg_lit, getsysinfo_d, arg_lit0("d", nullptr, "show ZHC information"))                                         \
+    OPT(arg_lit, getsysinfo_c, arg_lit0("c", nullptr, "show chassis information"))                                     \
+    OPT(arg_lit, getsysinfo_A, arg_lit0("A", nullptr, "do not show headers or labels"))                                \
+    OPT(arg_lit, getsysinfo_4, arg_lit0("4", nullptr, "show ZHC IPv4 information"))                                    \
+    OPT(arg_lit, getsysinfo_6, arg_lit0("6", nullptr, "show ZHC IPv6 information"))
+VELMAR_OPTION_TABLE(getsysinfo, GETSYSINFO_OPTIONS, 20)
 
 namespace {
 
@@ -43,12 +41,32 @@ enum : uint8_t {
     kSecIPv6 = 0x10,
 };
 
+// The option bits of the command line.
+enum : uint32_t { kOptZhc = 0x01, kOptChassis = 0x02, kOptBare = 0x04, kOptIPv4 = 0x08, kOptIPv6 = 0x10 };
+
+// How a row is read. Kind 0: in the ZHC and chassis sections the configuration value under the key, in the
+// network sections the value under the key in the joined network list.
+enum SysinfoField : uint32_t {
+    kSysValue,
+    kSysClock,          // the controller's clock
+    kSysActiveLocation, // the slot of the active controller
+    kSysStandbyVersion, // the standby controller's firmware version; no row on a single controller
+    kSysLastUpdate,     // the configuration value, its date in the report's format
+    kSysModel,          // the product name, with " Fresh Air" on a fresh-air chassis
+    kSysVantroCode,     // no row on the blade enclosure
+    kSysMidplane,       // the midplane revision as "1.<n>"
+    kSysPowerStatus,    // the chassis power state from the power list
+    kSysSystemId,
+    kSysSwitchBoard, // the PCIe switch board's generation; only on a sled chassis with the board
+    kSysAddresses,   // the current IPv6 addresses, "<label> <n>" each
+};
+
 const PropertyFieldRow sysinfoZHCTable[] = {
-    {"ZHC Date/Time", "", nullptr},
-    {"Primary ZHC Location", "", nullptr},
+    {"ZHC Date/Time", "", nullptr, kSysClock},
+    {"Primary ZHC Location", "", nullptr, kSysActiveLocation},
     {"Primary ZHC Version", "", "RO_zhc_fw_version_string"},
-    {"Standby ZHC Version", "", nullptr},
-    {"Last Firmware Update", "", "ZHC_FIRMWARE_last_update"},
+    {"Standby ZHC Version", "", nullptr, kSysStandbyVersion},
+    {"Last Firmware Update", "", "ZHC_FIRMWARE_last_update", kSysLastUpdate},
     {"Hardware Version", "", "RO_zhc_hw_version"},
     {nullptr, nullptr, nullptr},
 };
@@ -78,7 +96,7 @@ const PropertyFieldRow sysinfoIPv6Table[] = {
     {"IPv6 Enabled", "NIC", "NETWORK_NIC_IPV6_enable"},
     {"Autoconfiguration Enabled", "NIC", "NETWORK_NIC_IPV6_autoconfig_enable"},
     {"Link Local Address", "NIC", "LinkLocalIPv6Address"},
-    {"Current IPv6 Address", "NIC", "CurrentIPv6Address%i"},
+    {"Current IPv6 Address", "NIC", "CurrentIPv6Address%i", kSysAddresses},
     {"Current IPv6 Gateway", "NIC", "CurrentIPv6Gateway"},
     {"Current IPv6 DNS Server 1", "NIC", "DNSCurrentIPv6Server1"},
     {"Current IPv6 DNS Server 2", "NIC", "DNSCurrentIPv6Server2"},
@@ -86,31 +104,34 @@ const PropertyFieldRow sysinfoIPv6Table[] = {
     {nullptr, nullptr, nullptr},
 };
 const PropertyFieldRow sysinfoSystemTable[] = {
-    {"System Model", "", "RO_chassis_productname"},
+    {"System Model", "", "RO_chassis_productname", kSysModel},
     {"System AssetTag", "", "CHASSIS_asset_tag"},
     {"Service Tag", "", "RO_chassis_service_tag"},
-    {"Vantro Code", "", nullptr},
+    {"Vantro Code", "", nullptr, kSysVantroCode},
     {"Chassis Name", "", "CHASSIS_name"},
     {"Chassis Location", "", "CHASSIS_location"},
-    {"Chassis Midplane Version", "", nullptr},
-    {"Power Status", "", "chassisPowerState"},
-    {"System ID", "", nullptr},
-    {"PCIe Switch Board Type", "", nullptr},
+    {"Chassis Midplane Version", "", nullptr, kSysMidplane},
+    {"Power Status", "", "chassisPowerState", kSysPowerStatus},
+    {"System ID", "", nullptr, kSysSystemId},
+    {"PCIe Switch Board Type", "", nullptr, kSysSwitchBoard},
     {nullptr, nullptr, nullptr},
 };
 
+// A section: its title, rows and bit; the rows of a network section are read from the network list, the
+// others each from its own source.
 struct SysinfoSectionRow {
     const char *title;
     const PropertyFieldRow *fields;
     uint8_t bit;
+    bool network;
 };
 
 constexpr SysinfoSectionRow sysinfoTable[] = {
-    {"ZHC Information", sysinfoZHCTable, kSecZhc},
-    {"ZHC Network Information", sysinfoNICTable, kSecNetwork},
-    {"ZHC IPv4 Information", sysinfoIPv4Table, kSecIPv4},
-    {"ZHC IPv6 Information", sysinfoIPv6Table, kSecIPv6},
-    {"Chassis Information", sysinfoSystemTable, kSecChassis},
+    {"ZHC Information", sysinfoZHCTable, kSecZhc, false},
+    {"ZHC Network Information", sysinfoNICTable, kSecNetwork, true},
+    {"ZHC IPv4 Information", sysinfoIPv4Table, kSecIPv4, true},
+    {"ZHC IPv6 Information", sysinfoIPv6Table, kSecIPv6, true},
+    {"Chassis Information", sysinfoSystemTable, kSecChassis, false},
 };
 
 // The report's status: the outcome of the last value read, except that the first failed platform read is
@@ -190,50 +211,37 @@ std::string powerStateName(const std::string &v) {
     }
 }
 
-void showZhcSection(const Printer &out, ReportStatus &st) {
-    const bool single = ZHC_Cap_IsSingleZHC() != 0;
-    for (const PropertyFieldRow *r = sysinfoZHCTable; r->label != nullptr; ++r) {
-        const std::string_view label = r->label;
-        if (label == "ZHC Date/Time") {
-            char when[64] = "";
-            const time_t now = time(nullptr);
-            struct tm tmNow {};
-            localtime_r(&now, &tmNow);
-            strftime(when, sizeof when, "%a %b %d %Y %H:%M", &tmNow);
-            out.ownRow(r->label, when);
-        } else if (label == "Primary ZHC Location") {
-            out.location(r->label, single ? std::string("ZHC") : "ZHC-" + std::to_string(GetActiveZHCSlotId()));
-        } else if (label == "Standby ZHC Version") {
-            if (single) continue;
-            char list[1024] = "";
-            const uint32_t s = ZHCGetStandbyInfo(list, sizeof list);
-            st.read(s);
-            char version[20] = "";
-            if (parseValueFromList(list, "ZHC_Standby_Version", version, sizeof version) != 0)
-                VelmarPrint("Unable to get Standby ZHC version");
-            out.ownRow(r->label, version);
-        } else if (label == "Last Firmware Update") {
-            char buf[kCfgSize] = "";
-            const VelmarStatus s = GetCfgmgrProperty(r->key, buf, sizeof buf);
-            st.read(s == VELMAR_OK ? VELMAR_OK : VELMAR_ERR_FAILED);
-            std::string value;
-            if (s == VELMAR_OK) {
-                value = buf;
-                struct tm when {};
-                const char *end = strptime(buf, "%a %b %d %H:%M:%S %Y", &when);
-                if (std::strcmp(buf, "NA") == 0) {
-                    value = "N/A";
-                } else if (end != nullptr) {
-                    char shown[64];
-                    strftime(shown, sizeof shown, "%a %b %d %Y %H:%M", &when);
-                    value = shown;
-                }
-            }
-            out.ownRow(r->label, value);
-        } else {
-            out.ownRow(r->label, cfgValue(r->key, st));
-        }
-    }
+std::string clockText() {
+    char when[64] = "";
+    const time_t now = time(nullptr);
+    struct tm tmNow {};
+    localtime_r(&now, &tmNow);
+    strftime(when, sizeof when, "%a %b %d %Y %H:%M", &tmNow);
+    return when;
+}
+
+std::string standbyVersion(ReportStatus &st) {
+    char list[1024] = "";
+    st.read(ZHCGetStandbyInfo(list, sizeof list));
+    char version[20] = "";
+    if (parseValueFromList(list, "ZHC_Standby_Version", version, sizeof version) != 0)
+        VelmarPrint("Unable to get Standby ZHC version");
+    return version;
+}
+
+// The date of the last update in the report's format; "NA" becomes "N/A", a text that is no date stays.
+std::string lastUpdate(const char *key, ReportStatus &st) {
+    char buf[kCfgSize] = "";
+    const VelmarStatus s = GetCfgmgrProperty(key, buf, sizeof buf);
+    st.read(s == VELMAR_OK ? VELMAR_OK : VELMAR_ERR_FAILED);
+    if (s != VELMAR_OK) return "";
+    struct tm when {};
+    const char *end = strptime(buf, "%a %b %d %H:%M:%S %Y", &when);
+    if (std::strcmp(buf, "NA") == 0) return "N/A";
+    if (end == nullptr) return buf;
+    char shown[64];
+    strftime(shown, sizeof shown, "%a %b %d %Y %H:%M", &when);
+    return shown;
 }
 
 std::string modelText(ReportStatus &st) {
@@ -258,42 +266,75 @@ std::string modelText(ReportStatus &st) {
     return text;
 }
 
-void showChassisSection(const Printer &out, ReportStatus &st) {
-    for (const PropertyFieldRow *r = sysinfoSystemTable; r->label != nullptr; ++r) {
-        const std::string_view label = r->label;
-        if (label == "System Model") {
-            out.ownRow(r->label, modelText(st));
-        } else if (label == "Vantro Code") {
-            if (IsBladeEnclosure()) continue;
-            char code[64] = "";
-            (void)getVantroCode(code, sizeof code);
-            out.ownRow(r->label, code);
-        } else if (label == "Chassis Midplane Version") {
-            int rev = 0;
-            const uint32_t s = ZHCReadMidPlaneRevision(&rev);
-            st.read(s);
-            char text[32] = "Unknown";
-            if (s == 0 && rev >= 1) std::snprintf(text, sizeof text, "1.%d", rev - 1);
-            out.ownRow(r->label, text);
-        } else if (label == "Power Status") {
-            char list[4096] = "";
-            const VelmarStatus s = GetProperty("SYSTEM", "PowerMgmtInfo", sizeof list, list);
-            st.read(s);
-            std::string value;
-            if (s == VELMAR_OK) lookup(list, r->key, value);
-            out.ownRow(r->label, powerStateName(value));
-        } else if (label == "System ID") {
-            uint32_t id = 0;
-            out.ownRow(r->label, get_qarn_system_id(&id) == 0 ? std::to_string(static_cast<int>(id)) : " ");
-        } else if (label == "PCIe Switch Board Type") {
-            if (!IsSledChassis() || ZHC_Cap_IsPSBPresent() == 0) continue;
-            uint32_t value = 0;
-            const char *text = " ";
-            if (ZHCReadGpioData(0xA0000000u, 0xD20u, &value) == 0) text = (value & 0x20u) ? "Gen 3" : "Gen 2";
-            out.ownRow(r->label, text);
-        } else {
-            out.ownRow(r->label, cfgValue(r->key, st));
-        }
+std::string midplaneVersion(ReportStatus &st) {
+    int rev = 0;
+    const uint32_t s = ZHCReadMidPlaneRevision(&rev);
+    st.read(s);
+    char text[32] = "Unknown";
+    if (s == 0 && rev >= 1) std::snprintf(text, sizeof text, "1.%d", rev - 1);
+    return text;
+}
+
+std::string powerStatus(const char *key, ReportStatus &st) {
+    char list[4096] = "";
+    const VelmarStatus s = GetProperty("SYSTEM", "PowerMgmtInfo", sizeof list, list);
+    st.read(s);
+    std::string value;
+    if (s == VELMAR_OK) lookup(list, key, value);
+    return powerStateName(value);
+}
+
+// The generation of the PCIe switch board, read from its GPIO word.
+constexpr uint32_t kSwitchBoardGpioBase = 0xA0000000u, kSwitchBoardGpioOffset = 0xD20u, kSwitchBoardGen3 = 0x20u;
+
+std::string switchBoardType() {
+    uint32_t value = 0;
+    if (ZHCReadGpioData(kSwitchBoardGpioBase, kSwitchBoardGpioOffset, &value) != 0) return " ";
+    return (value & kSwitchBoardGen3) ? "Gen 3" : "Gen 2";
+}
+
+// Whether this chassis shows the row at all.
+bool rowShown(const PropertyFieldRow &r) {
+    switch (r.kind) {
+    case kSysStandbyVersion: return ZHC_Cap_IsSingleZHC() == 0;
+    case kSysVantroCode: return !IsBladeEnclosure();
+    case kSysSwitchBoard: return IsSledChassis() && ZHC_Cap_IsPSBPresent() != 0;
+    default: return true;
+    }
+}
+
+// The value of a row of the ZHC and chassis sections.
+std::string ownValue(const PropertyFieldRow &r, ReportStatus &st) {
+    switch (r.kind) {
+    case kSysClock: return clockText();
+    case kSysActiveLocation:
+        return ZHC_Cap_IsSingleZHC() != 0 ? std::string("ZHC") : "ZHC-" + std::to_string(GetActiveZHCSlotId());
+    case kSysStandbyVersion: return standbyVersion(st);
+    case kSysLastUpdate: return lastUpdate(r.key, st);
+    case kSysModel: return modelText(st);
+    case kSysVantroCode: {
+        char code[64] = "";
+        (void)getVantroCode(code, sizeof code);
+        return code;
+    }
+    case kSysMidplane: return midplaneVersion(st);
+    case kSysPowerStatus: return powerStatus(r.key, st);
+    case kSysSystemId: {
+        uint32_t id = 0;
+        return get_qarn_system_id(&id) == 0 ? std::to_string(static_cast<int>(id)) : " ";
+    }
+    case kSysSwitchBoard: return switchBoardType();
+    default: return cfgValue(r.key, st);
+    }
+}
+
+// The rows of the ZHC and chassis sections, each carrying its own newline.
+void showOwnRows(const Printer &out, const PropertyFieldRow *fields, ReportStatus &st) {
+    for (const PropertyFieldRow *r = fields; r->label != nullptr; ++r) {
+        if (!rowShown(*r)) continue;
+        const std::string value = ownValue(*r, st);
+        if (r->kind == kSysActiveLocation) out.location(r->label, value);
+        else out.ownRow(r->label, value);
     }
 }
 
@@ -342,7 +383,7 @@ void showNetworkSection(const Printer &out, const PropertyFieldRow *fields, cons
     const char *list = net.joined.c_str();
     std::string value;
     for (const PropertyFieldRow *r = fields; r->label != nullptr; ++r) {
-        if (std::strcmp(r->key, "CurrentIPv6Address%i") == 0) {
+        if (r->kind == kSysAddresses) {
             if (!lookup(list, "CurrentIPv6AddrCount", value)) {
                 st.last = VELMAR_ERR_FAILED;
                 continue;
@@ -373,36 +414,35 @@ void showNetworkSection(const Printer &out, const PropertyFieldRow *fields, cons
     }
 }
 
+// The option bits of the command line; without -d, -c, -4 and -6 the ZHC and chassis sections.
+uint32_t optionBits() {
+    uint32_t bits = 0;
+    if (getsysinfo_d->count > 0) bits |= kOptZhc;
+    if (getsysinfo_c->count > 0) bits |= kOptChassis;
+    if (getsysinfo_A->count > 0) bits |= kOptBare;
+    if (getsysinfo_4->count > 0) bits |= kOptIPv4;
+    if (getsysinfo_6->count > 0) bits |= kOptIPv6;
+    if ((bits & ~kOptBare) == 0) bits |= kOptZhc | kOptChassis;
+    return bits;
+}
+
+// The sections of the option bits: -d shows the ZHC section and the three network sections.
+uint8_t sectionMask(uint32_t bits) {
+    uint8_t mask = 0;
+    if (bits & kOptZhc) mask |= kSecZhc | kSecNetwork | kSecIPv4 | kSecIPv6;
+    if (bits & kOptChassis) mask |= kSecChassis;
+    if (bits & kOptIPv4) mask |= kSecIPv4;
+    if (bits & kOptIPv6) mask |= kSecIPv6;
+    return mask;
+}
+
 } // namespace
 
 extern "C" {
 
-void **VelmarGetsysinfoInit(void) {
-    getsysinfo_d = arg_lit0("d", nullptr, "show ZHC information");
-    getsysinfo_c = arg_lit0("c", nullptr, "show chassis information");
-    getsysinfo_A = arg_lit0("A", nullptr, "do not show headers or labels");
-    getsysinfo_4 = arg_lit0("4", nullptr, "show ZHC IPv4 information");
-    getsysinfo_6 = arg_lit0("6", nullptr, "show ZHC IPv6 information");
-    getsysinfo_end = arg_end(20);
-    void **table = optionTable({getsysinfo_d, getsysinfo_c, getsysinfo_A, getsysinfo_4, getsysinfo_6, getsysinfo_end});
-    if (table == nullptr) {
-        getsysinfo_d = nullptr;
-        getsysinfo_c = nullptr;
-        getsysinfo_A = nullptr;
-        getsysinfo_4 = nullptr;
-        getsysinfo_6 = nullptr;
-        getsysinfo_end = nullptr;
-    }
-    return table;
-}
+void **VelmarGetsysinfoInit(void) { return getsysinfo_options.build(); }
 
-void VelmarGetsysinfoUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getsysinfo_numopt));
-    std::free(table);
-    getsysinfo_d = getsysinfo_c = getsysinfo_A = getsysinfo_4 = getsysinfo_6 = nullptr;
-    getsysinfo_end = nullptr;
-}
+void VelmarGetsysinfoUninit(void **table) { getsysinfo_options.release(table); }
 
 VelmarStatus VelmarShowSysinfo(uint8_t sectionMask, int bare) {
     const Printer out(bare != 0);
@@ -414,11 +454,8 @@ VelmarStatus VelmarShowSysinfo(uint8_t sectionMask, int bare) {
         firstRow = false;
         if ((sectionMask & sec.bit) == 0) continue;
         out.header(sec.title, first);
-        switch (sec.bit) {
-        case kSecZhc: showZhcSection(out, st); break;
-        case kSecChassis: showChassisSection(out, st); break;
-        default: showNetworkSection(out, sec.fields, net, st); break;
-        }
+        if (sec.network) showNetworkSection(out, sec.fields, net, st);
+        else showOwnRows(out, sec.fields, st);
     }
     return st.result();
 }
@@ -428,58 +465,33 @@ VelmarStatus VelmarGetsysinfo(int argc, char **argv) {
         traceAssert(kSource, __LINE__);
         return VELMAR_OK;
     }
-    void **table = VelmarGetsysinfoInit();
-    if (table == nullptr) return VELMAR_OK;
-    VelmarStatus status = VELMAR_OK;
-    if (arg_nullcheck(table) != 0) {
-        VelmarError(VELMAR_MSG_NO_MEMORY);
-    } else if (arg_parse(argc, argv, table) > 0) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        status = VELMAR_ERR_SYNTAX;
-        traceFailure(argv[0], kSource, __LINE__, status);
-    } else {
-        uint32_t bits = 0;
-        if (getsysinfo_d->count > 0) bits |= 0x01;
-        if (getsysinfo_c->count > 0) bits |= 0x02;
-        if (getsysinfo_A->count > 0) bits |= 0x04;
-        if (getsysinfo_4->count > 0) bits |= 0x08;
-        if (getsysinfo_6->count > 0) bits |= 0x10;
-        if ((bits & 0x10) == 0 && (bits & ~0x04u) == 0) bits |= 0x03;
-        uint8_t mask = 0;
-        if (bits & 0x01) mask |= kSecZhc | kSecNetwork | kSecIPv4 | kSecIPv6;
-        if (bits & 0x02) mask |= kSecChassis;
-        if (bits & 0x08) mask |= kSecIPv4;
-        if (bits & 0x10) mask |= kSecIPv6;
-        status = VelmarShowSysinfo(mask, (bits & 0x04) ? 1 : 0);
-        if (VelmarIsPrivilegeStatus(status)) {
-            VelmarError(VELMAR_MSG_PRIVILEGE);
-            status = VELMAR_ERR_PRIVILEGE;
-        } else if (status != VELMAR_OK) {
-            traceFailure(argv[0], kSource, __LINE__, status);
-        }
+    const velmar::OptionTable table(VelmarGetsysinfoInit, VelmarGetsysinfoUninit);
+    if (!table) return VELMAR_OK;
+    if (table.parse(argc, argv) != VELMAR_OK) {
+        traceFailure(argv[0], kSource, __LINE__, VELMAR_ERR_SYNTAX);
+        return VELMAR_ERR_SYNTAX;
     }
-    VelmarGetsysinfoUninit(table);
+    const uint32_t bits = optionBits();
+    VelmarStatus status = VelmarShowSysinfo(sectionMask(bits), (bits & kOptBare) ? 1 : 0);
+    if (VelmarIsPrivilegeStatus(status)) {
+        VelmarError(VELMAR_MSG_PRIVILEGE);
+        status = VELMAR_ERR_PRIVILEGE;
+    } else if (status != VELMAR_OK) {
+        traceFailure(argv[0], kSource, __LINE__, status);
+    }
     return status;
 }
 
 VelmarStatus VelmarGetsysinfoHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("getsysinfo -- %s\n", "display general ZHC and system information");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getsysinfo");
     VelmarPrint("velmar getsysinfo [-d] [-c] [-A] [-4] [-6]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", std::string(79, '-').c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-d : show ZHC information");
     VelmarPrint("-c : show chassis information");
     VelmarPrint("-A : do not show headers or labels");
     VelmarPrint("-4 : show ZHC IPv4 information");
     VelmarPrint("-6 : show ZHC IPv6 information");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", std::string(79, '-').c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Display Chassis Information");
     VelmarPrint("  velmar getsysinfo -c\n");
     VelmarPrint("- Display ZHC Information");

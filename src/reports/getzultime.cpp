@@ -2,29 +2,27 @@
 #include <argtable2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "cfg_mgr.h"
 #include "cmd_runner.h"
 #include "session_mgr.h"
-#include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 #include "velmar_reports.h"
 
 using namespace velmar::reports;
 
-extern "C" {
-struct arg_lit *getzultime_u = nullptr;
-struct arg_lit *getzultime_d = nullptr;
-struct arg_lit *getzultime_z = nullptr;
-struct arg_lit *getzultime_n = nullptr;
-struct arg_end *getzultime_end = nullptr;
-int getzultime_numopt = 5;
-}
+#define GETZULTIME_OPTIONS(OPT)                                                                                        \
+    OPT(arg_lit, getzultime_u, arg_lit0("u", nullptr, "universal time"))                                               \
+    OPT(arg_lit, getzultime_d, arg_lit0("d", nullptr, "display time in YYYYMMDDhhmmss format"))                        \
+    OPT(arg_lit, getzultime_z, arg_lit0("z", nullptr, "display timezone"))                                             \
+    OPT(arg_lit, getzultime_n, arg_lit0("n", nullptr, "display NTP peer information"))
+VELMAR_OPTION_TABLE(getzultime, GETZULTIME_OPTIONS, 20)
 
 namespace {
 
@@ -39,11 +37,11 @@ bool cfgFlagIsOne(const char *key) {
 }
 
 // Runs one of the fixed controller programs; the lines never carry text from the command line.
-FILE *runFixed(uint32_t sid, const char *path, std::initializer_list<const char *> words) {
+velmar::File runFixed(uint32_t sid, const char *path, std::initializer_list<const char *> words) {
     char *argv[8] = {};
     size_t i = 0;
     for (const char *w : words) argv[i++] = const_cast<char *>(w);
-    return popen_rpc(sid, path, argv, "r");
+    return velmar::File(popen_rpc(sid, path, argv, "r"));
 }
 
 void showPeers() {
@@ -54,28 +52,26 @@ void showPeers() {
         return;
     }
     const uint32_t sid = cfgFlagIsOne("ZHC_RackStyleManagementMode") ? ssn_special_sid() : VelmarGetSidValue();
-    FILE *peers = runFixed(sid, "/usr/bin/ntpq", {"ntpq", "-c", "peer"});
-    if (peers == nullptr) {
+    const velmar::File peers = runFixed(sid, "/usr/bin/ntpq", {"ntpq", "-c", "peer"});
+    if (!peers) {
         VelmarPrint("Failed to get NTP peers");
         return;
     }
     char line[256];
-    while (std::fgets(line, sizeof line, peers) != nullptr) {
+    while (std::fgets(line, sizeof line, peers.get()) != nullptr) {
         const size_t len = std::strlen(line);
         if (len > 0) line[len - 1] = '\0';
         VelmarPrint("%s", line);
     }
-    std::fclose(peers);
 }
 
 // The controller time as one line of /bin/date; false when it gave none.
 bool readTime(bool digits, std::string &time) {
-    FILE *out = runFixed(ssn_special_sid(), "/bin/date", {"date", digits ? "+%Y%m%d%H%M%S" : "+%a, %d %b %Y %r"});
-    if (out == nullptr) return false;
+    const velmar::File out =
+        runFixed(ssn_special_sid(), "/bin/date", {"date", digits ? "+%Y%m%d%H%M%S" : "+%a, %d %b %Y %r"});
+    if (!out) return false;
     char line[127];
-    const bool got = std::fgets(line, sizeof line, out) != nullptr;
-    std::fclose(out);
-    if (!got) return false;
+    if (std::fgets(line, sizeof line, out.get()) == nullptr) return false;
     const size_t len = std::strlen(line);
     if (len > 0) line[len - 1] = '\0';
     time = line;
@@ -92,8 +88,7 @@ VelmarStatus showZulTime(const char *cmd) {
     if (withZone) {
         const uint32_t s = cfgGetByIndx(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), kTimeZoneItem, zone, sizeof zone);
         if (s != 0 || zone[0] == '\0') {
-            TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Failed to get property, status = %u\n", kSource,
-                            __LINE__, s);
+            velmar::traceError(kSource, __LINE__, "Failed to get property, status = " + std::to_string(s) + "\n");
             VelmarError(VELMAR_MSG_FAILED);
             return VELMAR_ERR_FAILED;
         }
@@ -102,10 +97,10 @@ VelmarStatus showZulTime(const char *cmd) {
 
     std::string time;
     if (!readTime(digits, time)) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Failed for GetZulTime operation, status = %u\n", kSource,
-                        __LINE__, static_cast<unsigned>(VELMAR_ERR_FAILED));
+        velmar::traceError(kSource, __LINE__,
+                           "Failed for GetZulTime operation, status = " + std::to_string(VELMAR_ERR_FAILED) + "\n");
         VelmarError(VELMAR_MSG_FAILED);
-        os_log(1, 4, "velmar %s failed, STATUS = 0x%X", cmd, static_cast<unsigned>(VELMAR_ERR_FAILED));
+        velmar::logFailed(cmd, VELMAR_ERR_FAILED);
         return VELMAR_ERR_FAILED;
     }
     if (withZone) VelmarPrint("%s, timezone: %s", time.c_str(), zone);
@@ -117,70 +112,37 @@ VelmarStatus showZulTime(const char *cmd) {
 
 extern "C" {
 
-void **VelmarGetzultimeInit(void) {
-    getzultime_u = arg_lit0("u", nullptr, "universal time");
-    getzultime_d = arg_lit0("d", nullptr, "display time in YYYYMMDDhhmmss format");
-    getzultime_z = arg_lit0("z", nullptr, "display timezone");
-    getzultime_n = arg_lit0("n", nullptr, "display NTP peer information");
-    getzultime_end = arg_end(20);
-    void **table = optionTable({getzultime_u, getzultime_d, getzultime_z, getzultime_n, getzultime_end});
-    if (table == nullptr) {
-        getzultime_u = getzultime_d = getzultime_z = getzultime_n = nullptr;
-        getzultime_end = nullptr;
-    }
-    return table;
-}
+void **VelmarGetzultimeInit(void) { return getzultime_options.build(); }
 
-void VelmarGetzultimeUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(getzultime_numopt));
-    std::free(table);
-    getzultime_u = getzultime_d = getzultime_z = getzultime_n = nullptr;
-    getzultime_end = nullptr;
-}
+void VelmarGetzultimeUninit(void **table) { getzultime_options.release(table); }
 
 VelmarStatus VelmarGetzultime(int argc, char **argv) {
     if (argv == nullptr) {
         traceAssert(kSource, __LINE__);
         return VELMAR_ERR_SYNTAX;
     }
-    void **table = VelmarGetzultimeInit();
-    if (table == nullptr || arg_nullcheck(table) != 0) {
-        VelmarGetzultimeUninit(table);
+    const velmar::OptionTable table(VelmarGetzultimeInit, VelmarGetzultimeUninit);
+    if (!table) {
         VelmarError(VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_SYNTAX;
     }
-    VelmarStatus status = VELMAR_OK;
-    if (arg_parse(argc, argv, table) > 0) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        status = VELMAR_ERR_SYNTAX;
-    } else if (getzultime_u->count > 0) {
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    if (getzultime_u->count > 0) {
         VelmarError("The -u option is not supported on the current ZHC configuration.");
-        status = VELMAR_ERR_SYNTAX;
-    } else {
-        status = showZulTime(argv[0]);
+        return VELMAR_ERR_SYNTAX;
     }
-    VelmarGetzultimeUninit(table);
-    return status;
+    return showZulTime(argv[0]);
 }
 
 VelmarStatus VelmarGetzultimeHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("getzultime -- %s\n", "display the current ZHC time");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getzultime");
     VelmarPrint("velmar getzultime [-d] [-z]");
     VelmarPrint("velmar getzultime [-n]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", std::string(79, '-').c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-d : display time in YYYYMMDDhhmmss format");
     VelmarPrint("-z : display timezone");
     VelmarPrint("-n : display NTP peer information");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", std::string(79, '-').c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Display ZUL time in default format:");
     VelmarPrint("  velmar getzultime\n");
     VelmarPrint("- Display ZUL time in YYYYMMDDhhmmss format:");

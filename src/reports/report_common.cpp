@@ -1,10 +1,8 @@
-// What the chassis reports share: failure tail, list lookup, bounded table cells.
+// What the chassis reports share: list lookup, bounded table cells, the option-less refusal and code values.
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
-
-#include <argtable2.h>
 
 #include "prop_table.h"
 #include "trace_log.h"
@@ -27,19 +25,6 @@ void appendCell(std::string &line, int width, std::string_view text, size_t maxC
     if (cell.size() > maxCell) cell.resize(maxCell);
     if (line.size() >= maxLine) return;
     line.append(cell, 0, maxLine - line.size());
-}
-
-void **optionTable(std::initializer_list<void *> entries) {
-    void **table = static_cast<void **>(std::calloc(entries.size(), sizeof(void *)));
-    if (table == nullptr) {
-        std::vector<void *> parts(entries);
-        arg_freetable(parts.data(), parts.size());
-        VelmarError(VELMAR_MSG_NO_MEMORY);
-        return nullptr;
-    }
-    size_t i = 0;
-    for (void *e : entries) table[i++] = e;
-    return table;
 }
 
 VelmarStatus refuseOptions(int argc) {
