@@ -56,7 +56,7 @@ typedef struct DeployBootDevice {
     uint32_t code;
 } DeployBootDevice;
 
-VELMAR_API extern const DeployBootDevice DeployBootDeviceTable[];
+extern const DeployBootDevice DeployBootDeviceTable[];
 const DeployBootDevice DeployBootDeviceTable[] = {
     {"Default", 0x0},  {"PXE", 0x4},    {"HDD", 0x8}, {"CD-DVD", 0x14}, {"BIOS", 0x18}, {"vFDD", 0x1C},
     {"vCD-DVD", 0x20}, {"iSCSI", 0x24}, {"SD", 0x28}, {"F11", 0x30},    {"F10", 0x34},  {"UEFIDevicePath", 0x38},
