@@ -727,10 +727,16 @@ int DeployQuickDeployToServers(uint32_t sid, int *succeeded, int *attempted) {
         return 0;
     }
     // The record's root password is handed to the blade manager only, and cleared when the push is done.
+    char password[sizeof q.rootPassword + 1] = {};
+    std::memcpy(password, q.rootPassword, sizeof q.rootPassword);
     struct Wipe {
         QuickDeployRecord &r;
-        ~Wipe() { wipe(r.rootPassword, sizeof r.rootPassword); }
-    } wiper{q};
+        char *copy;
+        ~Wipe() {
+            wipe(r.rootPassword, sizeof r.rootPassword);
+            wipe(copy, sizeof r.rootPassword + 1);
+        }
+    } wiper{q, password};
     DnsSettings dns;
     dns.use = q.useZhcDns == 1;
     if (dns.use) {
@@ -741,7 +747,6 @@ int DeployQuickDeployToServers(uint32_t sid, int *succeeded, int *attempted) {
             dns.values[i] = value.c_str();
         }
     }
-    const std::string password(q.rootPassword, strnlen(q.rootPassword, sizeof q.rootPassword));
     // The reserved range: addresses from the starting address on, as many as are reserved and inside its
     // subnet (never its broadcast address). A server beyond the range is not given an address.
     const uint32_t start = addressOf(q.startAddress), mask = addressOf(q.netmask);
@@ -772,7 +777,7 @@ int DeployQuickDeployToServers(uint32_t sid, int *succeeded, int *attempted) {
             offset += advance(stride, info.slotStatus, sub);
             if (!inRange(mine)) continue;
             const std::string text = velmar::mgmtnet::locationText(loc);
-            if (q.setRootPassword == 1 && !password.empty()) BladeSetPasswordClt(sid, &loc, password.c_str());
+            if (q.setRootPassword == 1 && password[0] != '\0') BladeSetPasswordClt(sid, &loc, password);
             const std::string list = quickDeployList(q, text, start + static_cast<uint32_t>(mine), dns);
             ++tried;
             const uint32_t a = BladeSetInfo(sid, list.c_str());
