@@ -387,7 +387,6 @@ struct AllServers {
     bool failed = false;    // a write failed for another reason than the server's own refusal
     bool privilege = false; // a write was refused for the session's rights
     VelmarStatus last = VELMAR_OK;
-    bool addressErrorShown = false;
 };
 
 // Reports one write of one server of the all-servers form; true when it succeeded.
@@ -404,9 +403,8 @@ bool reportServerWrite(const Request &r, AllServers &all, const std::string &t, 
         VelmarError(kLockdown, t.c_str());
         all.last = w.status;
     } else {
-        if (!(addressWrite && all.failed && all.addressErrorShown))
-            VelmarError("Server-%s: %s", t.c_str(), VELMAR_MSG_FAILED);
-        if (addressWrite) all.addressErrorShown = true;
+        // After a first such failure, a failing DHCP write is only logged.
+        if (!(addressWrite && all.failed)) VelmarError("Server-%s: %s", t.c_str(), VELMAR_MSG_FAILED);
         os_log(1, 4, "velmar %s failed on server %s, STATUS = 0x%X", r.cmd, t.c_str(), w.status);
         all.failed = true;
     }

@@ -234,6 +234,18 @@ TEST_P(Deploy, EveryServer) {
     EXPECT_TRUE(has(r.out, "Server-3: " + kDeployed)) << r.out;
     ASSERT_TRUE(sim::setFact("server", "1", "lockdown", "0"));
 
+    // A failing write fails the command; after the first one, failing DHCP writes are only logged.
+    ASSERT_TRUE(sim::setFault("SERVER.BladeInfo.set", 0x2E05, -1));
+    r = run({"deploy", "-a", "server", "-d"});
+    EXPECT_EQ(r.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(r.out, "ERROR: Server-1: Unable to perform requested operation.\n");
+    bool logged = false;
+    const std::string last = presentServers().back();
+    for (const auto &e : sim::journalEntries("syslog"))
+        logged = logged || has(e.text, "velmar deploy failed on server " + last + ", STATUS = 0x2E05");
+    EXPECT_TRUE(logged);
+    ASSERT_TRUE(sim::setFault("SERVER.BladeInfo.set", 0, 0));
+
     loginServerAdmin();
     r = run({"deploy", "-a", "server", "-u", "root", "-p", "x"});
     EXPECT_EQ(r.status, VELMAR_ERR_PRIVILEGE);
