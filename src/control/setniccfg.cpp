@@ -185,16 +185,21 @@ VelmarStatus combinationRules(uint32_t f) {
         return VELMAR_ERR_SYNTAX;
     };
     auto any = [&](uint32_t bits) { return (f & bits) != 0; };
-    if ((f & 0x877) == kFlagModule) return refuse(VELMAR_MSG_SYNTAX);
+    // The settings an option combines with: -r, -v, -k, values, -s, and -o or -d.
+    constexpr uint32_t kSettings = kFlagRedundant | kFlagVlan | kFlagTuning | kFlagValues | kFlagStatic;
+    constexpr uint32_t kOperations = kFlagRedundant | kFlagVlan | kFlagTuning | kFlagStatic | kFlagDisable | kFlagDhcp;
+    if ((f & (kOperations | kFlagModule)) == kFlagModule) return refuse(VELMAR_MSG_SYNTAX);
     if ((f & (kFlagSlot | kFlagVlan)) == kFlagSlot) return refuse(VELMAR_MSG_SYNTAX);
-    if (any(kFlagDhcp) && any(0x85e)) return refuse("The -d option cannot be used with any other options.");
-    if (any(kFlagDisable) && any(0x85d)) return refuse("The -o option cannot be used with any other options.");
+    if (any(kFlagDhcp) && any(kSettings | kFlagDisable))
+        return refuse("The -d option cannot be used with any other options.");
+    if (any(kFlagDisable) && any(kSettings | kFlagDhcp))
+        return refuse("The -o option cannot be used with any other options.");
     if (any(kFlagStatic) && any(kFlagVlan | kFlagDisable | kFlagDhcp))
         return refuse("The -s option cannot be used with any other options.");
     if (any(kFlagValues) && !any(kFlagRedundant | kFlagVlan | kFlagTuning | kFlagStatic))
         return refuse(VELMAR_MSG_SYNTAX);
     if ((f & (kFlagProtocol | kFlagIpv6 | kFlagStatic | kFlagDhcp)) == kFlagIpv6) return refuse(VELMAR_MSG_SYNTAX);
-    if (any(kFlagProtocol) && any(0x85d)) return refuse(VELMAR_MSG_SYNTAX);
+    if (any(kFlagProtocol) && any(kSettings | kFlagDhcp)) return refuse(VELMAR_MSG_SYNTAX);
     if ((f & (kFlagForce | kFlagModule)) == (kFlagForce | kFlagModule) && any(kFlagDhcp) == any(kFlagStatic))
         return refuse(VELMAR_MSG_SYNTAX);
     return VELMAR_OK;
