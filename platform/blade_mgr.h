@@ -57,7 +57,8 @@ typedef struct QuickDeployRecord {
     char ipv6Gateway[167];
     uint8_t reservedAddrCount;
     uint8_t minReservedAddrCount;
-    uint8_t reserved235[5];
+    uint8_t reserved235;
+    uint32_t useZhcDns; /* 1: the servers take the controller's DNS settings */
     uint32_t dnsNameEnable;
     char dnsNamePrefix[64];
 } QuickDeployRecord;
@@ -91,7 +92,7 @@ static_assert(offsetof(QuickDeployRecord, rootPassword) == 20 && offsetof(QuickD
                   offsetof(QuickDeployRecord, ipv6Gateway) == 66 &&
                   offsetof(QuickDeployRecord, reservedAddrCount) == 233 &&
                   offsetof(QuickDeployRecord, minReservedAddrCount) == 234 &&
-                  offsetof(QuickDeployRecord, dnsNameEnable) == 240 &&
+                  offsetof(QuickDeployRecord, useZhcDns) == 236 && offsetof(QuickDeployRecord, dnsNameEnable) == 240 &&
                   offsetof(QuickDeployRecord, dnsNamePrefix) == 244,
               "quick deploy fields");
 #endif
@@ -260,5 +261,81 @@ static_assert(offsetof(BladeOnboardNicRecord, modelName) == 43 && offsetof(Blade
 #define BM_DAUGHTER_CARDS_SIZE 4588u
 #define BM_DAUGHTER_CARD_RECORD_SIZE 2292u
 #define BM_DAUGHTER_CARD_MODEL_OFFSET 43u
+
+/* ------------------------------------------------------------------ management network of a server */
+
+/* Kind 0, 908 bytes: the server controller's NIC record; the u32 at byte 32 switches the NIC on (1) or off
+ * (0). Sent back with action 2. */
+#define BM_INFO_CONTROLLER_NIC 0u
+#define BM_ACTION_CONTROLLER_NIC 2u
+typedef struct BladeControllerNicRecord {
+    uint8_t reserved0[32];
+    uint32_t nicEnable;
+    uint8_t reserved36[872];
+} BladeControllerNicRecord;
+
+/* Kind 14, 1060 bytes: the server controller's network record: protocol bits in the u32 at byte 4, the
+ * static IPv6 address at 260, its prefix length at 386 and the IPv6 gateway at 387. */
+#define BM_INFO_NETWORK 14u
+#define BM_NETWORK_IPV6_ENABLE (1u << 30)
+#define BM_NETWORK_IPV6_AUTOCONFIG (1u << 29)
+#define BM_NETWORK_IPV6_DNS_FROM_DHCP (1u << 27)
+typedef struct BladeNetworkRecord {
+    uint32_t reserved0;
+    uint32_t protocolBits;
+    uint8_t reserved8[252];
+    char ipv6Address[41];
+    uint8_t reserved301[85];
+    uint8_t ipv6PrefixLength;
+    char ipv6Gateway[41];
+    uint8_t reserved428[632];
+} BladeNetworkRecord;
+
+/* The 173-byte protocol record of action 0x13: the IPv6 switches, the IPv4 switch and the IPv6 settings
+ * they go with. */
+#define BM_ACTION_PROTOCOLS 0x13u
+typedef struct BladeProtocolRecord {
+    uint8_t ipv6Enable;
+    uint8_t ipv6Autoconfig;
+    uint8_t reserved2;
+    uint8_t ipv6DnsFromDhcp;
+    uint8_t ipv4Enable;
+    uint8_t reserved5;
+    char ipv6Address[41];
+    uint8_t ipv6PrefixLength;
+    char ipv6Gateway[41];
+    uint8_t reserved89[84];
+} BladeProtocolRecord;
+
+#ifdef __cplusplus
+static_assert(sizeof(BladeControllerNicRecord) == 908 && offsetof(BladeControllerNicRecord, nicEnable) == 32,
+              "controller NIC record");
+static_assert(sizeof(BladeNetworkRecord) == 1060 && offsetof(BladeNetworkRecord, protocolBits) == 4 &&
+                  offsetof(BladeNetworkRecord, ipv6Address) == 260 &&
+                  offsetof(BladeNetworkRecord, ipv6PrefixLength) == 386 &&
+                  offsetof(BladeNetworkRecord, ipv6Gateway) == 387,
+              "network record");
+static_assert(sizeof(BladeProtocolRecord) == 173 && offsetof(BladeProtocolRecord, ipv4Enable) == 4 &&
+                  offsetof(BladeProtocolRecord, ipv6Address) == 6 &&
+                  offsetof(BladeProtocolRecord, ipv6PrefixLength) == 47 &&
+                  offsetof(BladeProtocolRecord, ipv6Gateway) == 48,
+              "protocol record");
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Server settings lists ("bladeNum=<location>,<key>=<value>,..."): the IPv4 and general settings, and the
+ * IPv6 settings; each applies the keys it knows. 0 or a status (0x5202 absent, 0xD4 lockdown, 0x521A not
+ * supported by the server's controller). */
+uint32_t BladeSetInfo(uint32_t sid, const char *list);
+uint32_t BladeSetIPv6Info(uint32_t sid, const char *list);
+/* The slot index (from 0) of a server slot, under which the per-slot configuration keys are kept. */
+uint32_t blade2slot(uint32_t slot);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

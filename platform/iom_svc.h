@@ -79,4 +79,53 @@ static_assert(sizeof(IomFabricEntry) == 8, "IomFabricEntry");
 }
 #endif
 
+/* ------------------------------------------------------------------ management of an I/O module */
+
+/* The NIC record of an I/O module's management port: its MAC address in bytes 12 to 17. */
+typedef struct IomNicRecord {
+    uint8_t reserved0[12];
+    uint8_t mac[6];
+    uint8_t reserved18[46];
+} IomNicRecord;
+
+/* The management record: user name at byte 2, password at 35, SNMP community string at 68 (each terminated).
+ * The service never gives a stored password or community back: those fields read as empty, and an empty
+ * field sent back leaves the stored secret as it is. */
+typedef struct IomMgmtInfo {
+    uint8_t reserved0[2];
+    char userName[33];
+    char password[33];
+    char community[21];
+    uint8_t reserved89[39];
+} IomMgmtInfo;
+
+/* Answers of IsIomUserPwdSettable. */
+#define IOM_SETTABLE 0
+#define IOM_SETTABLE_NOT_PRESENT 1
+#define IOM_SETTABLE_NOT_SUPPORTED 2
+#define IOM_SETTABLE_STACKED 3
+#define IOM_SETTABLE_POWERED_OFF 4
+#define IOM_SETTABLE_SECURE_MODE 5
+
+#ifdef __cplusplus
+static_assert(sizeof(IomNicRecord) == 64 && offsetof(IomNicRecord, mac) == 12, "IomNicRecord");
+static_assert(sizeof(IomMgmtInfo) == 128 && offsetof(IomMgmtInfo, userName) == 2 &&
+                  offsetof(IomMgmtInfo, password) == 35 && offsetof(IomMgmtInfo, community) == 68,
+              "IomMgmtInfo");
+extern "C" {
+#endif
+
+uint32_t iom_get_nic_info(uint32_t n, IomNicRecord *record);
+/* Whether the user name and password of module n can be set (force 1: also on a stack master). */
+uint32_t IsIomUserPwdSettable(uint32_t n, int force);
+uint32_t iom_get_mgmt_info(uint32_t n, IomMgmtInfo *info);
+/* 0, 0x5416 while another operation is in progress, or another status. */
+uint32_t iom_set_mgmt_info(uint32_t n, const IomMgmtInfo *info, uint32_t sid);
+/* The slot index of I/O module n, under which its per-slot configuration keys are kept. */
+uint32_t iom2slot(uint32_t n);
+
+#ifdef __cplusplus
+}
+#endif
+
 #endif

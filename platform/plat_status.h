@@ -172,6 +172,11 @@ enum {
     PLAT_ERR_XML_MALFORMED_LOCATION = 0x19
 };
 
+/* Management network settings and deployment. */
+enum {
+    PLAT_ERR_OPERATION_UNSUPPORTED = 0x521A /* the server's controller does not support the operation */
+};
+
 /* Privilege bits of a session (the mask the host hands to the library is made of the same bits). */
 #define VELMAR_PRIV_BASIC 0x1u
 #define VELMAR_PRIV_CONFIG_ADMIN 0x2u

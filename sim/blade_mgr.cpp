@@ -1,6 +1,8 @@
 // Blade manager: slot records and server presence from the slot and server facts.
 #include "blade_mgr.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include "chassis_svc.h"
 #include "net_validate.h"
 #include "plat_info.h"
+#include "plat_status.h"
+#include "text_kit.h"
 #include "cfg_sets.h"
 #include "prop_tables.h"
 #include "session_rights.h"
@@ -201,6 +205,8 @@ void fillQuickDeploy(QuickDeployRecord &r) {
     textkit::copyBounded(r.ipv6Gateway, sizeof r.ipv6Gateway, txt("ipv6Gateway"));
     r.reservedAddrCount = static_cast<uint8_t>(num("reservedAddrCount"));
     r.minReservedAddrCount = static_cast<uint8_t>(num("minReservedAddrCount"));
+    // whether the servers take the controller's DNS settings is the configuration key that -q shows
+    r.useZhcDns = sim::cfgGet("DEPLOY_BLADE_NETWORK_AUTOFILL_IPV6_zhcdns_enable").value_or("0") == "1" ? 1u : 0u;
     r.dnsNameEnable = static_cast<uint32_t>(num("dnsNameEnable"));
     textkit::copyBounded(r.dnsNamePrefix, sizeof r.dnsNamePrefix, txt("dnsNamePrefix"));
 }
@@ -221,6 +227,8 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
     const std::string id = locId(loc);
     if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
     switch (kind) {
+    case BM_INFO_CONTROLLER_NIC:
+    case BM_INFO_NETWORK: return sim::serverNetworkRecord(id, kind, record, size);
     case BM_INFO_CONTROLLER: {
         if (sim::factInt("server", id, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
         BladeControllerInfo r{};
@@ -373,6 +381,8 @@ extern "C" {
 
 uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid, const char *value, uint32_t length) {
     if (action == BM_ACTION_WRITE_SEL_FILE) return sim::serverLogToFile(loc, sid, value, length);
+    if (action == BM_ACTION_CONTROLLER_NIC || action == BM_ACTION_PROTOCOLS)
+        return sim::serverNetworkAction(loc, action, sid, value, length);
     if (value == nullptr || action != BM_ACTION_SLOT_NAME) return PLAT_ERR_INVALID_VALUE;
     const std::string name(value, std::min<size_t>(length, std::strlen(value)));
     if (name.size() > 24) return PLAT_ERR_INVALID_VALUE;
@@ -388,8 +398,13 @@ uint32_t mms_blade_priority_set(uint32_t slot, int priority, uint32_t sid) {
 
 uint32_t BladeSetPasswordClt(uint32_t sid, const BladeLoc *loc, const char *password) {
     if (password == nullptr || *password == '\0' || std::strlen(password) > 20) return PLAT_ERR_INVALID_VALUE;
-    // The server's controller keeps its root password; the simulation records only that it was set.
-    return serverWrite("BladeSetPasswordClt", sid, loc, "rootPasswordSet", "1", "server root password set");
+    // The server's controller keeps its root password as a salted hash only, beside the mark that it was set.
+    sim::Tx tx;
+    if (uint32_t s = serverWrite("BladeSetPasswordClt", sid, loc, "rootPasswordSet", "1", "server root password set");
+        s != 0)
+        return s;
+    if (!sim::storeSecretFact("server", sim::locText(loc), "rootPassword", password)) return sim::kStoreFailure;
+    return tx.commit() ? 0 : sim::kStoreFailure;
 }
 
 uint32_t BladeSetQuickDeployInfo(uint32_t sid, const char *list, const char *password) {
@@ -397,7 +412,6 @@ uint32_t BladeSetQuickDeployInfo(uint32_t sid, const char *list, const char *pas
     if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_SERVER_ADMIN); r != 0) return r;
     std::vector<std::pair<std::string, std::string>> items;
     if (list == nullptr || !sim::splitList(list, items)) return PLAT_ERR_INVALID_VALUE;
-    if (items.empty() && (password == nullptr || *password == '\0')) return PLAT_ERR_INVALID_VALUE;
     sim::Tx tx;
     for (const auto &[name, value] : items)
         if (!applyDeploySetting(name, value)) return PLAT_ERR_INVALID_VALUE;
@@ -437,6 +451,9 @@ uint32_t serverInfoSet(uint32_t sid, const char *list) {
     Tx tx;
     for (size_t i = 1; i < items.size(); ++i) {
         const auto &[key, value] = items[i];
+        bool applied = false;
+        if (uint32_t r = serverNetworkItem(id, key, value, applied); r != 0) return r;
+        if (applied) continue;
         for (std::string_view s : kSwitches)
             if (s == key && value != "0" && value != "1") return PLAT_ERR_INVALID_VALUE;
         if (key == "bladeEnableDNSName") {
@@ -476,5 +493,186 @@ int BladeGetGeneration_ModuleName(const char *name) {
 int is_clt_match(const BladeLoc *a, const BladeLoc *b) {
     return a != nullptr && b != nullptr && a->slot == b->slot && a->subSlot == b->subSlot ? 1 : 0;
 }
+
+} // extern "C"
+
+// ------------------------------------------------------------------ management network of the servers
+// A server controller's network settings are its server facts, named after the keys of the SERVER lists that
+// show them; the static IPv6 address is the server's first address, bladeIPv6Address1 "<address>/<prefix>".
+namespace {
+
+bool isSwitchValue(const std::string &v) { return v == "0" || v == "1"; }
+
+bool ipv4Valid(const std::string &v) {
+    in_addr a{};
+    return inet_pton(AF_INET, v.c_str(), &a) == 1;
+}
+
+bool ipv6Valid(const std::string &v) {
+    in6_addr a{};
+    return inet_pton(AF_INET6, v.c_str(), &a) == 1;
+}
+
+bool ipv6Capable(const std::string &id) {
+    const BladeLoc *loc = mms_blade_str_to_clt(id.c_str());
+    return loc != nullptr && MMSIsIPv6CapableClt(loc) != 0;
+}
+
+// The static IPv6 address of a server and its prefix length, from its first address.
+std::pair<std::string, std::string> staticIPv6(const std::string &id) {
+    const std::string first = sim::factOr("server", id, "bladeIPv6Address1", "");
+    const size_t slash = first.find('/');
+    if (slash == std::string::npos) return {first, ""};
+    return {first.substr(0, slash), first.substr(slash + 1)};
+}
+
+bool setStaticIPv6(const std::string &id, const std::string &address, const std::string &prefix) {
+    if (!sim::setFact("server", id, "bladeIPv6Address1", prefix.empty() ? address : address + "/" + prefix))
+        return false;
+    if (sim::factInt("server", id, "bladeIPv6Addresscount", 0) >= 1) return true;
+    return sim::setFact("server", id, "bladeIPv6Addresscount", "1");
+}
+
+bool isIPv6Key(std::string_view key) {
+    return key == "bladeIPv6Enable" || key == "bladeAutoConfigEnable" || key == "bladeIPv6Address1-" ||
+           key == "bladeIPv6PrefixLength1-" || key == "bladeIPv6Gateway" || key == "bladeIPv6DNSDHCPEnable" ||
+           key == "bladeIPv6DNSServer1" || key == "bladeIPv6DNSServer2";
+}
+
+// The settings lists of the quick-deploy push: each of the two calls applies its own keys.
+uint32_t applyServerSettings(const char *op, uint32_t sid, const char *list, bool ipv6Part) {
+    if (uint32_t f = sim::fault(op)) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_SERVER_ADMIN); r != 0) return r;
+    std::vector<std::pair<std::string, std::string>> items;
+    if (list == nullptr || !sim::splitList(list, items) || items.empty() || items[0].first != "bladeNum")
+        return PLAT_ERR_INVALID_VALUE;
+    const std::string id = items[0].second;
+    if (sim::factInt("server", id, "present", 0) != 1) return PLAT_ERR_SERVER_NOT_PRESENT;
+    if (sim::factInt("server", id, "lockdown", 0) != 0) return PLAT_ERR_LOCKDOWN;
+    // A controller without IPv6 has no IPv6 settings to take.
+    if (ipv6Part && !ipv6Capable(id)) return 0;
+    sim::Tx tx;
+    for (size_t i = 1; i < items.size(); ++i) {
+        const auto &[key, value] = items[i];
+        if (isIPv6Key(key) != ipv6Part) continue;
+        if (key == "bladeEnableDNSName") {
+            if (!isSwitchValue(value)) return PLAT_ERR_INVALID_VALUE;
+            continue;
+        }
+        bool applied = false;
+        if (uint32_t r = sim::serverNetworkItem(id, key, value, applied); r != 0) return r;
+        if (!applied) return PLAT_ERR_INVALID_VALUE;
+    }
+    sim::journal("propchange", op, list);
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+} // namespace
+
+namespace sim {
+
+uint32_t serverNetworkItem(const std::string &id, const std::string &key, const std::string &value, bool &applied) {
+    applied = true;
+    auto store = [&](const char *field, bool valid) -> uint32_t {
+        if (!valid) return PLAT_ERR_INVALID_VALUE;
+        return setFact("server", id, field, value) ? 0 : kStoreFailure;
+    };
+    if (isIPv6Key(key) && !ipv6Capable(id)) return PLAT_ERR_OPERATION_UNSUPPORTED;
+    if (key == "bladeIpAddress") return store("bladeIpAddress", validate_ip(VALIDATE_IPV4_ADDRESS, value.c_str()) == 0);
+    if (key == "bladeSubnetMask")
+        return store("bladeSubnetMask", validate_ip(VALIDATE_IPV4_NETMASK, value.c_str()) == 0);
+    if (key == "bladeGateway") return store("bladeGateway", validate_ip(VALIDATE_IPV4_GATEWAY, value.c_str()) == 0);
+    for (const char *field :
+         {"bladeDhcpEnabled", "bladeIPv4Enable", "bladeNicEnable", "bladeIPMIEnable", "bladeBootOnce",
+          "bladeIPv6Enable", "bladeAutoConfigEnable", "bladeDNSDHCPEnable", "bladeIPv6DNSDHCPEnable"})
+        if (key == field) return store(field, isSwitchValue(value));
+    if (key == "bladeFirstBootDevice") {
+        unsigned code = 0;
+        return store("bladeFirstBootDevice", textkit::parseDecimal<unsigned>(value, 0, 255, code));
+    }
+    if (key == "bladeIPv6Gateway")
+        return store("bladeIPv6Gateway", validate_ipv6_prop(VALIDATE_IPV6_GATEWAY, value.c_str()) == 0);
+    if (key == "bladeDNSServer1" || key == "bladeDNSServer2") return store(key.c_str(), ipv4Valid(value));
+    if (key == "bladeIPv6DNSServer1" || key == "bladeIPv6DNSServer2") return store(key.c_str(), ipv6Valid(value));
+    if (key == "bladeDNSName")
+        return store("bladeDNSName", !value.empty() && value.size() <= 63 && !textkit::hasControl(value));
+    if (key == "bladeIPv6Address1-") {
+        if (validate_ipv6_prop(VALIDATE_IPV6_ADDRESS, value.c_str()) != 0) return PLAT_ERR_INVALID_VALUE;
+        return setStaticIPv6(id, value, staticIPv6(id).second) ? 0 : kStoreFailure;
+    }
+    if (key == "bladeIPv6PrefixLength1-") {
+        if (validate_ipv6_prop(VALIDATE_IPV6_PREFIX, value.c_str()) != 0) return PLAT_ERR_INVALID_VALUE;
+        // the prefix of the static address; without one there is nothing it belongs to
+        const auto [address, prefix] = staticIPv6(id);
+        if (address.empty()) return 0;
+        return setStaticIPv6(id, address, value) ? 0 : kStoreFailure;
+    }
+    applied = false;
+    return 0;
+}
+
+uint32_t serverNetworkRecord(const std::string &id, uint32_t kind, void *record, uint32_t size) {
+    if (factInt("server", id, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
+    if (kind == BM_INFO_CONTROLLER_NIC) {
+        BladeControllerNicRecord r{};
+        r.nicEnable = static_cast<uint32_t>(factInt("server", id, "bladeNicEnable", 1));
+        return copyRecord(&r, sizeof r, record, size);
+    }
+    BladeNetworkRecord r{};
+    if (factInt("server", id, "bladeIPv6Enable", 0) == 1) r.protocolBits |= BM_NETWORK_IPV6_ENABLE;
+    if (factInt("server", id, "bladeAutoConfigEnable", 0) == 1) r.protocolBits |= BM_NETWORK_IPV6_AUTOCONFIG;
+    if (factInt("server", id, "bladeIPv6DNSDHCPEnable", 0) == 1) r.protocolBits |= BM_NETWORK_IPV6_DNS_FROM_DHCP;
+    const auto [address, prefix] = staticIPv6(id);
+    textkit::copyBounded(r.ipv6Address, sizeof r.ipv6Address, address);
+    unsigned length = 0;
+    if (textkit::parseDecimal<unsigned>(prefix, 0, 128, length)) r.ipv6PrefixLength = static_cast<uint8_t>(length);
+    textkit::copyBounded(r.ipv6Gateway, sizeof r.ipv6Gateway, factOr("server", id, "bladeIPv6Gateway", ""));
+    return copyRecord(&r, sizeof r, record, size);
+}
+
+uint32_t serverNetworkAction(const BladeLoc *loc, uint32_t action, uint32_t sid, const char *value, uint32_t length) {
+    if (action == BM_ACTION_CONTROLLER_NIC) {
+        BladeControllerNicRecord r{};
+        if (value == nullptr || length != sizeof r) return PLAT_ERR_INVALID_VALUE;
+        std::memcpy(&r, value, sizeof r);
+        if (r.nicEnable > 1) return PLAT_ERR_INVALID_VALUE;
+        return serverWrite("bm_blade_actions_clt", sid, loc, "bladeNicEnable", std::to_string(r.nicEnable),
+                           "server controller nic set");
+    }
+    BladeProtocolRecord r{};
+    if (value == nullptr || length != sizeof r) return PLAT_ERR_INVALID_VALUE;
+    std::memcpy(&r, value, sizeof r);
+    const std::string id = locText(loc);
+    if (!id.empty() && factInt("server", id, "present", 0) == 1 && !ipv6Capable(id))
+        return PLAT_ERR_OPERATION_UNSUPPORTED;
+    if (r.ipv4Enable > 1 || r.ipv6Enable > 1 || r.ipv6Autoconfig > 1 || r.ipv6DnsFromDhcp > 1)
+        return PLAT_ERR_INVALID_VALUE;
+    Tx tx;
+    if (uint32_t s = serverWrite("bm_blade_actions_clt", sid, loc, "bladeIPv4Enable", std::to_string(r.ipv4Enable),
+                                 "server controller protocols set");
+        s != 0)
+        return s;
+    const std::string address(r.ipv6Address, strnlen(r.ipv6Address, sizeof r.ipv6Address));
+    const std::string gateway(r.ipv6Gateway, strnlen(r.ipv6Gateway, sizeof r.ipv6Gateway));
+    bool ok = setFact("server", id, "bladeIPv6Enable", std::to_string(r.ipv6Enable)) &&
+              setFact("server", id, "bladeAutoConfigEnable", std::to_string(r.ipv6Autoconfig)) &&
+              setFact("server", id, "bladeIPv6DNSDHCPEnable", std::to_string(r.ipv6DnsFromDhcp));
+    if (ok && !gateway.empty()) ok = setFact("server", id, "bladeIPv6Gateway", gateway);
+    if (ok && !address.empty()) ok = setStaticIPv6(id, address, std::to_string(r.ipv6PrefixLength));
+    if (!ok) return kStoreFailure;
+    return tx.commit() ? 0 : kStoreFailure;
+}
+
+} // namespace sim
+
+extern "C" {
+
+uint32_t BladeSetInfo(uint32_t sid, const char *list) { return applyServerSettings("BladeSetInfo", sid, list, false); }
+
+uint32_t BladeSetIPv6Info(uint32_t sid, const char *list) {
+    return applyServerSettings("BladeSetIPv6Info", sid, list, true);
+}
+
+uint32_t blade2slot(uint32_t slot) { return slot > 0 ? slot - 1 : 0; }
 
 } // extern "C"

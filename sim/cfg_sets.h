@@ -50,3 +50,20 @@ uint32_t zhcLedSet(uint32_t sid, const char *state);
 uint32_t serverLedSet(uint32_t sid, const char *list);
 
 } // namespace sim
+
+namespace sim {
+
+// The management network writes. The controller's network sets (NIC NicCfgInfo, NicCfgIPV6Info, NicTuneInfo)
+// take one list: each key is stored in the set that holds it, the addressed set first. The I/O modules'
+// network settings (IOM/IOInfo "iomNumber=<n>,<key><n>=<value>,...") are iom facts.
+uint32_t nicSettingsSet(uint32_t sid, const char *set, const char *list);
+uint32_t iomInfoSet(uint32_t sid, const char *list);
+// One key of a server settings list that the blade manager applies to the server's network, boot and DNS
+// facts; *applied false when the key is none of them (the caller decides). 0 or a status.
+uint32_t serverNetworkItem(const std::string &id, const std::string &key, const std::string &value, bool &applied);
+// The server controller's NIC record (kind 0) and network record (kind 14), and the actions that send them
+// back (2: the NIC switch, 0x13: the protocol switches), built from and applied to the server's facts.
+uint32_t serverNetworkRecord(const std::string &id, uint32_t kind, void *record, uint32_t size);
+uint32_t serverNetworkAction(const BladeLoc *loc, uint32_t action, uint32_t sid, const char *value, uint32_t length);
+
+} // namespace sim

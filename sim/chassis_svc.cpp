@@ -124,7 +124,8 @@ extern "C" {
 
 int MMSIsServicesCapableClt(const BladeLoc *loc) { return serverCapable(loc, "servicesCapable"); }
 int MMSIsSyslogCapableClt(const BladeLoc *loc) { return serverCapable(loc, "syslogCapable"); }
-int MMSIsIPv6CapableClt(const BladeLoc *loc) { return serverCapable(loc, "ipv6Capable"); }
+// The capability that the server lists show as bladeIPv6Capable.
+int MMSIsIPv6CapableClt(const BladeLoc *loc) { return serverCapable(loc, "bladeIPv6Capable"); }
 
 } // extern "C"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cfg_sets.h"
+#include "plat_status.h"
 #include "prop_table.h"
 #include "prop_tables.h"
 #include "session_rights.h"
@@ -118,6 +119,30 @@ uint32_t zulTuneSet(uint32_t sid, const char *list) {
         }
     }
     journal("propchange", "NIC.ZulTuneInfo", list);
+    return tx.commit() ? 0 : kStoreFailure;
+}
+
+} // namespace sim
+
+namespace sim {
+
+uint32_t nicSettingsSet(uint32_t sid, const char *set, const char *list) {
+    if (list == nullptr || set == nullptr) return kNotFound;
+    if (uint32_t f = fault(std::string("NIC.") + set + ".set")) return f;
+    if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
+    std::vector<std::pair<std::string, std::string>> items;
+    if (!splitList(list, items)) return PLAT_ERR_INVALID_VALUE;
+    const std::string sets[] = {set, "NicCfgInfo", "NicCfgIPV6Info", "NicTuneInfo"};
+    std::string have[4];
+    for (size_t i = 0; i < 4; ++i) have[i] = "," + propList("NIC", sets[i], "") + ",";
+    Tx tx;
+    for (const auto &[k, v] : items) {
+        size_t i = 0;
+        while (i < 4 && have[i].find("," + k + "=") == std::string::npos) ++i;
+        if (i == 4) return PLAT_ERR_INVALID_VALUE;
+        if (!propSet("NIC", sets[i], "", k, v)) return kStoreFailure;
+    }
+    journal("propchange", std::string("NIC.") + set, list);
     return tx.commit() ? 0 : kStoreFailure;
 }
 

@@ -3,8 +3,11 @@
 
 #include <arpa/inet.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "text_kit.h"
 
 namespace {
 
@@ -43,11 +46,39 @@ int validate_ipv6_prop(int kind, const char *text) {
         const long n = std::strtol(text, &end, 10);
         return *end == '\0' && n >= 1 && n <= 128 ? 0 : 1;
     }
+    if (kind == VALIDATE_IPV6_ADDRESS) {
+        // a unicast address: neither the unspecified, the loopback nor a multicast address
+        in6_addr a{};
+        return inet_pton(AF_INET6, text, &a) == 1 && !IN6_IS_ADDR_UNSPECIFIED(&a) && !IN6_IS_ADDR_LOOPBACK(&a) &&
+                       !IN6_IS_ADDR_MULTICAST(&a)
+                   ? 0
+                   : 1;
+    }
     if (kind == VALIDATE_IPV6_GATEWAY) {
         in6_addr a{};
         return inet_pton(AF_INET6, text, &a) == 1 ? 0 : 1;
     }
     return 1;
+}
+
+int validate_net_prop(int kind, const char *text, char *normalised) {
+    if (text == nullptr || normalised == nullptr) return 1;
+    unsigned n = 0;
+    bool valid = false;
+    switch (kind) {
+    case VALIDATE_NET_VLAN_ID:
+        // the ids 4001 to 4020 are the chassis's own
+        valid = textkit::parseDecimal<unsigned>(text, 1, 4094, n) && (n <= 4000 || n >= 4021);
+        break;
+    case VALIDATE_NET_VLAN_PRIORITY: valid = textkit::parseDecimal<unsigned>(text, 0, 7, n); break;
+    case VALIDATE_NET_NIC_SPEED:
+        valid = textkit::parseDecimal<unsigned>(text, 10, 100, n) && (n == 10 || n == 100);
+        break;
+    default: break;
+    }
+    if (!valid) return 1;
+    std::snprintf(normalised, VALIDATE_NET_VALUE_SIZE, "%u", n);
+    return 0;
 }
 
 } // extern "C"

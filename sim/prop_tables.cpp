@@ -345,19 +345,32 @@ bool nicValueValid(const std::string &key, const std::string &value) {
     return true;
 }
 
-uint32_t nicCfg_set(uint32_t sid, const char *list) {
+// A list written to one of the controller's network sets: its values checked, each key stored in the set that
+// holds it (sim::nicSettingsSet).
+uint32_t nicWrite(uint32_t sid, const char *set, const char *list) {
     std::vector<std::pair<std::string, std::string>> items;
     if (list != nullptr && sim::splitList(list, items))
         for (const auto &[k, v] : items)
             if (!nicValueValid(k, v)) return PLAT_ERR_INVALID_VALUE;
+    return sim::nicSettingsSet(sid, set, list);
+}
+
+uint32_t nicCfg_set(uint32_t sid, const char *list) {
     const bool wasDhcp = sim::propList("NIC", "NicCfgInfo").find("NETWORK_NIC_dhcp_enable=1") != std::string::npos;
-    const uint32_t s = sim::storedSet("NIC", "NicCfgInfo", sid, list);
+    const uint32_t s = nicWrite(sid, "NicCfgInfo", list);
     if (s == 0 && !wasDhcp && sim::propList("NIC", "NicCfgInfo").find("NETWORK_NIC_dhcp_enable=1") != std::string::npos)
         sim::journal("event", "controller network switched to DHCP", "");
     return s;
 }
-SIM_STORED_SET(nicCfgIPv6, "NIC", "NicCfgIPV6Info")
-SIM_STORED_SET(nicTune, "NIC", "NicTuneInfo")
+#define SIM_NIC_SET(fn, set)                                                                                           \
+    uint32_t fn##_get(uint32_t, char *buf, uint32_t size) { return sim::storedGet("NIC", set, "", buf, size); }        \
+    uint32_t fn##_set(uint32_t sid, const char *list) { return nicWrite(sid, set, list); }                             \
+    uint32_t fn##_server(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {                                    \
+        return sim::storedGet("NIC", set, sim::locText(loc), buf, size);                                               \
+    }
+SIM_NIC_SET(nicCfgIPv6, "NicCfgIPV6Info")
+SIM_NIC_SET(nicTune, "NicTuneInfo")
+#undef SIM_NIC_SET
 // The tuning set is read as stored; its writes also reach the remote-host keys (sim::zulTuneSet).
 uint32_t zulTune_get(uint32_t, char *buf, uint32_t size) { return sim::storedGet("NIC", "ZulTuneInfo", "", buf, size); }
 uint32_t zulTune_server(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
@@ -490,13 +503,14 @@ const PropertySetEntry kServerTable[] = {
     {"BladeConfigRhostsInfo", nullptr, nullptr, serverRhostsGet},
     {"BladeConfigIPv6Info", nullptr, nullptr, serverIPv6Get},
     {"BladeInfo", bladeInfoGet, sim::serverInfoSet, nullptr},
+    {"BladeIPInfo", nullptr, sim::serverInfoSet, nullptr},
     {"BladeIPv6Info", nullptr, sim::serverInfoSet, nullptr},
     {"powerAction", nullptr, sim::serverPowerAction, nullptr},
     {"ServerLEDState", nullptr, sim::serverLedSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kSwitchTable[] = {
-    {"IOInfo", iomInfoGet, nullptr, nullptr},
+    {"IOInfo", iomInfoGet, sim::iomInfoSet, nullptr},
     SIM_STORED_ROW(kvmMap, "KVM_Map"),
     {"powerAction", nullptr, sim::kvmPowerAction, nullptr},
     {"IOMReset", nullptr, sim::iomConfigReset, nullptr},

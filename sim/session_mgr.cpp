@@ -50,6 +50,46 @@ bool secretMatches(const std::string &secret, const std::string &salt, const std
     return CRYPTO_memcmp(got, hash.data(), kHashLen) == 0;
 }
 
+namespace {
+
+std::string toHex(const std::string &bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 0xF];
+    }
+    return out;
+}
+
+bool fromHex(const std::string &text, std::string &bytes) {
+    auto nibble = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    if (text.size() % 2 != 0) return false;
+    bytes.clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const int hi = nibble(text[i]), lo = nibble(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes += static_cast<char>(hi << 4 | lo);
+    }
+    return true;
+}
+
+} // namespace
+
+bool storeSecretFact(const std::string &kind, const std::string &id, const std::string &field,
+                     const std::string &secret) {
+    std::string salt, hash;
+    return hashSecret(secret, salt, hash) && setFact(kind, id, field + "Salt", toHex(salt)) &&
+           setFact(kind, id, field + "Hash", toHex(hash));
+}
+
+bool secretFactMatches(const std::string &kind, const std::string &id, const std::string &field,
+                       const std::string &secret) {
+    std::string salt, hash;
+    return fromHex(factOr(kind, id, field + "Salt", ""), salt) && fromHex(factOr(kind, id, field + "Hash", ""), hash) &&
+           secretMatches(secret, salt, hash);
+}
+
 bool storeUserPassword(int64_t idx, const std::string &password) {
     unsigned char salt[kSaltLen], hash[kHashLen];
     if (RAND_bytes(salt, sizeof salt) != 1 || !derive(password, salt, sizeof salt, hash)) return false;

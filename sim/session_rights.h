@@ -19,6 +19,12 @@ uint32_t sessionInfoList(uint32_t sid, char *buf, uint32_t size);
 // Salted hash of a secret (PBKDF2-SHA256) and its check; the secret itself is never kept.
 bool hashSecret(const std::string &secret, std::string &salt, std::string &hash);
 bool secretMatches(const std::string &secret, const std::string &salt, const std::string &hash);
+// A secret of a module kept as facts: its salted hash in the fields <field>Salt and <field>Hash (hexadecimal),
+// never the secret. secretFactMatches is true when a secret is kept and the text is it.
+bool storeSecretFact(const std::string &kind, const std::string &id, const std::string &field,
+                     const std::string &secret);
+bool secretFactMatches(const std::string &kind, const std::string &id, const std::string &field,
+                       const std::string &secret);
 
 // Applies a SESSION user list (slotLocation=<n>,<field>=<value>) for the session.
 uint32_t applyUserList(uint32_t sid, const char *list, const char *field);

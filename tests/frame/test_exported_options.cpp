@@ -59,11 +59,13 @@ std::map<std::string, int> exportedObjects(const std::string &path) {
 struct RowTable {
     const char *row;
     const char *prefix;
+    int othersNamed = 0; // option globals the command names under another prefix
 };
 constexpr RowTable kTables[] = {
     {"chassisaction", "chassisaction"},
     {"closessn", "closessn"},
     {"config", "config"},
+    {"deploy", "deploy", 1}, // deplo_qd
     {"eventfilters", "alerts"},
     {"fcp", "fcp"},
     {"fwupdate", "fwupdate"},
@@ -95,12 +97,13 @@ constexpr RowTable kTables[] = {
 // constant of the library image: every entry but the end has its exported global, so there are at least count
 // - 1 of them (more where two tables of one command share globals). A count that a command sets at run time
 // has no value in the image; only its presence is checked.
-void expectExported(const std::map<std::string, int> &objects, const std::string &row, const std::string &prefix) {
+void expectExported(const std::map<std::string, int> &objects, const std::string &row, const std::string &prefix,
+                    int othersNamed = 0) {
     const std::string stem = prefix + "_";
     EXPECT_EQ(objects.count(stem + "end"), 1u) << row << ": " << stem << "end";
     const auto numopt = objects.find(stem + "numopt");
     ASSERT_NE(numopt, objects.end()) << row << ": " << stem << "numopt";
-    int options = 0;
+    int options = othersNamed;
     for (auto it = objects.lower_bound(stem); it != objects.end() && it->first.rfind(stem, 0) == 0; ++it)
         if (it->first != stem + "end" && it->first != stem + "numopt") ++options;
     EXPECT_GT(options, 0) << row;
@@ -125,7 +128,7 @@ TEST(ExportedOptions, EveryRowThatOwnsAnOptionTableExportsAllItsGlobals) {
         for (const RowTable &t : kTables) {
             if (std::string_view(t.row) != e->name) continue;
             listed = true;
-            expectExported(objects, e->name, t.prefix);
+            expectExported(objects, e->name, t.prefix, t.othersNamed);
             ++checked;
         }
         if (!listed && objects.count(std::string(e->name) + "_end") != 0) {

@@ -43,7 +43,8 @@ TEST_F(Chassis, PropertyLookupStatuses) {
     EXPECT_EQ(GetProperty("IOM", "NoSuchSet", sizeof buf, buf), VELMAR_ERR_NOT_FOUND);
     EXPECT_EQ(GetProperty("IOM", "IOInfo", 0, buf), VELMAR_ERR_FAILED);
     EXPECT_EQ(GetProperty("IOM", nullptr, sizeof buf, buf), VELMAR_ERR_FAILED);
-    EXPECT_EQ(SetProperty("IOM", "IOInfo", "iomPresent1=0"), VELMAR_ERR_REFUSED_STATE); // no set operation
+    EXPECT_EQ(SetProperty("IOM", "DCInfo", "iomFabricType1=0"), VELMAR_ERR_REFUSED_STATE);        // no set operation
+    EXPECT_EQ(SetProperty("IOM", "IOInfo", "iomNumber=1,iomPresent1=0"), PLAT_ERR_INVALID_VALUE); // not a setting
     EXPECT_EQ(PerformAction("IOM", "nothing here"), VELMAR_ERR_NOT_FOUND);
     char list[16384];
     ASSERT_EQ(GetProperty("IOM", "IOInfo", sizeof list, list), 0u);
