@@ -9,20 +9,19 @@
 #include "plat_info.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_config.h"
 #include "velmar_output.h"
 
-using velmar::cfg::eqNoCase;
-using velmar::cfg::family;
-using velmar::cfg::Family;
+using textkit::equalNoCase;
 
 namespace {
 
 // 1 while the last value read for NETWORK_STACKING_enable was "1".
 uint32_t gStackingFlag = 0;
 
-bool keyIs(const ConfigObjectEntry &row, std::string_view key) { return eqNoCase(row.cfgKey, key); }
-bool objectIs(const ConfigObjectEntry &row, std::string_view object) { return eqNoCase(row.objectName, object); }
+bool keyIs(const ConfigObjectEntry &row, std::string_view key) { return equalNoCase(row.cfgKey, key); }
+bool objectIs(const ConfigObjectEntry &row, std::string_view object) { return equalNoCase(row.objectName, object); }
 
 bool isMultinodeSled(uint8_t slot) {
     BladeMultinodeSledInfo rec{};
@@ -78,15 +77,15 @@ bool hiddenReadOnly(const ConfigObjectEntry &row, const BladeLoc &loc) {
 
 // Rows left out of the settable form.
 bool hiddenSettable(const ConfigObjectEntry &row) {
-    const Family fam = family();
-    if (fam != Family::Sled) {
+    const ChassisFamily fam = ChassisFamilyOf(_gPlatInfo()->platformType);
+    if (fam != CHASSIS_FAMILY_SLED) {
         for (const char *o : {"cfgZulTuneChassisMgmtAtServer", "cfgZulTuneSledNetworkUplink",
                               "cfgZulTuneCustomizationEnable", "cfgNetTuningNicRedundant"})
             if (objectIs(row, o)) return true;
     } else if (keyIs(row, "ClearWaterMark")) {
         return true;
     }
-    if (fam != Family::BladeEnclosure &&
+    if (fam != CHASSIS_FAMILY_BLADE_ENCLOSURE &&
         (objectIs(row, "cfgZulTuneEnhancedLog") || objectIs(row, "cfgThermalMFSPercent")))
         return true;
     return false;
@@ -119,7 +118,7 @@ VelmarStatus VelmarGetConfigDisplayGroup(const ConfigGroupEntry *groups, const C
     }
     const ConfigObjectEntry *first = nullptr;
     for (const ConfigObjectEntry *o = objects; o && o->groupName; ++o)
-        if (eqNoCase(o->groupName, group)) {
+        if (equalNoCase(o->groupName, group)) {
             first = o;
             break;
         }
@@ -141,28 +140,28 @@ VelmarStatus VelmarGetConfigDisplayGroup(const ConfigGroupEntry *groups, const C
             VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, grow->maxIndex);
             return VELMAR_ERR_SYNTAX;
         }
-    } else if (index != 0 && !eqNoCase(group, "cfgRemoteHosts") && !eqNoCase(group, "cfgStorageModule")) {
+    } else if (index != 0 && !equalNoCase(group, "cfgRemoteHosts") && !equalNoCase(group, "cfgStorageModule")) {
         VelmarError("The specified group is not indexed and does not support -i.");
         return VELMAR_ERR_SYNTAX;
     }
 
     const BladeLoc loc = location ? *location : BladeLoc{0, 0};
     const bool serverExtended = VelmarConfigIsServerExtendedGroup(grow);
-    const Family fam = family();
+    const ChassisFamily fam = ChassisFamilyOf(_gPlatInfo()->platformType);
     uint32_t status = 0;
     // The first failure stays the display's result: a later object that reads fine must not turn a printed
     // failure into success.
     uint32_t failure = 0;
     char value[VELMAR_CFG_VALUE_SIZE];
 
-    for (const ConfigObjectEntry *row = first; row->groupName && eqNoCase(row->groupName, group); ++row) {
+    for (const ConfigObjectEntry *row = first; row->groupName && equalNoCase(row->groupName, group); ++row) {
         std::memset(value, 0, sizeof value);
         if (row->access == VELMAR_CFG_ACCESS_WO) {
-            if (!(fam == Family::Sled && keyIs(*row, "ClearWaterMark")))
+            if (!(fam == CHASSIS_FAMILY_SLED && keyIs(*row, "ClearWaterMark")))
                 VelmarPrint("# %s=******** (Write-Only)", row->objectName);
             continue;
         }
-        const bool quickDeploy = eqNoCase(group, "cfgQuickDeploy");
+        const bool quickDeploy = equalNoCase(group, "cfgQuickDeploy");
         const char *readKey = quickDeploy ? row->objectName : row->cfgKey;
         if (row->access == VELMAR_CFG_ACCESS_RW4)
             (void)VelmarGetConfigGetPropertyValueClt(group, readKey, index, 1, value, sizeof value, &loc);
@@ -183,13 +182,13 @@ VelmarStatus VelmarGetConfigDisplayGroup(const ConfigGroupEntry *groups, const C
                     status = 0;
                     continue;
                 }
-                if (eqNoCase(group, "cfgDvdInfo")) {
+                if (equalNoCase(group, "cfgDvdInfo")) {
                     VelmarError("Invalid group name specified.");
                     return VELMAR_ERR_INVALID_GROUP;
                 }
             }
         }
-        if (keyIs(*row, "NETWORK_STACKING_enable")) gStackingFlag = eqNoCase(value, "1") ? 1 : 0;
+        if (keyIs(*row, "NETWORK_STACKING_enable")) gStackingFlag = equalNoCase(value, "1") ? 1 : 0;
         if (gStackingFlag == 0 && (keyIs(*row, "NETWORK_STACKING_enable") || keyIs(*row, "NETWORK_STACKING_master") ||
                                    keyIs(*row, "NETWORK_STACKING_name"))) {
             status = 0;
@@ -204,9 +203,7 @@ VelmarStatus VelmarGetConfigDisplayGroup(const ConfigGroupEntry *groups, const C
             status = VELMAR_ERR_PRIVILEGE;
             failed = true;
         } else if (status != 0) {
-            TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", "getconfig", __LINE__,
-                            static_cast<int>(status));
-            os_log(1, 4, "velmar %s failed, STATUS = 0x%X", row->objectName, status);
+            velmar::traceFailure(row->objectName, "getconfig", __LINE__, status);
             status = VELMAR_ERR_NOT_FOUND;
             if (index == 0) VelmarError("The specified object does not exist.");
             failed = true;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <strings.h>
 #include <string>
 
 #include "cert_mgr.h"
@@ -17,6 +16,7 @@
 #include "str_helpers.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_config.h"
 #include "velmar_modnames.h"
 #include "velmar_output.h"
@@ -26,6 +26,7 @@ namespace velmar::cfg {
 
 namespace {
 
+constexpr const char *kSource = "cfgreader";
 constexpr const char *kMsgNetwork = "Failed to get information from network.";
 constexpr const char *kMsgCfgMgr = "Failed to get information from Config Manager";
 
@@ -39,22 +40,22 @@ unsigned long parseNumber(const std::string &s, int base) { return std::strtoul(
 
 uint32_t readUserAdmin(const std::string &key, int32_t n, std::string &out) {
     uint32_t sid = VelmarGetSidValue();
-    if (eqNoCase(key, "ZHC_USER_ID")) {
+    if (equalNoCase(key, "ZHC_USER_ID")) {
         out = dec(n);
         return 0;
     }
     using SsnGet = uint32_t (*)(uint32_t, uint32_t, char *, uint32_t);
     SsnGet snmp = nullptr;
-    if (eqNoCase(key, "ZHC_USER_SNMPv3_ENABLED")) snmp = ssn_get_snmpv3enable;
-    else if (eqNoCase(key, "ZHC_USER_SNMPv3_AUTH_TYPE")) snmp = ssn_get_snmpv3authtype;
-    else if (eqNoCase(key, "ZHC_USER_SNMPv3_PRIV_TYPE")) snmp = ssn_get_snmpv3privtype;
+    if (equalNoCase(key, "ZHC_USER_SNMPv3_ENABLED")) snmp = ssn_get_snmpv3enable;
+    else if (equalNoCase(key, "ZHC_USER_SNMPv3_AUTH_TYPE")) snmp = ssn_get_snmpv3authtype;
+    else if (equalNoCase(key, "ZHC_USER_SNMPv3_PRIV_TYPE")) snmp = ssn_get_snmpv3privtype;
     if (snmp) {
         char buf[kValueSize] = {};
         uint32_t s = snmp(sid, static_cast<uint32_t>(n - 1), buf, sizeof buf);
         out = buf;
         return s;
     }
-    if (eqNoCase(key, "Enabled")) {
+    if (equalNoCase(key, "Enabled")) {
         std::string stored;
         uint32_t s = cfgRead("ZHC_USER_PRIVILEGE_" + dec(n), stored);
         out = (parseNumber(stored, 16) & 1u) ? "1" : "0";
@@ -65,8 +66,8 @@ uint32_t readUserAdmin(const std::string &key, int32_t n, std::string &out) {
 
 uint32_t readActiveDirectory(const std::string &key, std::string &out) {
     uint32_t instance = 0;
-    if (eqNoCase(key, "AD_SCL_enable")) instance = 1;
-    else if (eqNoCase(key, "AD_SSO_enable")) instance = 2;
+    if (equalNoCase(key, "AD_SCL_enable")) instance = 1;
+    else if (equalNoCase(key, "AD_SSO_enable")) instance = 2;
     else return cfgRead(key, out);
     char buf[kValueSize] = {};
     uint32_t s = GetCfgmgrOptionProperty(instance, "AD_tfa_sso_enable_bitmask", buf, sizeof buf);
@@ -76,25 +77,25 @@ uint32_t readActiveDirectory(const std::string &key, std::string &out) {
 
 // Trap and e-mail destinations (n = 1 to 4).
 uint32_t readAlertDest(bool traps, const std::string &key, int32_t n, std::string &out) {
-    if (eqNoCase(key, "Trap_index") || eqNoCase(key, "Alert_index")) {
+    if (equalNoCase(key, "Trap_index") || equalNoCase(key, "Alert_index")) {
         out = dec(n);
         return 0;
     }
     for (const char *k : {"ALERT_SNMP_HOSTIP", "ALERT_SNMP_COMMUNITY", "ALERT_EMAIL_ADDR", "ALERT_EMAIL_NAME"}) {
-        if (!eqNoCase(key, k)) continue;
+        if (!equalNoCase(key, k)) continue;
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "_%02d", n - 1);
         return cfgRead(key + suffix, out);
     }
-    if (eqNoCase(key, "ALERT_SNMP_dest_enable") || eqNoCase(key, "ALERT_EMAIL_dest_enable")) {
+    if (equalNoCase(key, "ALERT_SNMP_dest_enable") || equalNoCase(key, "ALERT_EMAIL_dest_enable")) {
         std::string mask;
         uint32_t s = cfgRead(key, mask);
         bool on = n >= 1 && n <= 32 && ((parseNumber(mask, 16) >> (n - 1)) & 1u);
         out = on ? "1" : "0";
         return s;
     }
-    if (traps && (eqNoCase(key, "ALERT_SNMPv3_USER_ID_") || eqNoCase(key, "ALERT_SNMPv3_USER_ID"))) {
-        bool numberForm = eqNoCase(key, "ALERT_SNMPv3_USER_ID_");
+    if (traps && (equalNoCase(key, "ALERT_SNMPv3_USER_ID_") || equalNoCase(key, "ALERT_SNMPv3_USER_ID"))) {
+        bool numberForm = equalNoCase(key, "ALERT_SNMPv3_USER_ID_");
         std::string stored;
         uint32_t s = cfgRead("ALERT_SNMPv3_USER_ID_" + dec(n - 1), stored);
         if (stored.empty()) {
@@ -122,25 +123,25 @@ uint32_t readAlertDest(bool traps, const std::string &key, int32_t n, std::strin
 }
 
 uint32_t readLdapRoleGroup(const std::string &key, int32_t n, std::string &out) {
-    if (eqNoCase(key, "LDAP_Role_index")) {
+    if (equalNoCase(key, "LDAP_Role_index")) {
         out = dec(n);
         return 0;
     }
-    if (eqNoCase(key, "GENLDAP_ROLE_dn") || eqNoCase(key, "GENLDAP_ROLE_privilege"))
+    if (equalNoCase(key, "GENLDAP_ROLE_dn") || equalNoCase(key, "GENLDAP_ROLE_privilege"))
         return cfgRead(key + "_" + dec(n), out);
     out.clear();
     return 0;
 }
 
 uint32_t readAlerting(const std::string &key, std::string &out) {
-    if (eqNoCase(key, "ALERT_glob_enable")) {
+    if (equalNoCase(key, "ALERT_glob_enable")) {
         uint32_t s = cfgRead(key, out);
-        if (eqNoCase(out, "0x0") || eqNoCase(out, "0x07")) out = "0";
-        else if (eqNoCase(out, "0x70")) out = "1";
+        if (equalNoCase(out, "0x0") || equalNoCase(out, "0x07")) out = "0";
+        else if (equalNoCase(out, "0x70")) out = "1";
         return s;
     }
-    if (eqNoCase(key, "ALERT_cond_enable")) {
-        if (family() != Family::BladeEnclosure) return VELMAR_ERR_NOT_SUPPORTED;
+    if (equalNoCase(key, "ALERT_cond_enable")) {
+        if (!IsBladeEnclosure()) return VELMAR_ERR_NOT_SUPPORTED;
         return cfgRead(key, out);
     }
     return cfgRead(key, out);
@@ -182,7 +183,7 @@ uint32_t readCurrentIPv6(const std::string &key, int32_t listing, std::string &o
     std::string list;
     uint32_t s = listRead("NIC", "NicCurrentIPv6Info", list);
     if (list.empty()) return s;
-    if (!eqNoCase(key, "CurrentIPv6Address%i")) {
+    if (!equalNoCase(key, "CurrentIPv6Address%i")) {
         lookup(list, key, out);
         return s;
     }
@@ -211,9 +212,9 @@ uint32_t readCurrentIPv6(const std::string &key, int32_t listing, std::string &o
 uint32_t scratchRead(const std::string &key, std::string &value) { return cfgRead(key, value, kScratchSize); }
 
 uint32_t readZulTuning(const std::string &key, std::string &out) {
-    const Family fam = family();
+    const ChassisFamily fam = ChassisFamilyOf(_gPlatInfo()->platformType);
     std::string v;
-    auto is = [&](const char *k) { return eqNoCase(key, k); };
+    auto is = [&](const char *k) { return equalNoCase(key, k); };
     if (is("ZHC_TIME_timezone_offset") || is("ZHC_TIME_daylight_offset") || is("ZHC_FIRMWARE_default_cred_warning") ||
         is("ENFORCED_USERBLOCK_enable")) {
         if (uint32_t s = scratchRead(key, v); s != 0) return s;
@@ -222,7 +223,7 @@ uint32_t readZulTuning(const std::string &key, std::string &out) {
         return 0;
     }
     if (is("CHASSIS_LOGGING_zullog_enable")) {
-        if (fam != Family::BladeEnclosure) return VELMAR_ERR_NOT_SUPPORTED;
+        if (fam != CHASSIS_FAMILY_BLADE_ENCLOSURE) return VELMAR_ERR_NOT_SUPPORTED;
         if (uint32_t s = scratchRead(key, v); s != 0) return s;
         if (v.empty()) {
             message(Channel::Error, kMsgCfgMgr);
@@ -232,7 +233,7 @@ uint32_t readZulTuning(const std::string &key, std::string &out) {
         return 0;
     }
     if (is("ZHC_RackStyleManagementMode")) {
-        if (fam != Family::Sled) return VELMAR_ERR_NOT_SUPPORTED;
+        if (fam != CHASSIS_FAMILY_SLED) return VELMAR_ERR_NOT_SUPPORTED;
         if (scratchRead(key, v) != 0) {
             message(Channel::Error, kMsgCfgMgr);
             return VELMAR_ERR_FAILED;
@@ -242,7 +243,7 @@ uint32_t readZulTuning(const std::string &key, std::string &out) {
         return 0;
     }
     if (is("SLED_SWITCH_config_id")) {
-        if (fam != Family::Sled) return VELMAR_ERR_NOT_SUPPORTED;
+        if (fam != CHASSIS_FAMILY_SLED) return VELMAR_ERR_NOT_SUPPORTED;
         if (uint32_t s = scratchRead(key, v); s != 0) return s;
         if (v.empty()) message(Channel::Error, kMsgCfgMgr);
         else if (v.size() == 1 && v[0] >= '1' && v[0] <= '6') out = v;
@@ -263,7 +264,7 @@ uint32_t readZulTuning(const std::string &key, std::string &out) {
     };
     for (const CopyRule &r : copyRules) {
         if (!is(r.key)) continue;
-        if (r.sledOnly && fam != Family::Sled) return VELMAR_ERR_NOT_SUPPORTED;
+        if (r.sledOnly && fam != CHASSIS_FAMILY_SLED) return VELMAR_ERR_NOT_SUPPORTED;
         if (uint32_t s = scratchRead(key, v); s != 0) {
             if (r.reportFailure) message(r.ch, kMsgCfgMgr);
             return s;
@@ -311,7 +312,7 @@ uint32_t readSerial(const std::string &key, std::string &out) {
 
 uint32_t readChassisGroup(std::string_view group, const std::string &key, int32_t index, int32_t listing,
                           std::string &out, const BladeLoc *loc) {
-    auto is = [&](const char *g) { return eqNoCase(group, g); };
+    auto is = [&](const char *g) { return equalNoCase(group, g); };
     if (is("cfgUserAdmin")) return readUserAdmin(key, index, out);
     if (is("cfgActiveDirectory")) return readActiveDirectory(key, out);
     if (is("cfgStandardSchema")) return cfgRead(key + dec(index), out);
@@ -319,7 +320,7 @@ uint32_t readChassisGroup(std::string_view group, const std::string &key, int32_
     if (is("cfgLDAPRoleGroup")) return readLdapRoleGroup(key, index, out);
     if (is("cfgEmailAlert")) return readAlertDest(false, key, index, out);
     if (is("cfgLocation")) {
-        if (eqNoCase(key, "CHASSIS_LOCATION_devsize")) {
+        if (equalNoCase(key, "CHASSIS_LOCATION_devsize")) {
             const char *h = get_chassis_height();
             out = h ? h : "";
             return 0;
@@ -334,8 +335,8 @@ uint32_t readChassisGroup(std::string_view group, const std::string &key, int32_
     }
     if (is("cfgCurrentIPv6LanNetworking")) return readCurrentIPv6(key, listing, out);
     if (is("cfgLanNetworking")) {
-        if (eqNoCase(key, "NETWORK_STACKING_enable") || eqNoCase(key, "NETWORK_STACKING_master") ||
-            eqNoCase(key, "NETWORK_STACKING_name"))
+        if (equalNoCase(key, "NETWORK_STACKING_enable") || equalNoCase(key, "NETWORK_STACKING_master") ||
+            equalNoCase(key, "NETWORK_STACKING_name"))
             return VELMAR_ERR_NOT_SUPPORTED;
         std::string list;
         uint32_t s = nicServiceList(NicGetIndividualInfo, "lan", key, list);
@@ -362,17 +363,6 @@ uint32_t readChassisGroup(std::string_view group, const std::string &key, int32_
 }
 
 } // namespace
-
-Family family() {
-    if (IsBladeEnclosure()) return Family::BladeEnclosure;
-    if (IsSharedStorageChassis()) return Family::SharedStorage;
-    if (IsSledChassis()) return Family::Sled;
-    return Family::Other;
-}
-
-bool eqNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 uint32_t cfgRead(const std::string &key, std::string &out, size_t size) {
     std::string buf(size, '\0');
@@ -438,10 +428,6 @@ int lookup(const std::string &list, const std::string &key, std::string &out) {
     return r;
 }
 
-void assertTrace(const char *file, int line) {
-    TraceLogMessage(TRACE_LEVEL_ERROR, "%s [%d]: ** ASSERT FAILED\n", file, line);
-}
-
 void setServerInfoNaMark(uint32_t v) { gServerInfoNaMark = v; }
 void setCapabilityNaMark(uint32_t v) { gCapabilityNaMark = v; }
 
@@ -466,8 +452,8 @@ uint32_t VelmarGetConfigGetPropertyValueClt(const char *group, const char *key, 
     uint32_t s = 0;
     // A write-only object's value (a password) never leaves the reader, whoever asks for it.
     for (const ConfigObjectEntry *o = velmarConfigMappingTable; o->groupName; ++o) {
-        if (o->access == VELMAR_CFG_ACCESS_WO && eqNoCase(o->groupName, group) &&
-            (eqNoCase(o->cfgKey, key) || eqNoCase(o->objectName, key))) {
+        if (o->access == VELMAR_CFG_ACCESS_WO && equalNoCase(o->groupName, group) &&
+            (equalNoCase(o->cfgKey, key) || equalNoCase(o->objectName, key))) {
             output[0] = '\0';
             return 0;
         }
@@ -493,14 +479,14 @@ uint32_t VelmarGetConfigGetPropertyValue(const char *group, const char *key, int
 
 int VelmarGetConfigIsEmptyGroup(const char *group, uint32_t index) {
     if (!group || index == 0 || !VelmarObjTableGetClassNameFromGroupName(group)) {
-        assertTrace(__FILE__, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return 0;
     }
     const char *keyProp = VelmarGetConfigGetKeyName(velmarConfigGroupTable, group);
     const char *indexObj = VelmarGetConfigGetIndexName(velmarConfigGroupTable, group);
     const char *empty = VelmarGetConfigGetEmptyValue(velmarConfigGroupTable, group);
     if (!keyProp || !indexObj || !empty) {
-        assertTrace(__FILE__, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return 0;
     }
     char value[kValueSize] = {};
@@ -513,7 +499,7 @@ int VelmarGetConfigIsEmptyGroup(const char *group, uint32_t index) {
 
 uint16_t VelmarConfigGetIndex(const char *group, const char *object, const char *value) {
     if (!group || !value) {
-        assertTrace(__FILE__, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return 0;
     }
     if (!VelmarGetConfigGetClassName(velmarConfigGroupTable, velmarConfigMappingTable, group, object) ||
@@ -523,13 +509,13 @@ uint16_t VelmarConfigGetIndex(const char *group, const char *object, const char 
     if (!key) return 0;
     const char *empty = VelmarGetConfigGetEmptyValue(velmarConfigGroupTable, group);
     if (!VelmarGetConfigGetKeyName(velmarConfigGroupTable, group) || !empty) {
-        assertTrace(__FILE__, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return 0;
     }
     uint16_t maxIndex = VelmarObjTableGetMaxGroupIndex(group);
     velmar_debug_print("MaxIndex for group %s: %d", group, maxIndex);
     if (maxIndex == 0) {
-        assertTrace(__FILE__, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return 0;
     }
     bool writeOnly = VelmarGetConfigGetAttribute(velmarConfigMappingTable, object) == VELMAR_CFG_ACCESS_WO;

@@ -64,7 +64,7 @@ void replaceFirst(std::string &s, char from, char to) {
 
 uint32_t readChassisPower(const std::string &key, std::string &out) {
     const PlatInfo *pi = _gPlatInfo();
-    auto is = [&](const char *k) { return eqNoCase(key, k); };
+    auto is = [&](const char *k) { return equalNoCase(key, k); };
     // The six budget keys.
     struct BudgetKey {
         const char *key;
@@ -161,7 +161,7 @@ uint32_t readChassisPower(const std::string &key, std::string &out) {
         if (out == "1") out = "0";
         else if (out == "0") out = "1";
     } else if (is("CHASSIS_POWER_epp_enable")) {
-        if (family() != Family::BladeEnclosure) {
+        if (!IsBladeEnclosure()) {
             out.clear();
             return VELMAR_ERR_NOT_SUPPORTED;
         }
@@ -202,7 +202,7 @@ uint32_t readChassisPower(const std::string &key, std::string &out) {
             out = watts(v);
         }
     } else if (is("DEPLOY_BLADE_POWER_button_disable")) {
-        if (family() == Family::Sled) {
+        if (IsSledChassis()) {
             std::string v;
             if (uint32_t st = cfgRead(key, v, kScratchSize); st != 0) return st;
             if (v.empty()) {
@@ -218,29 +218,29 @@ uint32_t readChassisPower(const std::string &key, std::string &out) {
 }
 
 uint32_t readThermal(const std::string &key, std::string &out) {
-    switch (family()) {
-    case Family::SharedStorage:
+    switch (ChassisFamilyOf(_gPlatInfo()->platformType)) {
+    case CHASSIS_FAMILY_SHARED_STORAGE:
         if (ZHC_Cap_IsEnhanceCoolingMode() == 0) return VELMAR_ERR_INVALID_OBJECT;
-        if (eqNoCase(key, "THERMAL_ecm")) {
+        if (equalNoCase(key, "THERMAL_ecm")) {
             uint32_t mode = 0;
             if (Get_Enhanced_Cooling_Mode(&mode) != 0) out = kReadError;
             else out = mode == 1 ? "1" : "0";
         }
         return 0;
-    case Family::BladeEnclosure:
-        if (eqNoCase(key, "THERMAL_mfs") || eqNoCase(key, "THERMAL_ecm")) return cfgRead(key, out);
+    case CHASSIS_FAMILY_BLADE_ENCLOSURE:
+        if (equalNoCase(key, "THERMAL_mfs") || equalNoCase(key, "THERMAL_ecm")) return cfgRead(key, out);
         return 0;
     default: return cfgRead(key, out);
     }
 }
 
 uint32_t readRemoteHosts(const std::string &key, std::string &out) {
-    if (eqNoCase(key, "CHASSIS_POWER_remote_logging")) {
+    if (equalNoCase(key, "CHASSIS_POWER_remote_logging")) {
         flagQuery(
             mms_pwrmgmt_remote_logging_enable_get, [](uint32_t v) { return v == 1; }, out);
         return 0;
     }
-    if (eqNoCase(key, "CHASSIS_POWER_remote_logging_interval")) {
+    if (equalNoCase(key, "CHASSIS_POWER_remote_logging_interval")) {
         uint32_t v = 0;
         out = mms_pwrmgmt_remote_logging_interval_get(&v) != 0 ? kReadError : std::to_string(v);
         return 0;
@@ -259,12 +259,12 @@ uint32_t readDvd(const std::string &key, std::string &out) {
         lookup(list, key, out);
         return s;
     }
-    if (family() == Family::BladeEnclosure) return VELMAR_ERR_NOT_SUPPORTED;
+    if (IsBladeEnclosure()) return VELMAR_ERR_NOT_SUPPORTED;
     return cfgRead(key, out);
 }
 
 uint32_t readKvm(const std::string &key, std::string &out) {
-    auto is = [&](const char *k) { return eqNoCase(key, k); };
+    auto is = [&](const char *k) { return equalNoCase(key, k); };
     bool mapKey = is("KVM_Map") || is("KVM_Enable_Slot1") || is("KVM_Enable_Slot2") || is("KVM_Enable_Slot3") ||
                   is("KVM_Enable_Slot4");
     bool akvmKey = is("LKVM_enable") || is("AKVM_kvm_mapping");
@@ -330,7 +330,7 @@ uint32_t readQuickDeploy(const std::string &object, std::string &out) {
         VelmarError("Unable to perform requested operation.");
         return VELMAR_ERR_FAILED;
     }
-    auto is = [&](const char *k) { return eqNoCase(object, k); };
+    auto is = [&](const char *k) { return equalNoCase(object, k); };
     auto num = [](unsigned long v) { return std::to_string(v); };
     if (object.empty()) return 0;
     if (is("cfgReservedIPAddressNumbers")) out = num(rec.reservedAddrCount);
@@ -363,11 +363,11 @@ uint32_t readQuickDeploy(const std::string &object, std::string &out) {
 
 uint32_t readOobSnmp(const std::string &key, std::string &out) {
     if (uint32_t s = cfgRead(key, out); s != 0) return s;
-    if (eqNoCase(key, "SNMP_TRAP_Format")) {
+    if (equalNoCase(key, "SNMP_TRAP_Format")) {
         if (out == "0") out = "SNMPv1";
         else if (out == "1") out = "SNMPv2";
         else if (out == "2") out = "SNMPv3";
-    } else if (eqNoCase(key, "SNMP_Protocol")) {
+    } else if (equalNoCase(key, "SNMP_Protocol")) {
         if (out == "0") out = "ALL";
         else if (out == "1") out = "SNMPv3";
     }
@@ -378,19 +378,18 @@ uint32_t readOobSnmp(const std::string &key, std::string &out) {
 
 uint32_t readPowerEnvGroup(std::string_view group, const std::string &key, std::string &out, bool &handled) {
     handled = true;
-    auto is = [&](const char *g) { return eqNoCase(group, g); };
+    auto is = [&](const char *g) { return equalNoCase(group, g); };
     if (is("cfgChassisPower")) return readChassisPower(key, out);
     if (is("cfgThermal")) return readThermal(key, out);
     if (is("cfgRemoteHosts")) return readRemoteHosts(key, out);
     if (is("cfgDvdInfo")) return readDvd(key, out);
     if (is("cfgKVMInfo")) return readKvm(key, out);
     if (is("cfgLcdInfo")) {
-        if (family() == Family::BladeEnclosure &&
-            (eqNoCase(key, "LCD_orientation") || eqNoCase(key, "LCD_buttons_enable")))
+        if (IsBladeEnclosure() && (equalNoCase(key, "LCD_orientation") || equalNoCase(key, "LCD_buttons_enable")))
             return VELMAR_ERR_NOT_SUPPORTED;
         return cfgRead(key, out);
     }
-    if (is("kyvraInfo") && eqNoCase(key, "RO_zhc_fw_build_number")) {
+    if (is("kyvraInfo") && equalNoCase(key, "RO_zhc_fw_build_number")) {
         char buf[kValueSize] = {};
         GetBuildDate(buf, sizeof buf);
         buf[sizeof buf - 1] = '\0';

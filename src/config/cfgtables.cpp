@@ -7,6 +7,7 @@
 #include "chassis_svc.h"
 #include "plat_info.h"
 #include "str_helpers.h"
+#include "text_kit.h"
 #include "velmar_modnames.h"
 
 extern "C" {
@@ -422,7 +423,8 @@ const uint32_t boot_dev_max_num = sizeof(boot_dev_list) / sizeof(boot_dev_list[0
 
 namespace {
 
-bool eqNoCase(const char *a, const char *b) { return a && b && StrEqualNoCase(a, b) != 0; }
+using textkit::equalNoCase;
+
 bool eqExact(const char *a, const char *b) { return a && b && StrEqual(a, b) != 0; }
 
 bool isSled() { return IsSledChassis() != 0; }
@@ -434,30 +436,30 @@ bool objectHidden(const ConfigObjectEntry &row) {
     const std::string_view key = row.cfgKey;
     if (isSled()) {
         uint32_t pf = _gPlatInfo()->powerFeatures;
-        if (eqNoCase(row.groupName, "cfgChassisPower")) {
-            if (eqNoCase(row.objectName, "cfgChassisDynamicPSUEngagementEnable")) return (pf & 0x4u) == 0;
-            if (eqNoCase(row.objectName, "cfgChassisPerformanceOverRedundancy")) return (pf & 0x2u) == 0;
-            if (eqNoCase(row.objectName, "cfgChassisServerBasedPowerMgmtMode")) return (pf & 0x1u) == 0;
-            if (eqNoCase(row.objectName, "cfgChassisAllow110VACOperation") ||
-                eqNoCase(row.objectName, "cfgChassisAllow110VACOperationTimestamp"))
+        if (equalNoCase(row.groupName, "cfgChassisPower")) {
+            if (equalNoCase(row.objectName, "cfgChassisDynamicPSUEngagementEnable")) return (pf & 0x4u) == 0;
+            if (equalNoCase(row.objectName, "cfgChassisPerformanceOverRedundancy")) return (pf & 0x2u) == 0;
+            if (equalNoCase(row.objectName, "cfgChassisServerBasedPowerMgmtMode")) return (pf & 0x1u) == 0;
+            if (equalNoCase(row.objectName, "cfgChassisAllow110VACOperation") ||
+                equalNoCase(row.objectName, "cfgChassisAllow110VACOperationTimestamp"))
                 return (pf & 0x10u) == 0;
             for (const char *always :
                  {"cfgChassisInPowerServerAllocation", "cfgChassisInfrastructureInPowerAllocation",
                   "cfgChassisTotalInPowerAvailable", "cfgChassisStandbyInPowerCapacity", "cfgChassisPowerClear"})
-                if (eqNoCase(row.objectName, always)) return true;
+                if (equalNoCase(row.objectName, always)) return true;
         }
-        if (eqNoCase(row.groupName, "cfgServerInfo")) {
-            if (eqNoCase(row.objectName, "cfgServerPriority")) return (pf & 0x8u) == 0;
-            if (eqNoCase(row.objectName, "cfgServerPowerBudgetAllocation")) return true;
+        if (equalNoCase(row.groupName, "cfgServerInfo")) {
+            if (equalNoCase(row.objectName, "cfgServerPriority")) return (pf & 0x8u) == 0;
+            if (equalNoCase(row.objectName, "cfgServerPowerBudgetAllocation")) return true;
         }
     } else {
         for (const char *sledOnly : {"cfgZulTuneChassisMgmtAtServer", "cfgZulTuneSledNetworkUplink",
                                      "cfgZulTuneCustomizationEnable", "cfgNetTuningNicRedundant"})
-            if (eqNoCase(row.objectName, sledOnly)) return true;
+            if (equalNoCase(row.objectName, sledOnly)) return true;
     }
     if (isSled() && key == "ClearWaterMark") return true;
     if (!isBlade() &&
-        (eqNoCase(row.objectName, "cfgZulTuneEnhancedLog") || eqNoCase(row.objectName, "cfgThermalMFSPercent")))
+        (equalNoCase(row.objectName, "cfgZulTuneEnhancedLog") || equalNoCase(row.objectName, "cfgThermalMFSPercent")))
         return true;
     return false;
 }
@@ -465,7 +467,7 @@ bool objectHidden(const ConfigObjectEntry &row) {
 const ConfigGroupEntry *findVisible(const ConfigGroupEntry *groups, const char *group, int withStorage) {
     if (!groups || !group) return nullptr;
     for (const ConfigGroupEntry *g = groups; g->groupName; ++g)
-        if (VelmarConfigIsGroupVisible(g, withStorage) && eqNoCase(g->groupName, group)) return g;
+        if (VelmarConfigIsGroupVisible(g, withStorage) && equalNoCase(g->groupName, group)) return g;
     return nullptr;
 }
 
@@ -491,7 +493,7 @@ const ConfigGroupEntry *VelmarConfigFindVisibleGroup(const ConfigGroupEntry *gro
 const ConfigGroupEntry *VelmarConfigFindGroupRow(const ConfigGroupEntry *groups, const char *group) {
     if (!groups || !group) return nullptr;
     for (const ConfigGroupEntry *g = groups; g->groupName; ++g)
-        if (eqNoCase(g->groupName, group)) return g;
+        if (equalNoCase(g->groupName, group)) return g;
     return nullptr;
 }
 
@@ -499,13 +501,13 @@ const ConfigObjectEntry *VelmarConfigFindObjectRow(const ConfigObjectEntry *obje
                                                    const char *object) {
     if (!objects || !group || !object) return nullptr;
     for (const ConfigObjectEntry *o = objects; o->groupName; ++o)
-        if (eqNoCase(o->groupName, group) && eqNoCase(o->objectName, object)) return o;
+        if (equalNoCase(o->groupName, group) && equalNoCase(o->objectName, object)) return o;
     return nullptr;
 }
 
 int VelmarConfigIsServerExtendedGroup(const ConfigGroupEntry *row) {
-    return row && eqExact(row->className, "SERVER") && !eqNoCase(row->groupName, "cfgServerInfo") &&
-           !eqNoCase(row->groupName, "cfgStorageModule");
+    return row && eqExact(row->className, "SERVER") && !equalNoCase(row->groupName, "cfgServerInfo") &&
+           !equalNoCase(row->groupName, "cfgStorageModule");
 }
 
 const char *VelmarGetConfigGetClassName(const ConfigGroupEntry *groups, const ConfigObjectEntry *objects,
@@ -518,7 +520,7 @@ const char *VelmarGetConfigGetClassName(const ConfigGroupEntry *groups, const Co
 const char *VelmarGetConfigGetPropertyName(const ConfigObjectEntry *objects, const char *group, const char *object) {
     if (!objects || !group || !object) return nullptr;
     for (const ConfigObjectEntry *o = objects; o->groupName; ++o) {
-        if (!eqNoCase(o->groupName, group) || !eqNoCase(o->objectName, object)) continue;
+        if (!equalNoCase(o->groupName, group) || !equalNoCase(o->objectName, object)) continue;
         if (isSharedStorage() && eqExact(o->cfgKey, "AKVM_kvm_mapping")) continue;
         return objectHidden(*o) ? nullptr : o->cfgKey;
     }
@@ -543,7 +545,7 @@ const char *VelmarGetConfigGetEmptyValue(const ConfigGroupEntry *groups, const c
 uint32_t VelmarGetConfigGetAttribute(const ConfigObjectEntry *objects, const char *object) {
     if (!objects || !object) return 0;
     for (const ConfigObjectEntry *o = objects; o->objectName; ++o)
-        if (eqNoCase(o->objectName, object)) return o->access;
+        if (equalNoCase(o->objectName, object)) return o->access;
     return 0;
 }
 

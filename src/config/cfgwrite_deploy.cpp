@@ -11,6 +11,7 @@
 #include "plat_info.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_cfgwrite.h"
 #include "velmar_config.h"
 #include "velmar_modnames.h"
@@ -173,15 +174,15 @@ uint32_t BuildSetting(const Request &r, const Settings &s, std::string &list) {
         return 0;
     };
     const std::string_view o = r.object;
-    if (EqNoCase(o, "cfgActionOnServerInsertion")) {
+    if (equalNoCase(o, "cfgActionOnServerInsertion")) {
         if (v.size() != 1 || v[0] < '0' || v[0] > '3') return VELMAR_ERR_SYNTAX;
         const int n = v[0] - '0';
         AddNum(list, "KyvraBaseIPLcdAllow", n & 1);
         AddNum(list, "KyvraBaseSrvProfDeplAllow", (n >> 1) & 1);
         return 0;
     }
-    if (EqNoCase(o, "cfgSetKyvraRootPasswordOnServerInsertion")) return flag("KyvraBaseRootPassword", nullptr);
-    if (EqNoCase(o, "cfgKyvraRootPassword")) {
+    if (equalNoCase(o, "cfgSetKyvraRootPasswordOnServerInsertion")) return flag("KyvraBaseRootPassword", nullptr);
+    if (equalNoCase(o, "cfgKyvraRootPassword")) {
         if (v.size() > 20) {
             VelmarError("The password length is more than expected %d characters.", 20);
             return VELMAR_ERR_REFUSED_STATE;
@@ -194,36 +195,36 @@ uint32_t BuildSetting(const Request &r, const Settings &s, std::string &list) {
         }
         return 0;
     }
-    if (EqNoCase(o, "cfgEnableKyvraLAN")) return flag("KyvraBaseIPLanEnable", nullptr);
-    if (EqNoCase(o, "cfgEnableKyvraIPv4")) return flag("KyvraBaseIPv4Enable", LanTest);
-    if (EqNoCase(o, "cfgEnableKyvraIPMIOverLAN")) return flag("KyvraBaseIPIpmiOverLanEnable", LanIpv4Test);
-    if (EqNoCase(o, "cfgEnableKyvraIPv4DHCP")) return flag("KyvraBaseIPDhcpEnable", LanIpv4Test);
-    if (EqNoCase(o, "cfgReservedIPAddressNumbers")) {
+    if (equalNoCase(o, "cfgEnableKyvraLAN")) return flag("KyvraBaseIPLanEnable", nullptr);
+    if (equalNoCase(o, "cfgEnableKyvraIPv4")) return flag("KyvraBaseIPv4Enable", LanTest);
+    if (equalNoCase(o, "cfgEnableKyvraIPMIOverLAN")) return flag("KyvraBaseIPIpmiOverLanEnable", LanIpv4Test);
+    if (equalNoCase(o, "cfgEnableKyvraIPv4DHCP")) return flag("KyvraBaseIPDhcpEnable", LanIpv4Test);
+    if (equalNoCase(o, "cfgReservedIPAddressNumbers")) {
         int count = 0;
         if (uint32_t c = CountRule(s, v, count); c != 0) return c;
         AddNum(list, "KyvraBaseIPNumRsvdAddresses", count);
         return 0;
     }
-    if (EqNoCase(o, "cfgStartingKyvraIPv4Address"))
+    if (equalNoCase(o, "cfgStartingKyvraIPv4Address"))
         return address("KyvraBaseIPAddress", DhcpTest, LanIpv4Test, validate_ip(2, v.c_str()) == 0,
                        "Invalid IP address specified.");
-    if (EqNoCase(o, "cfgKyvraIPv4Netmask"))
+    if (equalNoCase(o, "cfgKyvraIPv4Netmask"))
         return address("KyvraBaseIPMask", DhcpTest, LanIpv4Test, validate_ip(3, v.c_str()) == 0,
                        "Invalid subnet mask specified.");
-    if (EqNoCase(o, "cfgKyvraIPv4Gateway"))
+    if (equalNoCase(o, "cfgKyvraIPv4Gateway"))
         return address("KyvraBaseIPGateway", DhcpTest, LanIpv4Test, validate_ip(4, v.c_str()) == 0,
                        "Invalid gateway address specified.");
-    if (EqNoCase(o, "cfgEnableKyvraIPv6")) return flag("KyvraBaseIPv6Enable", LanTest);
-    if (EqNoCase(o, "cfgEnableKyvraIPv6AutoConfig")) return flag("KyvraBaseAutoConfigEnable", Ipv6LanTest);
-    if (EqNoCase(o, "cfgKyvraIPv6PrefixLength"))
+    if (equalNoCase(o, "cfgEnableKyvraIPv6")) return flag("KyvraBaseIPv6Enable", LanTest);
+    if (equalNoCase(o, "cfgEnableKyvraIPv6AutoConfig")) return flag("KyvraBaseAutoConfigEnable", Ipv6LanTest);
+    if (equalNoCase(o, "cfgKyvraIPv6PrefixLength"))
         return address("KyvraBaseIPv6PrefixLength", AutoconfTest, Ipv6LanTest, validate_ipv6_prop(0x14, v.c_str()) == 0,
                        "Invalid prefix length specified.");
-    if (EqNoCase(o, "cfgKyvraIPv6Gateway"))
+    if (equalNoCase(o, "cfgKyvraIPv6Gateway"))
         return address("KyvraBaseIPv6Gateway", AutoconfTest, Ipv6LanTest, validate_ipv6_prop(0x15, v.c_str()) == 0,
                        "Invalid gateway address specified.");
-    if (EqNoCase(o, "cfgUseZHCDNSSettings")) return flag("KyvraBaseUseZHCDNS", nullptr);
-    if (EqNoCase(o, "cfgServerDNSIMCNameEnable")) return flag("KyvraBaseEnableDNSName", nullptr);
-    if (EqNoCase(o, "cfgServerDNSIMCNamePrefix")) {
+    if (equalNoCase(o, "cfgUseZHCDNSSettings")) return flag("KyvraBaseUseZHCDNS", nullptr);
+    if (equalNoCase(o, "cfgServerDNSIMCNameEnable")) return flag("KyvraBaseEnableDNSName", nullptr);
+    if (equalNoCase(o, "cfgServerDNSIMCNamePrefix")) {
         if (uint32_t d = DnsNameTest(s); d != 0) return d;
         if (!NameOk(v)) return VELMAR_ERR_SYNTAX;
         AddText(list, "KyvraBaseDNSName", v);
@@ -244,13 +245,13 @@ uint32_t WriteQuickDeploy(Request &r) {
     std::string list;
     if (uint32_t s = BuildSetting(r, Decode(rec), list); s != 0) return Tail(r, s);
     if (list.size() > 1023) return Tail(r, VELMAR_ERR_SYNTAX);
-    const bool password = EqNoCase(r.object, "cfgKyvraRootPassword");
+    const bool password = equalNoCase(r.object, "cfgKyvraRootPassword");
     const uint32_t s =
         Effect([&] { return BladeSetQuickDeployInfo(r.sid, list.c_str(), password ? r.value.c_str() : nullptr); });
     if (s == 0) return 0;
-    if (EqNoCase(r.object, "cfgKyvraIPv4Netmask")) return Tail(r, VELMAR_ERR_SYNTAX);
+    if (equalNoCase(r.object, "cfgKyvraIPv4Netmask")) return Tail(r, VELMAR_ERR_SYNTAX);
     VelmarError("%s", VELMAR_MSG_FAILED);
-    os_log(1, 4, "velmar Quick deploy failed, STATUS = 0x%X", s);
+    velmar::logFailed("Quick deploy", s);
     return Tail(r, VELMAR_ERR_REFUSED_STATE);
 }
 

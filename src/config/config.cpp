@@ -186,7 +186,7 @@ VelmarStatus StorageWrite(const Options &o, uint16_t index) {
     BladeSlotInfo info{};
     if (uint32_t s = bm_get_blade_slot_info(loc.slot, &info); s != 0) {
         VelmarError("%s", VELMAR_MSG_FAILED);
-        os_log(1, 4, "velmar config for %s failed, STATUS = 0x%X", o.module, s);
+        velmar::logFailed((std::string("config for ") + o.module).c_str(), s);
         return s;
     }
     if (info.slotStatus != SLOT_STATUS_STORAGE_SLED) {
@@ -214,13 +214,13 @@ constexpr const char *kInvalidInFile =
 // over (a duplicate user name, missing rights) is kept, so that a later success cannot hide it.
 VelmarStatus ImportSections(IniFile *ini) {
     uint32_t passedOver = 0;
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Perform configuration\n", kSource, __LINE__);
+    velmar::traceError(kSource, __LINE__, "Perform configuration\n");
     for (int n = 0;; ++n) {
         IniSection *sec = inifileGetSection(ini, n);
         if (sec == nullptr) break;
         const char *group = inifileGetSectionName(sec);
         if (group == nullptr || group[0] == 0) {
-            TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", kSource, __LINE__);
+            velmar::traceAssert(kSource, __LINE__);
             return VELMAR_ERR_SYNTAX;
         }
         uint16_t index = 0;
@@ -254,7 +254,7 @@ VelmarStatus ImportSections(IniFile *ini) {
                 return VELMAR_ERR_NOTHING_AVAILABLE;
             }
             if (index == 0) {
-                TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: index 0 in group %s\n", kSource, __LINE__, group);
+                velmar::traceError(kSource, __LINE__, std::string("index 0 in group ") + group + "\n");
                 return VELMAR_ERR_FAILED;
             }
             if (equalNoCase(group, "cfgStorageModule")) index = 0;
@@ -324,8 +324,7 @@ VelmarStatus ImportFile(const Options &o) {
     char path[1024];
     IniFile *raw = nullptr;
     if (plat_path(o.file, path, sizeof path) == nullptr || inifileOpen(path, &raw) != 0) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Unable to open specified file: %s\n", kSource, __LINE__,
-                        o.file);
+        velmar::traceError(kSource, __LINE__, std::string("Unable to open specified file: ") + o.file + "\n");
         VELMARPRINTFN = nullptr;
         return VELMAR_ERR_FAILED;
     }
@@ -561,8 +560,7 @@ VelmarStatus VelmarConfigRemovePasswordsFromFile(const char *file) {
             ++number;
             if (CarriesSecret(line)) {
                 ++dropped;
-                TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: Removed password line %d\n", kSource, __LINE__,
-                                number);
+                velmar::traceDebug(kSource, __LINE__, "Removed password line " + std::to_string(number) + "\n");
             } else if (std::fputs(line.c_str(), out.get()) < 0) {
                 ok = false;
             }
@@ -580,16 +578,14 @@ VelmarStatus VelmarConfigRemovePasswordsFromFile(const char *file) {
             return VELMAR_ERR_FILE_WRITE;
         }
     }
-    if (dropped == 0)
-        TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: No password lines were found that need to be removed\n",
-                        kSource, __LINE__);
+    if (dropped == 0) velmar::traceDebug(kSource, __LINE__, "No password lines were found that need to be removed\n");
     // rename replaces the file in one step, so the file is never missing
     if (std::rename(tmp.c_str(), path) != 0) {
         std::remove(tmp.c_str());
         VelmarError("Unable to open config file for writing.");
         return VELMAR_ERR_FILE_WRITE;
     }
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: All password lines removed successfully\n", kSource, __LINE__);
+    velmar::traceDebug(kSource, __LINE__, "All password lines removed successfully\n");
     return 0;
 }
 

@@ -70,7 +70,7 @@ VelmarStatus storageLocation(const char *module, BladeLoc &loc) {
     s = bm_get_blade_slot_info(loc.slot, &info);
     if (s != 0) {
         VelmarError("%s", VELMAR_MSG_FAILED);
-        os_log(1, 4, "velmar getconfig for %s failed, STATUS = 0x%X", module, s);
+        velmar::logFailed((std::string("getconfig for ") + module).c_str(), s);
         return s;
     }
     if (info.slotStatus != SLOT_STATUS_STORAGE_SLED) {
@@ -225,7 +225,7 @@ VelmarStatus VelmarGetConfigDisplayObject(const ConfigGroupEntry *groups, const 
                                           const char *group, const char *object, uint16_t index,
                                           const BladeLoc *location) {
     if (!group || !object) {
-        velmar::cfg::assertTrace(__FILE__, __LINE__);
+        velmar::traceAssert("getconfig", __LINE__);
         return 0;
     }
     const ConfigGroupEntry *grow = VelmarConfigFindVisibleGroup(groups, group);
@@ -304,7 +304,7 @@ VelmarStatus VelmarGetConfigDisplayGroupList(const ConfigObjectEntry *objects) {
         if (g && !VelmarConfigIsGroupVisible(g, 0)) continue;
         if (IsBladeEnclosure() && std::strcmp(o->groupName, "cfgDvdInfo") == 0) continue;
         if (std::strlen(o->groupName) >= sizeof last) {
-            velmar::cfg::assertTrace(__FILE__, __LINE__);
+            velmar::traceAssert("getconfig", __LINE__);
             return VELMAR_ERR_FAILED;
         }
         std::snprintf(last, sizeof last, "%s", o->groupName);
@@ -533,7 +533,7 @@ VelmarStatus VelmarGetconfig(int argc, char **argv) {
     velmar::cfg::ReadMemoScope memo;
     velmar::OptionTable table(VelmarGetconfigInit, VelmarGetconfigUninit);
     if (!argv) {
-        velmar::cfg::assertTrace(__FILE__, __LINE__);
+        velmar::traceAssert("getconfig", __LINE__);
         return 0;
     }
     if (argc < 2 || !table) return syntaxError();

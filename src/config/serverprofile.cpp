@@ -29,6 +29,8 @@ VELMAR_API BlclProfileContext *blclcli_profile_cntxt_ptr = &blclcli_profile_cntx
 namespace {
 
 constexpr const char kBaseWorkDir[] = "/tmp/spvelmar";
+// The status of a capture refused because the extended storage holds its 16 profiles already.
+constexpr uint32_t kStorageFull = 0x1e7;
 constexpr const char kFailedRetry[] = "Unable to perform the operation.\n       Wait for some time before retrying the "
                                       "operation. If the issue \n       persists, contact your service provider.";
 constexpr const char kShareFull[] =
@@ -173,23 +175,26 @@ uint32_t prepareNetworkShare(const ProfileRequest &r, std::string &base) {
     uint32_t shareType = 3;
     if (ParseAndGetIpAndCompletePath(r.name, r.location, path, sizeof path, address, sizeof address, &shareType,
                                      parsedBase) != 0)
-        return 0x314b;
-    if (std::strchr(r.name, '.') == nullptr) return 0x314b;
+        return PLAT_ERR_SHARE_PATH;
+    if (std::strchr(r.name, '.') == nullptr) return PLAT_ERR_SHARE_PATH;
     base = baseOf(r.name);
     if (shareType == 1) {
-        if (r.user == nullptr || r.password == nullptr) return 0x314f;
+        if (r.user == nullptr || r.password == nullptr) return PLAT_ERR_SHARE_CIFS_CREDENTIALS;
         if (is_share_mounted(blclcli_profile_cntxt_ptr)) return 0;
         char userCopy[257];
         std::snprintf(userCopy, sizeof userCopy, "%s", r.user);
-        return mount_utility(r.location, userCopy, r.password, blclcli_profile_cntxt.workDir) != 1 ? 0x3105 : 0;
+        return mount_utility(r.location, userCopy, r.password, blclcli_profile_cntxt.workDir) != 1
+                   ? PLAT_ERR_SHARE_MOUNT
+                   : 0;
     }
     if (shareType == 2) {
-        if (r.user != nullptr || r.password != nullptr) return 0x314e;
-        if (ValidateNFSShareFormat(r.location) == 0x3152) return 0x3152;
+        if (r.user != nullptr || r.password != nullptr) return PLAT_ERR_SHARE_NFS_CREDENTIALS;
+        if (ValidateNFSShareFormat(r.location) == PLAT_ERR_SHARE_NFS_FORMAT) return PLAT_ERR_SHARE_NFS_FORMAT;
         if (is_share_mounted(blclcli_profile_cntxt_ptr)) return 0;
-        return mount_utility(r.location, nullptr, nullptr, blclcli_profile_cntxt.workDir) != 1 ? 0x3105 : 0;
+        return mount_utility(r.location, nullptr, nullptr, blclcli_profile_cntxt.workDir) != 1 ? PLAT_ERR_SHARE_MOUNT
+                                                                                               : 0;
     }
-    return 0x3115;
+    return PLAT_ERR_SHARE_TYPE;
 }
 
 // Copies a stored profile between the extended storage and a share; unmounts the share afterwards.
@@ -232,7 +237,7 @@ void reportCaptureFailure(uint32_t result, const std::string &base, const BladeL
         VelmarError("An import or export operation is currently in progress.\n       Wait until the current import "
                     "or export operation is complete.");
         break;
-    case 0x1e7:
+    case kStorageFull:
         VelmarError("Extended Storage contains the maximum number (16) of profiles. Delete one or more profiles in\n"
                     "      the extended storage or create the profile in Network share.");
         break;
@@ -492,7 +497,7 @@ VelmarStatus exportImportServerProfile_internal(const char *name, const char *lo
     uint32_t shareStatus = 0;
     uint16_t storedCount = 0;
     static BlclProfileEntry entries[100];
-    if (toStorage) shareStatus = readStoredList(storedCount, entries) ? 0 : 0x314b;
+    if (toStorage) shareStatus = readStoredList(storedCount, entries) ? 0u : uint32_t{PLAT_ERR_SHARE_PATH};
     else shareStatus = prepareNetworkShare(r, base);
     if (shareStatus != 0) {
         MapStatusToErrorMessage(&shareStatus);
@@ -512,7 +517,7 @@ VelmarStatus exportImportServerProfile_internal(const char *name, const char *lo
             return VELMAR_ERR_FAILED;
         }
     } else if (operation == PROFILE_OP_CAPTURE) {
-        result = (toStorage && storedCount > 15) ? 0x1e7u
+        result = (toStorage && storedCount > 15) ? kStorageFull
                                                  : blcl_add_profile_location(server, base.c_str(), description,
                                                                              shareFlag, blclcli_profile_cntxt_ptr);
     } else if (operation == PROFILE_OP_APPLY) {

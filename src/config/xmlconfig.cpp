@@ -392,7 +392,7 @@ VelmarStatus importChassis(const CallerContext *context) {
             return VELMAR_ERR_FAILED;
         }
     }
-    if (CheckForSetCommand(location) == 0x19) return syntax(0x19);
+    if (CheckForSetCommand(location) == PLAT_ERR_XML_LOCATION) return syntax(PLAT_ERR_XML_LOCATION);
     char jobId[XML_JOB_ID_SIZE] = {};
     const uint32_t result =
         ImportConfigurationXMLtoZHC(location, userCopy, valueOf(setxml_p), file ? file : "", code, sid, jobId);
