@@ -211,19 +211,13 @@ uint32_t readCurrentIPv6(const std::string &key, int32_t listing, std::string &o
 // Scratch read for the tuning keys: the read's status; the value in `value`.
 uint32_t scratchRead(const std::string &key, std::string &value) { return cfgRead(key, value, kScratchSize); }
 
-uint32_t readZulTuning(const std::string &key, std::string &out) {
-    const ChassisFamily fam = ChassisFamilyOf(_gPlatInfo()->platformType);
+// The tuning keys of one family: the controller log switch of the blade enclosure, the rack-style management
+// mode and the switch configuration of the sled chassis; `handled` tells whether key is one of them.
+uint32_t readFamilyTuning(const std::string &key, std::string &out, bool &handled) {
     std::string v;
-    auto is = [&](const char *k) { return equalNoCase(key, k); };
-    if (is("ZHC_TIME_timezone_offset") || is("ZHC_TIME_daylight_offset") || is("ZHC_FIRMWARE_default_cred_warning") ||
-        is("ENFORCED_USERBLOCK_enable")) {
-        if (uint32_t s = scratchRead(key, v); s != 0) return s;
-        if (v.empty()) message(Channel::Error, kMsgCfgMgr);
-        else out = v;
-        return 0;
-    }
-    if (is("CHASSIS_LOGGING_zullog_enable")) {
-        if (fam != CHASSIS_FAMILY_BLADE_ENCLOSURE) return VELMAR_ERR_NOT_SUPPORTED;
+    handled = true;
+    if (equalNoCase(key, "CHASSIS_LOGGING_zullog_enable")) {
+        if (!IsBladeEnclosure()) return VELMAR_ERR_NOT_SUPPORTED;
         if (uint32_t s = scratchRead(key, v); s != 0) return s;
         if (v.empty()) {
             message(Channel::Error, kMsgCfgMgr);
@@ -232,8 +226,8 @@ uint32_t readZulTuning(const std::string &key, std::string &out) {
         out = std::strtol(v.c_str(), nullptr, 0) == 0 ? "1" : "0";
         return 0;
     }
-    if (is("ZHC_RackStyleManagementMode")) {
-        if (fam != CHASSIS_FAMILY_SLED) return VELMAR_ERR_NOT_SUPPORTED;
+    if (equalNoCase(key, "ZHC_RackStyleManagementMode")) {
+        if (!IsSledChassis()) return VELMAR_ERR_NOT_SUPPORTED;
         if (scratchRead(key, v) != 0) {
             message(Channel::Error, kMsgCfgMgr);
             return VELMAR_ERR_FAILED;
@@ -242,49 +236,73 @@ uint32_t readZulTuning(const std::string &key, std::string &out) {
         else if (v == "0" || v == "1" || v == "2") out = v;
         return 0;
     }
-    if (is("SLED_SWITCH_config_id")) {
-        if (fam != CHASSIS_FAMILY_SLED) return VELMAR_ERR_NOT_SUPPORTED;
+    if (equalNoCase(key, "SLED_SWITCH_config_id")) {
+        if (!IsSledChassis()) return VELMAR_ERR_NOT_SUPPORTED;
         if (uint32_t s = scratchRead(key, v); s != 0) return s;
         if (v.empty()) message(Channel::Error, kMsgCfgMgr);
         else if (v.size() == 1 && v[0] >= '1' && v[0] <= '6') out = v;
         return 0;
     }
-    struct CopyRule {
-        const char *key;
-        bool sledOnly;
-        bool reportFailure;
-        Channel ch;
-    };
-    static constexpr CopyRule copyRules[] = {
-        {"BLADESLOT_NAME_use_dns_domain_name", false, true, Channel::Print},
-        {"SSH_chassis_name_prompt_enable", false, true, Channel::Error},
-        {"ZHC_customization", true, false, Channel::Print},
-        {"WEBSERVER_tls_version", false, true, Channel::Print},
-        {"REPOSITORY_smb_version", false, false, Channel::Print},
-    };
-    for (const CopyRule &r : copyRules) {
-        if (!is(r.key)) continue;
-        if (r.sledOnly && fam != CHASSIS_FAMILY_SLED) return VELMAR_ERR_NOT_SUPPORTED;
-        if (uint32_t s = scratchRead(key, v); s != 0) {
-            if (r.reportFailure) message(r.ch, kMsgCfgMgr);
-            return s;
-        }
-        if (v.empty()) {
-            message(r.ch, kMsgCfgMgr);
-            return 0;
-        }
-        out = v;
-        if (is("WEBSERVER_tls_version")) {
-            if (v == "0") out = "TLSv1.0+";
-            else if (v == "1") out = "TLSv1.1+";
-            else if (v == "2") out = "TLSv1.2+";
-        } else if (is("REPOSITORY_smb_version")) {
-            if (v == "1") out = "SMBv1";
-            else if (v == "2") out = "SMBv2";
-            else if (v == "3") out = "SMBv3";
-        }
+    handled = false;
+    return 0;
+}
+
+// The names of a tuning value stored as a number; the first name is that of the number `first`.
+struct ValueNames {
+    int first;
+    const char *names[3];
+};
+constexpr ValueNames kTlsNames{0, {"TLSv1.0+", "TLSv1.1+", "TLSv1.2+"}};
+constexpr ValueNames kSmbNames{1, {"SMBv1", "SMBv2", "SMBv3"}};
+
+// Tuning keys shown as stored (or by the name of the stored number).
+struct CopyRule {
+    const char *key;
+    bool sledOnly;
+    bool reportFailure;
+    Channel ch;
+    const ValueNames *names;
+};
+constexpr CopyRule kCopyRules[] = {
+    {"BLADESLOT_NAME_use_dns_domain_name", false, true, Channel::Print, nullptr},
+    {"SSH_chassis_name_prompt_enable", false, true, Channel::Error, nullptr},
+    {"ZHC_customization", true, false, Channel::Print, nullptr},
+    {"WEBSERVER_tls_version", false, true, Channel::Print, &kTlsNames},
+    {"REPOSITORY_smb_version", false, false, Channel::Print, &kSmbNames},
+};
+
+uint32_t readCopyRule(const CopyRule &r, const std::string &key, std::string &out) {
+    if (r.sledOnly && !IsSledChassis()) return VELMAR_ERR_NOT_SUPPORTED;
+    std::string v;
+    if (uint32_t s = scratchRead(key, v); s != 0) {
+        if (r.reportFailure) message(r.ch, kMsgCfgMgr);
+        return s;
+    }
+    if (v.empty()) {
+        message(r.ch, kMsgCfgMgr);
         return 0;
     }
+    out = v;
+    if (r.names != nullptr)
+        for (int i = 0; i < 3; ++i)
+            if (v == std::to_string(r.names->first + i)) out = r.names->names[i];
+    return 0;
+}
+
+uint32_t readZulTuning(const std::string &key, std::string &out) {
+    auto is = [&](const char *k) { return equalNoCase(key, k); };
+    if (is("ZHC_TIME_timezone_offset") || is("ZHC_TIME_daylight_offset") || is("ZHC_FIRMWARE_default_cred_warning") ||
+        is("ENFORCED_USERBLOCK_enable")) {
+        std::string v;
+        if (uint32_t s = scratchRead(key, v); s != 0) return s;
+        if (v.empty()) message(Channel::Error, kMsgCfgMgr);
+        else out = v;
+        return 0;
+    }
+    bool handled = false;
+    if (uint32_t s = readFamilyTuning(key, out, handled); handled) return s;
+    for (const CopyRule &r : kCopyRules)
+        if (is(r.key)) return readCopyRule(r, key, out);
     if (is("ZHC_fips")) {
         uint32_t mode = 0;
         uint32_t s = GetFIPSMode(0, &mode);

@@ -194,6 +194,64 @@ void prefetch(const std::string &key, int32_t n, const BladeLoc *loc, Prefetch &
 // The value of key + location text in the server's lists.
 void listValue(const std::string &key, std::string &out) { lookup(cache().lists, key + locText(&cache().loc), out); }
 
+// The keys that an extension slot of a double-size server answers with "N/A" (and the N/A mark): the NIC
+// and MAC addresses from the inventory, the others from the server's lists.
+uint32_t readOfMasterSlot(const std::string &key, int32_t n, int32_t listing, std::string &out, const Prefetch &p) {
+    ServerValueCache &c = cache();
+    int master = 0;
+    uint32_t ms = BladeGetMasterSlot(static_cast<uint32_t>(n), &master);
+    if (ms != 0) {
+        velmar::logFailed("cfgserverinfo", ms);
+        return p.s;
+    }
+    if (master != 0 && master != n) {
+        out = "N/A";
+        setServerInfoNaMark(1);
+        return p.s;
+    }
+    if (equalNoCase(key, "bladeNic1MacAddress") || equalNoCase(key, "bladeNic2MacAddress")) {
+        if (p.s != 0) return p.s;
+        int k = equalNoCase(key, "bladeNic1MacAddress") ? 1 : 2;
+        std::string name;
+        if (p.nicFlag) name = "pMAC1-" + std::to_string(k);
+        else if (k == 2 && p.portCount > 1 && isMultinodeSled(c.loc.slot)) name = "fMAC2-1";
+        else name = "fMAC1-" + std::to_string(k);
+        if (int r = lookup(c.invA, name, out); r != 0) {
+            out.clear();
+            return static_cast<uint32_t>(r);
+        }
+        if (listing) VelmarPrint("# cfgServerNic%iMacAddress=%s", k, out.c_str());
+        return 0;
+    }
+    if (equalNoCase(key, "bladeMacAddress")) {
+        uint32_t s = p.s;
+        if (!(c.held & kHeldInvA)) {
+            uint32_t is2 = inventoryByClt(&c.loc, c.invA);
+            s = is2 == PLAT_ERR_SERVER_NOT_PRESENT ? 0 : is2;
+            c.held |= kHeldInvA;
+        }
+        uint32_t active = 0;
+        VelmarGetKyvraActiveClt(&c.loc, c.invA.c_str(), &active);
+        listValue(active ? "bladePerMacAddress" : "bladeMacAddress", out);
+        return s;
+    }
+    listValue(key, out);
+    return p.s;
+}
+
+// The boot device code of the list as the name of its row of boot_dev_list for this family.
+void showBootDevice(std::string &out) {
+    if (out.empty()) return;
+    const uint32_t bit = VelmarBootDevFamilyBit();
+    const unsigned long code = std::strtoul(out.c_str(), nullptr, 10);
+    for (uint32_t i = 0; i < boot_dev_max_num; ++i) {
+        if (boot_dev_list[i].code == code && (boot_dev_list[i].familyMask & bit)) {
+            out = boot_dev_list[i].name;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 std::string locText(const BladeLoc *loc) {
@@ -246,63 +304,12 @@ uint32_t readServerInfo(const std::string &key, int32_t n, int32_t listing, std:
         if (p.nic34List) lookup(*p.nic34List, name, out);
         return p.s;
     }
-    bool extensionTested = is("bladeNic1MacAddress") || is("bladeNic2MacAddress") || is("bladeMacAddress") ||
-                           is("bladeNicEnable") || is("bladeIPMIEnable") || is("bladeRegDNS") || is("bladeDNSName") ||
-                           is("bladeBudgetAlloc");
-    if (extensionTested) {
-        int master = 0;
-        uint32_t ms = BladeGetMasterSlot(static_cast<uint32_t>(n), &master);
-        if (ms != 0) {
-            velmar::logFailed("cfgserverinfo", ms);
-            return p.s;
-        }
-        if (master != 0 && master != n) {
-            out = "N/A";
-            setServerInfoNaMark(1);
-            return p.s;
-        }
-        if (is("bladeNic1MacAddress") || is("bladeNic2MacAddress")) {
-            if (p.s != 0) return p.s;
-            int k = is("bladeNic1MacAddress") ? 1 : 2;
-            std::string name;
-            if (p.nicFlag) name = "pMAC1-" + std::to_string(k);
-            else if (k == 2 && p.portCount > 1 && isMultinodeSled(slot)) name = "fMAC2-1";
-            else name = "fMAC1-" + std::to_string(k);
-            if (int r = lookup(c.invA, name, out); r != 0) {
-                out.clear();
-                return static_cast<uint32_t>(r);
-            }
-            if (listing) VelmarPrint("# cfgServerNic%iMacAddress=%s", k, out.c_str());
-            return 0;
-        }
-        if (is("bladeMacAddress")) {
-            uint32_t s = p.s;
-            if (!(c.held & kHeldInvA)) {
-                uint32_t is2 = inventoryByClt(&c.loc, c.invA);
-                s = is2 == PLAT_ERR_SERVER_NOT_PRESENT ? 0 : is2;
-                c.held |= kHeldInvA;
-            }
-            uint32_t active = 0;
-            VelmarGetKyvraActiveClt(&c.loc, c.invA.c_str(), &active);
-            listValue(active ? "bladePerMacAddress" : "bladeMacAddress", out);
-            return s;
-        }
-        listValue(key, out);
-        return p.s;
-    }
+    if (is("bladeNic1MacAddress") || is("bladeNic2MacAddress") || is("bladeMacAddress") || is("bladeNicEnable") ||
+        is("bladeIPMIEnable") || is("bladeRegDNS") || is("bladeDNSName") || is("bladeBudgetAlloc"))
+        return readOfMasterSlot(key, n, listing, out, p);
     if (is("bladeFirstBootDevice")) {
         listValue(key, out);
-        uint32_t bit = VelmarBootDevFamilyBit();
-        char *end = nullptr;
-        unsigned long code = std::strtoul(out.c_str(), &end, 10);
-        if (!out.empty()) {
-            for (uint32_t i = 0; i < boot_dev_max_num; ++i) {
-                if (boot_dev_list[i].code == code && (boot_dev_list[i].familyMask & bit)) {
-                    out = boot_dev_list[i].name;
-                    break;
-                }
-            }
-        }
+        showBootDevice(out);
         return p.s;
     }
     listValue(key, out);
