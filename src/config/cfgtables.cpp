@@ -431,36 +431,46 @@ bool isSled() { return IsSledChassis() != 0; }
 bool isBlade() { return IsBladeEnclosure() != 0; }
 bool isSharedStorage() { return IsSharedStorageChassis() != 0; }
 
+// Objects hidden on some chassis: on the sled chassis (unless the power feature bit is set), off it, or off
+// the blade enclosure. Rows of any group have none.
+enum class HiddenWhere { OnSled, OffSled, OffBlade };
+struct HiddenObject {
+    HiddenWhere where;
+    const char *group;
+    const char *object;
+    uint32_t unlessPowerFeature;
+};
+constexpr HiddenObject kHiddenObjects[] = {
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisDynamicPSUEngagementEnable", 0x4u},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisPerformanceOverRedundancy", 0x2u},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisServerBasedPowerMgmtMode", 0x1u},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisAllow110VACOperation", 0x10u},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisAllow110VACOperationTimestamp", 0x10u},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisInPowerServerAllocation", 0},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisInfrastructureInPowerAllocation", 0},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisTotalInPowerAvailable", 0},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisStandbyInPowerCapacity", 0},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisPowerClear", 0},
+    {HiddenWhere::OnSled, "cfgServerInfo", "cfgServerPriority", 0x8u},
+    {HiddenWhere::OnSled, "cfgServerInfo", "cfgServerPowerBudgetAllocation", 0},
+    {HiddenWhere::OffSled, nullptr, "cfgZulTuneChassisMgmtAtServer", 0},
+    {HiddenWhere::OffSled, nullptr, "cfgZulTuneSledNetworkUplink", 0},
+    {HiddenWhere::OffSled, nullptr, "cfgZulTuneCustomizationEnable", 0},
+    {HiddenWhere::OffSled, nullptr, "cfgNetTuningNicRedundant", 0},
+    {HiddenWhere::OffBlade, nullptr, "cfgZulTuneEnhancedLog", 0},
+    {HiddenWhere::OffBlade, nullptr, "cfgThermalMFSPercent", 0},
+};
+
 // Per-family object hiding of a found mapping row.
 bool objectHidden(const ConfigObjectEntry &row) {
-    const std::string_view key = row.cfgKey;
-    if (isSled()) {
-        uint32_t pf = _gPlatInfo()->powerFeatures;
-        if (equalNoCase(row.groupName, "cfgChassisPower")) {
-            if (equalNoCase(row.objectName, "cfgChassisDynamicPSUEngagementEnable")) return (pf & 0x4u) == 0;
-            if (equalNoCase(row.objectName, "cfgChassisPerformanceOverRedundancy")) return (pf & 0x2u) == 0;
-            if (equalNoCase(row.objectName, "cfgChassisServerBasedPowerMgmtMode")) return (pf & 0x1u) == 0;
-            if (equalNoCase(row.objectName, "cfgChassisAllow110VACOperation") ||
-                equalNoCase(row.objectName, "cfgChassisAllow110VACOperationTimestamp"))
-                return (pf & 0x10u) == 0;
-            for (const char *always :
-                 {"cfgChassisInPowerServerAllocation", "cfgChassisInfrastructureInPowerAllocation",
-                  "cfgChassisTotalInPowerAvailable", "cfgChassisStandbyInPowerCapacity", "cfgChassisPowerClear"})
-                if (equalNoCase(row.objectName, always)) return true;
-        }
-        if (equalNoCase(row.groupName, "cfgServerInfo")) {
-            if (equalNoCase(row.objectName, "cfgServerPriority")) return (pf & 0x8u) == 0;
-            if (equalNoCase(row.objectName, "cfgServerPowerBudgetAllocation")) return true;
-        }
-    } else {
-        for (const char *sledOnly : {"cfgZulTuneChassisMgmtAtServer", "cfgZulTuneSledNetworkUplink",
-                                     "cfgZulTuneCustomizationEnable", "cfgNetTuningNicRedundant"})
-            if (equalNoCase(row.objectName, sledOnly)) return true;
+    const bool sled = isSled(), blade = isBlade();
+    if (sled && std::string_view(row.cfgKey) == "ClearWaterMark") return true;
+    for (const HiddenObject &h : kHiddenObjects) {
+        const bool here = h.where == HiddenWhere::OnSled ? sled : h.where == HiddenWhere::OffSled ? !sled : !blade;
+        if (!here || !equalNoCase(row.objectName, h.object)) continue;
+        if (h.group != nullptr && !equalNoCase(row.groupName, h.group)) continue;
+        return h.unlessPowerFeature == 0 || (_gPlatInfo()->powerFeatures & h.unlessPowerFeature) == 0;
     }
-    if (isSled() && key == "ClearWaterMark") return true;
-    if (!isBlade() &&
-        (equalNoCase(row.objectName, "cfgZulTuneEnhancedLog") || equalNoCase(row.objectName, "cfgThermalMFSPercent")))
-        return true;
     return false;
 }
 

@@ -210,6 +210,83 @@ const char *SectionIndexObject(const char *group) {
 constexpr const char *kInvalidInFile =
     "Invalid value in config file. \nGroup: %s, Object: %s, Value: \"%s\", Line [%d]";
 
+// The index of an indexed section (and the server or storage sled it names); 0, or the refusal that ends the
+// import.
+VelmarStatus SectionIndex(IniSection *sec, const char *group, uint16_t &index, BladeLoc &loc) {
+    index = 0;
+    loc = BladeLoc{0, 0};
+    const char *indexObject = SectionIndexObject(group);
+    if (indexObject == nullptr) return 0;
+    IniKey *ik = inifileGetKeyByName(sec, indexObject);
+    const char *iv = ik != nullptr ? inifileGetKeyValue(ik) : nullptr;
+    if (iv == nullptr) {
+        ClearProgress();
+        VelmarPrint("Object %s in %s group must be specified. Line: [%d]", indexObject, group,
+                    inifileGetSectionLineNumber(sec));
+        return VELMAR_ERR_FAILED;
+    }
+    const long number = LeadingNumber(iv);
+    if (equalNoCase(indexObject, "cfgServerInfoIndex") || equalNoCase(indexObject, "cfgStorageModuleStorageIndex")) {
+        const BladeLoc *pl = mms_blade_str_to_clt(iv);
+        if (number < 1 || number > static_cast<long>(_gPlatInfo()->numServerSlots) || pl == nullptr) {
+            ClearProgress();
+            VelmarError(kInvalidInFile, group, indexObject, iv, inifileGetSectionLineNumber(sec));
+            return VELMAR_ERR_FAILED;
+        }
+        loc = *pl;
+    } else if (const BladeLoc *pl = mms_blade_str_to_clt("1"); pl != nullptr) {
+        loc = *pl;
+    }
+    index = static_cast<uint16_t>(number);
+    if (index == 0xFFFF) {
+        ClearProgress();
+        VelmarError("No indexes are available to configure additional groups.");
+        return VELMAR_ERR_NOTHING_AVAILABLE;
+    }
+    if (index == 0) {
+        velmar::traceError(kSource, __LINE__, std::string("index 0 in group ") + group + "\n");
+        return VELMAR_ERR_FAILED;
+    }
+    if (equalNoCase(group, "cfgStorageModule")) index = 0;
+    return 0;
+}
+
+// Writes the objects of one section; 0, or the refusal that ends the import. A refusal that the import
+// passes over is kept in passedOver.
+VelmarStatus ImportSection(IniSection *sec, const char *group, uint16_t index, BladeLoc loc, uint32_t &passedOver) {
+    for (int k = 0;; ++k) {
+        IniKey *key = inifileGetKey(sec, k);
+        if (key == nullptr) break;
+        const char *name = inifileGetKeyName(key);
+        const char *value = inifileGetKeyValue(key);
+        if (name == nullptr) continue;
+        if (value == nullptr) value = "";
+        if (VelmarGetConfigGetAttribute(velmarConfigMappingTable, name) == 0 &&
+            !equalNoCase(name, "cfgStorageModuleServiceTag"))
+            continue;
+        const uint32_t s = VelmarConfigSetObjectValueClt(velmarConfigGroupTable, velmarConfigMappingTable, group, name,
+                                                         index, value, 0, loc);
+        if (s == 0) continue;
+        if (s == VELMAR_ERR_DUPLICATE_USER || s == VELMAR_ERR_PRIVILEGE) {
+            if (passedOver == 0) passedOver = s;
+            continue;
+        }
+        ClearProgress();
+        if (s == VELMAR_ERR_INVALID_OBJECT) {
+            VelmarError(kInvalidInFile, group, name, value, inifileGetKeyLineNumber(key));
+            return VELMAR_ERR_INVALID_OBJECT;
+        }
+        if (std::strcmp(group, "cfgQuickDeploy") == 0 && velmarQuickDeployDependencyFlag == 1) {
+            VelmarPrint("Failed to configure object. Group: %s, Object = %s", group, name);
+            return s;
+        }
+        VelmarError("Failed to configure object. Group: %s, Object = %s", group, name);
+        return VELMAR_ERR_FAILED;
+    }
+    ClearProgress();
+    return 0;
+}
+
 // Applies the sections of an open group file; the status of the import. A refusal that the import passes
 // over (a duplicate user name, missing rights) is kept, so that a later success cannot hide it.
 VelmarStatus ImportSections(IniFile *ini) {
@@ -225,70 +302,8 @@ VelmarStatus ImportSections(IniFile *ini) {
         }
         uint16_t index = 0;
         BladeLoc loc{0, 0};
-        if (const char *indexObject = SectionIndexObject(group); indexObject != nullptr) {
-            IniKey *ik = inifileGetKeyByName(sec, indexObject);
-            const char *iv = ik != nullptr ? inifileGetKeyValue(ik) : nullptr;
-            if (iv == nullptr) {
-                ClearProgress();
-                VelmarPrint("Object %s in %s group must be specified. Line: [%d]", indexObject, group,
-                            inifileGetSectionLineNumber(sec));
-                return VELMAR_ERR_FAILED;
-            }
-            const long number = LeadingNumber(iv);
-            if (equalNoCase(indexObject, "cfgServerInfoIndex") ||
-                equalNoCase(indexObject, "cfgStorageModuleStorageIndex")) {
-                const BladeLoc *pl = mms_blade_str_to_clt(iv);
-                if (number < 1 || number > static_cast<long>(_gPlatInfo()->numServerSlots) || pl == nullptr) {
-                    ClearProgress();
-                    VelmarError(kInvalidInFile, group, indexObject, iv, inifileGetSectionLineNumber(sec));
-                    return VELMAR_ERR_FAILED;
-                }
-                loc = *pl;
-            } else if (const BladeLoc *pl = mms_blade_str_to_clt("1"); pl != nullptr) {
-                loc = *pl;
-            }
-            index = static_cast<uint16_t>(number);
-            if (index == 0xFFFF) {
-                ClearProgress();
-                VelmarError("No indexes are available to configure additional groups.");
-                return VELMAR_ERR_NOTHING_AVAILABLE;
-            }
-            if (index == 0) {
-                velmar::traceError(kSource, __LINE__, std::string("index 0 in group ") + group + "\n");
-                return VELMAR_ERR_FAILED;
-            }
-            if (equalNoCase(group, "cfgStorageModule")) index = 0;
-        }
-        for (int k = 0;; ++k) {
-            IniKey *key = inifileGetKey(sec, k);
-            if (key == nullptr) break;
-            const char *name = inifileGetKeyName(key);
-            const char *value = inifileGetKeyValue(key);
-            if (name == nullptr) continue;
-            if (value == nullptr) value = "";
-            if (VelmarGetConfigGetAttribute(velmarConfigMappingTable, name) == 0 &&
-                !equalNoCase(name, "cfgStorageModuleServiceTag"))
-                continue;
-            const uint32_t s = VelmarConfigSetObjectValueClt(velmarConfigGroupTable, velmarConfigMappingTable, group,
-                                                             name, index, value, 0, loc);
-            if (s == 0) continue;
-            if (s == VELMAR_ERR_DUPLICATE_USER || s == VELMAR_ERR_PRIVILEGE) {
-                if (passedOver == 0) passedOver = s;
-                continue;
-            }
-            ClearProgress();
-            if (s == VELMAR_ERR_INVALID_OBJECT) {
-                VelmarError(kInvalidInFile, group, name, value, inifileGetKeyLineNumber(key));
-                return VELMAR_ERR_INVALID_OBJECT;
-            }
-            if (std::strcmp(group, "cfgQuickDeploy") == 0 && velmarQuickDeployDependencyFlag == 1) {
-                VelmarPrint("Failed to configure object. Group: %s, Object = %s", group, name);
-                return s;
-            }
-            VelmarError("Failed to configure object. Group: %s, Object = %s", group, name);
-            return VELMAR_ERR_FAILED;
-        }
-        ClearProgress();
+        if (VelmarStatus s = SectionIndex(sec, group, index, loc); s != 0) return s;
+        if (VelmarStatus s = ImportSection(sec, group, index, loc, passedOver); s != 0) return s;
     }
     return passedOver;
 }

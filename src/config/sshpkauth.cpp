@@ -339,76 +339,85 @@ uint32_t privilegeBits(const char *text) {
     return static_cast<uint32_t>(std::strtoul(text, nullptr, 16));
 }
 
+// The -k value: a slot from 1 to 6, or "all" (all true, slot 6); a number above 6 gives 7. False (after the
+// index message) for a value that is not a number.
+bool readKeyIndex(const char *keyIndex, bool &all, long &slot) {
+    all = false;
+    slot = 0;
+    if (keyIndex == nullptr) return true;
+    if (std::strcmp(keyIndex, "all") == 0) {
+        all = true;
+        slot = kSlots;
+        return true;
+    }
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(keyIndex, &end, 0);
+    if (errno != 0 || end == keyIndex || *end != '\0') {
+        VelmarPrint("%s", kIndexMessage);
+        return false;
+    }
+    slot = n > static_cast<unsigned long>(kSlots) ? kSlots + 1 : static_cast<long>(n);
+    return true;
+}
+
+// The options of an upload; the last refusal (after every message), reported once -i and -k are checked.
+VelmarStatus uploadOptions() {
+    VelmarStatus pending = VELMAR_OK;
+    if (sshpkauth_p->count > 0 && !StrIsNumeric(sshpkauth_p->sval[0]) && !StrIsHexValue(sshpkauth_p->sval[0])) {
+        VelmarError("Invalid syntax. Privilege level incorrectly specified.");
+        pending = VELMAR_ERR_SYNTAX;
+    }
+    if (sshpkauth_f->count > 0 && VelmarGetOutputContext() != VELMAR_IF_REMOTE) {
+        VelmarError("The specified option is not supported with the interface being used. It is only supported "
+                    "on the %s interface(s).",
+                    "remote");
+        pending = VELMAR_ERR_NOT_SUPPORTED;
+    }
+    if (sshpkauth_t->count == 0 && sshpkauth_f->count == 0) {
+        VelmarError("Invalid syntax. Missing key text or key file option.");
+        pending = VELMAR_ERR_SYNTAX;
+    }
+    return pending;
+}
+
+// Deletes or uploads a key for a caller with configuration rights.
+VelmarStatus change(bool remove, bool all, long slot, const char *keyIndex) {
+    SsnRecord record;
+    std::memset(&record, 0, sizeof record);
+    if (ssn_entry_getinfop(VelmarGetSidValue(), &record) != 0 || (record.privMask & VELMAR_PRIV_CONFIG_ADMIN) == 0)
+        return velmar::cfgcmd::privilegeError();
+    if (remove && all) return deleteAll();
+    KeyRequest request{static_cast<int>(slot), keyIndex, remove, kUndefined, "0x0"};
+    if (remove) return storeKey(request);
+    // A key slot never gets privileges its uploader does not hold; without -p it gets none.
+    if (sshpkauth_p->count > 0) {
+        if ((privilegeBits(sshpkauth_p->sval[0]) & ~record.privMask) != 0) return velmar::cfgcmd::privilegeError();
+        request.privilege = sshpkauth_p->sval[0];
+    }
+    request.text.clear();
+    return upload(request);
+}
+
 VelmarStatus run(int argc, char **argv) {
     velmar::OptionTable table(VelmarSshpkauthInit, VelmarSshpkauthUninit);
     if (argc <= 1) return velmar::cfgcmd::syntaxError();
     if (!table) return VELMAR_ERR_SYNTAX;
     if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     const bool remove = sshpkauth_d->count > 0, show = !remove && sshpkauth_v->count > 0, put = !remove && !show;
-
     bool all = false;
     long slot = 0;
     const char *keyIndex = sshpkauth_k->count > 0 ? sshpkauth_k->sval[0] : nullptr;
-    if (keyIndex != nullptr) {
-        if (std::strcmp(keyIndex, "all") == 0) {
-            all = true;
-            slot = kSlots;
-        } else {
-            char *end = nullptr;
-            errno = 0;
-            const unsigned long n = std::strtoul(keyIndex, &end, 0);
-            if (errno != 0 || end == keyIndex || *end != '\0') {
-                VelmarPrint("%s", kIndexMessage);
-                return VELMAR_ERR_SYNTAX;
-            }
-            slot = n > static_cast<unsigned long>(kSlots) ? kSlots + 1 : static_cast<long>(n);
-        }
-    }
-    VelmarStatus pending = VELMAR_OK;
-    if (put) {
-        if (sshpkauth_p->count > 0 && !StrIsNumeric(sshpkauth_p->sval[0]) && !StrIsHexValue(sshpkauth_p->sval[0])) {
-            VelmarError("Invalid syntax. Privilege level incorrectly specified.");
-            pending = VELMAR_ERR_SYNTAX;
-        }
-        if (sshpkauth_f->count > 0 && VelmarGetOutputContext() != VELMAR_IF_REMOTE) {
-            VelmarError("The specified option is not supported with the interface being used. It is only supported "
-                        "on the %s interface(s).",
-                        "remote");
-            pending = VELMAR_ERR_NOT_SUPPORTED;
-        }
-        if (sshpkauth_t->count == 0 && sshpkauth_f->count == 0) {
-            VelmarError("Invalid syntax. Missing key text or key file option.");
-            pending = VELMAR_ERR_SYNTAX;
-        }
-    }
+    if (!readKeyIndex(keyIndex, all, slot)) return VELMAR_ERR_SYNTAX;
+    const VelmarStatus pending = put ? uploadOptions() : VelmarStatus{VELMAR_OK};
     if (sshpkauth_i->count == 0 || std::strcmp(sshpkauth_i->sval[0], "svcacct") != 0 || keyIndex == nullptr ||
         slot < 1 || slot > kSlots) {
         VelmarError("%s", kIndexMessage);
         return VELMAR_ERR_SYNTAX;
     }
     if (pending != VELMAR_OK) return pending;
-
     if (show) return view(all, static_cast<int>(slot));
-
-    SsnRecord record;
-    std::memset(&record, 0, sizeof record);
-    if (ssn_entry_getinfop(VelmarGetSidValue(), &record) != 0 || (record.privMask & VELMAR_PRIV_CONFIG_ADMIN) == 0) {
-        return velmar::cfgcmd::privilegeError();
-    }
-    if (remove && all) return deleteAll();
-
-    KeyRequest request{static_cast<int>(slot), keyIndex, remove, kUndefined, "0x0"};
-    if (remove) return storeKey(request);
-    // A key slot never gets privileges its uploader does not hold; without -p it gets none.
-    if (sshpkauth_p->count > 0) {
-        if ((privilegeBits(sshpkauth_p->sval[0]) & ~record.privMask) != 0) {
-            VelmarError(VELMAR_MSG_PRIVILEGE);
-            return VELMAR_ERR_PRIVILEGE;
-        }
-        request.privilege = sshpkauth_p->sval[0];
-    }
-    request.text.clear();
-    return upload(request);
+    return change(remove, all, slot, keyIndex);
 }
 
 } // namespace

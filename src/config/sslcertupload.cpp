@@ -38,17 +38,22 @@ constexpr const char kKeyFile[] = "/fwupd/sslkeycertupload.tmp";
 constexpr size_t kCertLimit = 65536;
 constexpr size_t kKeyLimit = 4096;
 
+// Each type with its event, its system-log line, the configuration key its upload sets and whether the web
+// server restarts for it.
 struct TypeRow {
     uint8_t type;
     const char *event;
     const char *logLine;
+    const char *cfgKey;
+    const char *cfgValue;
+    bool restarts;
 };
 
 constexpr TypeRow kTypes[] = {
-    {1, "ZHC8575", "ZUL SSL Certificate has been changed"},
-    {2, "ZHC8576", "ZUL CA Certificate has been changed"},
-    {5, "ZHC8577", "ZUL Kerberos Keytab has been changed"},
-    {6, "ZHC8578", "ZUL SSL Certificate and key have been changed"},
+    {SERVER_CERT, "ZHC8575", "ZUL SSL Certificate has been changed", "WEBSERVER_needrestart", "1", true},
+    {CA_CERT, "ZHC8576", "ZUL CA Certificate has been changed", "CERTS_SSL_zulsslcacert", "/tmp/zulsslcacert", false},
+    {KRB_KEYTAB, "ZHC8577", "ZUL Kerberos Keytab has been changed", "CERTS_KRB5_keytab", "/tmp/krb5.keytab", false},
+    {SERVER_KEY_CERT, "ZHC8578", "ZUL SSL Certificate and key have been changed", "WEBSERVER_needrestart", "1", true},
 };
 
 const TypeRow *typeRow(uint8_t type) {
@@ -153,17 +158,9 @@ VelmarStatus upload(int argc, char **argv) {
     if (type == SERVER_KEY_CERT) removeFile(kKeyFile);
     removeFile(kCertFile);
 
-    const char *cfgKey = "WEBSERVER_needrestart", *cfgValue = "1";
-    if (type == CA_CERT) {
-        cfgKey = "CERTS_SSL_zulsslcacert";
-        cfgValue = "/tmp/zulsslcacert";
-    } else if (type == KRB_KEYTAB) {
-        cfgKey = "CERTS_KRB5_keytab";
-        cfgValue = "/tmp/krb5.keytab";
-    }
-    if (cfgSetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), cfgKey, cfgValue) != 0)
+    if (cfgSetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), row->cfgKey, row->cfgValue) != 0)
         return failureReport(argv[0], VELMAR_ERR_FAILED);
-    if (type == CA_CERT || type == KRB_KEYTAB) VelmarPrint("Certificate successfully uploaded to the ZHC.");
+    if (!row->restarts) VelmarPrint("Certificate successfully uploaded to the ZHC.");
     else
         VelmarPrint("Certificate successfully uploaded to the ZHC. The ZHC will now reset\nto enable the new "
                     "certificate and may be offline temporarily.");
