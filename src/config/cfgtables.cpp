@@ -427,10 +427,6 @@ using textkit::equalNoCase;
 
 bool eqExact(const char *a, const char *b) { return a && b && StrEqual(a, b) != 0; }
 
-bool isSled() { return IsSledChassis() != 0; }
-bool isBlade() { return IsBladeEnclosure() != 0; }
-bool isSharedStorage() { return IsSharedStorageChassis() != 0; }
-
 // Objects hidden on some chassis: on the sled chassis (unless the power feature bit is set), off it, or off
 // the blade enclosure. Rows of any group have none.
 enum class HiddenWhere { OnSled, OffSled, OffBlade };
@@ -463,7 +459,7 @@ constexpr HiddenObject kHiddenObjects[] = {
 
 // Per-family object hiding of a found mapping row.
 bool objectHidden(const ConfigObjectEntry &row) {
-    const bool sled = isSled(), blade = isBlade();
+    const bool sled = IsSledChassis() != 0, blade = IsBladeEnclosure() != 0;
     if (sled && std::string_view(row.cfgKey) == "ClearWaterMark") return true;
     for (const HiddenObject &h : kHiddenObjects) {
         const bool here = h.where == HiddenWhere::OnSled ? sled : h.where == HiddenWhere::OffSled ? !sled : !blade;
@@ -531,7 +527,7 @@ const char *VelmarGetConfigGetPropertyName(const ConfigObjectEntry *objects, con
     if (!objects || !group || !object) return nullptr;
     for (const ConfigObjectEntry *o = objects; o->groupName; ++o) {
         if (!equalNoCase(o->groupName, group) || !equalNoCase(o->objectName, object)) continue;
-        if (isSharedStorage() && eqExact(o->cfgKey, "AKVM_kvm_mapping")) continue;
+        if (IsSharedStorageChassis() && eqExact(o->cfgKey, "AKVM_kvm_mapping")) continue;
         return objectHidden(*o) ? nullptr : o->cfgKey;
     }
     return nullptr;
@@ -603,9 +599,9 @@ uint32_t VelmarGetSerialCfgmgrIndexFromName(const char *key, uint32_t *id) {
 uint32_t dumpGroups(void) { return VELMAR_ERR_SYNTAX; }
 
 uint32_t VelmarBootDevFamilyBit(void) {
-    if (isBlade()) return VELMAR_BOOTDEV_BLADE_ENCLOSURE;
-    if (isSharedStorage()) return VELMAR_BOOTDEV_SHARED_STORAGE;
-    if (isSled()) return VELMAR_BOOTDEV_SLED_CHASSIS;
+    if (IsBladeEnclosure()) return VELMAR_BOOTDEV_BLADE_ENCLOSURE;
+    if (IsSharedStorageChassis()) return VELMAR_BOOTDEV_SHARED_STORAGE;
+    if (IsSledChassis()) return VELMAR_BOOTDEV_SLED_CHASSIS;
     return 0;
 }
 

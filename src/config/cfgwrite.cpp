@@ -370,12 +370,12 @@ uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEn
     const GroupRules rules = RulesOf(groupTable, row->groupName, true);
     if (uint32_t s = RefuseIndex(index, rules, true); s != 0) return s;
     // 5. access
-    if (row->access == 0 && !StrEqual(row->objectName, "cfgStorageModuleServiceTag")) {
+    if (row->access == VELMAR_CFG_ACCESS_RO && !StrEqual(row->objectName, "cfgStorageModuleServiceTag")) {
         VelmarError("The specified object is READ ONLY and cannot be modified.");
         return VELMAR_ERR_FAILED;
     }
     // 6. the enhanced-cooling notice
-    if (row->access == 8 && _gPlatInfo()->platformType <= 4) {
+    if (row->access == VELMAR_CFG_ACCESS_RW_COOLING && (IsBladeEnclosure() || IsSharedStorageChassis())) {
         char ecm[5] = {0};
         if (GetCfgmgrProperty("THERMAL_ecm", ecm, sizeof ecm) == 0 && std::strcmp(ecm, "1") == 0 &&
             std::strcmp(value, "1") == 0)

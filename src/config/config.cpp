@@ -481,10 +481,8 @@ VelmarStatus GroupForm(const Options &o) {
         VelmarError("Invalid syntax. The -g option requires -o to also be specified.");
         s = VELMAR_ERR_SYNTAX;
     }
-    if (storageSledsSupported() && equalNoCase(o.group, "cfgStorageModule") && !o.storageModule) {
-        VelmarError("Invalid syntax. This group requires -m storage-n option to be specified.");
-        return VELMAR_ERR_SYNTAX;
-    }
+    if (storageSledsSupported() && equalNoCase(o.group, "cfgStorageModule") && !o.storageModule)
+        return velmar::cfgcmd::storageModuleRequired();
     if (s != 0) return s;
     if (o.value == nullptr) {
         VelmarError("Invalid syntax. An object value must be specified.");

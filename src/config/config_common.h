@@ -26,6 +26,12 @@ inline std::string controllerFile(const char *path) {
 inline constexpr uint32_t kStorageSledCapability = 0x10u;
 inline bool storageSledsSupported() { return (_gPlatInfo()->capabilities & kStorageSledCapability) != 0; }
 
+// The refusal of cfgStorageModule without -m storage-<n> (config and getconfig).
+inline VelmarStatus storageModuleRequired() {
+    VelmarError("Invalid syntax. This group requires -m storage-n option to be specified.");
+    return VELMAR_ERR_SYNTAX;
+}
+
 // The description of a command's row, for the helps whose head is not the kit's printHelpHead.
 inline const char *rowDescription(const char *name) { return VelmarRowDescription(VelmarCommandRow(name)); }
 

@@ -489,10 +489,7 @@ VelmarStatus displayForm(Request &r) {
             VelmarError("Invalid syntax. The -g option is only valid with -i.");
             return VELMAR_ERR_SYNTAX;
         }
-        if (storageGroupNeedsModule) {
-            VelmarError("Invalid syntax. This group requires -m storage-n option to be specified.");
-            return VELMAR_ERR_SYNTAX;
-        }
+        if (storageGroupNeedsModule) return velmar::cfgcmd::storageModuleRequired();
         return showGroup(r.group, r.index, r.verbose, r.mode, r.module, r.loc);
     }
     if (r.object) {
@@ -501,10 +498,7 @@ VelmarStatus displayForm(Request &r) {
             VelmarError("The -o option requires that -g also be specified.");
             return VELMAR_ERR_SYNTAX;
         }
-        if (storageGroupNeedsModule) {
-            VelmarError("Invalid syntax. This group requires -m storage-n option to be specified.");
-            return VELMAR_ERR_SYNTAX;
-        }
+        if (storageGroupNeedsModule) return velmar::cfgcmd::storageModuleRequired();
         return showObject(r.group, r.object, r.index, r.mode, r.module, r.loc);
     }
     if (r.user) {
