@@ -62,6 +62,8 @@ VELMAR_EXTERN_C_END
 #include <string>
 #include <string_view>
 
+#include "text_kit.h"
+
 namespace velmar::cfgwrite {
 
 /* One object write as the group rules see it. */
@@ -91,7 +93,7 @@ bool CheckOnly();
 /* Values that go into a property list cannot carry "," or "=" or control characters. */
 bool ListSafe(std::string_view value);
 /* Names compared without regard to case. */
-bool EqNoCase(std::string_view a, std::string_view b);
+using textkit::equalNoCase;
 /* The property list "<key>=<value>" of the request's key to a set; 0x6202 for a value the list cannot carry. */
 uint32_t WritePair(const Request &r, const char *cls, const char *set);
 

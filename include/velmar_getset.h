@@ -29,10 +29,6 @@ typedef struct SetMarks {
 extern GetMarks gGetMarks;
 extern SetMarks gSetMarks;
 
-#define VELMAR_ZUL917                                                                                                  \
-    "ZUL917 : The syntax of the specified command is not correct.\n       See the command help text. To see "          \
-    "the help text, run\n       \"velmar help <subcommand>\""
-
 /* The sub-slot server line of the get and set helps, by family. */
 void VelmarGetSetPrintSubSlotLine(void);
 

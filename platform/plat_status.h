@@ -177,6 +177,29 @@ enum {
     PLAT_ERR_OPERATION_UNSUPPORTED = 0x521A /* the server's controller does not support the operation */
 };
 
+/* Refusals of a configuration write, by the service that answers them (the others stand above). */
+enum {
+    /* configuration manager and session manager */
+    PLAT_ERR_CFG_INVALID_VALUE = 0x1800,
+    PLAT_ERR_USER_NAME_LENGTH = 0x2003,
+    PLAT_ERR_PASSWORD_LENGTH = 0x2004,
+    PLAT_ERR_SSN_INVALID_VALUE = 0x2015,
+    PLAT_ERR_DUPLICATE_VALUE = 0x52100,
+    /* blade manager and chassis service */
+    PLAT_ERR_SERVERS_NOT_OFF = 0x23,
+    PLAT_ERR_STORAGE_POWERED_ON = 0x522D,
+    PLAT_ERR_STORAGE_SINGLE_CONTROLLER = 0x522E,
+    PLAT_ERR_STORAGE_TAG_SET = 0x522F,
+    PLAT_ERR_PERIPHERAL_NOT_SUPPORTED = 0x5230,
+    /* KVM service */
+    PLAT_ERR_KVM_SLOT_DISABLED = 0x5332,
+    /* power manager and thermal service */
+    PLAT_ERR_PWR_BUDGET_OFF = 0x5518,
+    PLAT_ERR_PWR_AC_REDUNDANCY = 0x5522,
+    /* share service: the SMB version could not be changed while a share is mounted */
+    PLAT_ERR_SHARE_UNMOUNT = 1
+};
+
 /* Privilege bits of a session (the mask the host hands to the library is made of the same bits). */
 #define VELMAR_PRIV_BASIC 0x1u
 #define VELMAR_PRIV_CONFIG_ADMIN 0x2u

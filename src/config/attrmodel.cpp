@@ -13,6 +13,10 @@
 #include "velmar.h"
 #include "velmar_config.h"
 #include "velmar_getset.h"
+#include "text_kit.h"
+#include "velmar_command.h"
+
+using textkit::equalNoCase;
 
 extern "C" {
 
@@ -101,7 +105,7 @@ AttributeGroupInfo *VelmarGetGroupInfoArr(const char *deviceClass, int *count) {
         return nullptr;
     }
     for (const ClassRow &c : kClasses) {
-        if (StrEqualNoCase(deviceClass, c.name)) {
+        if (equalNoCase(deviceClass, c.name)) {
             if (count != nullptr) *count = c.count;
             return c.table;
         }
@@ -112,7 +116,7 @@ AttributeGroupInfo *VelmarGetGroupInfoArr(const char *deviceClass, int *count) {
 int VelmarBinarySearchGroup(const AttributeGroupInfo *table, int count, const char *name) {
     if (count == 1) return 0;
     if (name == nullptr || table == nullptr || (count > 0 && table[0].name == nullptr)) {
-        TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: String Parameter is NULL", "getsetcommon", __LINE__);
+        velmar::traceDebug("getsetcommon", __LINE__, "String Parameter is NULL");
         return -1;
     }
     return binarySearch(table, count, name);
@@ -160,8 +164,8 @@ int VelmarParseGroupHeader(const char *header, char *deviceClass, char *group, u
         *instance = 1;
         return 0;
     }
-    const bool alert = StrEqualNoCase(parts[2].c_str(), "Alert") != 0;
-    const bool supply = StrEqualNoCase(parts[2].c_str(), "Supply") != 0;
+    const bool alert = equalNoCase(parts[2], "Alert");
+    const bool supply = equalNoCase(parts[2], "Supply");
     if (alert || supply) {
         copy64(group, alert ? "SNMP.Alert" : "Power.Supply");
         if (parts.size() < 4) return -1;
@@ -211,7 +215,7 @@ VelmarStatus VelmarSetObjectValue(CallerContext *, const char *deviceClass, cons
         return VELMAR_ERR_REFUSED_STATE;
     }
     const VelmarStatus status = a.set(deviceClass, groupRow, attributeRow, instance, value, quiet);
-    const bool nic = StrEqualNoCase(deviceClass, "NIC") != 0;
+    const bool nic = equalNoCase(deviceClass, "NIC");
     if (status == VELMAR_OK && !quiet) {
         static constexpr char kJobNote[] =
             "ZUL0977: Object value modified successfully. This value will not be applied to \n"
@@ -219,7 +223,7 @@ VelmarStatus VelmarSetObjectValue(CallerContext *, const char *deviceClass, cons
             "Use jobqueue command to create commit and reboot jobs.";
         if (plainConfirmation(g)) {
             VelmarPrint("Object value modified successfully");
-        } else if (StrEqualNoCase(deviceClass, "BIOS")) {
+        } else if (equalNoCase(deviceClass, "BIOS")) {
             VelmarPrint("[Key=BIOS.Setup.1-1#%s]", g.key ? g.key : "");
             VelmarPrint("%s", kJobNote);
         } else if (nic) {
@@ -243,14 +247,14 @@ VelmarStatus VelmarSetConfigSection(CallerContext *context, IniSection *section,
     if (context == nullptr || section == nullptr) return VELMAR_ERR_SYNTAX;
     const char *header = inifileGetSectionName(section);
     if (header == nullptr) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", "set", __LINE__);
+        velmar::traceAssert("set", __LINE__);
         return VELMAR_ERR_SYNTAX;
     }
     char deviceClass[64] = {}, group[64] = {};
     uint32_t instance = 0;
     VelmarParseGroupHeader(header, deviceClass, group, &instance);
     velmar_debug_print("section %s line %d", header, inifileGetSectionLineNumber(section));
-    if (StrEqualNoCase(deviceClass, "zhc") && StrEqualNoCase(group, "alert")) {
+    if (equalNoCase(deviceClass, "zhc") && equalNoCase(group, "alert")) {
         if (validateOnly) return VELMAR_OK;
         return ConfigureAlertSet(inifileGetKey(section, 0), 0, section, header);
     }

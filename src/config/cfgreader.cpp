@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <strings.h>
 #include <string>
 
 #include "cert_mgr.h"
@@ -17,6 +16,7 @@
 #include "str_helpers.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_config.h"
 #include "velmar_modnames.h"
 #include "velmar_output.h"
@@ -26,6 +26,7 @@ namespace velmar::cfg {
 
 namespace {
 
+constexpr const char *kSource = "cfgreader";
 constexpr const char *kMsgNetwork = "Failed to get information from network.";
 constexpr const char *kMsgCfgMgr = "Failed to get information from Config Manager";
 
@@ -39,22 +40,22 @@ unsigned long parseNumber(const std::string &s, int base) { return std::strtoul(
 
 uint32_t readUserAdmin(const std::string &key, int32_t n, std::string &out) {
     uint32_t sid = VelmarGetSidValue();
-    if (eqNoCase(key, "ZHC_USER_ID")) {
+    if (equalNoCase(key, "ZHC_USER_ID")) {
         out = dec(n);
         return 0;
     }
     using SsnGet = uint32_t (*)(uint32_t, uint32_t, char *, uint32_t);
     SsnGet snmp = nullptr;
-    if (eqNoCase(key, "ZHC_USER_SNMPv3_ENABLED")) snmp = ssn_get_snmpv3enable;
-    else if (eqNoCase(key, "ZHC_USER_SNMPv3_AUTH_TYPE")) snmp = ssn_get_snmpv3authtype;
-    else if (eqNoCase(key, "ZHC_USER_SNMPv3_PRIV_TYPE")) snmp = ssn_get_snmpv3privtype;
+    if (equalNoCase(key, "ZHC_USER_SNMPv3_ENABLED")) snmp = ssn_get_snmpv3enable;
+    else if (equalNoCase(key, "ZHC_USER_SNMPv3_AUTH_TYPE")) snmp = ssn_get_snmpv3authtype;
+    else if (equalNoCase(key, "ZHC_USER_SNMPv3_PRIV_TYPE")) snmp = ssn_get_snmpv3privtype;
     if (snmp) {
         char buf[kValueSize] = {};
         uint32_t s = snmp(sid, static_cast<uint32_t>(n - 1), buf, sizeof buf);
         out = buf;
         return s;
     }
-    if (eqNoCase(key, "Enabled")) {
+    if (equalNoCase(key, "Enabled")) {
         std::string stored;
         uint32_t s = cfgRead("ZHC_USER_PRIVILEGE_" + dec(n), stored);
         out = (parseNumber(stored, 16) & 1u) ? "1" : "0";
@@ -65,8 +66,8 @@ uint32_t readUserAdmin(const std::string &key, int32_t n, std::string &out) {
 
 uint32_t readActiveDirectory(const std::string &key, std::string &out) {
     uint32_t instance = 0;
-    if (eqNoCase(key, "AD_SCL_enable")) instance = 1;
-    else if (eqNoCase(key, "AD_SSO_enable")) instance = 2;
+    if (equalNoCase(key, "AD_SCL_enable")) instance = 1;
+    else if (equalNoCase(key, "AD_SSO_enable")) instance = 2;
     else return cfgRead(key, out);
     char buf[kValueSize] = {};
     uint32_t s = GetCfgmgrOptionProperty(instance, "AD_tfa_sso_enable_bitmask", buf, sizeof buf);
@@ -76,25 +77,25 @@ uint32_t readActiveDirectory(const std::string &key, std::string &out) {
 
 // Trap and e-mail destinations (n = 1 to 4).
 uint32_t readAlertDest(bool traps, const std::string &key, int32_t n, std::string &out) {
-    if (eqNoCase(key, "Trap_index") || eqNoCase(key, "Alert_index")) {
+    if (equalNoCase(key, "Trap_index") || equalNoCase(key, "Alert_index")) {
         out = dec(n);
         return 0;
     }
     for (const char *k : {"ALERT_SNMP_HOSTIP", "ALERT_SNMP_COMMUNITY", "ALERT_EMAIL_ADDR", "ALERT_EMAIL_NAME"}) {
-        if (!eqNoCase(key, k)) continue;
+        if (!equalNoCase(key, k)) continue;
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "_%02d", n - 1);
         return cfgRead(key + suffix, out);
     }
-    if (eqNoCase(key, "ALERT_SNMP_dest_enable") || eqNoCase(key, "ALERT_EMAIL_dest_enable")) {
+    if (equalNoCase(key, "ALERT_SNMP_dest_enable") || equalNoCase(key, "ALERT_EMAIL_dest_enable")) {
         std::string mask;
         uint32_t s = cfgRead(key, mask);
         bool on = n >= 1 && n <= 32 && ((parseNumber(mask, 16) >> (n - 1)) & 1u);
         out = on ? "1" : "0";
         return s;
     }
-    if (traps && (eqNoCase(key, "ALERT_SNMPv3_USER_ID_") || eqNoCase(key, "ALERT_SNMPv3_USER_ID"))) {
-        bool numberForm = eqNoCase(key, "ALERT_SNMPv3_USER_ID_");
+    if (traps && (equalNoCase(key, "ALERT_SNMPv3_USER_ID_") || equalNoCase(key, "ALERT_SNMPv3_USER_ID"))) {
+        bool numberForm = equalNoCase(key, "ALERT_SNMPv3_USER_ID_");
         std::string stored;
         uint32_t s = cfgRead("ALERT_SNMPv3_USER_ID_" + dec(n - 1), stored);
         if (stored.empty()) {
@@ -122,25 +123,25 @@ uint32_t readAlertDest(bool traps, const std::string &key, int32_t n, std::strin
 }
 
 uint32_t readLdapRoleGroup(const std::string &key, int32_t n, std::string &out) {
-    if (eqNoCase(key, "LDAP_Role_index")) {
+    if (equalNoCase(key, "LDAP_Role_index")) {
         out = dec(n);
         return 0;
     }
-    if (eqNoCase(key, "GENLDAP_ROLE_dn") || eqNoCase(key, "GENLDAP_ROLE_privilege"))
+    if (equalNoCase(key, "GENLDAP_ROLE_dn") || equalNoCase(key, "GENLDAP_ROLE_privilege"))
         return cfgRead(key + "_" + dec(n), out);
     out.clear();
     return 0;
 }
 
 uint32_t readAlerting(const std::string &key, std::string &out) {
-    if (eqNoCase(key, "ALERT_glob_enable")) {
+    if (equalNoCase(key, "ALERT_glob_enable")) {
         uint32_t s = cfgRead(key, out);
-        if (eqNoCase(out, "0x0") || eqNoCase(out, "0x07")) out = "0";
-        else if (eqNoCase(out, "0x70")) out = "1";
+        if (equalNoCase(out, "0x0") || equalNoCase(out, "0x07")) out = "0";
+        else if (equalNoCase(out, "0x70")) out = "1";
         return s;
     }
-    if (eqNoCase(key, "ALERT_cond_enable")) {
-        if (family() != Family::BladeEnclosure) return VELMAR_ERR_NOT_SUPPORTED;
+    if (equalNoCase(key, "ALERT_cond_enable")) {
+        if (!IsBladeEnclosure()) return VELMAR_ERR_NOT_SUPPORTED;
         return cfgRead(key, out);
     }
     return cfgRead(key, out);
@@ -182,7 +183,7 @@ uint32_t readCurrentIPv6(const std::string &key, int32_t listing, std::string &o
     std::string list;
     uint32_t s = listRead("NIC", "NicCurrentIPv6Info", list);
     if (list.empty()) return s;
-    if (!eqNoCase(key, "CurrentIPv6Address%i")) {
+    if (!equalNoCase(key, "CurrentIPv6Address%i")) {
         lookup(list, key, out);
         return s;
     }
@@ -210,19 +211,13 @@ uint32_t readCurrentIPv6(const std::string &key, int32_t listing, std::string &o
 // Scratch read for the tuning keys: the read's status; the value in `value`.
 uint32_t scratchRead(const std::string &key, std::string &value) { return cfgRead(key, value, kScratchSize); }
 
-uint32_t readZulTuning(const std::string &key, std::string &out) {
-    const Family fam = family();
+// The tuning keys of one family: the controller log switch of the blade enclosure, the rack-style management
+// mode and the switch configuration of the sled chassis; `handled` tells whether key is one of them.
+uint32_t readFamilyTuning(const std::string &key, std::string &out, bool &handled) {
     std::string v;
-    auto is = [&](const char *k) { return eqNoCase(key, k); };
-    if (is("ZHC_TIME_timezone_offset") || is("ZHC_TIME_daylight_offset") || is("ZHC_FIRMWARE_default_cred_warning") ||
-        is("ENFORCED_USERBLOCK_enable")) {
-        if (uint32_t s = scratchRead(key, v); s != 0) return s;
-        if (v.empty()) message(Channel::Error, kMsgCfgMgr);
-        else out = v;
-        return 0;
-    }
-    if (is("CHASSIS_LOGGING_zullog_enable")) {
-        if (fam != Family::BladeEnclosure) return VELMAR_ERR_NOT_SUPPORTED;
+    handled = true;
+    if (equalNoCase(key, "CHASSIS_LOGGING_zullog_enable")) {
+        if (!IsBladeEnclosure()) return VELMAR_ERR_NOT_SUPPORTED;
         if (uint32_t s = scratchRead(key, v); s != 0) return s;
         if (v.empty()) {
             message(Channel::Error, kMsgCfgMgr);
@@ -231,8 +226,8 @@ uint32_t readZulTuning(const std::string &key, std::string &out) {
         out = std::strtol(v.c_str(), nullptr, 0) == 0 ? "1" : "0";
         return 0;
     }
-    if (is("ZHC_RackStyleManagementMode")) {
-        if (fam != Family::Sled) return VELMAR_ERR_NOT_SUPPORTED;
+    if (equalNoCase(key, "ZHC_RackStyleManagementMode")) {
+        if (!IsSledChassis()) return VELMAR_ERR_NOT_SUPPORTED;
         if (scratchRead(key, v) != 0) {
             message(Channel::Error, kMsgCfgMgr);
             return VELMAR_ERR_FAILED;
@@ -241,49 +236,73 @@ uint32_t readZulTuning(const std::string &key, std::string &out) {
         else if (v == "0" || v == "1" || v == "2") out = v;
         return 0;
     }
-    if (is("SLED_SWITCH_config_id")) {
-        if (fam != Family::Sled) return VELMAR_ERR_NOT_SUPPORTED;
+    if (equalNoCase(key, "SLED_SWITCH_config_id")) {
+        if (!IsSledChassis()) return VELMAR_ERR_NOT_SUPPORTED;
         if (uint32_t s = scratchRead(key, v); s != 0) return s;
         if (v.empty()) message(Channel::Error, kMsgCfgMgr);
         else if (v.size() == 1 && v[0] >= '1' && v[0] <= '6') out = v;
         return 0;
     }
-    struct CopyRule {
-        const char *key;
-        bool sledOnly;
-        bool reportFailure;
-        Channel ch;
-    };
-    static constexpr CopyRule copyRules[] = {
-        {"BLADESLOT_NAME_use_dns_domain_name", false, true, Channel::Print},
-        {"SSH_chassis_name_prompt_enable", false, true, Channel::Error},
-        {"ZHC_customization", true, false, Channel::Print},
-        {"WEBSERVER_tls_version", false, true, Channel::Print},
-        {"REPOSITORY_smb_version", false, false, Channel::Print},
-    };
-    for (const CopyRule &r : copyRules) {
-        if (!is(r.key)) continue;
-        if (r.sledOnly && fam != Family::Sled) return VELMAR_ERR_NOT_SUPPORTED;
-        if (uint32_t s = scratchRead(key, v); s != 0) {
-            if (r.reportFailure) message(r.ch, kMsgCfgMgr);
-            return s;
-        }
-        if (v.empty()) {
-            message(r.ch, kMsgCfgMgr);
-            return 0;
-        }
-        out = v;
-        if (is("WEBSERVER_tls_version")) {
-            if (v == "0") out = "TLSv1.0+";
-            else if (v == "1") out = "TLSv1.1+";
-            else if (v == "2") out = "TLSv1.2+";
-        } else if (is("REPOSITORY_smb_version")) {
-            if (v == "1") out = "SMBv1";
-            else if (v == "2") out = "SMBv2";
-            else if (v == "3") out = "SMBv3";
-        }
+    handled = false;
+    return 0;
+}
+
+// The names of a tuning value stored as a number; the first name is that of the number `first`.
+struct ValueNames {
+    int first;
+    const char *names[3];
+};
+constexpr ValueNames kTlsNames{0, {"TLSv1.0+", "TLSv1.1+", "TLSv1.2+"}};
+constexpr ValueNames kSmbNames{1, {"SMBv1", "SMBv2", "SMBv3"}};
+
+// Tuning keys shown as stored (or by the name of the stored number).
+struct CopyRule {
+    const char *key;
+    bool sledOnly;
+    bool reportFailure;
+    Channel ch;
+    const ValueNames *names;
+};
+constexpr CopyRule kCopyRules[] = {
+    {"BLADESLOT_NAME_use_dns_domain_name", false, true, Channel::Print, nullptr},
+    {"SSH_chassis_name_prompt_enable", false, true, Channel::Error, nullptr},
+    {"ZHC_customization", true, false, Channel::Print, nullptr},
+    {"WEBSERVER_tls_version", false, true, Channel::Print, &kTlsNames},
+    {"REPOSITORY_smb_version", false, false, Channel::Print, &kSmbNames},
+};
+
+uint32_t readCopyRule(const CopyRule &r, const std::string &key, std::string &out) {
+    if (r.sledOnly && !IsSledChassis()) return VELMAR_ERR_NOT_SUPPORTED;
+    std::string v;
+    if (uint32_t s = scratchRead(key, v); s != 0) {
+        if (r.reportFailure) message(r.ch, kMsgCfgMgr);
+        return s;
+    }
+    if (v.empty()) {
+        message(r.ch, kMsgCfgMgr);
         return 0;
     }
+    out = v;
+    if (r.names != nullptr)
+        for (int i = 0; i < 3; ++i)
+            if (v == std::to_string(r.names->first + i)) out = r.names->names[i];
+    return 0;
+}
+
+uint32_t readZulTuning(const std::string &key, std::string &out) {
+    auto is = [&](const char *k) { return equalNoCase(key, k); };
+    if (is("ZHC_TIME_timezone_offset") || is("ZHC_TIME_daylight_offset") || is("ZHC_FIRMWARE_default_cred_warning") ||
+        is("ENFORCED_USERBLOCK_enable")) {
+        std::string v;
+        if (uint32_t s = scratchRead(key, v); s != 0) return s;
+        if (v.empty()) message(Channel::Error, kMsgCfgMgr);
+        else out = v;
+        return 0;
+    }
+    bool handled = false;
+    if (uint32_t s = readFamilyTuning(key, out, handled); handled) return s;
+    for (const CopyRule &r : kCopyRules)
+        if (is(r.key)) return readCopyRule(r, key, out);
     if (is("ZHC_fips")) {
         uint32_t mode = 0;
         uint32_t s = GetFIPSMode(0, &mode);
@@ -311,7 +330,7 @@ uint32_t readSerial(const std::string &key, std::string &out) {
 
 uint32_t readChassisGroup(std::string_view group, const std::string &key, int32_t index, int32_t listing,
                           std::string &out, const BladeLoc *loc) {
-    auto is = [&](const char *g) { return eqNoCase(group, g); };
+    auto is = [&](const char *g) { return equalNoCase(group, g); };
     if (is("cfgUserAdmin")) return readUserAdmin(key, index, out);
     if (is("cfgActiveDirectory")) return readActiveDirectory(key, out);
     if (is("cfgStandardSchema")) return cfgRead(key + dec(index), out);
@@ -319,7 +338,7 @@ uint32_t readChassisGroup(std::string_view group, const std::string &key, int32_
     if (is("cfgLDAPRoleGroup")) return readLdapRoleGroup(key, index, out);
     if (is("cfgEmailAlert")) return readAlertDest(false, key, index, out);
     if (is("cfgLocation")) {
-        if (eqNoCase(key, "CHASSIS_LOCATION_devsize")) {
+        if (equalNoCase(key, "CHASSIS_LOCATION_devsize")) {
             const char *h = get_chassis_height();
             out = h ? h : "";
             return 0;
@@ -334,8 +353,8 @@ uint32_t readChassisGroup(std::string_view group, const std::string &key, int32_
     }
     if (is("cfgCurrentIPv6LanNetworking")) return readCurrentIPv6(key, listing, out);
     if (is("cfgLanNetworking")) {
-        if (eqNoCase(key, "NETWORK_STACKING_enable") || eqNoCase(key, "NETWORK_STACKING_master") ||
-            eqNoCase(key, "NETWORK_STACKING_name"))
+        if (equalNoCase(key, "NETWORK_STACKING_enable") || equalNoCase(key, "NETWORK_STACKING_master") ||
+            equalNoCase(key, "NETWORK_STACKING_name"))
             return VELMAR_ERR_NOT_SUPPORTED;
         std::string list;
         uint32_t s = nicServiceList(NicGetIndividualInfo, "lan", key, list);
@@ -362,17 +381,6 @@ uint32_t readChassisGroup(std::string_view group, const std::string &key, int32_
 }
 
 } // namespace
-
-Family family() {
-    if (IsBladeEnclosure()) return Family::BladeEnclosure;
-    if (IsSharedStorageChassis()) return Family::SharedStorage;
-    if (IsSledChassis()) return Family::Sled;
-    return Family::Other;
-}
-
-bool eqNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 uint32_t cfgRead(const std::string &key, std::string &out, size_t size) {
     std::string buf(size, '\0');
@@ -438,10 +446,6 @@ int lookup(const std::string &list, const std::string &key, std::string &out) {
     return r;
 }
 
-void assertTrace(const char *file, int line) {
-    TraceLogMessage(TRACE_LEVEL_ERROR, "%s [%d]: ** ASSERT FAILED\n", file, line);
-}
-
 void setServerInfoNaMark(uint32_t v) { gServerInfoNaMark = v; }
 void setCapabilityNaMark(uint32_t v) { gCapabilityNaMark = v; }
 
@@ -466,8 +470,8 @@ uint32_t VelmarGetConfigGetPropertyValueClt(const char *group, const char *key, 
     uint32_t s = 0;
     // A write-only object's value (a password) never leaves the reader, whoever asks for it.
     for (const ConfigObjectEntry *o = velmarConfigMappingTable; o->groupName; ++o) {
-        if (o->access == VELMAR_CFG_ACCESS_WO && eqNoCase(o->groupName, group) &&
-            (eqNoCase(o->cfgKey, key) || eqNoCase(o->objectName, key))) {
+        if (o->access == VELMAR_CFG_ACCESS_WO && equalNoCase(o->groupName, group) &&
+            (equalNoCase(o->cfgKey, key) || equalNoCase(o->objectName, key))) {
             output[0] = '\0';
             return 0;
         }
@@ -493,14 +497,14 @@ uint32_t VelmarGetConfigGetPropertyValue(const char *group, const char *key, int
 
 int VelmarGetConfigIsEmptyGroup(const char *group, uint32_t index) {
     if (!group || index == 0 || !VelmarObjTableGetClassNameFromGroupName(group)) {
-        assertTrace(__FILE__, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return 0;
     }
     const char *keyProp = VelmarGetConfigGetKeyName(velmarConfigGroupTable, group);
     const char *indexObj = VelmarGetConfigGetIndexName(velmarConfigGroupTable, group);
     const char *empty = VelmarGetConfigGetEmptyValue(velmarConfigGroupTable, group);
     if (!keyProp || !indexObj || !empty) {
-        assertTrace(__FILE__, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return 0;
     }
     char value[kValueSize] = {};
@@ -513,7 +517,7 @@ int VelmarGetConfigIsEmptyGroup(const char *group, uint32_t index) {
 
 uint16_t VelmarConfigGetIndex(const char *group, const char *object, const char *value) {
     if (!group || !value) {
-        assertTrace(__FILE__, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return 0;
     }
     if (!VelmarGetConfigGetClassName(velmarConfigGroupTable, velmarConfigMappingTable, group, object) ||
@@ -523,13 +527,13 @@ uint16_t VelmarConfigGetIndex(const char *group, const char *object, const char 
     if (!key) return 0;
     const char *empty = VelmarGetConfigGetEmptyValue(velmarConfigGroupTable, group);
     if (!VelmarGetConfigGetKeyName(velmarConfigGroupTable, group) || !empty) {
-        assertTrace(__FILE__, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return 0;
     }
     uint16_t maxIndex = VelmarObjTableGetMaxGroupIndex(group);
     velmar_debug_print("MaxIndex for group %s: %d", group, maxIndex);
     if (maxIndex == 0) {
-        assertTrace(__FILE__, __LINE__);
+        velmar::traceAssert(kSource, __LINE__);
         return 0;
     }
     bool writeOnly = VelmarGetConfigGetAttribute(velmarConfigMappingTable, object) == VELMAR_CFG_ACCESS_WO;

@@ -9,6 +9,10 @@
 #include <string_view>
 
 #include "blade_loc.h"
+#include "chassis_family.h"
+#include "plat_info.h"
+#include "text_kit.h"
+#include "velmar_modnames.h"
 #include "velmar_config.h"
 
 namespace velmar::cfg {
@@ -18,11 +22,7 @@ constexpr size_t kValueSize = VELMAR_CFG_VALUE_SIZE;
 constexpr size_t kScratchSize = 20480;
 constexpr size_t kNameSize = 128;
 
-enum class Family { BladeEnclosure, SharedStorage, Sled, Other };
-// Read afresh from the platform record at each call.
-Family family();
-
-bool eqNoCase(std::string_view a, std::string_view b);
+using textkit::equalNoCase;
 
 // Configuration read of a key into out (bounded to the value size); the read's status.
 uint32_t cfgRead(const std::string &key, std::string &out, size_t size = kValueSize);
@@ -45,9 +45,6 @@ public:
 bool recalled(const std::string &key, uint32_t &status, std::string &list);
 void remember(const std::string &key, uint32_t status, const std::string &list);
 void forgetReadMemo();
-
-// Level-8 assertion trace with the source file and line.
-void assertTrace(const char *file, int line);
 
 // Rules of the power, environment and deployment groups; `handled` tells whether the group is one of them.
 uint32_t readPowerEnvGroup(std::string_view group, const std::string &key, std::string &out, bool &handled);

@@ -14,6 +14,7 @@
 #include "power_mgr.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_config.h"
 #include "velmar_output.h"
 #include "velmar_prop.h"
@@ -94,7 +95,7 @@ unsigned long listNumber(const std::string &list, const std::string &key, int ba
 
 bool listIsOne(const std::string &list, const std::string &key) {
     std::string v;
-    return lookup(list, key, v) == 0 && eqNoCase(v, "1");
+    return lookup(list, key, v) == 0 && equalNoCase(v, "1");
 }
 
 // The common decision of the three address-assignment predicates.
@@ -103,7 +104,7 @@ uint32_t addressActive(const std::string &list, unsigned fabric, uint32_t slot, 
     if (active) *active = 0;
     std::string activated;
     if (int r = lookup(list, "WWN_Activated", activated); r != 0) return static_cast<uint32_t>(r);
-    if (!eqNoCase(activated, "1")) return 0;
+    if (!equalNoCase(activated, "1")) return 0;
     const std::string f = std::to_string(fabric);
     unsigned long type = listNumber(list, "fabricType" + f);
     bool fabricSel = listIsOne(list, "fabricSelected" + f);
@@ -158,7 +159,7 @@ void prefetch(const std::string &key, int32_t n, const BladeLoc *loc, Prefetch &
         c.held |= kHeldLists;
     }
     const std::string t = locText(&c.loc);
-    if (eqNoCase(key, "bladeNic1MacAddress") || eqNoCase(key, "bladeNic2MacAddress")) {
+    if (equalNoCase(key, "bladeNic1MacAddress") || equalNoCase(key, "bladeNic2MacAddress")) {
         if (!(c.held & kHeldInvA)) {
             uint32_t s = inventoryByClt(&c.loc, c.invA);
             if (s != PLAT_ERR_SERVER_NOT_PRESENT) p.s = s;
@@ -166,7 +167,7 @@ void prefetch(const std::string &key, int32_t n, const BladeLoc *loc, Prefetch &
         }
         VelmarGetMacActiveClt(&c.loc, c.invA.c_str(), &p.nicFlag);
         p.portCount = listNumber(c.invA, "portCount1");
-    } else if (eqNoCase(key, "bladeNic3MacAddress") || eqNoCase(key, "bladeNic4MacAddress")) {
+    } else if (equalNoCase(key, "bladeNic3MacAddress") || equalNoCase(key, "bladeNic4MacAddress")) {
         if (!(c.held & kHeldInvB)) {
             p.s = inventoryByClt(&c.loc, c.invB);
             c.held |= kHeldInvB;
@@ -193,6 +194,64 @@ void prefetch(const std::string &key, int32_t n, const BladeLoc *loc, Prefetch &
 // The value of key + location text in the server's lists.
 void listValue(const std::string &key, std::string &out) { lookup(cache().lists, key + locText(&cache().loc), out); }
 
+// The keys that an extension slot of a double-size server answers with "N/A" (and the N/A mark): the NIC
+// and MAC addresses from the inventory, the others from the server's lists.
+uint32_t readOfMasterSlot(const std::string &key, int32_t n, int32_t listing, std::string &out, const Prefetch &p) {
+    ServerValueCache &c = cache();
+    int master = 0;
+    uint32_t ms = BladeGetMasterSlot(static_cast<uint32_t>(n), &master);
+    if (ms != 0) {
+        velmar::logFailed("cfgserverinfo", ms);
+        return p.s;
+    }
+    if (master != 0 && master != n) {
+        out = "N/A";
+        setServerInfoNaMark(1);
+        return p.s;
+    }
+    if (equalNoCase(key, "bladeNic1MacAddress") || equalNoCase(key, "bladeNic2MacAddress")) {
+        if (p.s != 0) return p.s;
+        int k = equalNoCase(key, "bladeNic1MacAddress") ? 1 : 2;
+        std::string name;
+        if (p.nicFlag) name = "pMAC1-" + std::to_string(k);
+        else if (k == 2 && p.portCount > 1 && isMultinodeSled(c.loc.slot)) name = "fMAC2-1";
+        else name = "fMAC1-" + std::to_string(k);
+        if (int r = lookup(c.invA, name, out); r != 0) {
+            out.clear();
+            return static_cast<uint32_t>(r);
+        }
+        if (listing) VelmarPrint("# cfgServerNic%iMacAddress=%s", k, out.c_str());
+        return 0;
+    }
+    if (equalNoCase(key, "bladeMacAddress")) {
+        uint32_t s = p.s;
+        if (!(c.held & kHeldInvA)) {
+            uint32_t is2 = inventoryByClt(&c.loc, c.invA);
+            s = is2 == PLAT_ERR_SERVER_NOT_PRESENT ? 0 : is2;
+            c.held |= kHeldInvA;
+        }
+        uint32_t active = 0;
+        VelmarGetKyvraActiveClt(&c.loc, c.invA.c_str(), &active);
+        listValue(active ? "bladePerMacAddress" : "bladeMacAddress", out);
+        return s;
+    }
+    listValue(key, out);
+    return p.s;
+}
+
+// The boot device code of the list as the name of its row of boot_dev_list for this family.
+void showBootDevice(std::string &out) {
+    if (out.empty()) return;
+    const uint32_t bit = VelmarBootDevFamilyBit();
+    const unsigned long code = std::strtoul(out.c_str(), nullptr, 10);
+    for (uint32_t i = 0; i < boot_dev_max_num; ++i) {
+        if (boot_dev_list[i].code == code && (boot_dev_list[i].familyMask & bit)) {
+            out = boot_dev_list[i].name;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 std::string locText(const BladeLoc *loc) {
@@ -212,7 +271,7 @@ uint32_t readServerInfo(const std::string &key, int32_t n, int32_t listing, std:
     if (p.stop) return p.s;
     ServerValueCache &c = cache();
     const uint32_t slot = c.loc.slot;
-    auto is = [&](const char *k) { return eqNoCase(key, k); };
+    auto is = [&](const char *k) { return equalNoCase(key, k); };
 
     if (is("bladePriority")) {
         if ((_gPlatInfo()->powerFeatures & 0x8u) == 0) return VELMAR_ERR_NOT_SUPPORTED;
@@ -245,63 +304,12 @@ uint32_t readServerInfo(const std::string &key, int32_t n, int32_t listing, std:
         if (p.nic34List) lookup(*p.nic34List, name, out);
         return p.s;
     }
-    bool extensionTested = is("bladeNic1MacAddress") || is("bladeNic2MacAddress") || is("bladeMacAddress") ||
-                           is("bladeNicEnable") || is("bladeIPMIEnable") || is("bladeRegDNS") || is("bladeDNSName") ||
-                           is("bladeBudgetAlloc");
-    if (extensionTested) {
-        int master = 0;
-        uint32_t ms = BladeGetMasterSlot(static_cast<uint32_t>(n), &master);
-        if (ms != 0) {
-            os_log(1, 4, "velmar cfgserverinfo failed, STATUS = 0x%X", ms);
-            return p.s;
-        }
-        if (master != 0 && master != n) {
-            out = "N/A";
-            setServerInfoNaMark(1);
-            return p.s;
-        }
-        if (is("bladeNic1MacAddress") || is("bladeNic2MacAddress")) {
-            if (p.s != 0) return p.s;
-            int k = is("bladeNic1MacAddress") ? 1 : 2;
-            std::string name;
-            if (p.nicFlag) name = "pMAC1-" + std::to_string(k);
-            else if (k == 2 && p.portCount > 1 && isMultinodeSled(slot)) name = "fMAC2-1";
-            else name = "fMAC1-" + std::to_string(k);
-            if (int r = lookup(c.invA, name, out); r != 0) {
-                out.clear();
-                return static_cast<uint32_t>(r);
-            }
-            if (listing) VelmarPrint("# cfgServerNic%iMacAddress=%s", k, out.c_str());
-            return 0;
-        }
-        if (is("bladeMacAddress")) {
-            uint32_t s = p.s;
-            if (!(c.held & kHeldInvA)) {
-                uint32_t is2 = inventoryByClt(&c.loc, c.invA);
-                s = is2 == PLAT_ERR_SERVER_NOT_PRESENT ? 0 : is2;
-                c.held |= kHeldInvA;
-            }
-            uint32_t active = 0;
-            VelmarGetKyvraActiveClt(&c.loc, c.invA.c_str(), &active);
-            listValue(active ? "bladePerMacAddress" : "bladeMacAddress", out);
-            return s;
-        }
-        listValue(key, out);
-        return p.s;
-    }
+    if (is("bladeNic1MacAddress") || is("bladeNic2MacAddress") || is("bladeMacAddress") || is("bladeNicEnable") ||
+        is("bladeIPMIEnable") || is("bladeRegDNS") || is("bladeDNSName") || is("bladeBudgetAlloc"))
+        return readOfMasterSlot(key, n, listing, out, p);
     if (is("bladeFirstBootDevice")) {
         listValue(key, out);
-        uint32_t bit = VelmarBootDevFamilyBit();
-        char *end = nullptr;
-        unsigned long code = std::strtoul(out.c_str(), &end, 10);
-        if (!out.empty()) {
-            for (uint32_t i = 0; i < boot_dev_max_num; ++i) {
-                if (boot_dev_list[i].code == code && (boot_dev_list[i].familyMask & bit)) {
-                    out = boot_dev_list[i].name;
-                    break;
-                }
-            }
-        }
+        showBootDevice(out);
         return p.s;
     }
     listValue(key, out);
@@ -312,9 +320,9 @@ uint32_t readStorageModule(const std::string &key, std::string &out, const Blade
     StorageSledInfo rec{};
     uint32_t s = bm_get_blade_info_clt(loc, BM_INFO_STORAGE_SLED, &rec, sizeof rec);
     if (s != 0) return s;
-    if (eqNoCase(key, "bladeSvcTag")) out.assign(rec.serviceTag, strnlen(rec.serviceTag, sizeof rec.serviceTag));
-    else if (eqNoCase(key, "StorageAssetTag")) out.assign(rec.assetTag, strnlen(rec.assetTag, sizeof rec.assetTag));
-    else if (eqNoCase(key, "StorageMode")) out = std::to_string(rec.operatingMode);
+    if (equalNoCase(key, "bladeSvcTag")) out.assign(rec.serviceTag, strnlen(rec.serviceTag, sizeof rec.serviceTag));
+    else if (equalNoCase(key, "StorageAssetTag")) out.assign(rec.assetTag, strnlen(rec.assetTag, sizeof rec.assetTag));
+    else if (equalNoCase(key, "StorageMode")) out = std::to_string(rec.operatingMode);
     return 0;
 }
 
@@ -362,7 +370,7 @@ uint32_t VelmarGetConfigGetServerPropertyValue(const char *group, const char *ke
     }
     const ServerCapabilityEntry *row = nullptr;
     for (const ServerCapabilityEntry *e = velmarConfigServerInfoTable; e->groupName; ++e)
-        if (eqNoCase(e->objectName, object)) {
+        if (equalNoCase(e->objectName, object)) {
             row = e;
             break;
         }

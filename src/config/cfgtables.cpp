@@ -7,6 +7,7 @@
 #include "chassis_svc.h"
 #include "plat_info.h"
 #include "str_helpers.h"
+#include "text_kit.h"
 #include "velmar_modnames.h"
 
 extern "C" {
@@ -422,50 +423,57 @@ const uint32_t boot_dev_max_num = sizeof(boot_dev_list) / sizeof(boot_dev_list[0
 
 namespace {
 
-bool eqNoCase(const char *a, const char *b) { return a && b && StrEqualNoCase(a, b) != 0; }
+using textkit::equalNoCase;
+
 bool eqExact(const char *a, const char *b) { return a && b && StrEqual(a, b) != 0; }
 
-bool isSled() { return IsSledChassis() != 0; }
-bool isBlade() { return IsBladeEnclosure() != 0; }
-bool isSharedStorage() { return IsSharedStorageChassis() != 0; }
+// Objects hidden on some chassis: on the sled chassis (unless the power feature bit is set), off it, or off
+// the blade enclosure. Rows of any group have none.
+enum class HiddenWhere { OnSled, OffSled, OffBlade };
+struct HiddenObject {
+    HiddenWhere where;
+    const char *group;
+    const char *object;
+    uint32_t unlessPowerFeature;
+};
+constexpr HiddenObject kHiddenObjects[] = {
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisDynamicPSUEngagementEnable", 0x4u},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisPerformanceOverRedundancy", 0x2u},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisServerBasedPowerMgmtMode", 0x1u},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisAllow110VACOperation", 0x10u},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisAllow110VACOperationTimestamp", 0x10u},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisInPowerServerAllocation", 0},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisInfrastructureInPowerAllocation", 0},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisTotalInPowerAvailable", 0},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisStandbyInPowerCapacity", 0},
+    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisPowerClear", 0},
+    {HiddenWhere::OnSled, "cfgServerInfo", "cfgServerPriority", 0x8u},
+    {HiddenWhere::OnSled, "cfgServerInfo", "cfgServerPowerBudgetAllocation", 0},
+    {HiddenWhere::OffSled, nullptr, "cfgZulTuneChassisMgmtAtServer", 0},
+    {HiddenWhere::OffSled, nullptr, "cfgZulTuneSledNetworkUplink", 0},
+    {HiddenWhere::OffSled, nullptr, "cfgZulTuneCustomizationEnable", 0},
+    {HiddenWhere::OffSled, nullptr, "cfgNetTuningNicRedundant", 0},
+    {HiddenWhere::OffBlade, nullptr, "cfgZulTuneEnhancedLog", 0},
+    {HiddenWhere::OffBlade, nullptr, "cfgThermalMFSPercent", 0},
+};
 
 // Per-family object hiding of a found mapping row.
 bool objectHidden(const ConfigObjectEntry &row) {
-    const std::string_view key = row.cfgKey;
-    if (isSled()) {
-        uint32_t pf = _gPlatInfo()->powerFeatures;
-        if (eqNoCase(row.groupName, "cfgChassisPower")) {
-            if (eqNoCase(row.objectName, "cfgChassisDynamicPSUEngagementEnable")) return (pf & 0x4u) == 0;
-            if (eqNoCase(row.objectName, "cfgChassisPerformanceOverRedundancy")) return (pf & 0x2u) == 0;
-            if (eqNoCase(row.objectName, "cfgChassisServerBasedPowerMgmtMode")) return (pf & 0x1u) == 0;
-            if (eqNoCase(row.objectName, "cfgChassisAllow110VACOperation") ||
-                eqNoCase(row.objectName, "cfgChassisAllow110VACOperationTimestamp"))
-                return (pf & 0x10u) == 0;
-            for (const char *always :
-                 {"cfgChassisInPowerServerAllocation", "cfgChassisInfrastructureInPowerAllocation",
-                  "cfgChassisTotalInPowerAvailable", "cfgChassisStandbyInPowerCapacity", "cfgChassisPowerClear"})
-                if (eqNoCase(row.objectName, always)) return true;
-        }
-        if (eqNoCase(row.groupName, "cfgServerInfo")) {
-            if (eqNoCase(row.objectName, "cfgServerPriority")) return (pf & 0x8u) == 0;
-            if (eqNoCase(row.objectName, "cfgServerPowerBudgetAllocation")) return true;
-        }
-    } else {
-        for (const char *sledOnly : {"cfgZulTuneChassisMgmtAtServer", "cfgZulTuneSledNetworkUplink",
-                                     "cfgZulTuneCustomizationEnable", "cfgNetTuningNicRedundant"})
-            if (eqNoCase(row.objectName, sledOnly)) return true;
+    const bool sled = IsSledChassis() != 0, blade = IsBladeEnclosure() != 0;
+    if (sled && std::string_view(row.cfgKey) == "ClearWaterMark") return true;
+    for (const HiddenObject &h : kHiddenObjects) {
+        const bool here = h.where == HiddenWhere::OnSled ? sled : h.where == HiddenWhere::OffSled ? !sled : !blade;
+        if (!here || !equalNoCase(row.objectName, h.object)) continue;
+        if (h.group != nullptr && !equalNoCase(row.groupName, h.group)) continue;
+        return h.unlessPowerFeature == 0 || (_gPlatInfo()->powerFeatures & h.unlessPowerFeature) == 0;
     }
-    if (isSled() && key == "ClearWaterMark") return true;
-    if (!isBlade() &&
-        (eqNoCase(row.objectName, "cfgZulTuneEnhancedLog") || eqNoCase(row.objectName, "cfgThermalMFSPercent")))
-        return true;
     return false;
 }
 
 const ConfigGroupEntry *findVisible(const ConfigGroupEntry *groups, const char *group, int withStorage) {
     if (!groups || !group) return nullptr;
     for (const ConfigGroupEntry *g = groups; g->groupName; ++g)
-        if (VelmarConfigIsGroupVisible(g, withStorage) && eqNoCase(g->groupName, group)) return g;
+        if (VelmarConfigIsGroupVisible(g, withStorage) && equalNoCase(g->groupName, group)) return g;
     return nullptr;
 }
 
@@ -491,7 +499,7 @@ const ConfigGroupEntry *VelmarConfigFindVisibleGroup(const ConfigGroupEntry *gro
 const ConfigGroupEntry *VelmarConfigFindGroupRow(const ConfigGroupEntry *groups, const char *group) {
     if (!groups || !group) return nullptr;
     for (const ConfigGroupEntry *g = groups; g->groupName; ++g)
-        if (eqNoCase(g->groupName, group)) return g;
+        if (equalNoCase(g->groupName, group)) return g;
     return nullptr;
 }
 
@@ -499,13 +507,13 @@ const ConfigObjectEntry *VelmarConfigFindObjectRow(const ConfigObjectEntry *obje
                                                    const char *object) {
     if (!objects || !group || !object) return nullptr;
     for (const ConfigObjectEntry *o = objects; o->groupName; ++o)
-        if (eqNoCase(o->groupName, group) && eqNoCase(o->objectName, object)) return o;
+        if (equalNoCase(o->groupName, group) && equalNoCase(o->objectName, object)) return o;
     return nullptr;
 }
 
 int VelmarConfigIsServerExtendedGroup(const ConfigGroupEntry *row) {
-    return row && eqExact(row->className, "SERVER") && !eqNoCase(row->groupName, "cfgServerInfo") &&
-           !eqNoCase(row->groupName, "cfgStorageModule");
+    return row && eqExact(row->className, "SERVER") && !equalNoCase(row->groupName, "cfgServerInfo") &&
+           !equalNoCase(row->groupName, "cfgStorageModule");
 }
 
 const char *VelmarGetConfigGetClassName(const ConfigGroupEntry *groups, const ConfigObjectEntry *objects,
@@ -518,8 +526,8 @@ const char *VelmarGetConfigGetClassName(const ConfigGroupEntry *groups, const Co
 const char *VelmarGetConfigGetPropertyName(const ConfigObjectEntry *objects, const char *group, const char *object) {
     if (!objects || !group || !object) return nullptr;
     for (const ConfigObjectEntry *o = objects; o->groupName; ++o) {
-        if (!eqNoCase(o->groupName, group) || !eqNoCase(o->objectName, object)) continue;
-        if (isSharedStorage() && eqExact(o->cfgKey, "AKVM_kvm_mapping")) continue;
+        if (!equalNoCase(o->groupName, group) || !equalNoCase(o->objectName, object)) continue;
+        if (IsSharedStorageChassis() && eqExact(o->cfgKey, "AKVM_kvm_mapping")) continue;
         return objectHidden(*o) ? nullptr : o->cfgKey;
     }
     return nullptr;
@@ -543,7 +551,7 @@ const char *VelmarGetConfigGetEmptyValue(const ConfigGroupEntry *groups, const c
 uint32_t VelmarGetConfigGetAttribute(const ConfigObjectEntry *objects, const char *object) {
     if (!objects || !object) return 0;
     for (const ConfigObjectEntry *o = objects; o->objectName; ++o)
-        if (eqNoCase(o->objectName, object)) return o->access;
+        if (equalNoCase(o->objectName, object)) return o->access;
     return 0;
 }
 
@@ -591,9 +599,9 @@ uint32_t VelmarGetSerialCfgmgrIndexFromName(const char *key, uint32_t *id) {
 uint32_t dumpGroups(void) { return VELMAR_ERR_SYNTAX; }
 
 uint32_t VelmarBootDevFamilyBit(void) {
-    if (isBlade()) return VELMAR_BOOTDEV_BLADE_ENCLOSURE;
-    if (isSharedStorage()) return VELMAR_BOOTDEV_SHARED_STORAGE;
-    if (isSled()) return VELMAR_BOOTDEV_SLED_CHASSIS;
+    if (IsBladeEnclosure()) return VELMAR_BOOTDEV_BLADE_ENCLOSURE;
+    if (IsSharedStorageChassis()) return VELMAR_BOOTDEV_SHARED_STORAGE;
+    if (IsSledChassis()) return VELMAR_BOOTDEV_SLED_CHASSIS;
     return 0;
 }
 

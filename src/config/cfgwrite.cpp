@@ -18,10 +18,14 @@
 #include "str_helpers.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_modnames.h"
 #include "chassis_svc.h"
 #include "velmar_output.h"
 #include "velmar_prop.h"
+#include "text_kit.h"
+
+using textkit::equalNoCase;
 
 VelmarPrintFnType VELMARPRINTFN = nullptr;
 int velmarQuickDeployDependencyFlag = 0;
@@ -67,79 +71,84 @@ constexpr CsrCharRow kCsrCharRows[] = {
 };
 constexpr CsrCharBlock CsrCharRuleTable[] = {{"cfgZulSecurity", kCsrCharRows}, {nullptr, nullptr}};
 
-bool EqNoCase(const char *a, std::string_view b) {
-    return a != nullptr && a[0] != 0 ? StrEqualNoCase(a, std::string(b).c_str()) != 0 : b.empty();
-}
+// The messages of the failing write statuses that have one of their own.
+struct StatusMessage {
+    uint32_t status;
+    const char *text;
+};
+constexpr StatusMessage kStatusMessages[] = {
+    {VELMAR_ERR_CONFIG_READ, "Failed to get information from Config Manager"},
+    {PLAT_ERR_SHARE_UNMOUNT, "Not able to unmount current share, Try to change SMB version after sometime."},
+    {PLAT_ERR_PWR_PREVIOUS_IN_PROGRESS, "Previous power operation already in progress, please try again later..."},
+    {PLAT_ERR_PWR_BUDGET_OFF,
+     "The specified budget is insufficient and will cause server or Other chassis components to power off"},
+    {PLAT_ERR_PWR_CAP_BELOW_LOWER_BOUND, "The power cap value cannot be less than the lower power bound."},
+    {PLAT_ERR_PWR_EXTERNAL_MANAGEMENT, "Unable to modify settings while Server Based Power Management Mode is enabled."},
+    {PLAT_ERR_PWR_AC_REDUNDANCY, "Cannot set AC redundancy due to insufficient PSU in power grids."},
+    {PLAT_ERR_INVALID_VALUE, "The specified object value is not valid."},
+    {PLAT_ERR_BM_INVALID_VALUE, "The specified object value is not valid."},
+    {VELMAR_ERR_SYNTAX, "The specified object value is not valid."},
+    {PLAT_ERR_CFG_INVALID_VALUE, "The specified object value is not valid."},
+    {PLAT_ERR_SSN_INVALID_VALUE, "The specified object value is not valid."},
+    {PLAT_ERR_OPERATION_UNSUPPORTED, "The specified operation is not supported by the server."},
+    {VELMAR_ERR_SERVER_UNSUPPORTED, "The specified operation is not supported by the server."},
+    {PLAT_ERR_DUPLICATE_VALUE,
+     "Another object exists with the specified value. Duplicate values are\nnot allowed for the requested object."},
+    {PLAT_ERR_KVM_SLOT_DISABLED, "0x5332 : Given slot is disabled. It cannot be mapped."},
+    {PLAT_ERR_SERVERS_NOT_OFF, "All servers should be in power down state to perform this operation."},
+    {PLAT_ERR_STORAGE_POWERED_ON, "Failed to configure object, the Storage is powered on."},
+    {PLAT_ERR_CHASSIS_POWERED_OFF, "Unable to perform requested operation as the chassis is powered off."},
+    {PLAT_ERR_STORAGE_SINGLE_CONTROLLER, "Failed to configure object, the Storage has single SARX controller."},
+    {PLAT_ERR_STORAGE_TAG_SET, "Failed to configure object, the Storage has service tag set already."},
+    {PLAT_ERR_PERIPHERAL_NOT_SUPPORTED,
+     "Failed to configure object, the peripheral device is not supported in the system."},
+    {PLAT_ERR_PERIPH_NOT_FOUND, "Failed to configure object, the peripheral device is not found in the system."},
+    {PLAT_ERR_PWR_MAX_CONSERVATION, "Cannot enable Enhanced Cooling Mode. Max Power Conservation Mode is enabled."},
+    {PLAT_ERR_USER_NAME_LENGTH,
+     "The length of the user name value is invalid, permitted length is less than or equal to 16 characters."},
+    {PLAT_ERR_PASSWORD_LENGTH,
+     "The length of the password value is invalid, permitted length is less than or equal to 20 characters."},
+};
+
+// The power-cap objects whose forced form overrides a low budget.
+struct ForcedCap {
+    const char *object, *forced;
+};
+constexpr ForcedCap kForcedCaps[] = {
+    {"cfgChassisPowerCap", "cfgChassisPowerCapF"},
+    {"cfgChassisPowerCapBTU", "cfgChassisPowerCapFBTU"},
+    {"cfgChassisPowerCapPercent", "cfgChassisPowerCapFPercent"},
+};
 
 // The message of a failing write status; none for a status that has no message.
 void PrintStatusMessage(uint32_t status, const char *object) {
-    switch (status) {
-    case 0x2018:
-    case 0x1909:
-    case 0x2E43: VelmarError("%s", VELMAR_MSG_PRIVILEGE); return;
-    case 0x6221: VelmarError("Failed to get information from Config Manager"); return;
-    case 1: VelmarError("Not able to unmount current share, Try to change SMB version after sometime."); return;
-    case 0x5515: VelmarError("Previous power operation already in progress, please try again later..."); return;
-    case 0x5518:
-        VelmarError("The specified budget is insufficient and will cause server or Other chassis components to "
-                    "power off");
+    if (VelmarIsPrivilegeStatus(status)) {
+        VelmarError("%s", VELMAR_MSG_PRIVILEGE);
         return;
-    case 0x5523: VelmarError("The power cap value cannot be less than the lower power bound."); return;
-    case 0x5517: {
-        const char *force = nullptr;
-        if (object != nullptr) {
-            if (StrEqualNoCase(object, "cfgChassisPowerCap")) force = "cfgChassisPowerCapF";
-            else if (StrEqualNoCase(object, "cfgChassisPowerCapBTU")) force = "cfgChassisPowerCapFBTU";
-            else if (StrEqualNoCase(object, "cfgChassisPowerCapPercent")) force = "cfgChassisPowerCapFPercent";
-        }
-        if (force != nullptr)
+    }
+    if (status == VELMAR_ERR_REFUSED_STATE) return; // its message has been printed
+    if (status == PLAT_ERR_PWR_BUDGET_BELOW_DEMAND) {
+        for (const ForcedCap &c : kForcedCaps) {
+            if (object == nullptr || !equalNoCase(object, c.object)) continue;
             VelmarError("The specified budget is insufficient and will impact server performance.\nUse %s to "
                         "force the power cap",
-                        force);
+                        c.forced);
+        }
         return;
     }
-    case 0x551F: VelmarError("Unable to modify settings while Server Based Power Management Mode is enabled."); return;
-    case 0x5522: VelmarError("Cannot set AC redundancy due to insufficient PSU in power grids."); return;
-    case 0x2E20:
-    case 0x5206:
-    case 0x6202:
-    case 0x1800:
-    case 0x2015: VelmarError("The specified object value is not valid."); return;
-    case 0x521A:
-    case 0x621A: VelmarError("The specified operation is not supported by the server."); return;
-    case 0x52100:
-        VelmarError("Another object exists with the specified value. Duplicate values are\nnot allowed for the "
-                    "requested object.");
+    for (const StatusMessage &m : kStatusMessages) {
+        if (m.status != status) continue;
+        VelmarError("%s", m.text);
         return;
-    case 0x5332: VelmarError("0x%04X : %s", 0x5332u, "Given slot is disabled. It cannot be mapped."); return;
-    case 0x23: VelmarError("All servers should be in power down state to perform this operation."); return;
-    case 0x522D: VelmarError("Failed to configure object, the Storage is powered on."); return;
-    case 0x5215: VelmarError("Unable to perform requested operation as the chassis is powered off."); return;
-    case 0x522E: VelmarError("Failed to configure object, the Storage has single SARX controller."); return;
-    case 0x522F: VelmarError("Failed to configure object, the Storage has service tag set already."); return;
-    case 0x5230:
-        VelmarError("Failed to configure object, the peripheral device is not supported in the system.");
-        return;
-    case 0x5231: VelmarError("Failed to configure object, the peripheral device is not found in the system."); return;
-    case 0x5525: VelmarError("Cannot enable Enhanced Cooling Mode. Max Power Conservation Mode is enabled."); return;
-    case 0x620D: return;
-    case 0x2003:
-        VelmarError("The length of the user name value is invalid, permitted length is less than or equal to 16 "
-                    "characters.");
-        return;
-    case 0x2004:
-        VelmarError("The length of the password value is invalid, permitted length is less than or equal to 20 "
-                    "characters.");
-        return;
-    default: VelmarError("%s", VELMAR_MSG_FAILED); return;
     }
+    VelmarError("%s", VELMAR_MSG_FAILED);
 }
 
 // Group visibility with every test (storage sleds included) or with the first four only.
 const ConfigGroupEntry *FindVisibleGroup(const ConfigGroupEntry *table, std::string_view name, bool storageTest) {
     for (const ConfigGroupEntry *g = table; g->groupName != nullptr; ++g) {
         if (!VelmarConfigIsGroupVisible(g, storageTest ? 1 : 0)) continue;
-        if (EqNoCase(g->groupName, name)) return g;
+        if (equalNoCase(g->groupName, name)) return g;
     }
     return nullptr;
 }
@@ -156,14 +165,6 @@ bool CheckOnly() { return gCheckOnly; }
 bool ListSafe(std::string_view value) {
     for (unsigned char c : value)
         if (c == ',' || c == '=' || c < 0x20 || c == 0x7F) return false;
-    return true;
-}
-
-bool EqNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
     return true;
 }
 
@@ -203,9 +204,7 @@ void VelmarConfigCheckStatus(uint32_t status, const char *object) {
     if (status == 0) return;
     PrintStatusMessage(status, object);
     const uint32_t logged = VelmarIsPrivilegeStatus(status) ? uint32_t{VELMAR_ERR_PRIVILEGE} : status;
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d\n", kSource, __LINE__,
-                    static_cast<int>(logged));
-    os_log(1, 4, "velmar %s failed, STATUS = 0x%X", object != nullptr ? object : "", logged);
+    velmar::traceFailure(object, kSource, __LINE__, logged);
 }
 
 uint32_t VelmarConfigCheckPrivilege(uint32_t mask) {
@@ -236,10 +235,9 @@ uint32_t ZulCheckIfValidChars(const char *value, uint32_t upper, uint32_t lower,
 uint32_t VelmarCheckValidChars(const char *group, const char *key, const char *value) {
     if (group == nullptr || key == nullptr || value == nullptr) return VELMAR_ERR_FAILED;
     for (const CsrCharBlock *b = CsrCharRuleTable; b->group != nullptr; ++b) {
-        if (!StrEqualNoCase(b->group, group)) continue;
+        if (!equalNoCase(b->group, group)) continue;
         for (const CsrCharRow *r = b->rows; r->key != nullptr; ++r)
-            if (StrEqualNoCase(r->key, key))
-                return ZulCheckIfValidChars(value, r->upper, r->lower, r->digits, r->further);
+            if (equalNoCase(r->key, key)) return ZulCheckIfValidChars(value, r->upper, r->lower, r->digits, r->further);
         return 0;
     }
     return 0;
@@ -250,9 +248,9 @@ uint32_t VelmarCheckPropLength(const char *group, const char *key, const char *v
     if (group == nullptr || key == nullptr || value == nullptr) return VELMAR_ERR_FAILED;
     const size_t len = std::strlen(value);
     for (const CsrLengthBlock *b = CsrLengthTable; b->group != nullptr; ++b) {
-        if (!StrEqualNoCase(b->group, group)) continue;
+        if (!equalNoCase(b->group, group)) continue;
         for (const CsrLengthRow *r = b->rows; r->key != nullptr; ++r) {
-            if (!StrEqualNoCase(r->key, key)) continue;
+            if (!equalNoCase(r->key, key)) continue;
             const bool low = r->minLen != 0xFFFFFFFFu && len < r->minLen;
             const bool high = r->maxLen != 0xFFFFFFFFu && len > r->maxLen;
             if (low || high) {
@@ -282,15 +280,6 @@ uint32_t validateLI(const char *text, long *out, int mode) {
 }
 
 namespace {
-
-bool IsBladeFamily() {
-    const uint32_t t = _gPlatInfo()->platformType;
-    return t == 0 || t == 4;
-}
-bool IsSharedFamily() {
-    const uint32_t t = _gPlatInfo()->platformType;
-    return t >= 1 && t <= 3;
-}
 
 // Rows of the index rules: the group row of a mapping row's group (indexed when it has a key property).
 struct GroupRules {
@@ -367,9 +356,9 @@ uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEn
     // 2. the object, passing over the rows that do not exist on this family
     const ConfigObjectEntry *row = nullptr;
     for (const ConfigObjectEntry *m = mappingTable; m->groupName != nullptr; ++m) {
-        if (!StrEqualNoCase(m->groupName, group) || !StrEqualNoCase(m->objectName, object)) continue;
-        if (StrEqual(m->objectName, "cfgZulTuneEnhancedLog") && !IsBladeFamily()) continue;
-        if (StrEqual(m->cfgKey, "AKVM_kvm_mapping") && IsSharedFamily()) continue;
+        if (!equalNoCase(m->groupName, group) || !equalNoCase(m->objectName, object)) continue;
+        if (StrEqual(m->objectName, "cfgZulTuneEnhancedLog") && !IsBladeEnclosure()) continue;
+        if (StrEqual(m->cfgKey, "AKVM_kvm_mapping") && IsSharedStorageChassis()) continue;
         row = m;
         break;
     }
@@ -381,12 +370,12 @@ uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEn
     const GroupRules rules = RulesOf(groupTable, row->groupName, true);
     if (uint32_t s = RefuseIndex(index, rules, true); s != 0) return s;
     // 5. access
-    if (row->access == 0 && !StrEqual(row->objectName, "cfgStorageModuleServiceTag")) {
+    if (row->access == VELMAR_CFG_ACCESS_RO && !StrEqual(row->objectName, "cfgStorageModuleServiceTag")) {
         VelmarError("The specified object is READ ONLY and cannot be modified.");
         return VELMAR_ERR_FAILED;
     }
     // 6. the enhanced-cooling notice
-    if (row->access == 8 && _gPlatInfo()->platformType <= 4) {
+    if (row->access == VELMAR_CFG_ACCESS_RW_COOLING && (IsBladeEnclosure() || IsSharedStorageChassis())) {
         char ecm[5] = {0};
         if (GetCfgmgrProperty("THERMAL_ecm", ecm, sizeof ecm) == 0 && std::strcmp(ecm, "1") == 0 &&
             std::strcmp(value, "1") == 0)
@@ -436,7 +425,7 @@ uint32_t SetServerObjectValue(const char *group, const char *object, BladeLoc lo
     }
     const ConfigObjectEntry *row = nullptr;
     for (const ConfigObjectEntry *m = velmarConfigServerExtendedInfoMappingTable; m->groupName != nullptr; ++m)
-        if (StrEqualNoCase(m->groupName, group) && StrEqualNoCase(m->objectName, object)) {
+        if (equalNoCase(m->groupName, group) && equalNoCase(m->objectName, object)) {
             row = m;
             break;
         }
@@ -452,7 +441,7 @@ uint32_t SetServerObjectValue(const char *group, const char *object, BladeLoc lo
     }
     if (MMSIsKYVRAReadyClt(&location) == 0) {
         VelmarError("Kyvra in server %s is not ready.", where.c_str());
-        os_log(1, 4, "velmar %s failed, STATUS = 0x%X", row->cfgKey, 0x620Du);
+        velmar::logFailed(row->cfgKey, VELMAR_ERR_REFUSED_STATE);
         return VELMAR_ERR_REFUSED_STATE;
     }
     static constexpr std::string_view kSwitches[] = {"bladeIPv4Enable",          "bladeIPv6Enable",
@@ -465,7 +454,7 @@ uint32_t SetServerObjectValue(const char *group, const char *object, BladeLoc lo
         }
     Request r = RequestOf(row, value, location);
     for (const ServerCapabilityEntry *c = velmarConfigServerInfoTable; c->groupName != nullptr; ++c) {
-        if (!StrEqualNoCase(c->objectName, row->objectName)) continue;
+        if (!equalNoCase(c->objectName, row->objectName)) continue;
         if (c->capable == nullptr || c->capable(&location) != 1) return Tail(r, VELMAR_ERR_SERVER_UNSUPPORTED);
         break;
     }
@@ -473,7 +462,7 @@ uint32_t SetServerObjectValue(const char *group, const char *object, BladeLoc lo
     if (!ListSafe(r.value)) return Tail(r, VELMAR_ERR_SYNTAX);
     const std::string list = "bladeNum=" + where + "," + std::string(row->cfgKey) + "=" + r.value;
     if (list.size() > 1023) return Tail(r, VELMAR_ERR_SYNTAX);
-    const bool v6 = StrEqualNoCase(row->groupName, "cfgIPv6LanNetworking") || StrEqual(row->cfgKey, "bladeIPv4Enable");
+    const bool v6 = equalNoCase(row->groupName, "cfgIPv6LanNetworking") || StrEqual(row->cfgKey, "bladeIPv4Enable");
     const uint32_t s = WriteList("SERVER", v6 ? "BladeIPv6Info" : "BladeInfo", list);
     if (s == PLAT_ERR_LOCKDOWN) {
         VelmarError("Lockdown Mode enabled. Unable to apply any changes to slot %s.", where.c_str());

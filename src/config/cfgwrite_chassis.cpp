@@ -73,19 +73,19 @@ uint32_t PowerManagerWrite(Request &r) {
     uint32_t s = 0;
     if (r.key.find("CHASSIS_POWER_budget_") == 0) {
         s = PowerCapValue(r, r.value);
-    } else if (EqNoCase(r.key, "CHASSIS_POWER_button_disable")) {
+    } else if (equalNoCase(r.key, "CHASSIS_POWER_button_disable")) {
         const int v = Switch01(r.value);
         if (v < 0) return VELMAR_ERR_SYNTAX;
         r.value = v == 0 ? "1" : "0";
-    } else if (EqNoCase(r.key, "CHASSIS_POWER_max_conservation_mode")) {
+    } else if (equalNoCase(r.key, "CHASSIS_POWER_max_conservation_mode")) {
         const int v = Switch01(r.value);
         if (v < 0) return VELMAR_ERR_SYNTAX;
         s = Effect([&] { return mms_pwrmgmt_max_conservation_mode_set(v, 600, r.sid); });
-    } else if (EqNoCase(r.key, "CHASSIS_POWER_external_management_mode")) {
+    } else if (equalNoCase(r.key, "CHASSIS_POWER_external_management_mode")) {
         const int v = Switch01(r.value);
         if (v < 0) return VELMAR_ERR_SYNTAX;
         s = Effect([&] { return mms_pwrmgmt_external_management_mode_set(v, 600, r.sid); });
-    } else if (EqNoCase(r.key, "CHASSIS_POWER_ac_recovery_mode")) {
+    } else if (equalNoCase(r.key, "CHASSIS_POWER_ac_recovery_mode")) {
         const int v = Switch01(r.value);
         if (v < 0) return VELMAR_ERR_SYNTAX;
         s = Effect([&] { return mms_pwrmgmt_acpowerrecovery_set(v, r.sid); });
@@ -95,14 +95,14 @@ uint32_t PowerManagerWrite(Request &r) {
 }
 
 uint32_t WriteChassisPower(Request &r) {
-    if (EqNoCase(r.key, "ClearWaterMark") || EqNoCase(r.key, "acEnergyClear")) {
+    if (equalNoCase(r.key, "ClearWaterMark") || equalNoCase(r.key, "acEnergyClear")) {
         if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
         if (r.value != "1") return Tail(r, VELMAR_ERR_SYNTAX);
-        const bool marks = EqNoCase(r.key, "ClearWaterMark");
+        const bool marks = equalNoCase(r.key, "ClearWaterMark");
         return Tail(
             r, Effect([&] { return marks ? mms_power_ac_watermarks_clear(r.sid) : mms_power_ac_kwh_clear(r.sid); }));
     }
-    if (EqNoCase(r.key, "psuRedundancy")) {
+    if (equalNoCase(r.key, "psuRedundancy")) {
         long n = 0;
         if (validateLI(r.value.c_str(), &n, 1) != 0) {
             VelmarError("%s", kInvalidValue);
@@ -112,20 +112,20 @@ uint32_t WriteChassisPower(Request &r) {
         r.value = std::to_string(n);
         return Tail(r, WritePair(r, "SYSTEM", "PSUInfo"));
     }
-    if (EqNoCase(r.key, "psuDynEng")) return Tail(r, WritePair(r, "SYSTEM", "PSUInfo"));
+    if (equalNoCase(r.key, "psuDynEng")) return Tail(r, WritePair(r, "SYSTEM", "PSUInfo"));
     if (r.key.find("CHASSIS_POWER_") == 0) return Tail(r, PowerManagerWrite(r));
     return PlainWrite(r);
 }
 
 uint32_t WriteRemoteHosts(Request &r) {
-    if (EqNoCase(r.key, "CHASSIS_LOGGING_remote_syslog_port")) return Tail(r, WritePair(r, "NIC", "ZulTuneInfo"));
-    if (EqNoCase(r.key, "CHASSIS_POWER_remote_logging")) {
+    if (equalNoCase(r.key, "CHASSIS_LOGGING_remote_syslog_port")) return Tail(r, WritePair(r, "NIC", "ZulTuneInfo"));
+    if (equalNoCase(r.key, "CHASSIS_POWER_remote_logging")) {
         if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
         const int v = Switch01(r.value);
         if (v < 0) return Tail(r, VELMAR_ERR_SYNTAX);
         return Tail(r, Effect([&] { return mms_pwrmgmt_remote_logging_enable_set(v, 600, r.sid); }));
     }
-    if (EqNoCase(r.key, "CHASSIS_POWER_remote_logging_interval")) {
+    if (equalNoCase(r.key, "CHASSIS_POWER_remote_logging_interval")) {
         if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
         for (char c : r.value)
             if (c < '0' || c > '9') return Tail(r, VELMAR_ERR_SYNTAX);
@@ -134,7 +134,7 @@ uint32_t WriteRemoteHosts(Request &r) {
             return Tail(r, VELMAR_ERR_SYNTAX);
         return 0;
     }
-    if (EqNoCase(r.key, "ALERT_EMAIL_smtp_hostname_or_ipaddr")) {
+    if (equalNoCase(r.key, "ALERT_EMAIL_smtp_hostname_or_ipaddr")) {
         if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_TEST_ALERTS); p != 0) return Tail(r, p);
         return Tail(r, Effect([&] {
                         return cfgSetByName(CFG_WAIT_DEFAULT, CfgKeyQualifier{0, 0}, std::string(r.key).c_str(),
@@ -150,7 +150,7 @@ uint32_t WriteThermal(Request &r) {
         VelmarError("Invalid object specified.");
         return VELMAR_ERR_INVALID_OBJECT;
     }
-    if (!EqNoCase(r.key, "THERMAL_ecm")) return 0;
+    if (!equalNoCase(r.key, "THERMAL_ecm")) return 0;
     const int v = Switch01(r.value);
     if (v < 0) return Tail(r, VELMAR_ERR_SYNTAX);
     return Tail(
@@ -175,17 +175,17 @@ uint32_t WriteDvd(Request &r) {
 uint32_t WriteKvm(Request &r) {
     if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
     const int code = ZHC_Cap_KVMMgmt();
-    if (code == 2 &&
-        (EqNoCase(r.key, "KVM_Map") || EqNoCase(r.key, "KVM_Enable_Slot1") || EqNoCase(r.key, "KVM_Enable_Slot2") ||
-         EqNoCase(r.key, "KVM_Enable_Slot3") || EqNoCase(r.key, "KVM_Enable_Slot4"))) {
+    if (code == 2 && (equalNoCase(r.key, "KVM_Map") || equalNoCase(r.key, "KVM_Enable_Slot1") ||
+                      equalNoCase(r.key, "KVM_Enable_Slot2") || equalNoCase(r.key, "KVM_Enable_Slot3") ||
+                      equalNoCase(r.key, "KVM_Enable_Slot4"))) {
         uint32_t s = WritePair(r, "IOM", "KVM_Map");
         if (s == 9 || s == 13) s = VELMAR_ERR_SYNTAX;
         return Tail(r, s);
     }
-    if (code == 3 && (EqNoCase(r.key, "LKVM_enable") || EqNoCase(r.key, "AKVM_kvm_mapping"))) {
+    if (code == 3 && (equalNoCase(r.key, "LKVM_enable") || equalNoCase(r.key, "AKVM_kvm_mapping"))) {
         AkvmConfig cfg{};
         if (akvm_get_config(&cfg) != 0) return Tail(r, VELMAR_ERR_FAILED);
-        if (EqNoCase(r.key, "LKVM_enable")) {
+        if (equalNoCase(r.key, "LKVM_enable")) {
             const int v = r.value == "0" ? 0 : r.value == "1" ? 1 : -1;
             if (v < 0) return Tail(r, VELMAR_ERR_SYNTAX);
             cfg.enabled = static_cast<uint32_t>(v);
@@ -206,7 +206,7 @@ uint32_t WriteKvm(Request &r) {
         }
         return Tail(r, s);
     }
-    if (code == 1 && (EqNoCase(r.key, "LKVM_enable_zhc_telnet") || EqNoCase(r.key, "LKVM_enable_front_panel")))
+    if (code == 1 && (equalNoCase(r.key, "LKVM_enable_zhc_telnet") || equalNoCase(r.key, "LKVM_enable_front_panel")))
         return PlainWrite(r);
     VelmarError("Invalid object name specified.");
     return Tail(r, VELMAR_ERR_REFUSED_STATE);
@@ -226,7 +226,7 @@ uint32_t WritePcie(Request &r) {
 uint32_t WriteStorageModule(Request &r) {
     if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
     uint32_t s = 0;
-    if (EqNoCase(r.key, "bladeSvcTag")) {
+    if (equalNoCase(r.key, "bladeSvcTag")) {
         char cur[VELMAR_CFG_VALUE_SIZE] = {0};
         const uint32_t rs =
             VelmarGetConfigGetPropertyValueClt("cfgStorageModule", "bladeSvcTag", 0, 0, cur, sizeof cur, &r.loc);
@@ -235,9 +235,9 @@ uint32_t WriteStorageModule(Request &r) {
             return Tail(r, VELMAR_ERR_REFUSED_STATE);
         }
         s = Effect([&] { return PeriphSetServiceTag(&r.loc, r.value.c_str()); });
-    } else if (EqNoCase(r.key, "StorageAssetTag")) {
+    } else if (equalNoCase(r.key, "StorageAssetTag")) {
         s = Effect([&] { return PeriphSetAssetTag(&r.loc, r.value.c_str()); });
-    } else if (EqNoCase(r.key, "StorageMode")) {
+    } else if (equalNoCase(r.key, "StorageMode")) {
         s = Effect([&] { return PeriphSetOpMode(&r.loc, static_cast<uint32_t>(std::atoi(r.value.c_str()))); });
     } else {
         return PlainWrite(r);
@@ -247,23 +247,23 @@ uint32_t WriteStorageModule(Request &r) {
 }
 
 uint32_t WriteOobSnmp(Request &r) {
-    if (EqNoCase(r.key, "SNMP_COMMUNITYNAME_get")) {
+    if (equalNoCase(r.key, "SNMP_COMMUNITYNAME_get")) {
         if (r.value.size() > 31) return Tail(r, VELMAR_ERR_SYNTAX);
         return PlainWrite(r);
     }
-    if (EqNoCase(r.key, "SNMP_TRAP_Format")) {
+    if (equalNoCase(r.key, "SNMP_TRAP_Format")) {
         if (r.value != "0" && r.value != "1" && r.value != "2") {
-            if (EqNoCase(r.value, "snmpv1")) r.value = "0";
-            else if (EqNoCase(r.value, "snmpv2")) r.value = "1";
-            else if (EqNoCase(r.value, "snmpv3")) r.value = "2";
+            if (equalNoCase(r.value, "snmpv1")) r.value = "0";
+            else if (equalNoCase(r.value, "snmpv2")) r.value = "1";
+            else if (equalNoCase(r.value, "snmpv3")) r.value = "2";
             else return Tail(r, VELMAR_ERR_SYNTAX);
         }
         return PlainWrite(r);
     }
-    if (EqNoCase(r.key, "SNMP_Protocol")) {
+    if (equalNoCase(r.key, "SNMP_Protocol")) {
         if (r.value != "0" && r.value != "1") {
-            if (EqNoCase(r.value, "all")) r.value = "0";
-            else if (EqNoCase(r.value, "snmpv3")) r.value = "1";
+            if (equalNoCase(r.value, "all")) r.value = "0";
+            else if (equalNoCase(r.value, "snmpv3")) r.value = "1";
             else return Tail(r, VELMAR_ERR_SYNTAX);
         }
         return PlainWrite(r);
@@ -272,7 +272,7 @@ uint32_t WriteOobSnmp(Request &r) {
 }
 
 uint32_t WriteLocation(Request &r) {
-    if (EqNoCase(r.key, "CHASSIS_LOCATION_rackslot") && isnumeric(r.value.c_str())) {
+    if (equalNoCase(r.key, "CHASSIS_LOCATION_rackslot") && isnumeric(r.value.c_str())) {
         std::string n = std::to_string(std::strtoul(r.value.c_str(), nullptr, 10));
         r.value = n.substr(0, 3);
     }
@@ -291,13 +291,14 @@ uint32_t WriteZulSecurity(Request &r) {
         VelmarError("%s", kInvalidValue);
         return Tail(r, VELMAR_ERR_REFUSED_STATE);
     }
-    if (EqNoCase(r.key, "CSR_email") && !r.value.empty() && IsValidEmailAddr(r.value.c_str()) == 0)
+    if (equalNoCase(r.key, "CSR_email") && !r.value.empty() && IsValidEmailAddr(r.value.c_str()) == 0)
         return Tail(r, VELMAR_ERR_SYNTAX);
     return PlainWrite(r);
 }
 
 uint32_t WriteLcd(Request &r) {
-    if (IsBladeEnclosure() && (EqNoCase(r.object, "cfgLcdOrientation") || EqNoCase(r.object, "cfgLcdButtonsEnable"))) {
+    if (IsBladeEnclosure() &&
+        (equalNoCase(r.object, "cfgLcdOrientation") || equalNoCase(r.object, "cfgLcdButtonsEnable"))) {
         VelmarError("Invalid object name specified.");
         return VELMAR_ERR_INVALID_OBJECT;
     }
@@ -307,18 +308,18 @@ uint32_t WriteLcd(Request &r) {
 } // namespace
 
 bool WriteChassisGroup(Request &r, uint32_t &status) {
-    if (EqNoCase(r.group, "cfgChassisPower")) status = WriteChassisPower(r);
-    else if (EqNoCase(r.group, "cfgRemoteHosts")) status = WriteRemoteHosts(r);
-    else if (EqNoCase(r.group, "cfgThermal")) status = WriteThermal(r);
-    else if (EqNoCase(r.group, "cfgDvdInfo")) status = WriteDvd(r);
-    else if (EqNoCase(r.group, "cfgKVMInfo")) status = WriteKvm(r);
-    else if (EqNoCase(r.group, "cfgPCIe")) status = WritePcie(r);
-    else if (EqNoCase(r.group, "cfgStorageModule")) status = WriteStorageModule(r);
-    else if (EqNoCase(r.group, "cfgOobSnmp")) status = WriteOobSnmp(r);
-    else if (EqNoCase(r.group, "cfgLocation")) status = WriteLocation(r);
-    else if (EqNoCase(r.group, "cfgZulSecurity")) status = WriteZulSecurity(r);
-    else if (EqNoCase(r.group, "cfgQuickDeploy")) status = WriteQuickDeploy(r);
-    else if (EqNoCase(r.group, "cfgLcdInfo")) status = WriteLcd(r);
+    if (equalNoCase(r.group, "cfgChassisPower")) status = WriteChassisPower(r);
+    else if (equalNoCase(r.group, "cfgRemoteHosts")) status = WriteRemoteHosts(r);
+    else if (equalNoCase(r.group, "cfgThermal")) status = WriteThermal(r);
+    else if (equalNoCase(r.group, "cfgDvdInfo")) status = WriteDvd(r);
+    else if (equalNoCase(r.group, "cfgKVMInfo")) status = WriteKvm(r);
+    else if (equalNoCase(r.group, "cfgPCIe")) status = WritePcie(r);
+    else if (equalNoCase(r.group, "cfgStorageModule")) status = WriteStorageModule(r);
+    else if (equalNoCase(r.group, "cfgOobSnmp")) status = WriteOobSnmp(r);
+    else if (equalNoCase(r.group, "cfgLocation")) status = WriteLocation(r);
+    else if (equalNoCase(r.group, "cfgZulSecurity")) status = WriteZulSecurity(r);
+    else if (equalNoCase(r.group, "cfgQuickDeploy")) status = WriteQuickDeploy(r);
+    else if (equalNoCase(r.group, "cfgLcdInfo")) status = WriteLcd(r);
     else return false;
     return true;
 }

@@ -11,6 +11,7 @@
 #include "plat_info.h"
 #include "trace_log.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_cfgwrite.h"
 #include "velmar_config.h"
 #include "velmar_modnames.h"
@@ -149,86 +150,110 @@ uint32_t CountRule(const Settings &s, const std::string &value, int &count) {
     return 0;
 }
 
+// One object of the quick-deploy group: how its value becomes the setting list (build), the setting it
+// writes, the tests of the settings it depends on, and for an address its validator and refusal.
+using SettingTest = uint32_t (*)(const Settings &);
+struct DeployRule {
+    const char *object;
+    uint32_t (*build)(const DeployRule &rule, const std::string &v, const Settings &s, std::string &list);
+    const char *setting = nullptr;
+    SettingTest first = nullptr, second = nullptr;
+    bool (*valid)(const std::string &v) = nullptr;
+    const char *refusal = nullptr;
+};
+
+// A switch "0" or "1", after the setting it depends on (first).
+uint32_t BuildFlag(const DeployRule &rule, const std::string &v, const Settings &s, std::string &list) {
+    if (!FlagShape(v)) return VELMAR_ERR_SYNTAX;
+    if (rule.first != nullptr)
+        if (uint32_t d = rule.first(s); d != 0) return d;
+    if (!FlagRange(v)) return VELMAR_ERR_SYNTAX;
+    AddNum(list, rule.setting, v[0] - '0');
+    return 0;
+}
+
+// An address, after the two settings it depends on.
+uint32_t BuildAddress(const DeployRule &rule, const std::string &v, const Settings &s, std::string &list) {
+    if (uint32_t d = rule.first(s); d != 0) return d;
+    if (uint32_t d = rule.second(s); d != 0) return d;
+    if (!rule.valid(v)) {
+        VelmarError("%s", rule.refusal);
+        return VELMAR_ERR_REFUSED_STATE;
+    }
+    if (!ListSafe(v)) return VELMAR_ERR_SYNTAX;
+    AddText(list, rule.setting, v);
+    return 0;
+}
+
+// 0 to 3: the front-panel and the server-profile deployment switches as its two bits.
+uint32_t BuildAction(const DeployRule &, const std::string &v, const Settings &, std::string &list) {
+    if (v.size() != 1 || v[0] < '0' || v[0] > '3') return VELMAR_ERR_SYNTAX;
+    const int n = v[0] - '0';
+    AddNum(list, "KyvraBaseIPLcdAllow", n & 1);
+    AddNum(list, "KyvraBaseSrvProfDeplAllow", (n >> 1) & 1);
+    return 0;
+}
+
+// The root password is checked here and stored by the caller, never in the setting list.
+uint32_t CheckRootPassword(const DeployRule &, const std::string &v, const Settings &, std::string &) {
+    if (v.size() > 20) {
+        VelmarError("The password length is more than expected %d characters.", 20);
+        return VELMAR_ERR_REFUSED_STATE;
+    }
+    bool ok = !v.empty();
+    for (unsigned char c : v) ok = ok && PasswordCharOk(c);
+    if (!ok) {
+        VelmarError("The password contains invalid characters.");
+        return VELMAR_ERR_REFUSED_STATE;
+    }
+    return 0;
+}
+
+uint32_t BuildReservedCount(const DeployRule &, const std::string &v, const Settings &s, std::string &list) {
+    int count = 0;
+    if (uint32_t c = CountRule(s, v, count); c != 0) return c;
+    AddNum(list, "KyvraBaseIPNumRsvdAddresses", count);
+    return 0;
+}
+
+uint32_t BuildDnsPrefix(const DeployRule &, const std::string &v, const Settings &s, std::string &list) {
+    if (uint32_t d = DnsNameTest(s); d != 0) return d;
+    if (!NameOk(v)) return VELMAR_ERR_SYNTAX;
+    AddText(list, "KyvraBaseDNSName", v);
+    return 0;
+}
+
+constexpr DeployRule kDeployRules[] = {
+    {"cfgActionOnServerInsertion", BuildAction},
+    {"cfgSetKyvraRootPasswordOnServerInsertion", BuildFlag, "KyvraBaseRootPassword"},
+    {"cfgKyvraRootPassword", CheckRootPassword},
+    {"cfgEnableKyvraLAN", BuildFlag, "KyvraBaseIPLanEnable"},
+    {"cfgEnableKyvraIPv4", BuildFlag, "KyvraBaseIPv4Enable", LanTest},
+    {"cfgEnableKyvraIPMIOverLAN", BuildFlag, "KyvraBaseIPIpmiOverLanEnable", LanIpv4Test},
+    {"cfgEnableKyvraIPv4DHCP", BuildFlag, "KyvraBaseIPDhcpEnable", LanIpv4Test},
+    {"cfgReservedIPAddressNumbers", BuildReservedCount},
+    {"cfgStartingKyvraIPv4Address", BuildAddress, "KyvraBaseIPAddress", DhcpTest, LanIpv4Test,
+     [](const std::string &v) { return validate_ip(2, v.c_str()) == 0; }, "Invalid IP address specified."},
+    {"cfgKyvraIPv4Netmask", BuildAddress, "KyvraBaseIPMask", DhcpTest, LanIpv4Test,
+     [](const std::string &v) { return validate_ip(3, v.c_str()) == 0; }, "Invalid subnet mask specified."},
+    {"cfgKyvraIPv4Gateway", BuildAddress, "KyvraBaseIPGateway", DhcpTest, LanIpv4Test,
+     [](const std::string &v) { return validate_ip(4, v.c_str()) == 0; }, "Invalid gateway address specified."},
+    {"cfgEnableKyvraIPv6", BuildFlag, "KyvraBaseIPv6Enable", LanTest},
+    {"cfgEnableKyvraIPv6AutoConfig", BuildFlag, "KyvraBaseAutoConfigEnable", Ipv6LanTest},
+    {"cfgKyvraIPv6PrefixLength", BuildAddress, "KyvraBaseIPv6PrefixLength", AutoconfTest, Ipv6LanTest,
+     [](const std::string &v) { return validate_ipv6_prop(0x14, v.c_str()) == 0; }, "Invalid prefix length specified."},
+    {"cfgKyvraIPv6Gateway", BuildAddress, "KyvraBaseIPv6Gateway", AutoconfTest, Ipv6LanTest,
+     [](const std::string &v) { return validate_ipv6_prop(0x15, v.c_str()) == 0; },
+     "Invalid gateway address specified."},
+    {"cfgUseZHCDNSSettings", BuildFlag, "KyvraBaseUseZHCDNS"},
+    {"cfgServerDNSIMCNameEnable", BuildFlag, "KyvraBaseEnableDNSName"},
+    {"cfgServerDNSIMCNamePrefix", BuildDnsPrefix},
+};
+
 // Builds the setting list of the object; 0 or the refusal.
 uint32_t BuildSetting(const Request &r, const Settings &s, std::string &list) {
-    const std::string &v = r.value;
-    auto flag = [&](const char *name, uint32_t (*dep)(const Settings &)) -> uint32_t {
-        if (!FlagShape(v)) return VELMAR_ERR_SYNTAX;
-        if (dep != nullptr)
-            if (uint32_t d = dep(s); d != 0) return d;
-        if (!FlagRange(v)) return VELMAR_ERR_SYNTAX;
-        AddNum(list, name, v[0] - '0');
-        return 0;
-    };
-    auto address = [&](const char *name, uint32_t (*first)(const Settings &), uint32_t (*second)(const Settings &),
-                       bool valid, const char *msg) -> uint32_t {
-        if (uint32_t d = first(s); d != 0) return d;
-        if (uint32_t d = second(s); d != 0) return d;
-        if (!valid) {
-            VelmarError("%s", msg);
-            return VELMAR_ERR_REFUSED_STATE;
-        }
-        if (!ListSafe(v)) return VELMAR_ERR_SYNTAX;
-        AddText(list, name, v);
-        return 0;
-    };
-    const std::string_view o = r.object;
-    if (EqNoCase(o, "cfgActionOnServerInsertion")) {
-        if (v.size() != 1 || v[0] < '0' || v[0] > '3') return VELMAR_ERR_SYNTAX;
-        const int n = v[0] - '0';
-        AddNum(list, "KyvraBaseIPLcdAllow", n & 1);
-        AddNum(list, "KyvraBaseSrvProfDeplAllow", (n >> 1) & 1);
-        return 0;
-    }
-    if (EqNoCase(o, "cfgSetKyvraRootPasswordOnServerInsertion")) return flag("KyvraBaseRootPassword", nullptr);
-    if (EqNoCase(o, "cfgKyvraRootPassword")) {
-        if (v.size() > 20) {
-            VelmarError("The password length is more than expected %d characters.", 20);
-            return VELMAR_ERR_REFUSED_STATE;
-        }
-        bool ok = !v.empty();
-        for (unsigned char c : v) ok = ok && PasswordCharOk(c);
-        if (!ok) {
-            VelmarError("The password contains invalid characters.");
-            return VELMAR_ERR_REFUSED_STATE;
-        }
-        return 0;
-    }
-    if (EqNoCase(o, "cfgEnableKyvraLAN")) return flag("KyvraBaseIPLanEnable", nullptr);
-    if (EqNoCase(o, "cfgEnableKyvraIPv4")) return flag("KyvraBaseIPv4Enable", LanTest);
-    if (EqNoCase(o, "cfgEnableKyvraIPMIOverLAN")) return flag("KyvraBaseIPIpmiOverLanEnable", LanIpv4Test);
-    if (EqNoCase(o, "cfgEnableKyvraIPv4DHCP")) return flag("KyvraBaseIPDhcpEnable", LanIpv4Test);
-    if (EqNoCase(o, "cfgReservedIPAddressNumbers")) {
-        int count = 0;
-        if (uint32_t c = CountRule(s, v, count); c != 0) return c;
-        AddNum(list, "KyvraBaseIPNumRsvdAddresses", count);
-        return 0;
-    }
-    if (EqNoCase(o, "cfgStartingKyvraIPv4Address"))
-        return address("KyvraBaseIPAddress", DhcpTest, LanIpv4Test, validate_ip(2, v.c_str()) == 0,
-                       "Invalid IP address specified.");
-    if (EqNoCase(o, "cfgKyvraIPv4Netmask"))
-        return address("KyvraBaseIPMask", DhcpTest, LanIpv4Test, validate_ip(3, v.c_str()) == 0,
-                       "Invalid subnet mask specified.");
-    if (EqNoCase(o, "cfgKyvraIPv4Gateway"))
-        return address("KyvraBaseIPGateway", DhcpTest, LanIpv4Test, validate_ip(4, v.c_str()) == 0,
-                       "Invalid gateway address specified.");
-    if (EqNoCase(o, "cfgEnableKyvraIPv6")) return flag("KyvraBaseIPv6Enable", LanTest);
-    if (EqNoCase(o, "cfgEnableKyvraIPv6AutoConfig")) return flag("KyvraBaseAutoConfigEnable", Ipv6LanTest);
-    if (EqNoCase(o, "cfgKyvraIPv6PrefixLength"))
-        return address("KyvraBaseIPv6PrefixLength", AutoconfTest, Ipv6LanTest, validate_ipv6_prop(0x14, v.c_str()) == 0,
-                       "Invalid prefix length specified.");
-    if (EqNoCase(o, "cfgKyvraIPv6Gateway"))
-        return address("KyvraBaseIPv6Gateway", AutoconfTest, Ipv6LanTest, validate_ipv6_prop(0x15, v.c_str()) == 0,
-                       "Invalid gateway address specified.");
-    if (EqNoCase(o, "cfgUseZHCDNSSettings")) return flag("KyvraBaseUseZHCDNS", nullptr);
-    if (EqNoCase(o, "cfgServerDNSIMCNameEnable")) return flag("KyvraBaseEnableDNSName", nullptr);
-    if (EqNoCase(o, "cfgServerDNSIMCNamePrefix")) {
-        if (uint32_t d = DnsNameTest(s); d != 0) return d;
-        if (!NameOk(v)) return VELMAR_ERR_SYNTAX;
-        AddText(list, "KyvraBaseDNSName", v);
-        return 0;
-    }
+    for (const DeployRule &rule : kDeployRules)
+        if (equalNoCase(r.object, rule.object)) return rule.build(rule, r.value, s, list);
     return VELMAR_ERR_SYNTAX;
 }
 
@@ -244,13 +269,13 @@ uint32_t WriteQuickDeploy(Request &r) {
     std::string list;
     if (uint32_t s = BuildSetting(r, Decode(rec), list); s != 0) return Tail(r, s);
     if (list.size() > 1023) return Tail(r, VELMAR_ERR_SYNTAX);
-    const bool password = EqNoCase(r.object, "cfgKyvraRootPassword");
+    const bool password = equalNoCase(r.object, "cfgKyvraRootPassword");
     const uint32_t s =
         Effect([&] { return BladeSetQuickDeployInfo(r.sid, list.c_str(), password ? r.value.c_str() : nullptr); });
     if (s == 0) return 0;
-    if (EqNoCase(r.object, "cfgKyvraIPv4Netmask")) return Tail(r, VELMAR_ERR_SYNTAX);
+    if (equalNoCase(r.object, "cfgKyvraIPv4Netmask")) return Tail(r, VELMAR_ERR_SYNTAX);
     VelmarError("%s", VELMAR_MSG_FAILED);
-    os_log(1, 4, "velmar Quick deploy failed, STATUS = 0x%X", s);
+    velmar::logFailed("Quick deploy", s);
     return Tail(r, VELMAR_ERR_REFUSED_STATE);
 }
 

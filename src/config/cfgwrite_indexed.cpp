@@ -70,10 +70,10 @@ uint32_t WriteStandardSchema(Request &r) {
 }
 
 uint32_t WriteTraps(Request &r) {
-    if (EqNoCase(r.key, "ALERT_SNMP_HOSTIP") || EqNoCase(r.key, "ALERT_SNMP_COMMUNITY"))
+    if (equalNoCase(r.key, "ALERT_SNMP_HOSTIP") || equalNoCase(r.key, "ALERT_SNMP_COMMUNITY"))
         return Tail(r, WriteKey(Suffixed(r.key, "_%02d", r.zindex), r.value));
-    if (EqNoCase(r.key, "ALERT_SNMP_dest_enable")) return WriteDestinationSwitch(r, "ALERT_SNMP_dest_enable");
-    if (EqNoCase(r.object, "cfgTrapsSNMPv3UserName")) {
+    if (equalNoCase(r.key, "ALERT_SNMP_dest_enable")) return WriteDestinationSwitch(r, "ALERT_SNMP_dest_enable");
+    if (equalNoCase(r.object, "cfgTrapsSNMPv3UserName")) {
         const std::string key = Suffixed(r.key, "_%d", r.zindex);
         if (r.value.empty()) return Tail(r, WriteKey(key, r.value));
         int k = -1;
@@ -140,7 +140,7 @@ std::string UserList(uint16_t n, const char *field, const std::string &value) {
 
 uint32_t WriteUser(Request &r) {
     uint32_t s = 0;
-    if (EqNoCase(r.key, "ZHC_USER_NAME")) {
+    if (equalNoCase(r.key, "ZHC_USER_NAME")) {
         if (r.value.empty()) {
             s = Effect([&] { return ssn_del_user(r.sid, r.zindex, 1, r.value.c_str()); });
         } else {
@@ -149,7 +149,7 @@ uint32_t WriteUser(Request &r) {
             if (ssn_find_user(r.value.c_str(), &other) != 0 && other != r.zindex) s = 0x2019;
             else s = Effect([&] { return ssn_set_username(r.sid, r.zindex, r.value.c_str()); });
         }
-    } else if (EqNoCase(r.key, "ZHC_USER_PASSWORD")) {
+    } else if (equalNoCase(r.key, "ZHC_USER_PASSWORD")) {
         std::string name;
         if (UserName(r.index, name) == 0 && name.empty()) {
             VelmarError("%s", kBlankEntry);
@@ -166,10 +166,11 @@ uint32_t WriteUser(Request &r) {
                     VelmarError("%s", VELMAR_MSG_FAILED);
             }
         }
-    } else if (EqNoCase(r.key, "Enabled") || EqNoCase(r.key, "ZHC_USER_SNMPv3_ENABLED")) {
-        const bool snmp = EqNoCase(r.key, "ZHC_USER_SNMPv3_ENABLED");
-        if (EqNoCase(r.value, "1")) s = NeedNamedUser(r);
-        else if (EqNoCase(r.value, "0") || (snmp && (EqNoCase(r.value, "enabled") || EqNoCase(r.value, "disabled"))))
+    } else if (equalNoCase(r.key, "Enabled") || equalNoCase(r.key, "ZHC_USER_SNMPv3_ENABLED")) {
+        const bool snmp = equalNoCase(r.key, "ZHC_USER_SNMPv3_ENABLED");
+        if (equalNoCase(r.value, "1")) s = NeedNamedUser(r);
+        else if (equalNoCase(r.value, "0") ||
+                 (snmp && (equalNoCase(r.value, "enabled") || equalNoCase(r.value, "disabled"))))
             s = 0;
         else {
             VelmarError("%s", kInvalidValue);
@@ -179,20 +180,20 @@ uint32_t WriteUser(Request &r) {
             if (snmp) s = Effect([&] { return ssn_set_snmpv3enable(r.sid, r.zindex, r.value.c_str()); });
             else s = WriteList("SESSION", "UserInfo", UserList(r.index, "sessionEnabled", r.value));
         }
-    } else if (EqNoCase(r.key, "ZHC_USER_PRIVILEGE")) {
+    } else if (equalNoCase(r.key, "ZHC_USER_PRIVILEGE")) {
         s = NeedNamedUser(r);
         if (s == 0 && !IsDecimal(r.value) && !IsHexValue(r.value)) s = VELMAR_ERR_SYNTAX;
         if (s == 0) s = WriteList("SESSION", "PrivilegeInfo", UserList(r.index, "zhc_priv", r.value));
-    } else if (EqNoCase(r.key, "ZHC_USER_SNMPv3_AUTH_TYPE") || EqNoCase(r.key, "ZHC_USER_SNMPv3_PRIV_TYPE")) {
+    } else if (equalNoCase(r.key, "ZHC_USER_SNMPv3_AUTH_TYPE") || equalNoCase(r.key, "ZHC_USER_SNMPv3_PRIV_TYPE")) {
         s = NeedNamedUser(r);
         if (s == 0) {
             static constexpr std::string_view kWords[] = {"aes", "des", "md5", "sha", "none"};
             bool ok = r.value == "0" || r.value == "1" || r.value == "2";
-            for (std::string_view w : kWords) ok = ok || EqNoCase(r.value, w);
+            for (std::string_view w : kWords) ok = ok || equalNoCase(r.value, w);
             if (!ok) s = VELMAR_ERR_SYNTAX;
         }
         if (s == 0) {
-            const bool auth = EqNoCase(r.key, "ZHC_USER_SNMPv3_AUTH_TYPE");
+            const bool auth = equalNoCase(r.key, "ZHC_USER_SNMPv3_AUTH_TYPE");
             s = Effect([&] {
                 return auth ? ssn_set_snmpv3authtype(r.sid, r.zindex, r.value.c_str())
                             : ssn_set_snmpv3privtype(r.sid, r.zindex, r.value.c_str());
@@ -209,23 +210,23 @@ uint32_t WriteUser(Request &r) {
 }
 
 uint32_t WriteLdapRoleGroup(Request &r) {
-    if (EqNoCase(r.key, "GENLDAP_ROLE_dn") || EqNoCase(r.key, "GENLDAP_ROLE_privilege"))
+    if (equalNoCase(r.key, "GENLDAP_ROLE_dn") || equalNoCase(r.key, "GENLDAP_ROLE_privilege"))
         return Tail(r, WriteKey(Suffixed(r.key, "_%d", r.index), r.value));
     return PlainWrite(r);
 }
 
 uint32_t WriteEmailAlert(Request &r) {
-    if (EqNoCase(r.key, "ALERT_EMAIL_ADDR")) {
+    if (equalNoCase(r.key, "ALERT_EMAIL_ADDR")) {
         if (r.value.size() > 64) return Tail(r, VELMAR_ERR_SYNTAX);
         if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_TEST_ALERTS); p != 0) return Tail(r, p);
         if (!r.value.empty() && IsValidEmailAddr(r.value.c_str()) == 0) return Tail(r, VELMAR_ERR_SYNTAX);
         return Tail(r, WriteKey(Suffixed(r.key, "_%02d", r.zindex), r.value));
     }
-    if (EqNoCase(r.key, "ALERT_EMAIL_NAME")) {
+    if (equalNoCase(r.key, "ALERT_EMAIL_NAME")) {
         if (r.value.size() > 32) return Tail(r, VELMAR_ERR_SYNTAX);
         return Tail(r, WriteKey(Suffixed(r.key, "_%02d", r.zindex), r.value));
     }
-    if (EqNoCase(r.key, "ALERT_EMAIL_dest_enable")) return WriteDestinationSwitch(r, "ALERT_EMAIL_dest_enable");
+    if (equalNoCase(r.key, "ALERT_EMAIL_dest_enable")) return WriteDestinationSwitch(r, "ALERT_EMAIL_dest_enable");
     return 0;
 }
 
@@ -240,7 +241,7 @@ uint32_t FamilyBootBit() {
 bool NormaliseBootDevice(std::string &value) {
     const uint32_t bit = FamilyBootBit();
     for (uint32_t i = 0; i < boot_dev_max_num; ++i) {
-        if (!EqNoCase(boot_dev_list[i].name, value)) continue;
+        if (!equalNoCase(boot_dev_list[i].name, value)) continue;
         if ((boot_dev_list[i].familyMask & bit) == 0) return false;
         value = std::to_string(boot_dev_list[i].code);
         return true;
@@ -264,28 +265,29 @@ uint32_t WriteServer(Request &r) {
     if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
     const char *lt = mms_blade_clt_to_str(&r.loc);
     const std::string where = lt != nullptr ? lt : "";
-    if (EqNoCase(r.key, "bladeNicEnable") || EqNoCase(r.key, "bladeIPMIEnable") || EqNoCase(r.key, "bladeRegDNS")) {
+    if (equalNoCase(r.key, "bladeNicEnable") || equalNoCase(r.key, "bladeIPMIEnable") ||
+        equalNoCase(r.key, "bladeRegDNS")) {
         if (r.value != "0" && r.value != "1") {
             VelmarError("%s", VELMAR_MSG_SYNTAX);
             return Tail(r, VELMAR_ERR_SYNTAX);
         }
-    } else if (EqNoCase(r.object, "cfgServerName")) {
+    } else if (equalNoCase(r.object, "cfgServerName")) {
         if (r.value.size() > 24) return Tail(r, VELMAR_ERR_SYNTAX);
-    } else if (EqNoCase(r.key, "bladeFirstBootDevice")) {
+    } else if (equalNoCase(r.key, "bladeFirstBootDevice")) {
         if (!NormaliseBootDevice(r.value)) return Tail(r, VELMAR_ERR_SYNTAX);
-    } else if (EqNoCase(r.key, "bladeBootOnce")) {
+    } else if (equalNoCase(r.key, "bladeBootOnce")) {
         if (r.value != "0" && r.value != "1") return Tail(r, VELMAR_ERR_SYNTAX);
     }
     auto serverList = [&](std::string_view key, std::string_view value) {
         return "bladeNum=" + where + "," + std::string(key) + "=" + std::string(value);
     };
     uint32_t s = 0;
-    if (EqNoCase(r.key, "imcRootPassword")) {
+    if (equalNoCase(r.key, "imcRootPassword")) {
         bool ok = !r.value.empty() && r.value.size() <= 20;
         for (unsigned char c : r.value) ok = ok && c >= 0x20 && c <= 0x7E;
         if (!ok) return Tail(r, VELMAR_ERR_SYNTAX);
         s = Effect([&] { return BladeSetPasswordClt(r.sid, &r.loc, r.value.c_str()); });
-    } else if (EqNoCase(r.key, "bladeSlotName")) {
+    } else if (equalNoCase(r.key, "bladeSlotName")) {
         BladeSlotInfo info{};
         s = bm_get_blade_slot_info(r.loc.slot, &info);
         if (s == 0) {
@@ -297,10 +299,10 @@ uint32_t WriteServer(Request &r) {
                 return bm_blade_actions_clt(&r.loc, 0, r.sid, r.value.c_str(), static_cast<uint32_t>(r.value.size()));
             });
         }
-    } else if (EqNoCase(r.key, "bladePriority")) {
+    } else if (equalNoCase(r.key, "bladePriority")) {
         if ((_gPlatInfo()->powerFeatures & 0x8u) == 0) return Tail(r, VELMAR_ERR_NOT_SUPPORTED);
         s = Effect([&] { return mms_blade_priority_set(r.index, std::atoi(r.value.c_str()), r.sid); });
-    } else if (EqNoCase(r.key, "bladeDNSName")) {
+    } else if (equalNoCase(r.key, "bladeDNSName")) {
         if (!DnsLabelOk(r.value, 63)) return Tail(r, VELMAR_ERR_SYNTAX);
         s = WriteList("SERVER", "BladeInfo", serverList("bladeEnableDNSName", "1"));
         if (s == 0) s = WriteList("SERVER", "BladeInfo", serverList("bladeDNSName", r.value));
@@ -318,12 +320,12 @@ uint32_t WriteServer(Request &r) {
 } // namespace
 
 uint32_t WriteIndexedGroup(Request &r) {
-    if (EqNoCase(r.group, "cfgStandardSchema")) return WriteStandardSchema(r);
-    if (EqNoCase(r.group, "cfgTraps")) return WriteTraps(r);
-    if (EqNoCase(r.group, "cfgUserAdmin")) return WriteUser(r);
-    if (EqNoCase(r.group, "cfgLDAPRoleGroup")) return WriteLdapRoleGroup(r);
-    if (EqNoCase(r.group, "cfgEmailAlert")) return WriteEmailAlert(r);
-    if (EqNoCase(r.group, "cfgServerInfo")) return WriteServer(r);
+    if (equalNoCase(r.group, "cfgStandardSchema")) return WriteStandardSchema(r);
+    if (equalNoCase(r.group, "cfgTraps")) return WriteTraps(r);
+    if (equalNoCase(r.group, "cfgUserAdmin")) return WriteUser(r);
+    if (equalNoCase(r.group, "cfgLDAPRoleGroup")) return WriteLdapRoleGroup(r);
+    if (equalNoCase(r.group, "cfgEmailAlert")) return WriteEmailAlert(r);
+    if (equalNoCase(r.group, "cfgServerInfo")) return WriteServer(r);
     return 0;
 }
 

@@ -33,16 +33,16 @@ uint32_t SetByNameChecked(uint32_t sid, int wait, CfgKeyQualifier q, std::string
 
 uint32_t WriteAlerting(Request &r) {
     uint32_t p = 0;
-    if (EqNoCase(r.key, "ALERT_EMAIL_chassis_emailname")) {
+    if (equalNoCase(r.key, "ALERT_EMAIL_chassis_emailname")) {
         p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN);
         if (p != 0) p = VelmarConfigCheckPrivilege(VELMAR_PRIV_TEST_ALERTS);
-    } else if (EqNoCase(r.key, "ALERT_glob_enable") || EqNoCase(r.key, "ALERT_cond_enable")) {
+    } else if (equalNoCase(r.key, "ALERT_glob_enable") || equalNoCase(r.key, "ALERT_cond_enable")) {
         p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN);
     }
     if (p != 0) return Tail(r, p);
-    if (EqNoCase(r.key, "ALERT_glob_enable")) {
-        if (EqNoCase(r.value, "1")) r.value = "0x70";
-        else if (EqNoCase(r.value, "0")) r.value = "0x0";
+    if (equalNoCase(r.key, "ALERT_glob_enable")) {
+        if (equalNoCase(r.value, "1")) r.value = "0x70";
+        else if (equalNoCase(r.value, "0")) r.value = "0x0";
         else {
             VelmarError("%s", kInvalidValue);
             return VELMAR_ERR_INVALID_OBJECT;
@@ -54,8 +54,8 @@ uint32_t WriteAlerting(Request &r) {
 uint32_t WriteActiveDirectory(Request &r) {
     char adEnable[512] = {0};
     GetCfgmgrProperty("AD_enable", adEnable, sizeof adEnable);
-    const bool scl = EqNoCase(r.key, "AD_SCL_enable");
-    if (scl || EqNoCase(r.key, "AD_SSO_enable")) {
+    const bool scl = equalNoCase(r.key, "AD_SCL_enable");
+    if (scl || equalNoCase(r.key, "AD_SSO_enable")) {
         if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
         const uint32_t option = scl ? 1 : 2;
         if (r.value == "1") {
@@ -76,14 +76,14 @@ uint32_t WriteActiveDirectory(Request &r) {
         VelmarError("%s", kInvalidValue);
         return VELMAR_ERR_INVALID_OBJECT;
     }
-    if (EqNoCase(r.key, "AD_enable")) {
+    if (equalNoCase(r.key, "AD_enable")) {
         if (r.value != "1" && r.value != "0") {
             VelmarError("%s", kInvalidValue);
             return VELMAR_ERR_INVALID_OBJECT;
         }
         return PlainWrite(r);
     }
-    if (EqNoCase(r.key, "AD_timeout") && verifyAdTimeoutString(r.value.c_str()) != 0) {
+    if (equalNoCase(r.key, "AD_timeout") && verifyAdTimeoutString(r.value.c_str()) != 0) {
         VelmarError("%s", kInvalidValue);
         return VELMAR_ERR_INVALID_OBJECT;
     }
@@ -91,7 +91,7 @@ uint32_t WriteActiveDirectory(Request &r) {
 }
 
 uint32_t WriteLdap(Request &r) {
-    if (EqNoCase(r.key, "GENLDAP_bind_passwd"))
+    if (equalNoCase(r.key, "GENLDAP_bind_passwd"))
         return Tail(r, SetByNameChecked(r.sid, CFG_WAIT_DEFAULT, velmar::cfgq::protectedWrite(), r.key, r.value));
     return PlainWrite(r);
 }
@@ -150,7 +150,7 @@ uint32_t WriteFips(Request &r) {
 uint32_t TuningFirstPass(Request &r, bool &carried) {
     carried = false;
     const bool sled = IsSledChassis();
-    if (EqNoCase(r.key, "ZHC_RackStyleManagementMode")) {
+    if (equalNoCase(r.key, "ZHC_RackStyleManagementMode")) {
         if (!sled) {
             VelmarError("Invalid object name specified.");
             carried = true;
@@ -162,7 +162,7 @@ uint32_t TuningFirstPass(Request &r, bool &carried) {
         if (r.value.empty()) r.value = "0";
         return SetByNameChecked(r.sid, CFG_WAIT_SPECIAL, velmar::cfgq::specialWrite(), r.key, r.value);
     }
-    if (EqNoCase(r.key, "SLED_SWITCH_config_id") && sled) {
+    if (equalNoCase(r.key, "SLED_SWITCH_config_id") && sled) {
         if ((VelmarGetPrivMask() & VELMAR_PRIV_SWITCH_CONFIG) == 0) {
             VelmarError("%s", VELMAR_MSG_PRIVILEGE);
             carried = true;
@@ -170,9 +170,9 @@ uint32_t TuningFirstPass(Request &r, bool &carried) {
         }
         return SetByNameChecked(r.sid, CFG_WAIT_SPECIAL, velmar::cfgq::specialWrite(), r.key, r.value);
     }
-    if (EqNoCase(r.key, "ZHC_FIRMWARE_default_cred_warning") || EqNoCase(r.key, "ENFORCED_USERBLOCK_enable"))
+    if (equalNoCase(r.key, "ZHC_FIRMWARE_default_cred_warning") || equalNoCase(r.key, "ENFORCED_USERBLOCK_enable"))
         return WriteKey(r.key, r.value);
-    if (EqNoCase(r.key, "CHASSIS_LOGGING_zullog_enable")) {
+    if (equalNoCase(r.key, "CHASSIS_LOGGING_zullog_enable")) {
         long n = 0;
         if (uint32_t s = validateLI(r.value.c_str(), &n, 1); s != 0) {
             VelmarError("%s", kInvalidValue);
@@ -183,21 +183,21 @@ uint32_t TuningFirstPass(Request &r, bool &carried) {
         r.value = n == 0 ? "1" : "0";
         return WriteKey(r.key, r.value);
     }
-    if (EqNoCase(r.key, "ZHC_fips")) return WriteFips(r);
-    if (EqNoCase(r.key, "WEBSERVER_tls_version")) {
+    if (equalNoCase(r.key, "ZHC_fips")) return WriteFips(r);
+    if (equalNoCase(r.key, "WEBSERVER_tls_version")) {
         static constexpr std::string_view kLevels[] = {"TLSv1.0+", "TLSv1.1+", "TLSv1.2+"};
         int level = -1;
         for (int i = 0; i < 3; ++i)
-            if (r.value == std::to_string(i) || EqNoCase(r.value, kLevels[i])) level = i;
+            if (r.value == std::to_string(i) || equalNoCase(r.value, kLevels[i])) level = i;
         if (level < 0) return VELMAR_ERR_SYNTAX;
         r.value = std::to_string(level);
         return Effect([&] { return updateTLSConfig(r.sid, level); });
     }
-    if (EqNoCase(r.key, "REPOSITORY_smb_version")) {
+    if (equalNoCase(r.key, "REPOSITORY_smb_version")) {
         static constexpr std::string_view kVersions[] = {"SMBv1", "SMBv2", "SMBv3"};
         int version = 0;
         for (int i = 0; i < 3; ++i)
-            if (r.value == std::to_string(i + 1) || EqNoCase(r.value, kVersions[i])) version = i + 1;
+            if (r.value == std::to_string(i + 1) || equalNoCase(r.value, kVersions[i])) version = i + 1;
         if (version == 0) return VELMAR_ERR_SYNTAX;
         r.value = std::to_string(version);
         char cur[10] = {0};
@@ -206,7 +206,7 @@ uint32_t TuningFirstPass(Request &r, bool &carried) {
         if (uint32_t u = Effect([] { return UmountCurrentMount(); }); u != 0) return u;
         return WriteKey(r.key, r.value);
     }
-    if (EqNoCase(r.key, "ZHC_customization")) {
+    if (equalNoCase(r.key, "ZHC_customization")) {
         if (!sled) {
             VelmarError("Invalid object name specified.");
             carried = true;
@@ -220,7 +220,7 @@ uint32_t TuningFirstPass(Request &r, bool &carried) {
 
 uint32_t WriteTuning(Request &r) {
     // the two switches the second pass writes are checked before anything is written, and written once
-    if (EqNoCase(r.key, "BLADESLOT_NAME_use_dns_domain_name")) {
+    if (equalNoCase(r.key, "BLADESLOT_NAME_use_dns_domain_name")) {
         if (r.value != "1" && r.value != "0") {
             VelmarError("%s", kInvalidValue);
             return VELMAR_ERR_INVALID_OBJECT;
@@ -229,7 +229,7 @@ uint32_t WriteTuning(Request &r) {
         VelmarConfigCheckStatus(s, r.row->objectName);
         return s;
     }
-    if (EqNoCase(r.key, "SSH_chassis_name_prompt_enable")) {
+    if (equalNoCase(r.key, "SSH_chassis_name_prompt_enable")) {
         if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
         if (r.value != "1" && r.value != "0") return Tail(r, VELMAR_ERR_SYNTAX);
         return PlainWrite(r);
@@ -241,14 +241,15 @@ uint32_t WriteTuning(Request &r) {
 }
 
 uint32_t WriteNetTuning(Request &r) {
-    if (EqNoCase(r.key, "NetTuningNicRedundant") && r.value != "0" && r.value != "1") return Tail(r, VELMAR_ERR_SYNTAX);
+    if (equalNoCase(r.key, "NetTuningNicRedundant") && r.value != "0" && r.value != "1")
+        return Tail(r, VELMAR_ERR_SYNTAX);
     return Tail(r, WritePair(r, "NIC", "NicTuneInfo"));
 }
 
 uint32_t WriteSerial(Request &r) {
     uint32_t id = 0;
     if (uint32_t s = VelmarGetSerialCfgmgrIndexFromName(std::string(r.key).c_str(), &id); s != 0) return Tail(r, s);
-    if (EqNoCase(r.key, "SERIAL_baudrate") && isnumeric(r.value.c_str())) {
+    if (equalNoCase(r.key, "SERIAL_baudrate") && isnumeric(r.value.c_str())) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%d", std::atoi(r.value.c_str()));
         r.value = buf;
@@ -259,14 +260,14 @@ uint32_t WriteSerial(Request &r) {
 } // namespace
 
 bool WriteNetworkGroup(Request &r, uint32_t &status) {
-    if (EqNoCase(r.group, "cfgAlerting")) status = WriteAlerting(r);
-    else if (EqNoCase(r.group, "cfgLanNetworking")) status = Tail(r, WritePair(r, "NIC", "NicCfgInfo"));
-    else if (EqNoCase(r.group, "cfgIPv6LanNetworking")) status = Tail(r, WritePair(r, "NIC", "NicCfgIPV6Info"));
-    else if (EqNoCase(r.group, "cfgActiveDirectory")) status = WriteActiveDirectory(r);
-    else if (EqNoCase(r.group, "cfgLDAP")) status = WriteLdap(r);
-    else if (EqNoCase(r.group, "cfgZulTuning")) status = WriteTuning(r);
-    else if (EqNoCase(r.group, "cfgNetTuning")) status = WriteNetTuning(r);
-    else if (EqNoCase(r.group, "cfgSerial")) status = WriteSerial(r);
+    if (equalNoCase(r.group, "cfgAlerting")) status = WriteAlerting(r);
+    else if (equalNoCase(r.group, "cfgLanNetworking")) status = Tail(r, WritePair(r, "NIC", "NicCfgInfo"));
+    else if (equalNoCase(r.group, "cfgIPv6LanNetworking")) status = Tail(r, WritePair(r, "NIC", "NicCfgIPV6Info"));
+    else if (equalNoCase(r.group, "cfgActiveDirectory")) status = WriteActiveDirectory(r);
+    else if (equalNoCase(r.group, "cfgLDAP")) status = WriteLdap(r);
+    else if (equalNoCase(r.group, "cfgZulTuning")) status = WriteTuning(r);
+    else if (equalNoCase(r.group, "cfgNetTuning")) status = WriteNetTuning(r);
+    else if (equalNoCase(r.group, "cfgSerial")) status = WriteSerial(r);
     else return false;
     return true;
 }

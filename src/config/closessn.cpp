@@ -7,25 +7,26 @@
 #include <cstring>
 #include <string>
 
-#include "sec_common.h"
+#include "config_common.h"
 #include "session_mgr.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 
-using velmar::sec::kRule;
+using velmar::cfgcmd::privilegeError;
+using velmar::cfgcmd::syntaxError;
 
 extern "C" {
-
-VELMAR_API struct arg_lit *closessn_a;
-VELMAR_API struct arg_str *closessn_i;
-VELMAR_API struct arg_str *closessn_u;
-VELMAR_API struct arg_end *closessn_end;
-VELMAR_API int closessn_numopt;
 
 void **VelmarClosessnInit(void);
 void VelmarClosessnUninit(void **table);
 
 } // extern "C"
+
+#define CLOSESSN_OPTIONS(OPT)                                                                                          \
+    OPT(arg_lit, closessn_a, arg_lit0("a", nullptr, nullptr))                                                          \
+    OPT(arg_str, closessn_i, arg_str0("i", nullptr, nullptr, "ssn id"))                                                \
+    OPT(arg_str, closessn_u, arg_str0("u", nullptr, nullptr, "username"))
+VELMAR_OPTION_TABLE(closessn, CLOSESSN_OPTIONS, 20)
 
 namespace {
 
@@ -43,36 +44,21 @@ std::string valueOf(const char *list, const char *prefix, int n) {
 
 extern "C" {
 
-void **VelmarClosessnInit(void) {
-    closessn_a = arg_lit0("a", nullptr, nullptr);
-    closessn_i = arg_str0("i", nullptr, nullptr, "ssn id");
-    closessn_u = arg_str0("u", nullptr, nullptr, "username");
-    closessn_end = arg_end(20);
-    void *const entries[] = {closessn_a, closessn_i, closessn_u, closessn_end};
-    return velmar::sec::optionArray(entries, closessn_numopt);
-}
+void **VelmarClosessnInit(void) { return closessn_options.build(); }
 
-void VelmarClosessnUninit(void **table) { velmar::sec::freeOptionArray(table, closessn_numopt); }
+void VelmarClosessnUninit(void **table) { closessn_options.release(table); }
 
 VelmarStatus VelmarClosessn(int argc, char **argv) {
-    velmar::sec::OptionTable<VelmarClosessnUninit> table(VelmarClosessnInit());
-    if (argv == nullptr || !table || arg_nullcheck(table.get()) != 0) {
-        velmar::sec::traceError("closessn", __LINE__, "** ASSERT FAILED");
+    velmar::OptionTable table(VelmarClosessnInit, VelmarClosessnUninit);
+    if (argv == nullptr || !table) {
+        velmar::traceAssert("closessn", __LINE__);
         return VELMAR_ERR_SYNTAX;
     }
-    if (arg_parse(argc, argv, table.get()) > 0) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     const bool all = closessn_a->count > 0, byId = closessn_i->count > 0, byUser = closessn_u->count > 0;
-    if (int(all) + int(byId) + int(byUser) != 1 || (byUser && std::strcmp(closessn_u->sval[0], "*") == 0)) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
-    if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
+    if (int(all) + int(byId) + int(byUser) != 1 || (byUser && std::strcmp(closessn_u->sval[0], "*") == 0))
+        return syntaxError();
+    if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0) return privilegeError();
 
     char list[kListSize] = "";
     if (VelmarStatus rc = GetProperty("SESSION", "SessionInfo", sizeof list, list); rc != 0) return rc;
@@ -116,24 +102,16 @@ VelmarStatus VelmarClosessn(int argc, char **argv) {
 }
 
 VelmarStatus VelmarClosessnHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("closessn -- %s\n", "close a session");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("closessn");
     VelmarPrint("velmar closessn -a");
     VelmarPrint("velmar closessn -i <session_ID>");
     VelmarPrint("velmar closessn -u <username>\n");
     VelmarPrint("NOTE: Session executing this command can not be closed.");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-a : all sessions are closed");
     VelmarPrint("-i : <session_ID> : ID of session to close");
     VelmarPrint("-u : <username> : username of session(s) to close");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Close session 1234.");
     VelmarPrint("  velmar closessn -i 1234\n");
     VelmarPrint("- Close all sessions for user root.");

@@ -12,10 +12,12 @@
 #include "blade_mgr.h"
 #include "cfg_mgr.h"
 #include "chassis_svc.h"
+#include "config_common.h"
 #include "inifile.h"
 #include "os_svc.h"
 #include "plat_info.h"
 #include "str_helpers.h"
+#include "text_kit.h"
 #include "trace_log.h"
 #include "velmar.h"
 #include "velmar_cfgwrite.h"
@@ -24,30 +26,27 @@
 #include "velmar_modnames.h"
 #include "velmar_output.h"
 
-struct arg_str *config_f = nullptr;
-struct arg_str *config_g = nullptr;
-struct arg_str *config_o = nullptr;
-struct arg_str *config_i = nullptr;
-struct arg_lit *config_p = nullptr;
-struct arg_lit *config_c = nullptr;
-struct arg_str *config_value = nullptr;
-struct arg_str *config_m = nullptr;
-struct arg_end *config_end = nullptr;
-int config_numopt = 9;
+#define CONFIG_OPTIONS(OPT)                                                                                            \
+    OPT(arg_str, config_f, arg_str0("f", nullptr, "file", nullptr))                                                    \
+    OPT(arg_str, config_g, arg_str0("g", nullptr, "group", nullptr))                                                   \
+    OPT(arg_str, config_o, arg_str0("o", nullptr, "object", nullptr))                                                  \
+    OPT(arg_str, config_i, arg_str0("i", nullptr, "index", nullptr))                                                   \
+    OPT(arg_lit, config_p, arg_lit0("p", nullptr, nullptr))                                                            \
+    OPT(arg_lit, config_c, arg_lit0("c", nullptr, nullptr))                                                            \
+    OPT(arg_str, config_value, arg_str0(nullptr, nullptr, "value", nullptr))                                           \
+    OPT(arg_str, config_m, arg_str0("m", nullptr, "server", nullptr))
+VELMAR_OPTION_TABLE(config, CONFIG_OPTIONS, 20)
 
 namespace {
 
-using velmar::cfgwrite::EqNoCase;
+using textkit::equalNoCase;
+using textkit::startsWithNoCase;
+using velmar::cfgcmd::storageSledsSupported;
+using velmar::cfgcmd::syntaxError;
 
 constexpr const char *kSource = "config";
 constexpr const char *kSuccess = "Object value modified successfully";
 constexpr const char *kInvalidObject = "Invalid object name specified.";
-
-bool PrefixNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool StorageSledsSupported() { return (_gPlatInfo()->capabilities & 0x10u) != 0; }
 
 // The leading decimal number of a text, 0 without one.
 long LeadingNumber(const char *text) { return std::strtol(text, nullptr, 10); }
@@ -66,6 +65,8 @@ struct Options {
     bool p = false, c = false;
     bool serverModule = false, storageModule = false;
     bool any = false;
+    uint16_t indexNumber = 0; // the number of -i
+    BladeLoc serverLoc{0, 0}; // the server an -i of cfgServerInfo names
 };
 
 // The check-only mode of the write path lasts exactly as long as this object.
@@ -83,34 +84,37 @@ uint32_t RefuseLocalObject(const char *group, const char *object) {
         VelmarError("%s", kInvalidObject);
         return uint32_t{VELMAR_ERR_INVALID_OBJECT};
     };
-    const bool power = EqNoCase(g, "cfgChassisPower");
+    const bool power = equalNoCase(g, "cfgChassisPower");
     const bool v110 =
-        EqNoCase(o, "cfgChassisAllow110VACOperation") || EqNoCase(o, "cfgChassisAllow110VACOperationTimestamp");
-    if (EqNoCase(g, "cfgKVMInfo") && (EqNoCase(o, "cfgKVMAccessToZHCEnable") || EqNoCase(o, "cfgKVMFrontPanelEnable")))
+        equalNoCase(o, "cfgChassisAllow110VACOperation") || equalNoCase(o, "cfgChassisAllow110VACOperationTimestamp");
+    if (equalNoCase(g, "cfgKVMInfo") &&
+        (equalNoCase(o, "cfgKVMAccessToZHCEnable") || equalNoCase(o, "cfgKVMFrontPanelEnable")))
         return refuse();
-    if (EqNoCase(g, "cfgThermal") && EqNoCase(o, "cfgThermalMFSPercent")) return refuse();
+    if (equalNoCase(g, "cfgThermal") && equalNoCase(o, "cfgThermalMFSPercent")) return refuse();
     if (IsSharedStorageChassis() && power) {
         if ((p->powerFeatures & 0x10u) == 0 && v110) return refuse();
-        if ((p->powerFeatures & 0x2u) == 0 && EqNoCase(o, "cfgChassisPerformanceOverRedundancy")) return refuse();
+        if ((p->powerFeatures & 0x2u) == 0 && equalNoCase(o, "cfgChassisPerformanceOverRedundancy")) return refuse();
     }
     if (IsSledChassis() && power) {
         if ((p->powerFeatures & 0x10u) == 0 && v110) return refuse();
-        if ((p->powerFeatures & 0x2u) == 0 && EqNoCase(o, "cfgChassisPerformanceOverRedundancy")) return refuse();
-        if ((p->powerFeatures & 0x1u) == 0 && EqNoCase(o, "cfgChassisServerBasedPowerMgmtMode")) return refuse();
-        if ((p->powerFeatures & 0x4u) == 0 && EqNoCase(o, "cfgChassisDynamicPSUEngagementEnable")) return refuse();
+        if ((p->powerFeatures & 0x2u) == 0 && equalNoCase(o, "cfgChassisPerformanceOverRedundancy")) return refuse();
+        if ((p->powerFeatures & 0x1u) == 0 && equalNoCase(o, "cfgChassisServerBasedPowerMgmtMode")) return refuse();
+        if ((p->powerFeatures & 0x4u) == 0 && equalNoCase(o, "cfgChassisDynamicPSUEngagementEnable")) return refuse();
         static constexpr std::string_view kSledHidden[] = {
             "cfgChassisInPowerServerAllocation", "cfgChassisInfrastructureInPowerAllocation",
             "cfgChassisTotalInPowerAvailable", "cfgChassisStandbyInPowerCapacity", "cfgChassisPowerClear"};
         for (std::string_view h : kSledHidden)
-            if (EqNoCase(o, h)) return refuse();
-        if (EqNoCase(o, "cfgChassisSledPowerButtonEnable") && isSuloPresentInTheChassis() == 0) {
+            if (equalNoCase(o, h)) return refuse();
+        if (equalNoCase(o, "cfgChassisSledPowerButtonEnable") && isSuloPresentInTheChassis() == 0) {
             velmar_debug_print("Sulo not present in the chassis for prop : cfgchassissledpowerbuttonenable");
             VelmarError("The specified object is only supported for chassis with a multinode sled present.");
             return VELMAR_ERR_INVALID_OBJECT;
         }
     }
-    if (!IsSledChassis() && EqNoCase(g, "cfgNetTuning") && EqNoCase(o, "cfgNetTuningNicRedundant")) return refuse();
-    if ((EqNoCase(g, "cfgAlerting") && EqNoCase(o, "cfgAlertingFilterMask")) || EqNoCase(o, "cfgChassisEPPEnable")) {
+    if (!IsSledChassis() && equalNoCase(g, "cfgNetTuning") && equalNoCase(o, "cfgNetTuningNicRedundant"))
+        return refuse();
+    if ((equalNoCase(g, "cfgAlerting") && equalNoCase(o, "cfgAlertingFilterMask")) ||
+        equalNoCase(o, "cfgChassisEPPEnable")) {
         VelmarPrint("Invalid object specified.");
         return VELMAR_ERR_INVALID_OBJECT;
     }
@@ -143,7 +147,7 @@ VelmarStatus ServerWrite(const Options &o) {
         if (s == 0) ReportWritten(o.c);
         return s;
     }
-    if (!EqNoCase(o.module, "server-all")) {
+    if (!equalNoCase(o.module, "server-all")) {
         VelmarError("Invalid module specified: %s.", o.module);
         return VELMAR_ERR_SYNTAX;
     }
@@ -182,7 +186,7 @@ VelmarStatus StorageWrite(const Options &o, uint16_t index) {
     BladeSlotInfo info{};
     if (uint32_t s = bm_get_blade_slot_info(loc.slot, &info); s != 0) {
         VelmarError("%s", VELMAR_MSG_FAILED);
-        os_log(1, 4, "velmar config for %s failed, STATUS = 0x%X", o.module, s);
+        velmar::logFailed((std::string("config for ") + o.module).c_str(), s);
         return s;
     }
     if (info.slotStatus != SLOT_STATUS_STORAGE_SLED) {
@@ -198,7 +202,7 @@ VelmarStatus StorageWrite(const Options &o, uint16_t index) {
 
 // The index object of a section's group, none for a group without index.
 const char *SectionIndexObject(const char *group) {
-    if (EqNoCase(group, "cfgStorageModule")) return "cfgStorageModuleStorageIndex";
+    if (equalNoCase(group, "cfgStorageModule")) return "cfgStorageModuleStorageIndex";
     if (VelmarGetConfigGetKeyName(velmarConfigGroupTable, group) == nullptr) return nullptr;
     return VelmarGetConfigGetIndexName(velmarConfigGroupTable, group);
 }
@@ -206,84 +210,100 @@ const char *SectionIndexObject(const char *group) {
 constexpr const char *kInvalidInFile =
     "Invalid value in config file. \nGroup: %s, Object: %s, Value: \"%s\", Line [%d]";
 
+// The index of an indexed section (and the server or storage sled it names); 0, or the refusal that ends the
+// import.
+VelmarStatus SectionIndex(IniSection *sec, const char *group, uint16_t &index, BladeLoc &loc) {
+    index = 0;
+    loc = BladeLoc{0, 0};
+    const char *indexObject = SectionIndexObject(group);
+    if (indexObject == nullptr) return 0;
+    IniKey *ik = inifileGetKeyByName(sec, indexObject);
+    const char *iv = ik != nullptr ? inifileGetKeyValue(ik) : nullptr;
+    if (iv == nullptr) {
+        ClearProgress();
+        VelmarPrint("Object %s in %s group must be specified. Line: [%d]", indexObject, group,
+                    inifileGetSectionLineNumber(sec));
+        return VELMAR_ERR_FAILED;
+    }
+    const long number = LeadingNumber(iv);
+    if (equalNoCase(indexObject, "cfgServerInfoIndex") || equalNoCase(indexObject, "cfgStorageModuleStorageIndex")) {
+        const BladeLoc *pl = mms_blade_str_to_clt(iv);
+        if (number < 1 || number > static_cast<long>(_gPlatInfo()->numServerSlots) || pl == nullptr) {
+            ClearProgress();
+            VelmarError(kInvalidInFile, group, indexObject, iv, inifileGetSectionLineNumber(sec));
+            return VELMAR_ERR_FAILED;
+        }
+        loc = *pl;
+    } else if (const BladeLoc *pl = mms_blade_str_to_clt("1"); pl != nullptr) {
+        loc = *pl;
+    }
+    index = static_cast<uint16_t>(number);
+    if (index == 0xFFFF) {
+        ClearProgress();
+        VelmarError("No indexes are available to configure additional groups.");
+        return VELMAR_ERR_NOTHING_AVAILABLE;
+    }
+    if (index == 0) {
+        velmar::traceError(kSource, __LINE__, std::string("index 0 in group ") + group + "\n");
+        return VELMAR_ERR_FAILED;
+    }
+    if (equalNoCase(group, "cfgStorageModule")) index = 0;
+    return 0;
+}
+
+// Writes the objects of one section; 0, or the refusal that ends the import. A refusal that the import
+// passes over is kept in passedOver.
+VelmarStatus ImportSection(IniSection *sec, const char *group, uint16_t index, BladeLoc loc, uint32_t &passedOver) {
+    for (int k = 0;; ++k) {
+        IniKey *key = inifileGetKey(sec, k);
+        if (key == nullptr) break;
+        const char *name = inifileGetKeyName(key);
+        const char *value = inifileGetKeyValue(key);
+        if (name == nullptr) continue;
+        if (value == nullptr) value = "";
+        if (VelmarGetConfigGetAttribute(velmarConfigMappingTable, name) == 0 &&
+            !equalNoCase(name, "cfgStorageModuleServiceTag"))
+            continue;
+        const uint32_t s = VelmarConfigSetObjectValueClt(velmarConfigGroupTable, velmarConfigMappingTable, group, name,
+                                                         index, value, 0, loc);
+        if (s == 0) continue;
+        if (s == VELMAR_ERR_DUPLICATE_USER || s == VELMAR_ERR_PRIVILEGE) {
+            if (passedOver == 0) passedOver = s;
+            continue;
+        }
+        ClearProgress();
+        if (s == VELMAR_ERR_INVALID_OBJECT) {
+            VelmarError(kInvalidInFile, group, name, value, inifileGetKeyLineNumber(key));
+            return VELMAR_ERR_INVALID_OBJECT;
+        }
+        if (std::strcmp(group, "cfgQuickDeploy") == 0 && velmarQuickDeployDependencyFlag == 1) {
+            VelmarPrint("Failed to configure object. Group: %s, Object = %s", group, name);
+            return s;
+        }
+        VelmarError("Failed to configure object. Group: %s, Object = %s", group, name);
+        return VELMAR_ERR_FAILED;
+    }
+    ClearProgress();
+    return 0;
+}
+
 // Applies the sections of an open group file; the status of the import. A refusal that the import passes
 // over (a duplicate user name, missing rights) is kept, so that a later success cannot hide it.
 VelmarStatus ImportSections(IniFile *ini) {
     uint32_t passedOver = 0;
-    TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Perform configuration\n", kSource, __LINE__);
+    velmar::traceError(kSource, __LINE__, "Perform configuration\n");
     for (int n = 0;; ++n) {
         IniSection *sec = inifileGetSection(ini, n);
         if (sec == nullptr) break;
         const char *group = inifileGetSectionName(sec);
         if (group == nullptr || group[0] == 0) {
-            TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: ** ASSERT FAILED\n", kSource, __LINE__);
+            velmar::traceAssert(kSource, __LINE__);
             return VELMAR_ERR_SYNTAX;
         }
         uint16_t index = 0;
         BladeLoc loc{0, 0};
-        if (const char *indexObject = SectionIndexObject(group); indexObject != nullptr) {
-            IniKey *ik = inifileGetKeyByName(sec, indexObject);
-            const char *iv = ik != nullptr ? inifileGetKeyValue(ik) : nullptr;
-            if (iv == nullptr) {
-                ClearProgress();
-                VelmarPrint("Object %s in %s group must be specified. Line: [%d]", indexObject, group,
-                            inifileGetSectionLineNumber(sec));
-                return VELMAR_ERR_FAILED;
-            }
-            const long number = LeadingNumber(iv);
-            if (EqNoCase(indexObject, "cfgServerInfoIndex") || EqNoCase(indexObject, "cfgStorageModuleStorageIndex")) {
-                const BladeLoc *pl = mms_blade_str_to_clt(iv);
-                if (number < 1 || number > static_cast<long>(_gPlatInfo()->numServerSlots) || pl == nullptr) {
-                    ClearProgress();
-                    VelmarError(kInvalidInFile, group, indexObject, iv, inifileGetSectionLineNumber(sec));
-                    return VELMAR_ERR_FAILED;
-                }
-                loc = *pl;
-            } else if (const BladeLoc *pl = mms_blade_str_to_clt("1"); pl != nullptr) {
-                loc = *pl;
-            }
-            index = static_cast<uint16_t>(number);
-            if (index == 0xFFFF) {
-                ClearProgress();
-                VelmarError("No indexes are available to configure additional groups.");
-                return VELMAR_ERR_NOTHING_AVAILABLE;
-            }
-            if (index == 0) {
-                TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: index 0 in group %s\n", kSource, __LINE__, group);
-                return VELMAR_ERR_FAILED;
-            }
-            if (EqNoCase(group, "cfgStorageModule")) index = 0;
-        }
-        for (int k = 0;; ++k) {
-            IniKey *key = inifileGetKey(sec, k);
-            if (key == nullptr) break;
-            const char *name = inifileGetKeyName(key);
-            const char *value = inifileGetKeyValue(key);
-            if (name == nullptr) continue;
-            if (value == nullptr) value = "";
-            if (VelmarGetConfigGetAttribute(velmarConfigMappingTable, name) == 0 &&
-                !EqNoCase(name, "cfgStorageModuleServiceTag"))
-                continue;
-            const uint32_t s = VelmarConfigSetObjectValueClt(velmarConfigGroupTable, velmarConfigMappingTable, group,
-                                                             name, index, value, 0, loc);
-            if (s == 0) continue;
-            if (s == VELMAR_ERR_DUPLICATE_USER || s == VELMAR_ERR_PRIVILEGE) {
-                if (passedOver == 0) passedOver = s;
-                continue;
-            }
-            ClearProgress();
-            if (s == VELMAR_ERR_INVALID_OBJECT) {
-                VelmarError(kInvalidInFile, group, name, value, inifileGetKeyLineNumber(key));
-                return VELMAR_ERR_INVALID_OBJECT;
-            }
-            if (std::strcmp(group, "cfgQuickDeploy") == 0 && velmarQuickDeployDependencyFlag == 1) {
-                VelmarPrint("Failed to configure object. Group: %s, Object = %s", group, name);
-                return s;
-            }
-            VelmarError("Failed to configure object. Group: %s, Object = %s", group, name);
-            return VELMAR_ERR_FAILED;
-        }
-        ClearProgress();
+        if (VelmarStatus s = SectionIndex(sec, group, index, loc); s != 0) return s;
+        if (VelmarStatus s = ImportSection(sec, group, index, loc, passedOver); s != 0) return s;
     }
     return passedOver;
 }
@@ -319,8 +339,7 @@ VelmarStatus ImportFile(const Options &o) {
     char path[1024];
     IniFile *raw = nullptr;
     if (plat_path(o.file, path, sizeof path) == nullptr || inifileOpen(path, &raw) != 0) {
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]: Unable to open specified file: %s\n", kSource, __LINE__,
-                        o.file);
+        velmar::traceError(kSource, __LINE__, std::string("Unable to open specified file: ") + o.file + "\n");
         VELMARPRINTFN = nullptr;
         return VELMAR_ERR_FAILED;
     }
@@ -346,179 +365,144 @@ VelmarStatus ImportFile(const Options &o) {
     return status;
 }
 
-// Frees the option table on every return of the handler.
-struct TableGuard {
-    void **table;
-    ~TableGuard() { VelmarConfigUninit(table); }
-};
-
 } // namespace
 
-void **VelmarConfigInit(void) {
-    config_f = arg_str0("f", nullptr, "file", nullptr);
-    config_g = arg_str0("g", nullptr, "group", nullptr);
-    config_o = arg_str0("o", nullptr, "object", nullptr);
-    config_i = arg_str0("i", nullptr, "index", nullptr);
-    config_p = arg_lit0("p", nullptr, nullptr);
-    config_c = arg_lit0("c", nullptr, nullptr);
-    config_value = arg_str0(nullptr, nullptr, "value", nullptr);
-    config_m = arg_str0("m", nullptr, "server", nullptr);
-    config_end = arg_end(20);
-    void **table = static_cast<void **>(std::calloc(9, sizeof(void *)));
-    if (table == nullptr) {
-        VelmarError("%s", VELMAR_MSG_NO_MEMORY);
-        void *parts[] = {config_f, config_g,     config_o, config_i,  config_p,
-                         config_c, config_value, config_m, config_end};
-        arg_freetable(parts, 9);
-        return nullptr;
-    }
-    table[0] = config_f;
-    table[1] = config_g;
-    table[2] = config_o;
-    table[3] = config_i;
-    table[4] = config_p;
-    table[5] = config_c;
-    table[6] = config_value;
-    table[7] = config_m;
-    table[8] = config_end;
-    return table;
-}
+void **VelmarConfigInit(void) { return config_options.build(); }
 
-void VelmarConfigUninit(void **table) {
-    if (table == nullptr) return;
-    arg_freetable(table, static_cast<size_t>(config_numopt));
-    std::free(table);
-}
+void VelmarConfigUninit(void **table) { config_options.release(table); }
 
 namespace {
 
-VelmarStatus ConfigCommand(int argc, char **argv) {
-    VELMARPRINTFN = &VelmarError;
-    void **table = VelmarConfigInit();
-    TableGuard guard{table};
-    const uint32_t context = VelmarGetOutputContext();
-    if (table == nullptr || arg_nullcheck(table) != 0 || arg_parse(argc, argv, table) > 0) {
+// The -m value: a server or, where the chassis takes them, a storage sled. Another module is refused after
+// its message, but the command reports the refusal only after the other checks (pending).
+void ReadModule(Options &o, VelmarStatus &pending) {
+    o.module = config_m->sval[0];
+    o.any = true;
+    if (startsWithNoCase(o.module, "server-")) o.serverModule = true;
+    else if (storageSledsSupported() && startsWithNoCase(o.module, "storage-")) o.storageModule = true;
+    else {
         VelmarError("%s", VELMAR_MSG_SYNTAX);
+        pending = VELMAR_ERR_SYNTAX;
+    }
+}
+
+// The -i of cfgServerInfo: a slot of this chassis, with its sub-slot letter where the slot holds several
+// servers. A refusal that ends the command is returned; one reported after the other checks is kept in
+// pending.
+VelmarStatus ReadServerIndex(Options &o, VelmarStatus &pending) {
+    const long n = LeadingNumber(o.index);
+    const uint32_t slots = _gPlatInfo()->numServerSlots;
+    if (n < 1 || n > static_cast<long>(slots)) {
+        VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, static_cast<int>(slots));
         return VELMAR_ERR_SYNTAX;
     }
-    Options o;
-    uint32_t pending = 0;
+    o.indexNumber = static_cast<uint16_t>(n);
+    if (const BladeLoc *pl = mms_blade_str_to_clt(o.index); pl != nullptr) {
+        o.serverLoc = *pl;
+    } else {
+        VelmarError("%s", VELMAR_MSG_SYNTAX);
+        pending = VELMAR_ERR_SYNTAX;
+    }
+    BladeSlotInfo info{};
+    if (bm_get_blade_slot_info(static_cast<uint32_t>(n), &info) != 0) return 0;
+    if (info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
+        VelmarError("Server in slot %s is an extension of the server in slot %d.", o.index,
+                    static_cast<int>(info.masterSlot));
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (std::isalpha(static_cast<unsigned char>(std::string_view(o.index).back())) != 0) return 0;
+    BladeMultinodeSledInfo sled{};
+    BladeSleeveInfo sleeve{};
+    const char *kind = nullptr;
+    if (bm_get_multinode_sled_info(static_cast<uint32_t>(n), &sled) == 0) kind = "multinode sled";
+    else if (bm_get_blade_sleeve_info(static_cast<uint32_t>(n), &sleeve) == 0) kind = "multi server sleeve";
+    if (kind != nullptr) {
+        VelmarError("%s", VELMAR_MSG_SYNTAX);
+        VelmarPrint("       Index-%d is %s, please specify '-i nx' for correct operation.", static_cast<int>(n), kind);
+        pending = VELMAR_ERR_SYNTAX;
+    }
+    return 0;
+}
+
+// The -i value of the group named with -g (without -g it is not looked at); a refusal that ends the command.
+VelmarStatus ReadIndex(Options &o, VelmarStatus &pending) {
+    if (config_i->count == 0 || o.group == nullptr) return 0;
+    o.index = config_i->sval[0];
+    o.any = true;
+    if (equalNoCase(o.group, "cfgServerInfo")) return ReadServerIndex(o, pending);
+    const std::string_view it = o.index;
+    if (it.size() >= 2 && !std::isdigit(static_cast<unsigned char>(it[1]))) return syntaxError();
+    o.indexNumber = static_cast<uint16_t>(LeadingNumber(o.index));
+    return 0;
+}
+
+// The options of the command line; a refusal that ends the command.
+VelmarStatus ReadOptions(Options &o) {
+    VelmarStatus pending = 0;
     if (config_f->count > 0) o.file = config_f->sval[0], o.any = true;
     if (config_g->count > 0) o.group = config_g->sval[0], o.any = true;
     if (config_o->count > 0) o.object = config_o->sval[0], o.any = true;
     if (config_p->count > 0) o.p = true, o.any = true;
     if (config_c->count > 0) o.c = true, o.any = true;
     if (config_value->count > 0) o.value = config_value->sval[0], o.any = true;
-    if (config_m->count > 0) {
-        o.module = config_m->sval[0];
-        o.any = true;
-        if (PrefixNoCase(o.module, "server-")) o.serverModule = true;
-        else if (StorageSledsSupported() && PrefixNoCase(o.module, "storage-")) o.storageModule = true;
-        else {
-            VelmarError("%s", VELMAR_MSG_SYNTAX);
-            pending = VELMAR_ERR_SYNTAX;
-        }
-    }
-    uint16_t index = 0;
-    BladeLoc serverLoc{0, 0};
-    if (config_i->count > 0 && o.group != nullptr) {
-        o.index = config_i->sval[0];
-        o.any = true;
-        const std::string_view it = o.index;
-        if (!EqNoCase(o.group, "cfgServerInfo")) {
-            if (it.size() >= 2 && !std::isdigit(static_cast<unsigned char>(it[1]))) {
-                VelmarError("%s", VELMAR_MSG_SYNTAX);
-                return VELMAR_ERR_SYNTAX;
-            }
-            index = static_cast<uint16_t>(LeadingNumber(o.index));
-        } else {
-            const long n = LeadingNumber(o.index);
-            const uint32_t slots = _gPlatInfo()->numServerSlots;
-            if (n < 1 || n > static_cast<long>(slots)) {
-                VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1,
-                            static_cast<int>(slots));
-                return VELMAR_ERR_SYNTAX;
-            }
-            index = static_cast<uint16_t>(n);
-            if (const BladeLoc *pl = mms_blade_str_to_clt(o.index); pl != nullptr) {
-                serverLoc = *pl;
-            } else {
-                VelmarError("%s", VELMAR_MSG_SYNTAX);
-                pending = VELMAR_ERR_SYNTAX;
-            }
-            BladeSlotInfo info{};
-            if (bm_get_blade_slot_info(static_cast<uint32_t>(n), &info) == 0) {
-                if (info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
-                    VelmarError("Server in slot %s is an extension of the server in slot %d.", o.index,
-                                static_cast<int>(info.masterSlot));
-                    return VELMAR_ERR_SYNTAX;
-                }
-                const bool letter = std::isalpha(static_cast<unsigned char>(it.back())) != 0;
-                if (!letter) {
-                    BladeMultinodeSledInfo sled{};
-                    BladeSleeveInfo sleeve{};
-                    if (bm_get_multinode_sled_info(static_cast<uint32_t>(n), &sled) == 0) {
-                        VelmarError("%s", VELMAR_MSG_SYNTAX);
-                        VelmarPrint("       Index-%d is multinode sled, please specify '-i nx' for correct operation.",
-                                    static_cast<int>(n));
-                        pending = VELMAR_ERR_SYNTAX;
-                    } else if (bm_get_blade_sleeve_info(static_cast<uint32_t>(n), &sleeve) == 0) {
-                        VelmarError("%s", VELMAR_MSG_SYNTAX);
-                        VelmarPrint("       Index-%d is multi server sleeve, please specify '-i nx' for correct "
-                                    "operation.",
-                                    static_cast<int>(n));
-                        pending = VELMAR_ERR_SYNTAX;
-                    }
-                }
-            }
-        }
-    }
-    if (o.object != nullptr && EqNoCase(o.object, "cfgDNSZulName") && o.value != nullptr && o.value[0] == 0) {
+    if (config_m->count > 0) ReadModule(o, pending);
+    if (VelmarStatus s = ReadIndex(o, pending); s != 0) return s;
+    if (o.object != nullptr && equalNoCase(o.object, "cfgDNSZulName") && o.value != nullptr && o.value[0] == 0) {
         VelmarError("%s", VELMAR_MSG_FAILED);
         return VELMAR_ERR_REFUSED_STATE;
     }
     if (pending != 0) return pending;
-    if (!o.any) {
-        VelmarError("%s", VELMAR_MSG_SYNTAX);
+    if (!o.any) return syntaxError();
+    return 0;
+}
+
+// -f: the group file import, on the remote interface only.
+VelmarStatus FileForm(const Options &o) {
+    if (o.group != nullptr || o.object != nullptr) {
+        VelmarError("Invalid syntax. The -f option is only valid with -p and -c.");
         return VELMAR_ERR_SYNTAX;
     }
+    if ((VelmarGetOutputContext() & VELMAR_IF_FIRMWARE) != 0) {
+        VelmarPrint("The specified option is not supported with the interface being used. It is only supported on "
+                    "the %s interface(s).",
+                    "remote");
+        return VELMAR_ERR_NOT_SUPPORTED;
+    }
+    return ImportFile(o);
+}
 
-    if (o.file != nullptr) {
-        if (o.group != nullptr || o.object != nullptr) {
-            VelmarError("Invalid syntax. The -f option is only valid with -p and -c.");
-            return VELMAR_ERR_SYNTAX;
-        }
-        if ((context & VELMAR_IF_FIRMWARE) != 0) {
-            VelmarPrint("The specified option is not supported with the interface being used. It is only supported on "
-                        "the %s interface(s).",
-                        "remote");
-            return VELMAR_ERR_NOT_SUPPORTED;
-        }
-        return ImportFile(o);
+// -g: one object write, on the controller, a server, every server or a storage sled.
+VelmarStatus GroupForm(const Options &o) {
+    uint32_t s = 0;
+    if (o.p) {
+        VelmarError("Invalid syntax. The -g option is only valid with -o, -i, and -c.");
+        s = VELMAR_ERR_SYNTAX;
+    } else if (o.object == nullptr) {
+        VelmarError("Invalid syntax. The -g option requires -o to also be specified.");
+        s = VELMAR_ERR_SYNTAX;
     }
-    if (o.group != nullptr) {
-        uint32_t s = 0;
-        if (o.p) {
-            VelmarError("Invalid syntax. The -g option is only valid with -o, -i, and -c.");
-            s = VELMAR_ERR_SYNTAX;
-        } else if (o.object == nullptr) {
-            VelmarError("Invalid syntax. The -g option requires -o to also be specified.");
-            s = VELMAR_ERR_SYNTAX;
-        }
-        if (StorageSledsSupported() && EqNoCase(o.group, "cfgStorageModule") && !o.storageModule) {
-            VelmarError("Invalid syntax. This group requires -m storage-n option to be specified.");
-            return VELMAR_ERR_SYNTAX;
-        }
-        if (s != 0) return s;
-        if (o.value == nullptr) {
-            VelmarError("Invalid syntax. An object value must be specified.");
-            return VELMAR_ERR_SYNTAX;
-        }
-        if (o.serverModule) return ServerWrite(o);
-        if (o.storageModule) return StorageWrite(o, index);
-        const bool serverIndexed = EqNoCase(o.group, "cfgServerInfo") && o.index != nullptr;
-        return LocalWrite(o, index, serverIndexed ? serverLoc : BladeLoc{0, 0});
+    if (storageSledsSupported() && equalNoCase(o.group, "cfgStorageModule") && !o.storageModule)
+        return velmar::cfgcmd::storageModuleRequired();
+    if (s != 0) return s;
+    if (o.value == nullptr) {
+        VelmarError("Invalid syntax. An object value must be specified.");
+        return VELMAR_ERR_SYNTAX;
     }
+    if (o.serverModule) return ServerWrite(o);
+    if (o.storageModule) return StorageWrite(o, o.indexNumber);
+    const bool serverIndexed = equalNoCase(o.group, "cfgServerInfo") && o.index != nullptr;
+    return LocalWrite(o, o.indexNumber, serverIndexed ? o.serverLoc : BladeLoc{0, 0});
+}
+
+VelmarStatus ConfigCommand(int argc, char **argv) {
+    VELMARPRINTFN = &VelmarError;
+    velmar::OptionTable table(VelmarConfigInit, VelmarConfigUninit);
+    if (!table) return syntaxError();
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    Options o;
+    if (VelmarStatus s = ReadOptions(o); s != 0) return s;
+    if (o.file != nullptr) return FileForm(o);
+    if (o.group != nullptr) return GroupForm(o);
     if (o.c) VelmarError("Invalid syntax. The -c option is only valid with -f or -g.");
     else if (o.p) VelmarError("Invalid syntax. The -p option is only valid with -f.");
     else if (o.object != nullptr) VelmarError("%s", VELMAR_MSG_SYNTAX);
@@ -544,8 +528,7 @@ namespace {
 // A line carries a secret when it names a password or a community string in any spelling; the masked
 // form that an export writes for write-only objects carries none and stays.
 bool CarriesSecret(std::string_view line) {
-    std::string lower(line);
-    for (char &ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string lower = textkit::toLower(line);
     const bool named = lower.find("password") != std::string::npos || lower.find("passwd") != std::string::npos ||
                        lower.find("community") != std::string::npos;
     if (!named) return false;
@@ -557,13 +540,6 @@ bool CarriesSecret(std::string_view line) {
     }
     return true;
 }
-
-struct FileCloser {
-    FILE *f;
-    ~FileCloser() {
-        if (f != nullptr) std::fclose(f);
-    }
-};
 
 } // namespace
 
@@ -580,9 +556,9 @@ VelmarStatus VelmarConfigRemovePasswordsFromFile(const char *file) {
     }
     int dropped = 0;
     {
-        FileCloser in{std::fopen(path, "r")};
-        FileCloser out{in.f != nullptr ? std::fopen(tmp.c_str(), "w") : nullptr};
-        if (in.f == nullptr || out.f == nullptr) {
+        velmar::File in(std::fopen(path, "r"));
+        velmar::File out(in ? std::fopen(tmp.c_str(), "w") : nullptr);
+        if (!in || !out) {
             VelmarError("Unable to open config file for writing.");
             return VELMAR_ERR_FILE_WRITE;
         }
@@ -591,15 +567,14 @@ VelmarStatus VelmarConfigRemovePasswordsFromFile(const char *file) {
         char piece[1024];
         int number = 0;
         bool ok = true;
-        while (std::fgets(piece, sizeof piece, in.f) != nullptr) {
+        while (std::fgets(piece, sizeof piece, in.get()) != nullptr) {
             line += piece;
-            if (line.back() != '\n' && !std::feof(in.f)) continue;
+            if (line.back() != '\n' && !std::feof(in.get())) continue;
             ++number;
             if (CarriesSecret(line)) {
                 ++dropped;
-                TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: Removed password line %d\n", kSource, __LINE__,
-                                number);
-            } else if (std::fputs(line.c_str(), out.f) < 0) {
+                velmar::traceDebug(kSource, __LINE__, "Removed password line " + std::to_string(number) + "\n");
+            } else if (std::fputs(line.c_str(), out.get()) < 0) {
                 ok = false;
             }
             line.clear();
@@ -607,55 +582,38 @@ VelmarStatus VelmarConfigRemovePasswordsFromFile(const char *file) {
         if (!line.empty()) {
             ++number;
             if (CarriesSecret(line)) ++dropped;
-            else if (std::fputs(line.c_str(), out.f) < 0) ok = false;
+            else if (std::fputs(line.c_str(), out.get()) < 0) ok = false;
         }
-        if (!ok || std::fflush(out.f) != 0) {
-            std::fclose(out.f);
-            out.f = nullptr;
+        if (!ok || std::fflush(out.get()) != 0) {
+            out.reset();
             std::remove(tmp.c_str());
             VelmarError("Unable to open config file for writing.");
             return VELMAR_ERR_FILE_WRITE;
         }
     }
-    if (dropped == 0)
-        TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: No password lines were found that need to be removed\n",
-                        kSource, __LINE__);
+    if (dropped == 0) velmar::traceDebug(kSource, __LINE__, "No password lines were found that need to be removed\n");
     // rename replaces the file in one step, so the file is never missing
     if (std::rename(tmp.c_str(), path) != 0) {
         std::remove(tmp.c_str());
         VelmarError("Unable to open config file for writing.");
         return VELMAR_ERR_FILE_WRITE;
     }
-    TraceLogMessage(TRACE_LEVEL_DEBUG, "DEBUG: %s [%d]: All password lines removed successfully\n", kSource, __LINE__);
+    velmar::traceDebug(kSource, __LINE__, "All password lines removed successfully\n");
     return 0;
 }
 
 VelmarStatus VelmarConfigHelp(void) {
-    const uint32_t context = VelmarGetOutputContext();
-    const bool remote = context == VELMAR_IF_REMOTE;
-    const PlatInfo *p = _gPlatInfo();
-    const bool storage = (p->capabilities & 0x10u) != 0;
-    const std::string rule(79, '-');
+    const bool remote = VelmarGetOutputContext() == VELMAR_IF_REMOTE;
+    const bool storage = storageSledsSupported();
     VelmarPrint("%s", "");
-    VelmarPrint("config -- %s\n", "modify ZHC configuration properties");
+    VelmarPrint("config -- %s\n", velmar::cfgcmd::rowDescription("config"));
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar config -g <group> -o <object> <value> [-m <module>]");
     VelmarPrint("velmar config -g <group> -i <index> -o <object> <value>");
     if (remote) VelmarPrint("velmar config -f <filename> [-c] [-p]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
-    VelmarPrint("-m : <module> : must be one of the following values:");
-    VelmarPrint("     server-<n> : where n = 1 to %d", static_cast<int>(p->numServerSlots));
-    if (IsBladeEnclosure()) VelmarPrint("     server-<nx>: where n = 1 to 8; x = a to d (lower case)");
-    else if (IsSledChassis())
-        VelmarPrint("     server-<nx>: where n = 1 to 4; x = a to d (lower case)\n                  NOTE: n = 2 and 4 "
-                    "are valid for multi node sleds only");
-    if (storage) VelmarPrint("     storage-<n> : where n = 1 to %d", ZHC_Cap_MaxBladeSlots());
-    VelmarPrint("     NOTE : only available for cfgRemoteHosts, cfgZulTuning, cfgSerial,");
-    VelmarPrint("     cfgSessionManagement, cfgLanNetworking, or cfgIPv6LanNetworking");
+    velmar::printHelpSection("Valid Options:");
+    velmar::cfgcmd::printModuleOptionLines();
     VelmarPrint("-g : <group>  : configuration group the object belongs to");
     VelmarPrint("-o : <object> : configuration object to configure");
     VelmarPrint("-i : <index>  : index of indexed group (used with -g and -o) \n                 'nx' is allowed for "
@@ -666,22 +624,20 @@ VelmarStatus VelmarConfigHelp(void) {
         VelmarPrint("-p : remove passwords from configuration file");
         VelmarPrint("-f : filename to use as configuration source");
     }
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule.c_str());
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
-    VelmarPrint("- Configure a single property of a group:");
-    VelmarPrint("  velmar config -g cfgSerial -o cfgSerialBaudRate 115200\n");
-    VelmarPrint("- Modify a user password:");
-    VelmarPrint("  velmar config -g cfgUserAdmin -i 1 -o cfgUserAdminPassword <password>\n");
-    VelmarPrint("- Configure a single property of a group for a particular server:");
-    VelmarPrint("  velmar config -g cfgSessionManagement -o cfgSsnMgtWebServerTimeout newvalue -m server-1\n");
-    VelmarPrint("- Configure the remote Syslog property for a particular server:");
-    VelmarPrint("  velmar config -g cfgRemoteHosts -o cfgRhostsSyslogEnable 1 -m server-1\n");
-    VelmarPrint("- Configure the remote Syslog property for all servers:");
-    VelmarPrint("  velmar config -g cfgRemoteHosts -o cfgRhostsSyslogEnable 1 -m server-all\n");
-    VelmarPrint("- Configure the quick deploy parameters:");
-    VelmarPrint("  velmar config -g cfgQuickDeploy -o cfgActionOnServerInsertion 3\n");
+    velmar::printHelpSection("Usage Examples:");
+    static constexpr const char *kExamples[][2] = {
+        {"- Configure a single property of a group:", "  velmar config -g cfgSerial -o cfgSerialBaudRate 115200\n"},
+        {"- Modify a user password:", "  velmar config -g cfgUserAdmin -i 1 -o cfgUserAdminPassword <password>\n"},
+        {"- Configure a single property of a group for a particular server:",
+         "  velmar config -g cfgSessionManagement -o cfgSsnMgtWebServerTimeout newvalue -m server-1\n"},
+        {"- Configure the remote Syslog property for a particular server:",
+         "  velmar config -g cfgRemoteHosts -o cfgRhostsSyslogEnable 1 -m server-1\n"},
+        {"- Configure the remote Syslog property for all servers:",
+         "  velmar config -g cfgRemoteHosts -o cfgRhostsSyslogEnable 1 -m server-all\n"},
+        {"- Configure the quick deploy parameters:",
+         "  velmar config -g cfgQuickDeploy -o cfgActionOnServerInsertion 3\n"},
+    };
+    velmar::cfgcmd::printExamples(kExamples);
     if (storage) {
         const int max = ZHC_Cap_MaxBladeSlots();
         VelmarPrint("- Configure the storage mode of the storage module:");

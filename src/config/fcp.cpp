@@ -1,7 +1,6 @@
 // fcp: the forced-password-change feature: enable (reset to defaults and restart), status, and the service
 // forms of the local shells that switch the flag without a reset.
 #include <argtable2.h>
-#include <strings.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,20 +10,22 @@
 #include "cfg_mgr.h"
 #include "cmd_runner.h"
 #include "os_svc.h"
-#include "sec_common.h"
+#include "config_common.h"
 #include "session_mgr.h"
+#include "text_kit.h"
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
 #include "velmar_prop.h"
 
-using velmar::sec::kRule;
+using velmar::cfgcmd::privilegeError;
+using velmar::cfgcmd::syntaxError;
+
+#define FCP_OPTIONS(OPT)                                                                                               \
+    OPT(arg_str, fcp_option_p, arg_str0("p", nullptr, "password", nullptr))                                            \
+    OPT(arg_str, fcp_option_action, arg_strn(nullptr, nullptr, nullptr, 0, 2, "get or enable or disable"))
+VELMAR_OPTION_TABLE(fcp, FCP_OPTIONS, 20)
 
 extern "C" {
-
-VELMAR_API struct arg_str *fcp_option_p;
-VELMAR_API struct arg_str *fcp_option_action;
-VELMAR_API struct arg_end *fcp_end;
-VELMAR_API int fcp_numopt;
 
 void **VelmarFcpInit(void);
 void VelmarFcpUninit(void **table);
@@ -38,12 +39,7 @@ constexpr const char kFactoryKey[] = "ZHC_FCP_factory_default";
 constexpr const char kFipsKey[] = "ZHC_fips";
 constexpr const char kDhcpKey[] = "NETWORK_NIC_dhcp_enable";
 
-void trace(const char *text) { velmar::sec::traceDebug("fcp", __LINE__, text); }
-
-VelmarStatus syntaxError() {
-    VelmarError(VELMAR_MSG_SYNTAX);
-    return VELMAR_ERR_SYNTAX;
-}
+void trace(const char *text) { velmar::traceDebug("fcp", __LINE__, text); }
 
 VelmarStatus failed(const char *step) {
     trace(step);
@@ -51,7 +47,7 @@ VelmarStatus failed(const char *step) {
     return VELMAR_ERR_FAILED;
 }
 
-bool wordIs(const char *word, const char *name) { return strcasecmp(word, name) == 0; }
+bool wordIs(const char *word, const char *name) { return textkit::equalNoCase(word, name); }
 
 // The flag's text; false when it cannot be read.
 bool readFlag(char (&flag)[4]) { return GetCfgmgrProperty(kFlagKey, flag, sizeof flag) == 0; }
@@ -112,8 +108,7 @@ VelmarStatus plainEnable() {
     trace("fcp enable requested");
     if (VelmarStatus rc = alreadyEnabled()) return rc;
     if (ssn_zhc_priv_query(VelmarGetSidValue(), VELMAR_PRIV_ALL) != 0) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
+        return privilegeError();
     }
     if (VelmarGetOutputContext() != VELMAR_IF_REMOTE) {
         if (VelmarStatus rc = confirmEnable()) return rc;
@@ -146,8 +141,7 @@ VelmarStatus plainEnable() {
     if (stream != nullptr) std::fclose(stream);
     os_log(1, 4, "zulresetcfg: reboot failed, STATUS = 0x%X", status);
     if (status == PLAT_ERR_PRIVILEGE_SSN) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
+        return privilegeError();
     }
     if (status != 0) return failed("starting the restart failed");
     VelmarPrint("The FCP feature is enabled.The ZHC is about to restart in default configuration settings. Please "
@@ -191,24 +185,18 @@ VelmarStatus serviceDisable() {
 
 extern "C" {
 
-void **VelmarFcpInit(void) {
-    fcp_option_p = arg_str0("p", nullptr, "password", nullptr);
-    fcp_option_action = arg_strn(nullptr, nullptr, nullptr, 0, 2, "get or enable or disable");
-    fcp_end = arg_end(20);
-    void *const entries[] = {fcp_option_p, fcp_option_action, fcp_end};
-    return velmar::sec::optionArray(entries, fcp_numopt);
-}
+void **VelmarFcpInit(void) { return fcp_options.build(); }
 
-void VelmarFcpUninit(void **table) { velmar::sec::freeOptionArray(table, fcp_numopt); }
+void VelmarFcpUninit(void **table) { fcp_options.release(table); }
 
 VelmarStatus VelmarFcp(int argc, char **argv) {
-    velmar::sec::OptionTable<VelmarFcpUninit> table(VelmarFcpInit());
+    velmar::OptionTable table(VelmarFcpInit, VelmarFcpUninit);
     if (argv == nullptr) {
-        velmar::sec::traceError("fcp", __LINE__, "** ASSERT FAILED");
+        velmar::traceAssert("fcp", __LINE__);
         return VELMAR_ERR_SYNTAX;
     }
-    if (!table || arg_nullcheck(table.get()) != 0 || argc <= 1) return syntaxError();
-    if (arg_parse(argc, argv, table.get()) > 0) return syntaxError();
+    if (!table || argc <= 1) return syntaxError();
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
 
     if (fcp_option_p->count == 0) {
         if (argc != 2 || fcp_option_action->count != 1) return syntaxError();
@@ -227,8 +215,7 @@ VelmarStatus VelmarFcp(int argc, char **argv) {
     // The service forms are for configuration administrators; the code is compared only for them, so that it
     // cannot be guessed by anyone else.
     if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
+        return privilegeError();
     }
     if (!isServiceAccessCode(fcp_option_p->sval[0])) return syntaxError();
     if (argc != 4 || fcp_option_action->count != 1) return syntaxError();
@@ -241,19 +228,13 @@ VelmarStatus VelmarFcp(int argc, char **argv) {
 
 VelmarStatus VelmarFcpHelp(void) {
     const std::string rule78(78, '-');
-    VelmarPrint("%s", "");
-    VelmarPrint("fcp -- %s\n", "Force change password commands");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("fcp");
     VelmarPrint("velmar fcp <enable/getstatus>\n");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
+    velmar::printHelpRule();
     VelmarPrint("Valid Options:");
     VelmarPrint("enable            : To enable force password change feature.");
     VelmarPrint("getstatus         : To view the current status of force change password feature.");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
+    velmar::printHelpRule();
     VelmarPrint("- To enable force change password feature:");
     VelmarPrint("  velmar fcp enable");
     VelmarPrint("- To view the current status of force change password feature:");

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
+#include "config_common.h"
 #include "plat_info.h"
-#include "str_helpers.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_getset.h"
 #include "velmar_handlers.h"
@@ -17,9 +17,7 @@ extern "C" {
 GetMarks gGetMarks;
 }
 
-namespace {
-constexpr const char kRule[] = "-------------------------------------------------------------------------------";
-}
+using textkit::equalNoCase;
 
 extern "C" {
 
@@ -37,14 +35,14 @@ VelmarStatus VelmarGetNew(int argc, char **argv) {
     bool typeSeen = false, shareSeen = false, statusSeen = false;
     for (int i = 0; i < argc; ++i) {
         const char *w = argv[i];
-        if (StrEqualNoCase(w, "-f")) ++fileCount;
-        else if (StrEqualNoCase(w, "-t")) typeSeen = true;
-        else if (StrEqualNoCase(w, "-l") || StrEqualNoCase(w, "-u") || StrEqualNoCase(w, "-p")) shareSeen = true;
-        else if (StrEqualNoCase(w, "-s")) statusSeen = true;
-        else if (StrEqualNoCase(w, "list")) gGetMarks.list = 1;
-        else if (StrEqualNoCase(w, "--export")) gGetMarks.exportForm = 1;
-        else if (StrEqualNoCase(w, "--assign")) gGetMarks.assign = 1;
-        else if (strncasecmp(w, "server", 6) == 0) gGetMarks.server = 1;
+        if (equalNoCase(w, "-f")) ++fileCount;
+        else if (equalNoCase(w, "-t")) typeSeen = true;
+        else if (equalNoCase(w, "-l") || equalNoCase(w, "-u") || equalNoCase(w, "-p")) shareSeen = true;
+        else if (equalNoCase(w, "-s")) statusSeen = true;
+        else if (equalNoCase(w, "list")) gGetMarks.list = 1;
+        else if (equalNoCase(w, "--export")) gGetMarks.exportForm = 1;
+        else if (equalNoCase(w, "--assign")) gGetMarks.assign = 1;
+        else if (textkit::startsWithNoCase(w, "server")) gGetMarks.server = 1;
     }
     const bool localFile = fileCount > 0 && !shareSeen;
     const bool xmlForm = (fileCount > 0 && typeSeen) || shareSeen || statusSeen || gGetMarks.assign;
@@ -58,9 +56,9 @@ VelmarStatus VelmarGetNew(int argc, char **argv) {
                     "remote");
         return VELMAR_ERR_NOT_SUPPORTED;
     }
-    if (argc > 1 && StrEqualNoCase(argv[1], "xmlstatus")) {
+    if (argc > 1 && equalNoCase(argv[1], "xmlstatus")) {
         if (context.interfaceKind == VELMAR_IF_FIRMWARE || argc < 3 || (argc > 3 && std::strcmp(argv[3], "-v") != 0)) {
-            VelmarError(VELMAR_ZUL917);
+            VelmarError("%s", velmar::kZul917Message);
             return VELMAR_ERR_SYNTAX;
         }
         char status[256] = {};
@@ -73,7 +71,7 @@ VelmarStatus VelmarGetNew(int argc, char **argv) {
         return VELMAR_OK;
     }
     if (!xmlForm) {
-        VelmarError(VELMAR_ZUL917);
+        VelmarError("%s", velmar::kZul917Message);
         return VELMAR_ERR_FAILED;
     }
     velmar_debug_print("Processing XML operation\n");
@@ -97,14 +95,11 @@ VelmarStatus VelmarGetNewHelp(void) {
         "--export -t xml",
         "velmar get -f <profile_file_name> -l <NFS Share> --export -t xml"};
     VelmarPrint("%s", "");
-    VelmarPrint("get -- %s",
-                "save ZHC/server configuration properties or ZHC event filter configuration properties to a file");
+    VelmarPrint("get -- %s", velmar::cfgcmd::rowDescription("get"));
     VelmarPrint("NOTE: Exporting ZHC event filter configuration properties is only supported on remote interface(s).");
     VelmarPrint("\nUsage:\n");
     for (const char *line : kUsage) VelmarPrint("%s", line);
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
+    velmar::printHelpRule();
     VelmarPrint("Valid Options:");
     VelmarPrint(
         "NOTE: options --clone, --replace and --includeph are applicable only for chassis configuration file.\n");
@@ -130,10 +125,7 @@ VelmarStatus VelmarGetNewHelp(void) {
                 "     Configuration file can be exported to remote or local share.");
     VelmarPrint("--includeph : Include password hash attributes in the configuration XML file.");
     VelmarPrint("NOTE : Clone configuration file is default if --clone or --replace is not specified.");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     static constexpr const char *kExamples[] = {
         "- Export event filter configurations to a file using remote velmar:",
         "  velmar -r 192.168.0.120 -u <username> -p <password> get -f file.txt\n",
@@ -156,9 +148,7 @@ VelmarStatus VelmarGetNewHelp(void) {
         "- Copy server profile test_profile.xml from extended storage to network share(CIFS):",
         "  velmar get -f profile_file_name.xml -u <username> -p <password> -l //192.168.0.0/share --export -t xml"};
     for (const char *line : kExamples) VelmarPrint("%s", line);
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
+    velmar::printHelpRule();
     return VELMAR_OK;
 }
 

@@ -10,52 +10,47 @@
 
 #include "blade_mgr.h"
 #include "cfgreader_internal.h"
+#include "chassis_family.h"
 #include "chassis_svc.h"
+#include "config_common.h"
+#include "os_svc.h"
 #include "plat_info.h"
+#include "text_kit.h"
 #include "trace_log.h"
 #include "velmar.h"
 #include "velmar_config.h"
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
 #include "velmar_output.h"
-#include "os_svc.h"
 #include "velmar_prop.h"
 
-using velmar::cfg::eqNoCase;
-using velmar::cfg::family;
-using velmar::cfg::Family;
+using textkit::equalNoCase;
+using velmar::cfgcmd::storageSledsSupported;
+using velmar::cfgcmd::syntaxError;
 
-extern "C" {
-
-VELMAR_API struct arg_str *getconfig_f = nullptr;
-VELMAR_API struct arg_str *getconfig_g = nullptr;
-VELMAR_API struct arg_str *getconfig_o = nullptr;
-VELMAR_API struct arg_str *getconfig_i = nullptr;
-VELMAR_API struct arg_str *getconfig_u = nullptr;
-VELMAR_API struct arg_lit *getconfig_h = nullptr;
-VELMAR_API struct arg_lit *getconfig_v = nullptr;
-VELMAR_API struct arg_str *getconfig_m = nullptr;
-VELMAR_API struct arg_end *getconfig_end = nullptr;
-VELMAR_API int getconfig_numopt = 9;
-}
+#define GETCONFIG_OPTIONS(OPT)                                                                                         \
+    OPT(arg_str, getconfig_f, arg_str0("f", nullptr, "file", nullptr))                                                 \
+    OPT(arg_str, getconfig_g, arg_str0("g", nullptr, "group", nullptr))                                                \
+    OPT(arg_str, getconfig_o, arg_str0("o", nullptr, "object", nullptr))                                               \
+    OPT(arg_str, getconfig_i, arg_str0("i", nullptr, "index", nullptr))                                                \
+    OPT(arg_str, getconfig_u, arg_str0("u", nullptr, "user", nullptr))                                                 \
+    OPT(arg_lit, getconfig_h, arg_lit0("h", nullptr, nullptr))                                                         \
+    OPT(arg_lit, getconfig_v, arg_lit0("v", nullptr, nullptr))                                                         \
+    OPT(arg_str, getconfig_m, arg_str0("m", nullptr, "server", nullptr))
+VELMAR_OPTION_TABLE(getconfig, GETCONFIG_OPTIONS, 20)
 
 namespace {
 
 constexpr const char *kInvalidGroup = "Invalid group name specified.";
 constexpr const char *kInvalidObject = "Invalid object name specified.";
 
-bool storageSledsSupported() { return (_gPlatInfo()->capabilities & 0x10u) != 0; }
+ChassisFamily chassisFamily() { return ChassisFamilyOf(_gPlatInfo()->platformType); }
 
 // Refreshes the server NIC marker from the server's general record when it can be read.
 void refreshNicMarker(const BladeLoc &loc) { VelmarConfigRefreshServerNicMarker(&loc); }
 
 // The index text read as a signed decimal number (leading blanks and a sign allowed).
 uint16_t indexValue(const char *text) { return static_cast<uint16_t>(std::atoi(text)); }
-
-struct OptionTable {
-    void **argtable = nullptr;
-    ~OptionTable() { VelmarGetconfigUninit(argtable); }
-};
 
 // "The object is refused" in the -o rules: the message, 0x6205, and the next rule still runs.
 void refuse(VelmarStatus &status, const char *msg, bool viaPrint = false) {
@@ -75,7 +70,7 @@ VelmarStatus storageLocation(const char *module, BladeLoc &loc) {
     s = bm_get_blade_slot_info(loc.slot, &info);
     if (s != 0) {
         VelmarError("%s", VELMAR_MSG_FAILED);
-        os_log(1, 4, "velmar getconfig for %s failed, STATUS = 0x%X", module, s);
+        velmar::logFailed((std::string("getconfig for ") + module).c_str(), s);
         return s;
     }
     if (info.slotStatus != SLOT_STATUS_STORAGE_SLED) {
@@ -106,7 +101,7 @@ VelmarStatus showGroup(const char *group, uint16_t index, bool verbose, int mode
         return VelmarGetConfigDisplayGroup(velmarConfigGroupTable, velmarConfigMappingTable, group, index, verbose,
                                            &loc);
     }
-    if (eqNoCase(group, "cfgServerInfo")) {
+    if (equalNoCase(group, "cfgServerInfo")) {
         if (loc.subSlot != 0) {
             if (VelmarStatus s = CheckforServerPresent(&loc); s != 0) return s;
         } else {
@@ -137,37 +132,38 @@ VelmarStatus showObject(const char *group, const char *object, uint16_t index, i
         return 0;
     }
     VelmarStatus status = 0;
-    if (eqNoCase(group, "cfgServerInfo")) {
+    if (equalNoCase(group, "cfgServerInfo")) {
         if (loc.subSlot != 0) status = CheckforServerPresent(&loc);
         else refreshNicMarker(loc);
     }
-    if (_gPlatInfo()->multinodeSledSupport != 0 && eqNoCase(group, "cfgChassisPower") &&
-        eqNoCase(object, "cfgChassisSledPowerButtonEnable") && !isSuloPresentInTheChassis()) {
+    if (_gPlatInfo()->multinodeSledSupport != 0 && equalNoCase(group, "cfgChassisPower") &&
+        equalNoCase(object, "cfgChassisSledPowerButtonEnable") && !isSuloPresentInTheChassis()) {
         velmar_debug_print("Sulo not present in the chassis");
         refuse(status, "The specified object is only supported for chassis with a multinode sled present.");
     }
-    const bool kvm = eqNoCase(group, "cfgKVMInfo");
-    if (family() == Family::SharedStorage) {
-        if (kvm && !eqNoCase(object, "cfgKvmMapping") && !eqNoCase(object, "cfgKvmSlot1Enable") &&
-            !eqNoCase(object, "cfgKvmSlot2Enable") && !eqNoCase(object, "cfgKvmSlot3Enable") &&
-            !eqNoCase(object, "cfgKvmSlot4Enable"))
+    const bool kvm = equalNoCase(group, "cfgKVMInfo");
+    if (IsSharedStorageChassis()) {
+        if (kvm && !equalNoCase(object, "cfgKvmMapping") && !equalNoCase(object, "cfgKvmSlot1Enable") &&
+            !equalNoCase(object, "cfgKvmSlot2Enable") && !equalNoCase(object, "cfgKvmSlot3Enable") &&
+            !equalNoCase(object, "cfgKvmSlot4Enable"))
             refuse(status, kInvalidObject);
-        if (eqNoCase(group, "cfgChassisPower") && (eqNoCase(object, "cfgChassisAllow110VACOperation") ||
-                                                   eqNoCase(object, "cfgChassisAllow110VACOperationTimestamp") ||
-                                                   eqNoCase(object, "cfgChassisPerformanceOverRedundancy")))
+        if (equalNoCase(group, "cfgChassisPower") && (equalNoCase(object, "cfgChassisAllow110VACOperation") ||
+                                                      equalNoCase(object, "cfgChassisAllow110VACOperationTimestamp") ||
+                                                      equalNoCase(object, "cfgChassisPerformanceOverRedundancy")))
             refuse(status, "Invalid object specified.");
-        if (eqNoCase(group, "cfgAlerting") && eqNoCase(object, "cfgAlertingFilterMask"))
+        if (equalNoCase(group, "cfgAlerting") && equalNoCase(object, "cfgAlertingFilterMask"))
             refuse(status, "Invalid object specified.", true);
     } else if (kvm) {
         int m = ZHC_Cap_KVMMgmt();
-        if (m == 3 && !eqNoCase(object, "cfgKvmEnable") && !eqNoCase(object, "cfgKvmMapping"))
+        if (m == 3 && !equalNoCase(object, "cfgKvmEnable") && !equalNoCase(object, "cfgKvmMapping"))
             refuse(status, kInvalidObject);
-        else if (m == 1 && !eqNoCase(object, "cfgKVMAccessToZHCEnable") && !eqNoCase(object, "cfgKVMFrontPanelEnable"))
+        else if (m == 1 && !equalNoCase(object, "cfgKVMAccessToZHCEnable") &&
+                 !equalNoCase(object, "cfgKVMFrontPanelEnable"))
             refuse(status, kInvalidObject);
     }
-    if ((family() != Family::BladeEnclosure && eqNoCase(object, "cfgChassisEPPEnable")) ||
-        (family() == Family::BladeEnclosure &&
-         (eqNoCase(object, "cfgLcdOrientation") || eqNoCase(object, "cfgLcdButtonsEnable")))) {
+    const bool blade = IsBladeEnclosure() != 0;
+    if ((!blade && equalNoCase(object, "cfgChassisEPPEnable")) ||
+        (blade && (equalNoCase(object, "cfgLcdOrientation") || equalNoCase(object, "cfgLcdButtonsEnable")))) {
         VelmarError("%s", kInvalidObject);
         return VELMAR_ERR_INVALID_OBJECT;
     }
@@ -221,41 +217,15 @@ VelmarStatus serverIndex(const char *text, BladeLoc &loc) {
 
 extern "C" {
 
-void **VelmarGetconfigInit(void) {
-    getconfig_f = arg_str0("f", nullptr, "file", nullptr);
-    getconfig_g = arg_str0("g", nullptr, "group", nullptr);
-    getconfig_o = arg_str0("o", nullptr, "object", nullptr);
-    getconfig_m = arg_str0("m", nullptr, "server", nullptr);
-    getconfig_i = arg_str0("i", nullptr, "index", nullptr);
-    getconfig_u = arg_str0("u", nullptr, "user", nullptr);
-    getconfig_h = arg_lit0("h", nullptr, nullptr);
-    getconfig_v = arg_lit0("v", nullptr, nullptr);
-    getconfig_end = arg_end(20);
-    void **table = static_cast<void **>(std::calloc(9, sizeof(void *)));
-    if (!table) {
-        VelmarError("%s", VELMAR_MSG_NO_MEMORY);
-        void *parts[] = {getconfig_f, getconfig_g, getconfig_o, getconfig_m,  getconfig_i,
-                         getconfig_u, getconfig_h, getconfig_v, getconfig_end};
-        arg_freetable(parts, 9);
-        return nullptr;
-    }
-    void *order[] = {getconfig_f, getconfig_g, getconfig_o, getconfig_i,  getconfig_u,
-                     getconfig_h, getconfig_v, getconfig_m, getconfig_end};
-    std::memcpy(table, order, sizeof order);
-    return table;
-}
+void **VelmarGetconfigInit(void) { return getconfig_options.build(); }
 
-void VelmarGetconfigUninit(void **table) {
-    if (!table) return;
-    arg_freetable(table, 9);
-    std::free(table);
-}
+void VelmarGetconfigUninit(void **table) { getconfig_options.release(table); }
 
 VelmarStatus VelmarGetConfigDisplayObject(const ConfigGroupEntry *groups, const ConfigObjectEntry *objects,
                                           const char *group, const char *object, uint16_t index,
                                           const BladeLoc *location) {
     if (!group || !object) {
-        velmar::cfg::assertTrace(__FILE__, __LINE__);
+        velmar::traceAssert("getconfig", __LINE__);
         return 0;
     }
     const ConfigGroupEntry *grow = VelmarConfigFindVisibleGroup(groups, group);
@@ -288,10 +258,11 @@ VelmarStatus VelmarGetConfigDisplayObject(const ConfigGroupEntry *groups, const 
     const BladeLoc loc = location ? *location : BladeLoc{0, 0};
     char value[VELMAR_CFG_VALUE_SIZE] = {};
     uint32_t s;
-    if (std::strcmp(cls, "SERVER") == 0 && !eqNoCase(group, "cfgServerInfo") && !eqNoCase(group, "cfgStorageModule")) {
+    if (std::strcmp(cls, "SERVER") == 0 && !equalNoCase(group, "cfgServerInfo") &&
+        !equalNoCase(group, "cfgStorageModule")) {
         s = VelmarGetConfigGetServerPropertyValue(group, key, object, &loc, value, sizeof value);
     } else {
-        const char *readKey = eqNoCase(group, "cfgQuickDeploy") ? object : key;
+        const char *readKey = equalNoCase(group, "cfgQuickDeploy") ? object : key;
         s = VelmarGetConfigGetPropertyValueClt(group, readKey, index, 0, value, sizeof value, &loc);
     }
     if (s == VELMAR_ERR_NOT_SUPPORTED) return VELMAR_ERR_NOT_SUPPORTED;
@@ -331,9 +302,9 @@ VelmarStatus VelmarGetConfigDisplayGroupList(const ConfigObjectEntry *objects) {
         if (std::strcmp(o->groupName, last) == 0) continue;
         const ConfigGroupEntry *g = VelmarConfigFindGroupRow(velmarConfigGroupTable, o->groupName);
         if (g && !VelmarConfigIsGroupVisible(g, 0)) continue;
-        if (family() == Family::BladeEnclosure && std::strcmp(o->groupName, "cfgDvdInfo") == 0) continue;
+        if (IsBladeEnclosure() && std::strcmp(o->groupName, "cfgDvdInfo") == 0) continue;
         if (std::strlen(o->groupName) >= sizeof last) {
-            velmar::cfg::assertTrace(__FILE__, __LINE__);
+            velmar::traceAssert("getconfig", __LINE__);
             return VELMAR_ERR_FAILED;
         }
         std::snprintf(last, sizeof last, "%s", o->groupName);
@@ -358,25 +329,32 @@ VelmarStatus writeSection(const ConfigGroupEntry *groups, const ConfigObjectEntr
 // Locations of server slot `slot` in the export: its sub-slots, or the slot alone.
 int serverSubSlots(uint32_t slot) {
     const uint32_t servers = _gPlatInfo()->numServerSlots;
-    const Family fam = family();
-    bool bySlot = ((fam == Family::BladeEnclosure || fam == Family::SharedStorage) && slot <= servers / 2) ||
-                  (fam == Family::Sled && slot <= servers);
+    const ChassisFamily fam = chassisFamily();
+    bool bySlot =
+        ((fam == CHASSIS_FAMILY_BLADE_ENCLOSURE || fam == CHASSIS_FAMILY_SHARED_STORAGE) && slot <= servers / 2) ||
+        (fam == CHASSIS_FAMILY_SLED && slot <= servers);
     if (!bySlot) return 0;
     BladeSlotInfo info{};
     if (bm_get_blade_slot_info(slot, &info) != 0) return 0;
     return static_cast<int>(mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(info.slotStatus & 0xFFu)));
 }
 
-struct CaptureFile {
-    FILE *f = nullptr;
+// The export file: the output goes into it while it is open.
+class CaptureFile {
+public:
     ~CaptureFile() { close(); }
-    void close() {
-        if (f) {
-            VelmarSetOutputCaptureFile(nullptr);
-            std::fclose(f);
-            f = nullptr;
-        }
+    void open(velmar::File file) {
+        file_ = std::move(file);
+        VelmarSetOutputCaptureFile(file_.get());
     }
+    void close() {
+        if (!file_) return;
+        VelmarSetOutputCaptureFile(nullptr);
+        file_.reset();
+    }
+
+private:
+    velmar::File file_;
 };
 
 } // namespace
@@ -390,13 +368,12 @@ VelmarStatus VelmarGetconfigToFile(const ConfigGroupEntry *groups, const ConfigO
     CaptureFile file;
     if (fileName && ctx != VELMAR_IF_REMOTE) {
         char path[512];
-        FILE *f = plat_path(fileName, path, sizeof path) ? std::fopen(path, "wb") : nullptr;
+        velmar::File f(plat_path(fileName, path, sizeof path) ? std::fopen(path, "wb") : nullptr);
         if (!f) {
             VelmarError("Unable to open file %s for writing", fileName);
             return VELMAR_ERR_FAILED;
         }
-        file.f = f;
-        VelmarSetOutputCaptureFile(f);
+        file.open(std::move(f));
     }
     char last[VELMAR_CFG_GROUP_NAME_SIZE] = {};
     for (const ConfigObjectEntry *row = objects; row && row->groupName; ++row) {
@@ -404,7 +381,7 @@ VelmarStatus VelmarGetconfigToFile(const ConfigGroupEntry *groups, const ConfigO
         std::snprintf(last, sizeof last, "%s", row->groupName);
         const char *group = row->groupName;
         if (!VelmarConfigFindVisibleGroup(groups, group)) continue;
-        if (groupFilter && !eqNoCase(group, groupFilter)) continue;
+        if (groupFilter && !equalNoCase(group, groupFilter)) continue;
         const ConfigGroupEntry *grow = VelmarConfigFindGroupRow(groups, group);
         const uint16_t maxIndex = grow ? grow->maxIndex : 0;
         VelmarStatus status = 0;
@@ -443,116 +420,96 @@ VelmarStatus VelmarGetconfigToFile(const ConfigGroupEntry *groups, const ConfigO
     return 0;
 }
 
-VelmarStatus VelmarGetconfig(int argc, char **argv) {
-    // getconfig changes nothing: within its line each property list is read from the platform once.
-    velmar::cfg::ReadMemoScope memo;
-    OptionTable opts;
-    opts.argtable = VelmarGetconfigInit();
-    BladeLoc loc{0, 0};
-    if (!argv) {
-        velmar::cfg::assertTrace(__FILE__, __LINE__);
-        return 0;
-    }
-    if (argc < 2 || !opts.argtable || arg_nullcheck(opts.argtable) != 0 || arg_parse(argc, argv, opts.argtable) > 0) {
-        VelmarError("%s", VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
-    const char *file = getconfig_f->count > 0 ? getconfig_f->sval[0] : nullptr;
-    const char *group = getconfig_g->count > 0 ? getconfig_g->sval[0] : nullptr;
-    const char *object = getconfig_o->count > 0 ? getconfig_o->sval[0] : nullptr;
-    const char *module = getconfig_m->count > 0 ? getconfig_m->sval[0] : nullptr;
-    VelmarStatus pending = 0;
-    int mode = 0; // 1 server, 2 storage
-    if (getconfig_m->count > 0) {
-        if (!group) {
-            VelmarError("%s", VELMAR_MSG_SYNTAX);
-            pending = VELMAR_ERR_SYNTAX;
-        } else if (strncasecmp(module, "server-", 7) == 0) {
-            mode = 1;
-        } else if (storageSledsSupported() && strncasecmp(module, "storage-", 8) == 0) {
-            mode = 2;
-        } else {
-            VelmarError("%s", VELMAR_MSG_SYNTAX);
-            pending = VELMAR_ERR_SYNTAX;
-        }
-    }
-    uint16_t index = 0;
-    if (getconfig_i->count > 0) {
-        const char *text = getconfig_i->sval[0];
-        if (!group) {
-            VelmarError("%s", VELMAR_MSG_SYNTAX);
-            return VELMAR_ERR_SYNTAX;
-        }
-        if (!eqNoCase(group, "cfgServerInfo")) {
-            if (std::strlen(text) >= 2 && !(text[1] >= '0' && text[1] <= '9')) {
-                VelmarError("%s", VELMAR_MSG_SYNTAX);
-                return VELMAR_ERR_SYNTAX;
-            }
-            index = indexValue(text);
-        } else {
-            if (VelmarStatus s = serverIndex(text, loc); s != 0) return s;
-            index = indexValue(text);
-        }
-    }
-    if (pending != 0) return pending;
-    const bool user = getconfig_u->count > 0;
-    const bool list = getconfig_h->count > 0;
-    const bool verbose = getconfig_v->count > 0;
-    const bool hasIndex = getconfig_i->count > 0;
+} // extern "C"
 
-    if (getconfig_f->count > 0) {
-        if (hasIndex || user || list) {
-            VelmarError("Invalid syntax. The -f is not valid with the option specified.");
-            return VELMAR_ERR_SYNTAX;
-        }
-        if (VelmarGetOutputContext() & VELMAR_IF_FIRMWARE) {
-            VelmarPrint("The specified option is not supported with the interface being used. It is only supported "
-                        "on the %s interface(s).",
-                        "remote");
-            return VELMAR_ERR_NOT_SUPPORTED;
-        }
-        gVelmarConfigExportMark = 1;
-        VelmarStatus s = VelmarGetconfigToFile(velmarConfigGroupTable, velmarConfigMappingTable, file, group);
-        gVelmarConfigExportMark = 0;
+namespace {
+
+// What the command line asks for.
+struct Request {
+    const char *file = nullptr, *group = nullptr, *object = nullptr, *module = nullptr;
+    int mode = 0; // 1 server, 2 storage
+    uint16_t index = 0;
+    BladeLoc loc{0, 0};
+    bool user = false, list = false, verbose = false, hasIndex = false;
+};
+
+// -m (only with -g): a server or, where the chassis takes them, a storage sled. Another value is refused after
+// its message, but reported only after -i has been checked (pending).
+void readModule(Request &r, VelmarStatus &pending) {
+    if (r.group == nullptr) {
+        VelmarError("%s", VELMAR_MSG_SYNTAX);
+        pending = VELMAR_ERR_SYNTAX;
+    } else if (textkit::startsWithNoCase(r.module, "server-")) {
+        r.mode = 1;
+    } else if (storageSledsSupported() && textkit::startsWithNoCase(r.module, "storage-")) {
+        r.mode = 2;
+    } else {
+        VelmarError("%s", VELMAR_MSG_SYNTAX);
+        pending = VELMAR_ERR_SYNTAX;
+    }
+}
+
+// -i (only with -g): the index of the group, a server slot for cfgServerInfo.
+VelmarStatus readIndex(Request &r) {
+    const char *text = getconfig_i->sval[0];
+    if (r.group == nullptr) return syntaxError();
+    if (!equalNoCase(r.group, "cfgServerInfo")) {
+        if (std::strlen(text) >= 2 && !(text[1] >= '0' && text[1] <= '9')) return syntaxError();
+    } else if (VelmarStatus s = serverIndex(text, r.loc); s != 0) {
         return s;
     }
+    r.index = indexValue(text);
+    return 0;
+}
+
+// -f: the group file (remote interface only), of every group or of the -g group.
+VelmarStatus fileForm(const Request &r) {
+    if (r.hasIndex || r.user || r.list) {
+        VelmarError("Invalid syntax. The -f is not valid with the option specified.");
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (VelmarGetOutputContext() & VELMAR_IF_FIRMWARE) {
+        VelmarPrint("The specified option is not supported with the interface being used. It is only supported "
+                    "on the %s interface(s).",
+                    "remote");
+        return VELMAR_ERR_NOT_SUPPORTED;
+    }
+    gVelmarConfigExportMark = 1;
+    VelmarStatus s = VelmarGetconfigToFile(velmarConfigGroupTable, velmarConfigMappingTable, r.file, r.group);
+    gVelmarConfigExportMark = 0;
+    return s;
+}
+
+// -g alone, -g with -o, -u or -h.
+VelmarStatus displayForm(Request &r) {
     const bool storageGroupNeedsModule =
-        group && eqNoCase(group, "cfgStorageModule") && storageSledsSupported() && mode != 2;
-    if (group && !object) {
-        if (user || list) {
+        r.group && equalNoCase(r.group, "cfgStorageModule") && storageSledsSupported() && r.mode != 2;
+    if (r.group && !r.object) {
+        if (r.user || r.list) {
             VelmarError("Invalid syntax. The -g option is only valid with -i.");
             return VELMAR_ERR_SYNTAX;
         }
-        if (storageGroupNeedsModule) {
-            VelmarError("Invalid syntax. This group requires -m storage-n option to be specified.");
-            return VELMAR_ERR_SYNTAX;
-        }
-        return showGroup(group, index, verbose, mode, module, loc);
+        if (storageGroupNeedsModule) return velmar::cfgcmd::storageModuleRequired();
+        return showGroup(r.group, r.index, r.verbose, r.mode, r.module, r.loc);
     }
-    if (object) {
-        if (user || list) {
-            VelmarError("%s", VELMAR_MSG_SYNTAX);
-            return VELMAR_ERR_SYNTAX;
-        }
-        if (!group) {
+    if (r.object) {
+        if (r.user || r.list) return syntaxError();
+        if (!r.group) {
             VelmarError("The -o option requires that -g also be specified.");
             return VELMAR_ERR_SYNTAX;
         }
-        if (storageGroupNeedsModule) {
-            VelmarError("Invalid syntax. This group requires -m storage-n option to be specified.");
-            return VELMAR_ERR_SYNTAX;
-        }
-        return showObject(group, object, index, mode, module, loc);
+        if (storageGroupNeedsModule) return velmar::cfgcmd::storageModuleRequired();
+        return showObject(r.group, r.object, r.index, r.mode, r.module, r.loc);
     }
-    if (user) {
-        if (list || verbose || hasIndex || getconfig_m->count > 0) {
+    if (r.user) {
+        if (r.list || r.verbose || r.hasIndex || r.module) {
             VelmarError("Invalid syntax. The -u option is not valid with any other options.");
             return VELMAR_ERR_SYNTAX;
         }
         return VelmarGetConfigDisplayUserInfo(velmarConfigGroupTable, getconfig_u->sval[0], 0);
     }
-    if (list) {
-        if (verbose || hasIndex || getconfig_m->count > 0) {
+    if (r.list) {
+        if (r.verbose || r.hasIndex || r.module) {
             VelmarError("Invalid syntax. The -h option is not valid with any other options.");
             return VELMAR_ERR_SYNTAX;
         }
@@ -561,15 +518,45 @@ VelmarStatus VelmarGetconfig(int argc, char **argv) {
     return 0;
 }
 
+} // namespace
+
+extern "C" {
+
+VelmarStatus VelmarGetconfig(int argc, char **argv) {
+    // getconfig changes nothing: within its line each property list is read from the platform once.
+    velmar::cfg::ReadMemoScope memo;
+    velmar::OptionTable table(VelmarGetconfigInit, VelmarGetconfigUninit);
+    if (!argv) {
+        velmar::traceAssert("getconfig", __LINE__);
+        return 0;
+    }
+    if (argc < 2 || !table) return syntaxError();
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    Request r;
+    auto text = [](struct arg_str *o) { return o->count > 0 ? o->sval[0] : nullptr; };
+    r.file = text(getconfig_f);
+    r.group = text(getconfig_g);
+    r.object = text(getconfig_o);
+    r.module = text(getconfig_m);
+    VelmarStatus pending = 0;
+    if (r.module != nullptr) readModule(r, pending);
+    if (getconfig_i->count > 0) {
+        if (VelmarStatus s = readIndex(r); s != 0) return s;
+    }
+    if (pending != 0) return pending;
+    r.user = getconfig_u->count > 0;
+    r.list = getconfig_h->count > 0;
+    r.verbose = getconfig_v->count > 0;
+    r.hasIndex = getconfig_i->count > 0;
+    if (r.file != nullptr) return fileForm(r);
+    return displayForm(r);
+}
+
 VelmarStatus VelmarGetconfigHelp(void) {
     const uint32_t ctx = VelmarGetOutputContext();
     gVelmarConfigCachedContext = ctx;
     const bool remote = (ctx & VELMAR_IF_REMOTE) != 0;
-    const PlatInfo *pi = _gPlatInfo();
-    static constexpr char rule[] = "-------------------------------------------------------------------------------";
-    VelmarPrint("%s", "");
-    VelmarPrint("getconfig -- %s\n", "display ZHC configuration properties");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getconfig");
     VelmarPrint("velmar getconfig -g <group> [-m <module>]");
     VelmarPrint("velmar getconfig -g <group> -o <object> [-m <module>]");
     VelmarPrint("velmar getconfig -g <group> -i <index>");
@@ -577,34 +564,15 @@ VelmarStatus VelmarGetconfigHelp(void) {
     VelmarPrint("velmar getconfig -u <username>");
     VelmarPrint("velmar getconfig -h");
     if (remote) VelmarPrint("velmar getconfig -f <filename>");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-g : specifies the configuration group to display");
     VelmarPrint("-o : specifies the configuration object to display (used with -g)");
     VelmarPrint("-i : index of indexed group (used with -g) 'nx' is allowed for servers.");
     VelmarPrint("-u : display group associated with a specific user");
-    VelmarPrint("-m : <module> : must be one of the following values:");
-    VelmarPrint("     server-<n> : where n = 1 to %d", static_cast<int>(pi->numServerSlots));
-    switch (family()) {
-    case Family::BladeEnclosure: VelmarPrint("     server-<nx>: where n = 1 to 8; x = a to d (lower case)"); break;
-    case Family::Sled:
-        VelmarPrint("     server-<nx>: where n = 1 to 4; x = a to d (lower case)\n"
-                    "                  NOTE: n = 2 and 4 are valid for multi node sleds only");
-        break;
-    default: break;
-    }
-    const bool storage = storageSledsSupported();
-    if (storage) VelmarPrint("     storage-<n> : where n = 1 to %d", ZHC_Cap_MaxBladeSlots());
-    VelmarPrint("     NOTE : only available for cfgRemoteHosts, cfgZulTuning, cfgSerial,");
-    VelmarPrint("     cfgSessionManagement, cfgLanNetworking, or cfgIPv6LanNetworking");
+    velmar::cfgcmd::printModuleOptionLines();
     VelmarPrint("-h : display all available configuration groups");
     if (remote) VelmarPrint("-f : save ZUL configuration to a file");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", rule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     static constexpr const char *examples[][2] = {
         {"- Display an entire group, in this case the serial configuration:", "  velmar getconfig -g cfgSerial\n"},
         {"- Display a single object from a particular group:",
@@ -620,11 +588,8 @@ VelmarStatus VelmarGetconfigHelp(void) {
         {"- Display information about the quick deploy parameters",
          "  velmar getconfig -g cfgQuickDeploy -o cfgActionOnServerInsertion\n"},
     };
-    for (const auto &e : examples) {
-        VelmarPrint("%s", e[0]);
-        VelmarPrint("%s", e[1]);
-    }
-    if (storage) {
+    velmar::cfgcmd::printExamples(examples);
+    if (storageSledsSupported()) {
         const int max = ZHC_Cap_MaxBladeSlots();
         VelmarPrint("- Display information about the storage mode of the storage module:");
         VelmarPrint("  velmar getconfig -g cfgStorageModule -m storage-<2 to %d> -o cfgStorageModuleStorageMode\n",

@@ -7,19 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "sec_common.h"
+#include "config_common.h"
 #include "session_mgr.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 
-using velmar::sec::kRule;
+#define GETSSNINFO_OPTIONS(OPT)                                                                                        \
+    OPT(arg_str, getssninfo_u, arg_str0("u", nullptr, nullptr, "display session info associated with a user"))         \
+    OPT(arg_lit, getssninfo_A, arg_lit0("A", nullptr, "do not display headers/labels"))
+VELMAR_OPTION_TABLE(getssninfo, GETSSNINFO_OPTIONS, 20)
 
 extern "C" {
-
-VELMAR_API struct arg_str *getssninfo_u;
-VELMAR_API struct arg_lit *getssninfo_A;
-VELMAR_API struct arg_end *getssninfo_end;
-VELMAR_API int getssninfo_numopt;
 
 typedef struct SessionColumn {
     const char *header;
@@ -115,26 +113,17 @@ VelmarStatus noSessionOfUser() {
 
 extern "C" {
 
-void **VelmarGetssninfoInit(void) {
-    getssninfo_u = arg_str0("u", nullptr, nullptr, "display session info associated with a user");
-    getssninfo_A = arg_lit0("A", nullptr, "do not display headers/labels");
-    getssninfo_end = arg_end(20);
-    void *const entries[] = {getssninfo_u, getssninfo_A, getssninfo_end};
-    return velmar::sec::optionArray(entries, getssninfo_numopt);
-}
+void **VelmarGetssninfoInit(void) { return getssninfo_options.build(); }
 
-void VelmarGetssninfoUninit(void **table) { velmar::sec::freeOptionArray(table, getssninfo_numopt); }
+void VelmarGetssninfoUninit(void **table) { getssninfo_options.release(table); }
 
 VelmarStatus VelmarGetssninfo(int argc, char **argv) {
-    velmar::sec::OptionTable<VelmarGetssninfoUninit> table(VelmarGetssninfoInit());
-    if (argv == nullptr || !table || arg_nullcheck(table.get()) != 0) {
-        velmar::sec::traceError("getssninfo", __LINE__, "** ASSERT FAILED");
+    velmar::OptionTable table(VelmarGetssninfoInit, VelmarGetssninfoUninit);
+    if (argv == nullptr || !table) {
+        velmar::traceAssert("getssninfo", __LINE__);
         return VELMAR_ERR_SYNTAX;
     }
-    if (arg_parse(argc, argv, table.get()) > 0) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     const bool byUser = getssninfo_u->count > 0;
     const std::string user = byUser ? getssninfo_u->sval[0] : "";
     const bool everyUser = byUser && user == "*";
@@ -146,15 +135,10 @@ VelmarStatus VelmarGetssninfo(int argc, char **argv) {
 
     char list[kListSize] = "";
     const VelmarStatus rc = GetProperty("SESSION", "SessionInfo", sizeof list, list);
-    if (rc == PLAT_ERR_PRIVILEGE) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
+    if (rc == PLAT_ERR_PRIVILEGE) return velmar::cfgcmd::privilegeError();
     if (rc != 0) {
         if (byUser) return noSessionOfUser();
-        TraceLogMessage(TRACE_LEVEL_ERROR, "ERROR: %s [%d]:  failed, status = %d", "getssninfo", __LINE__,
-                        static_cast<int>(rc));
-        velmar::sec::logFailed(argv[0], rc);
+        velmar::traceFailure(argv[0], "getssninfo", __LINE__, rc);
         VelmarError(VELMAR_MSG_FAILED);
         return rc;
     }
@@ -183,20 +167,12 @@ VelmarStatus VelmarGetssninfo(int argc, char **argv) {
 }
 
 VelmarStatus VelmarGetssninfoHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("getssninfo -- %s\n", "display session information");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("getssninfo");
     VelmarPrint("velmar getssninfo [-u <username> | -u *] [-A]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-u : show only sessions associated with a specific user");
     VelmarPrint("-A : do not show headers or labels\n");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Display all currently active sessions");
     VelmarPrint("  velmar getssninfo");
     VelmarPrint("%s", "");

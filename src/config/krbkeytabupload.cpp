@@ -1,8 +1,6 @@
 // krbkeytabupload: the Kerberos keytab upload, carried out by sslcertupload with the type 5.
-#include "sec_common.h"
+#include "config_common.h"
 #include "velmar_handlers.h"
-
-using velmar::sec::kRule;
 
 extern "C" {
 
@@ -23,20 +21,14 @@ VelmarStatus VelmarKrbkeytabupload(int argc, char **argv) {
 
 VelmarStatus VelmarKrbkeytabuploadHelp(void) {
     VelmarPrint("%s", "");
-    VelmarPrint("krbkeytabupload -- %s", "upload an Kerberos Keytab to the ZHC");
+    VelmarPrint("krbkeytabupload -- %s", velmar::cfgcmd::rowDescription("krbkeytabupload"));
     VelmarPrint("NOTE: This subcommand is only supported on the %s interface(s).", "remote");
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar krbkeytabupload -f <filename>");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-f : source filename on local filesystem to upload from\n");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("%s", "");
     VelmarPrint("- Upload a kerberos keytab file from the local filesystem");
     VelmarPrint("  velmar -r 192.168.0.120 -u <username> -p <password> krbkeytabupload -f krbkeytab.tab");

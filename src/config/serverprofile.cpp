@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "blade_mgr.h"
 #include "cfg_mgr.h"
@@ -12,8 +11,9 @@
 #include "nvext_svc.h"
 #include "plat_info.h"
 #include "profile_clone.h"
-#include "str_helpers.h"
+#include "text_kit.h"
 #include "velmar.h"
+#include "velmar_command.h"
 #include "velmar_getset.h"
 #include "velmar_mount.h"
 #include "velmar_prop.h"
@@ -29,6 +29,8 @@ VELMAR_API BlclProfileContext *blclcli_profile_cntxt_ptr = &blclcli_profile_cntx
 namespace {
 
 constexpr const char kBaseWorkDir[] = "/tmp/spvelmar";
+// The status of a capture refused because the extended storage holds its 16 profiles already.
+constexpr uint32_t kStorageFull = 0x1e7;
 constexpr const char kFailedRetry[] = "Unable to perform the operation.\n       Wait for some time before retrying the "
                                       "operation. If the issue \n       persists, contact your service provider.";
 constexpr const char kShareFull[] =
@@ -142,29 +144,319 @@ void setWorkDir(uint32_t sid) {
     std::snprintf(blclcli_profile_cntxt.workDir, sizeof blclcli_profile_cntxt.workDir, "%s_%u", kBaseWorkDir, sid);
 }
 
+// The messages of the share and profile-count checks, by status.
+struct CodeMessage {
+    uint32_t code;
+    const char *text;
+};
+constexpr CodeMessage kProfileCountMessages[] = {
+    {3, "The remote file location is not accessible or reachable.\n\tConfirm that the path and credentials to remote "
+        "file are correct,\n\tand check that the ZHC can connect to the network address."},
+    {19, "Invalid share type specified.\n       See the subcommand help text for supported share types."},
+    {21, kShareFull},
+    {22, "Username and password is not required for NFS share type."},
+    {23, "Both Username and Password must be specified."},
+    {24, "An internal error has occurred, do zulreset/reboot in case of any issue with successive get commands."},
+    {25, velmar::kZul917Message},
+};
+
+// One server-profile request as the operations see it.
+struct ProfileRequest {
+    const char *name, *location, *user, *password;
+    BladeLoc *server;
+    uint32_t sessionId;
+    uint32_t operation;
+};
+
+// The share of a profile transfer, checked and mounted where needed; 0, or the share status.
+uint32_t prepareNetworkShare(const ProfileRequest &r, std::string &base) {
+    setWorkDir(r.sessionId);
+    char path[321] = {}, address[256] = {}, parsedBase[74] = {};
+    uint32_t shareType = 3;
+    if (ParseAndGetIpAndCompletePath(r.name, r.location, path, sizeof path, address, sizeof address, &shareType,
+                                     parsedBase) != 0)
+        return PLAT_ERR_BLCL_SHARE_UNRESOLVED;
+    if (std::strchr(r.name, '.') == nullptr) return PLAT_ERR_BLCL_SHARE_UNRESOLVED;
+    base = baseOf(r.name);
+    if (shareType == 1) {
+        if (r.user == nullptr || r.password == nullptr) return PLAT_ERR_BLCL_CIFS_CREDENTIALS;
+        if (is_share_mounted(blclcli_profile_cntxt_ptr)) return 0;
+        char userCopy[257];
+        std::snprintf(userCopy, sizeof userCopy, "%s", r.user);
+        return mount_utility(r.location, userCopy, r.password, blclcli_profile_cntxt.workDir) != 1
+                   ? PLAT_ERR_BLCL_MOUNT_FAILED
+                   : 0;
+    }
+    if (shareType == 2) {
+        if (r.user != nullptr || r.password != nullptr) return PLAT_ERR_BLCL_NFS_CREDENTIALS;
+        if (ValidateNFSShareFormat(r.location) == PLAT_ERR_BLCL_NFS_FORMAT) return PLAT_ERR_BLCL_NFS_FORMAT;
+        if (is_share_mounted(blclcli_profile_cntxt_ptr)) return 0;
+        return mount_utility(r.location, nullptr, nullptr, blclcli_profile_cntxt.workDir) != 1 ? PLAT_ERR_BLCL_MOUNT_FAILED
+                                                                                               : 0;
+    }
+    return PLAT_ERR_BLCL_SHARE_TYPE;
+}
+
+// Copies a stored profile between the extended storage and a share; unmounts the share afterwards.
+uint32_t copyProfile(const ProfileRequest &r, const std::string &base, bool &unmountFailed) {
+    const bool toShare = r.operation == PROFILE_OP_COPY_TO_SHARE;
+    char *data = nullptr;
+    uint32_t result =
+        blcl_conf_get_config_data_location(base.c_str(), &data, toShare ? 0 : 1, blclcli_profile_cntxt_ptr);
+    if (result == 0) {
+        char *rewritten = nullptr;
+        const char *payload = data;
+        if (toShare && blcl_get_stored_profile_version(data) <= 2 &&
+            blcl_export_with_name_desc(&rewritten, data, base.c_str(), blclcli_profile_cntxt_ptr) == 0)
+            payload = rewritten;
+        char emptyDescription[129] = {};
+        result = blcl_conf_add_profile_location(base.c_str(), emptyDescription, payload, toShare ? 1 : 0,
+                                                blclcli_profile_cntxt_ptr);
+        std::free(rewritten);
+    }
+    std::free(data);
+    if (is_share_mounted(blclcli_profile_cntxt_ptr)) {
+        const char *umount[] = {"umount", "-l", blclcli_profile_cntxt.workDir, nullptr};
+        const char *rm[] = {"rm", "-rf", blclcli_profile_cntxt.workDir, nullptr};
+        unmountFailed = execv_rpc("/bin/umount", const_cast<char *const *>(umount), nullptr) != 0 ||
+                        execv_rpc("/bin/rm", const_cast<char *const *>(rm), nullptr) != 0;
+    }
+    return result;
+}
+
+// The refusal of a capture, by the status of the profile service.
+void reportCaptureFailure(uint32_t result, const std::string &base, const BladeLoc *server) {
+    switch (result) {
+    case BLCL_ERR_SHARE_FULL_CAPTURE: VelmarError("%s", kShareFull); break;
+    case BLCL_ERR_FILE_EXISTS:
+        VelmarError("Unable to export server profile, Because %s file is already exists.\n       Use different file "
+                    "name for export.",
+                    base.c_str());
+        break;
+    case BLCL_ERR_IN_PROGRESS:
+        VelmarError("An import or export operation is currently in progress.\n       Wait until the current import "
+                    "or export operation is complete.");
+        break;
+    case kStorageFull:
+        VelmarError("Extended Storage contains the maximum number (16) of profiles. Delete one or more profiles in\n"
+                    "      the extended storage or create the profile in Network share.");
+        break;
+    default: VelmarError("Unable to capture profile from server in slot %s.", slotText(server)); break;
+    }
+}
+
+// ------------------------------------------------------------------ the operations of exportImportServerProfile
+
+BlclProfileEntry gStoredEntries[100];
+
+VelmarStatus listStored(const ProfileRequest &) {
+    uint16_t count = 0;
+    if (!readStoredList(count, gStoredEntries)) {
+        VelmarError("Unable to list server profiles.Make sure valid server profiles are stored in share provided.");
+        return VELMAR_ERR_REFUSED_STATE;
+    }
+    if (count == 0) {
+        VelmarError("No server profiles were stored to display.");
+        return VELMAR_ERR_FAILED;
+    }
+    VelmarPrint("%-8s %-20s %-32s %s", "<S.No>", "<Location>", "<Profile Name>", "<Profile Description>");
+    for (uint16_t i = 0; i < count && i < 100; ++i) {
+        char shown[36];
+        std::snprintf(shown, sizeof shown, "%.31s.xml", gStoredEntries[i].name);
+        VelmarPrint("%-8d %-20s %-32s %s", i + 1, "Extended Storage", shown, gStoredEntries[i].description);
+    }
+    return VELMAR_OK;
+}
+
+VelmarStatus deleteStored(const ProfileRequest &r) {
+    const char *name = r.name ? r.name : "";
+    if (blcl_delete_profile_location(name, 0, blclcli_profile_cntxt_ptr) != 0) {
+        VelmarError("Unable to delete server profile.Make sure server profile specified is valid and exists in "
+                    "share.");
+        return VELMAR_ERR_FAILED;
+    }
+    VelmarPrint("Successfully deleted %s server profile from share.", name);
+    return VELMAR_OK;
+}
+
+VelmarStatus copyStored(const ProfileRequest &r) {
+    const uint32_t result =
+        exportImportServerProfile_internal(r.name, r.location, r.user, r.password, r.server, r.sessionId, r.operation);
+    const std::string base = baseOf(r.name);
+    if (result == 0) {
+        VelmarPrint(r.operation == PROFILE_OP_COPY_TO_SHARE
+                        ? "Successfully copied server profile %s from extended storage to network share"
+                        : "Successfully copied server profile %s from network share to extended storage",
+                    base.c_str());
+        return VELMAR_OK;
+    }
+    if (result == BLCL_ERR_FILE_EXISTS)
+        VelmarError("Unable to copy server profile, Because %s file is already exists.\n       Use different file "
+                    "name and retry the operation.",
+                    base.c_str());
+    else if (result == BLCL_ERR_SHARE_FULL_COPY) VelmarError("%s", kShareFull);
+    else if (result == BLCL_ERR_INVALID_NAME)
+        VelmarError("Unable to perform requested operation, Because invalid file name specified.");
+    else VelmarError("Unable to copy server profile to destination.");
+    return VELMAR_ERR_FAILED;
+}
+
+VelmarStatus assignStored(const ProfileRequest &r) {
+    const char *name = r.name ? r.name : "";
+    auto fail = [&]() {
+        VelmarError("Unable to assign profile %s to server-%s. Make sure server profile exists and is valid at given "
+                    "location.",
+                    name, slotText(r.server));
+        return VELMAR_ERR_FAILED;
+    };
+    if (r.location != nullptr && !textkit::equalNoCase(r.location, "extended") &&
+        exportImportServerProfile_internal(r.name, r.location, r.user, r.password, r.server, r.sessionId,
+                                           PROFILE_OP_COPY_TO_STORAGE) != 0)
+        return fail();
+    uint16_t count = 0;
+    if (!readStoredList(count, gStoredEntries)) return fail();
+    const BlclProfileEntry *match = nullptr;
+    const std::string wanted = baseOf(r.name);
+    for (uint16_t i = 0; i < count && i < 100 && match == nullptr; ++i)
+        if (textkit::equalNoCase(gStoredEntries[i].name, wanted.c_str())) match = &gStoredEntries[i];
+    if (match == nullptr) return fail();
+    if (!writeAssignment(r.server, match->name, "0")) {
+        VelmarError("%s", kFailedRetry);
+        return VELMAR_ERR_FAILED;
+    }
+    VelmarPrint("Successfully assigned profile %s to server-%s.", name, slotText(r.server));
+    return VELMAR_OK;
+}
+
+VelmarStatus unassignAll(const ProfileRequest &) {
+    bool slotFailed = false, removedAny = false;
+    const VelmarStatus s = forEachLocation(
+        [&](const BladeLoc &loc) -> VelmarStatus {
+            Assignment a;
+            if (!readAssignment(&loc, a)) return VELMAR_ERR_FAILED;
+            if (a.assigned()) {
+                if (!writeAssignment(&loc, "=", "")) return VELMAR_ERR_FAILED;
+                removedAny = true;
+            }
+            return VELMAR_OK;
+        },
+        slotFailed);
+    if (s != VELMAR_OK) {
+        if (slotFailed) VelmarError("%s", VELMAR_MSG_FAILED);
+        VelmarError("Unable to remove profile assigned to all blades.");
+        return VELMAR_ERR_FAILED;
+    }
+    if (!removedAny) {
+        VelmarError("Unable to remove profile assigned to all blades. Because profiles are not assigned to any "
+                    "blade.");
+        return VELMAR_ERR_FAILED;
+    }
+    VelmarPrint("Successfully removed profiles assigned to all blades.");
+    return VELMAR_OK;
+}
+
+// The assignment of one server: shown, or removed.
+VelmarStatus assignedToServer(const ProfileRequest &r) {
+    if (VelmarStatus s = checkServer(r.server, false); s != VELMAR_OK) return s;
+    Assignment a;
+    if (!readAssignment(r.server, a)) {
+        VelmarError("%s", VELMAR_MSG_FAILED);
+        return VELMAR_ERR_FAILED;
+    }
+    const bool show = r.operation == PROFILE_OP_SHOW_ASSIGNED;
+    if (!a.assigned()) {
+        VelmarError("Unable to %s server profiles assigned to server-%s, Because server profile is not assigned to "
+                    "this server.",
+                    show ? "list" : "delete", slotText(r.server));
+        return VELMAR_ERR_FAILED;
+    }
+    if (show) {
+        VelmarPrint(" %-16s %-32s %s", "<Server>", "<Profile Location>", "<Profile Assigned>");
+        printAssignmentRow(r.server, a);
+        return VELMAR_OK;
+    }
+    if (!writeAssignment(r.server, "=", "")) {
+        VelmarError("%s", VELMAR_MSG_FAILED);
+        return VELMAR_ERR_FAILED;
+    }
+    VelmarPrint("Successfully removed profile assgined to server-%s.", slotText(r.server));
+    return VELMAR_OK;
+}
+
+VelmarStatus showAllAssigned(const ProfileRequest &) {
+    VelmarPrint(" %-16s %-32s %s", "<Server>", "<Profile Location>", "<Profile Assigned>");
+    bool slotFailed = false, any = false;
+    const VelmarStatus s = forEachLocation(
+        [&](const BladeLoc &loc) -> VelmarStatus {
+            Assignment a;
+            if (!readAssignment(&loc, a)) return VELMAR_ERR_FAILED;
+            printAssignmentRow(&loc, a);
+            any = true;
+            return VELMAR_OK;
+        },
+        slotFailed);
+    if (s != VELMAR_OK || !any) {
+        if (slotFailed) VelmarPrint("%s", VELMAR_MSG_FAILED);
+        VelmarError("Unable to list profiles assigned.");
+        return VELMAR_ERR_FAILED;
+    }
+    return VELMAR_OK;
+}
+
+// Capture from or apply to a present server whose remote inquiry is on.
+VelmarStatus captureOrApply(const ProfileRequest &r) {
+    if (r.name == nullptr || r.location == nullptr || r.server == nullptr || r.server->slot == 0) {
+        VelmarError("%s", velmar::kZul917Message);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (VelmarStatus s = checkServer(r.server, true); s != VELMAR_OK) return s;
+    if (blcl_is_rvinq_enabled(r.server) == 0) {
+        VelmarError("Unable to initiate server profile operation for server in slot %s: RVINQ disabled. Enable "
+                    "RVINQ and retry the operation.",
+                    slotText(r.server));
+        return VELMAR_ERR_REFUSED_STATE;
+    }
+    return exportImportServerProfile_internal(r.name, r.location, r.user, r.password, r.server, r.sessionId,
+                                              r.operation);
+}
+
+// Each operation with the right it needs (none: anyone who may run get or set) and its rules.
+struct ProfileOperation {
+    uint32_t operation;
+    uint32_t privilege;
+    VelmarStatus (*run)(const ProfileRequest &);
+};
+constexpr ProfileOperation kProfileOperations[] = {
+    {PROFILE_OP_CAPTURE, VELMAR_PRIV_SERVER_ADMIN, captureOrApply},
+    {PROFILE_OP_APPLY, VELMAR_PRIV_SERVER_ADMIN, captureOrApply},
+    {PROFILE_OP_LIST_STORED, 0, listStored},
+    {PROFILE_OP_ASSIGN, VELMAR_PRIV_SERVER_ADMIN, assignStored},
+    {PROFILE_OP_SHOW_ASSIGNED, 0, assignedToServer},
+    {PROFILE_OP_SHOW_ALL_ASSIGNED, 0, showAllAssigned},
+    {PROFILE_OP_DELETE_STORED, VELMAR_PRIV_CONFIG_ADMIN, deleteStored},
+    {PROFILE_OP_UNASSIGN, VELMAR_PRIV_SERVER_ADMIN, assignedToServer},
+    {PROFILE_OP_UNASSIGN_ALL, VELMAR_PRIV_SERVER_ADMIN, unassignAll},
+    {PROFILE_OP_COPY_TO_SHARE, VELMAR_PRIV_CONFIG_ADMIN, copyStored},
+    {PROFILE_OP_COPY_TO_STORAGE, VELMAR_PRIV_CONFIG_ADMIN, copyStored},
+};
+
+const ProfileOperation *profileOperation(uint32_t operation) {
+    for (const ProfileOperation &op : kProfileOperations)
+        if (op.operation == operation) return &op;
+    return nullptr;
+}
+
 } // namespace
 
 extern "C" {
 
 void MapReturnCodeForProfileCount(uint32_t code) {
-    switch (code) {
-    case 3:
-        VelmarError("The remote file location is not accessible or reachable.\n\tConfirm that the path and credentials "
-                    "to remote file are correct,\n\tand check that the ZHC can connect to the network address.");
-        break;
-    case 19:
-        VelmarError("Invalid share type specified.\n       See the subcommand help text for supported share types.");
-        break;
-    case 21: VelmarError("%s", kShareFull); break;
-    case 22: VelmarError("Username and password is not required for NFS share type."); break;
-    case 23: VelmarError("Both Username and Password must be specified."); break;
-    case 24:
-        VelmarError("An internal error has occurred, do zulreset/reboot in case of any issue with successive get "
-                    "commands.");
-        break;
-    case 25: VelmarError(VELMAR_ZUL917); break;
-    default: VelmarError("velmar command failed"); break;
+    for (const CodeMessage &m : kProfileCountMessages) {
+        if (m.code != code) continue;
+        VelmarError("%s", m.text);
+        return;
     }
+    VelmarError("velmar command failed");
 }
 
 void MapReturnCodeForServerProfiles(uint32_t code) { MapReturnCodeForProfileCount(code); }
@@ -199,51 +491,14 @@ VelmarStatus exportImportServerProfile_internal(const char *name, const char *lo
                                                 const char *password, BladeLoc *server, uint32_t sessionId,
                                                 uint32_t operation) {
     if (name == nullptr || location == nullptr || server == nullptr) return VELMAR_ERR_FAILED;
-    const bool toStorage = StrEqualNoCase(location, "extended");
+    const ProfileRequest r{name, location, user, password, server, sessionId, operation};
+    const bool toStorage = textkit::equalNoCase(location, "extended");
     std::string base = toStorage ? baseOf(name) : std::string();
     uint32_t shareStatus = 0;
     uint16_t storedCount = 0;
     static BlclProfileEntry entries[100];
-    bool mountedHere = false;
-    if (toStorage) {
-        if (!readStoredList(storedCount, entries)) shareStatus = 0x314b;
-    } else {
-        setWorkDir(sessionId);
-        char path[321] = {}, address[256] = {}, parsedBase[74] = {};
-        uint32_t shareType = 3;
-        if (ParseAndGetIpAndCompletePath(name, location, path, sizeof path, address, sizeof address, &shareType,
-                                         parsedBase) != 0) {
-            shareStatus = 0x314b;
-        } else if (std::strchr(name, '.') == nullptr) {
-            shareStatus = 0x314b;
-        } else {
-            base = baseOf(name);
-            if (shareType == 1) {
-                if (user == nullptr || password == nullptr) {
-                    shareStatus = 0x314f;
-                } else if (!is_share_mounted(blclcli_profile_cntxt_ptr)) {
-                    char userCopy[257];
-                    std::snprintf(userCopy, sizeof userCopy, "%s", user);
-                    if (mount_utility(location, userCopy, password, blclcli_profile_cntxt.workDir) != 1)
-                        shareStatus = 0x3105;
-                    else mountedHere = true;
-                }
-            } else if (shareType == 2) {
-                if (user != nullptr || password != nullptr) {
-                    shareStatus = 0x314e;
-                } else if (ValidateNFSShareFormat(location) == 0x3152) {
-                    shareStatus = 0x3152;
-                } else if (!is_share_mounted(blclcli_profile_cntxt_ptr)) {
-                    if (mount_utility(location, nullptr, nullptr, blclcli_profile_cntxt.workDir) != 1)
-                        shareStatus = 0x3105;
-                    else mountedHere = true;
-                }
-            } else {
-                shareStatus = 0x3115;
-            }
-        }
-    }
-    (void)mountedHere;
+    if (toStorage) shareStatus = readStoredList(storedCount, entries) ? 0u : uint32_t{PLAT_ERR_BLCL_SHARE_UNRESOLVED};
+    else shareStatus = prepareNetworkShare(r, base);
     if (shareStatus != 0) {
         MapStatusToErrorMessage(&shareStatus);
         MapReturnCodeForServerProfiles(shareStatus);
@@ -255,32 +510,14 @@ VelmarStatus exportImportServerProfile_internal(const char *name, const char *lo
     const uint32_t shareFlag = toStorage ? 0 : 1;
     uint32_t result = 0;
     if (operation == PROFILE_OP_COPY_TO_SHARE || operation == PROFILE_OP_COPY_TO_STORAGE) {
-        const bool toShare = operation == PROFILE_OP_COPY_TO_SHARE;
-        char *data = nullptr;
-        result = blcl_conf_get_config_data_location(base.c_str(), &data, toShare ? 0 : 1, blclcli_profile_cntxt_ptr);
-        if (result == 0) {
-            char *rewritten = nullptr;
-            const char *payload = data;
-            if (toShare && blcl_get_stored_profile_version(data) <= 2 &&
-                blcl_export_with_name_desc(&rewritten, data, base.c_str(), blclcli_profile_cntxt_ptr) == 0)
-                payload = rewritten;
-            char emptyDescription[129] = {};
-            result = blcl_conf_add_profile_location(base.c_str(), emptyDescription, payload, toShare ? 1 : 0,
-                                                    blclcli_profile_cntxt_ptr);
-            std::free(rewritten);
-        }
-        std::free(data);
-        if (is_share_mounted(blclcli_profile_cntxt_ptr)) {
-            const char *umount[] = {"umount", "-l", blclcli_profile_cntxt.workDir, nullptr};
-            const char *rm[] = {"rm", "-rf", blclcli_profile_cntxt.workDir, nullptr};
-            if (execv_rpc("/bin/umount", const_cast<char *const *>(umount), nullptr) != 0 ||
-                execv_rpc("/bin/rm", const_cast<char *const *>(rm), nullptr) != 0) {
-                VelmarError("Unable to unmount CIFS share mounted with current SMB version.");
-                return VELMAR_ERR_FAILED;
-            }
+        bool unmountFailed = false;
+        result = copyProfile(r, base, unmountFailed);
+        if (unmountFailed) {
+            VelmarError("Unable to unmount CIFS share mounted with current SMB version.");
+            return VELMAR_ERR_FAILED;
         }
     } else if (operation == PROFILE_OP_CAPTURE) {
-        result = (toStorage && storedCount > 15) ? 0x1e7u
+        result = (toStorage && storedCount > 15) ? kStorageFull
                                                  : blcl_add_profile_location(server, base.c_str(), description,
                                                                              shareFlag, blclcli_profile_cntxt_ptr);
     } else if (operation == PROFILE_OP_APPLY) {
@@ -293,218 +530,19 @@ VelmarStatus exportImportServerProfile_internal(const char *name, const char *lo
                         operation == PROFILE_OP_CAPTURE ? "get" : "set", slotText(server));
         return VELMAR_OK;
     }
-    if (operation == PROFILE_OP_CAPTURE) {
-        switch (result) {
-        case BLCL_ERR_SHARE_FULL_CAPTURE: VelmarError("%s", kShareFull); break;
-        case BLCL_ERR_FILE_EXISTS:
-            VelmarError(
-                "Unable to export server profile, Because %s file is already exists.\n       Use different file "
-                "name for export.",
-                base.c_str());
-            break;
-        case BLCL_ERR_IN_PROGRESS:
-            VelmarError("An import or export operation is currently in progress.\n       Wait until the current import "
-                        "or export operation is complete.");
-            break;
-        case 0x1e7:
-            VelmarError(
-                "Extended Storage contains the maximum number (16) of profiles. Delete one or more profiles in\n"
-                "      the extended storage or create the profile in Network share.");
-            break;
-        default: VelmarError("Unable to capture profile from server in slot %s.", slotText(server)); break;
-        }
-    } else if (operation == PROFILE_OP_APPLY) {
+    if (operation == PROFILE_OP_CAPTURE) reportCaptureFailure(result, base, server);
+    else if (operation == PROFILE_OP_APPLY)
         VelmarError("Unable to apply profile to server in slot %s.", slotText(server));
-    }
     blcl_free_muxobj();
     return result;
 }
 
 VelmarStatus exportImportServerProfile(const char *name, const char *location, const char *user, const char *password,
                                        BladeLoc *server, uint32_t sessionId, uint32_t operation) {
-    switch (operation) {
-    case PROFILE_OP_CAPTURE:
-    case PROFILE_OP_APPLY:
-    case PROFILE_OP_ASSIGN:
-    case PROFILE_OP_UNASSIGN:
-    case PROFILE_OP_UNASSIGN_ALL:
-        if (!hasPrivilege(VELMAR_PRIV_SERVER_ADMIN)) return VELMAR_ERR_PRIVILEGE;
-        break;
-    case PROFILE_OP_DELETE_STORED:
-    case PROFILE_OP_COPY_TO_SHARE:
-    case PROFILE_OP_COPY_TO_STORAGE:
-        if (!hasPrivilege(VELMAR_PRIV_CONFIG_ADMIN)) return VELMAR_ERR_PRIVILEGE;
-        break;
-    default: break;
-    }
-    static BlclProfileEntry entries[100];
-    uint16_t count = 0;
-    switch (operation) {
-    case PROFILE_OP_LIST_STORED: {
-        if (!readStoredList(count, entries)) {
-            VelmarError("Unable to list server profiles.Make sure valid server profiles are stored in share provided.");
-            return VELMAR_ERR_REFUSED_STATE;
-        }
-        if (count == 0) {
-            VelmarError("No server profiles were stored to display.");
-            return VELMAR_ERR_FAILED;
-        }
-        VelmarPrint("%-8s %-20s %-32s %s", "<S.No>", "<Location>", "<Profile Name>", "<Profile Description>");
-        for (uint16_t i = 0; i < count && i < 100; ++i) {
-            char shown[36];
-            std::snprintf(shown, sizeof shown, "%.31s.xml", entries[i].name);
-            VelmarPrint("%-8d %-20s %-32s %s", i + 1, "Extended Storage", shown, entries[i].description);
-        }
-        return VELMAR_OK;
-    }
-    case PROFILE_OP_DELETE_STORED:
-        if (blcl_delete_profile_location(name ? name : "", 0, blclcli_profile_cntxt_ptr) != 0) {
-            VelmarError("Unable to delete server profile.Make sure server profile specified is valid and exists in "
-                        "share.");
-            return VELMAR_ERR_FAILED;
-        }
-        VelmarPrint("Successfully deleted %s server profile from share.", name ? name : "");
-        return VELMAR_OK;
-    case PROFILE_OP_COPY_TO_SHARE:
-    case PROFILE_OP_COPY_TO_STORAGE: {
-        const uint32_t r =
-            exportImportServerProfile_internal(name, location, user, password, server, sessionId, operation);
-        const std::string base = baseOf(name);
-        if (r == 0) {
-            VelmarPrint(operation == PROFILE_OP_COPY_TO_SHARE
-                            ? "Successfully copied server profile %s from extended storage to network share"
-                            : "Successfully copied server profile %s from network share to extended storage",
-                        base.c_str());
-            return VELMAR_OK;
-        }
-        if (r == BLCL_ERR_FILE_EXISTS)
-            VelmarError("Unable to copy server profile, Because %s file is already exists.\n       Use different file "
-                        "name and retry the operation.",
-                        base.c_str());
-        else if (r == BLCL_ERR_SHARE_FULL_COPY) VelmarError("%s", kShareFull);
-        else if (r == BLCL_ERR_INVALID_NAME)
-            VelmarError("Unable to perform requested operation, Because invalid file name specified.");
-        else VelmarError("Unable to copy server profile to destination.");
-        return VELMAR_ERR_FAILED;
-    }
-    case PROFILE_OP_ASSIGN: {
-        auto fail = [&]() {
-            VelmarError(
-                "Unable to assign profile %s to server-%s. Make sure server profile exists and is valid at given "
-                "location.",
-                name ? name : "", slotText(server));
-            return VELMAR_ERR_FAILED;
-        };
-        if (location != nullptr && !StrEqualNoCase(location, "extended") &&
-            exportImportServerProfile_internal(name, location, user, password, server, sessionId,
-                                               PROFILE_OP_COPY_TO_STORAGE) != 0)
-            return fail();
-        if (!readStoredList(count, entries)) return fail();
-        const BlclProfileEntry *match = nullptr;
-        const std::string wanted = baseOf(name);
-        for (uint16_t i = 0; i < count && i < 100 && match == nullptr; ++i)
-            if (strcasecmp(entries[i].name, wanted.c_str()) == 0) match = &entries[i];
-        if (match == nullptr) return fail();
-        if (!writeAssignment(server, match->name, "0")) {
-            VelmarError("%s", kFailedRetry);
-            return VELMAR_ERR_FAILED;
-        }
-        VelmarPrint("Successfully assigned profile %s to server-%s.", name ? name : "", slotText(server));
-        return VELMAR_OK;
-    }
-    case PROFILE_OP_UNASSIGN_ALL: {
-        bool slotFailed = false, removedAny = false;
-        const VelmarStatus s = forEachLocation(
-            [&](const BladeLoc &loc) -> VelmarStatus {
-                Assignment a;
-                if (!readAssignment(&loc, a)) return VELMAR_ERR_FAILED;
-                if (a.assigned()) {
-                    if (!writeAssignment(&loc, "=", "")) return VELMAR_ERR_FAILED;
-                    removedAny = true;
-                }
-                return VELMAR_OK;
-            },
-            slotFailed);
-        if (s != VELMAR_OK) {
-            if (slotFailed) VelmarError("%s", VELMAR_MSG_FAILED);
-            VelmarError("Unable to remove profile assigned to all blades.");
-            return VELMAR_ERR_FAILED;
-        }
-        if (!removedAny) {
-            VelmarError("Unable to remove profile assigned to all blades. Because profiles are not assigned to any "
-                        "blade.");
-            return VELMAR_ERR_FAILED;
-        }
-        VelmarPrint("Successfully removed profiles assigned to all blades.");
-        return VELMAR_OK;
-    }
-    case PROFILE_OP_UNASSIGN:
-    case PROFILE_OP_SHOW_ASSIGNED: {
-        if (VelmarStatus s = checkServer(server, false); s != VELMAR_OK) return s;
-        Assignment a;
-        if (!readAssignment(server, a)) {
-            VelmarError("%s", VELMAR_MSG_FAILED);
-            return VELMAR_ERR_FAILED;
-        }
-        if (!a.assigned()) {
-            if (operation == PROFILE_OP_UNASSIGN)
-                VelmarError("Unable to delete server profiles assigned to server-%s, Because server profile is not "
-                            "assigned to this server.",
-                            slotText(server));
-            else
-                VelmarError("Unable to list server profiles assigned to server-%s, Because server profile is not "
-                            "assigned to this server.",
-                            slotText(server));
-            return VELMAR_ERR_FAILED;
-        }
-        if (operation == PROFILE_OP_SHOW_ASSIGNED) {
-            VelmarPrint(" %-16s %-32s %s", "<Server>", "<Profile Location>", "<Profile Assigned>");
-            printAssignmentRow(server, a);
-            return VELMAR_OK;
-        }
-        if (!writeAssignment(server, "=", "")) {
-            VelmarError("%s", VELMAR_MSG_FAILED);
-            return VELMAR_ERR_FAILED;
-        }
-        VelmarPrint("Successfully removed profile assgined to server-%s.", slotText(server));
-        return VELMAR_OK;
-    }
-    case PROFILE_OP_SHOW_ALL_ASSIGNED: {
-        VelmarPrint(" %-16s %-32s %s", "<Server>", "<Profile Location>", "<Profile Assigned>");
-        bool slotFailed = false, any = false;
-        const VelmarStatus s = forEachLocation(
-            [&](const BladeLoc &loc) -> VelmarStatus {
-                Assignment a;
-                if (!readAssignment(&loc, a)) return VELMAR_ERR_FAILED;
-                printAssignmentRow(&loc, a);
-                any = true;
-                return VELMAR_OK;
-            },
-            slotFailed);
-        if (s != VELMAR_OK || !any) {
-            if (slotFailed) VelmarPrint("%s", VELMAR_MSG_FAILED);
-            VelmarError("Unable to list profiles assigned.");
-            return VELMAR_ERR_FAILED;
-        }
-        return VELMAR_OK;
-    }
-    case PROFILE_OP_CAPTURE:
-    case PROFILE_OP_APPLY: {
-        if (name == nullptr || location == nullptr || server == nullptr || server->slot == 0) {
-            VelmarError(VELMAR_ZUL917);
-            return VELMAR_ERR_SYNTAX;
-        }
-        if (VelmarStatus s = checkServer(server, true); s != VELMAR_OK) return s;
-        if (blcl_is_rvinq_enabled(server) == 0) {
-            VelmarError("Unable to initiate server profile operation for server in slot %s: RVINQ disabled. Enable "
-                        "RVINQ and retry the operation.",
-                        slotText(server));
-            return VELMAR_ERR_REFUSED_STATE;
-        }
-        return exportImportServerProfile_internal(name, location, user, password, server, sessionId, operation);
-    }
-    default: return VELMAR_ERR_FAILED;
-    }
+    const ProfileOperation *op = profileOperation(operation);
+    if (op == nullptr) return VELMAR_ERR_FAILED;
+    if (op->privilege != 0 && !hasPrivilege(op->privilege)) return VELMAR_ERR_PRIVILEGE;
+    return op->run(ProfileRequest{name, location, user, password, server, sessionId, operation});
 }
 
 } // extern "C"

@@ -6,114 +6,93 @@
 #include <string>
 #include <vector>
 
+#include "config_common.h"
 #include "plat_info.h"
-#include "str_helpers.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_config.h"
 #include "velmar_getset.h"
 #include "velmar_handlers.h"
 
 extern "C" {
-VELMAR_API struct arg_lit *setnew_c;
-VELMAR_API struct arg_str *setnew_f;
-VELMAR_API struct arg_str *setnew_fqdd;
-VELMAR_API struct arg_str *setnew_value;
-VELMAR_API struct arg_lit *setnew_continue;
-VELMAR_API struct arg_end *setnew_end;
-VELMAR_API int setnew_numopt = 6;
 SetMarks gSetMarks;
 }
 
+// The attribute and INI options. The parse result is not looked at: the forms read what they need.
+#define SETNEW_OPTIONS(OPT)                                                                                            \
+    OPT(arg_lit, setnew_c, arg_lit0("c", nullptr, nullptr))                                                            \
+    OPT(arg_str, setnew_f, arg_str0("f", nullptr, "file", nullptr))                                                    \
+    OPT(arg_str, setnew_fqdd, arg_str0(nullptr, nullptr, nullptr, "fqdd"))                                             \
+    OPT(arg_str, setnew_value, arg_str0(nullptr, nullptr, "value", nullptr))                                           \
+    OPT(arg_lit, setnew_continue, arg_lit0(nullptr, "continue", nullptr))
+VELMAR_OPTION_TABLE(setnew, SETNEW_OPTIONS, 20)
+
 namespace {
 
-constexpr const char kRule[] = "-------------------------------------------------------------------------------";
+using textkit::equalNoCase;
 
-// The attribute and INI option table; freed on every path by its owner.
-class SetNewTable {
-public:
-    SetNewTable() {
-        setnew_c = arg_lit0("c", nullptr, nullptr);
-        setnew_f = arg_str0("f", nullptr, "file", nullptr);
-        setnew_fqdd = arg_str0(nullptr, nullptr, nullptr, "fqdd");
-        setnew_value = arg_str0(nullptr, nullptr, "value", nullptr);
-        setnew_continue = arg_lit0(nullptr, "continue", nullptr);
-        setnew_end = arg_end(20);
-        table_[0] = setnew_c;
-        table_[1] = setnew_f;
-        table_[2] = setnew_fqdd;
-        table_[3] = setnew_value;
-        table_[4] = setnew_continue;
-        table_[5] = setnew_end;
-        if (arg_nullcheck(table_) != 0) {
-            VelmarError(VELMAR_MSG_NO_MEMORY);
-            ok_ = false;
-        }
-    }
-    ~SetNewTable() {
-        arg_freetable(table_, 6);
-        setnew_c = nullptr;
-        setnew_f = nullptr;
-        setnew_fqdd = nullptr;
-        setnew_value = nullptr;
-        setnew_continue = nullptr;
-        setnew_end = nullptr;
-    }
-    bool ok() const { return ok_; }
-    void parse(int argc, char **argv) { arg_parse(argc, argv, table_); }
+bool beginsWithServer(const char *w) { return textkit::startsWithNoCase(w, "server"); }
 
-private:
-    void *table_[6] = {};
-    bool ok_ = true;
+// The failure line of a form whose option table could not be made.
+VelmarStatus noTable() {
+    VelmarError(VELMAR_MSG_FAILED);
+    return VELMAR_ERR_FAILED;
+}
+
+// The descriptor <Class>.<Group>[.<index>].<Object> of the attribute form, empty parts skipped.
+struct Descriptor {
+    std::string deviceClass, group, object;
+    uint32_t index = 0;
+    int counted = 2; // the class and group, the index and the object when given
 };
 
-bool beginsWithServer(const char *w) { return strncasecmp(w, "server", 6) == 0; }
-
-VelmarStatus attributeRoute(CallerContext &context, int argc, char **argv, bool validateOnly, SetNewTable &table) {
-    if (argc <= 2) {
-        VelmarError(VELMAR_ZUL917);
-        return VELMAR_ERR_SYNTAX;
-    }
-    // Descriptor <Class>.<Group>[.<index>].<Object>, empty parts skipped.
-    const std::vector<std::string> parts = VelmarSplitDescriptor(argv[1]);
+// Reads the descriptor of argv[1]; 0, or the refusal after its message.
+VelmarStatus readDescriptor(const char *text, Descriptor &d) {
+    const std::vector<std::string> parts = VelmarSplitDescriptor(text);
     if (parts.empty()) {
         VelmarError("ZUL0910 : Invalid subcommand syntax: Specify group and object name.");
         return VELMAR_ERR_SYNTAX;
     }
-    const std::string deviceClass = parts[0];
+    d.deviceClass = parts[0];
     if (parts.size() < 2) {
         VelmarError("ZUL0909 : Invalid subcommand syntax. Specify the object name.");
         return VELMAR_ERR_SYNTAX;
     }
     auto cut64 = [](std::string s) { return s.size() > 64 ? s.substr(0, 64) : s; };
-    std::string group = cut64(parts[1]), object;
-    int counted = 2;
-    uint32_t index = 0;
+    d.group = cut64(parts[1]);
     bool objectSeen = false;
     for (size_t i = 2; i < parts.size(); ++i) {
         const std::string &part = parts[i];
         if (isnumeric(part.c_str())) {
             unsigned long v = std::strtoul(part.c_str(), nullptr, 10);
-            index = static_cast<uint16_t>(v);
-            ++counted;
-            if (index == 0) {
+            d.index = static_cast<uint16_t>(v);
+            ++d.counted;
+            if (d.index == 0) {
                 VelmarError("Invalid index value");
                 return VELMAR_ERR_SYNTAX;
             }
-        } else if (StrEqualNoCase(part.c_str(), "Supply") || StrEqualNoCase(part.c_str(), "Alert") ||
-                   StrEqualNoCase(part.c_str(), "VQAttributes")) {
-            group = cut64(group + "." + part);
+        } else if (equalNoCase(part, "Supply") || equalNoCase(part, "Alert") || equalNoCase(part, "VQAttributes")) {
+            d.group = cut64(d.group + "." + part);
         } else if (!objectSeen) {
-            object = cut64(part);
+            d.object = cut64(part);
             objectSeen = true;
-            ++counted;
+            ++d.counted;
         } else {
-            object = cut64(object + "." + part);
+            d.object = cut64(d.object + "." + part);
         }
     }
-    if (!table.ok()) {
-        VelmarError(VELMAR_MSG_FAILED);
-        return VELMAR_ERR_FAILED;
+    return VELMAR_OK;
+}
+
+VelmarStatus attributeRoute(CallerContext &context, int argc, char **argv, bool validateOnly,
+                            const velmar::OptionTable &table) {
+    if (argc <= 2) {
+        VelmarError("%s", velmar::kZul917Message);
+        return VELMAR_ERR_SYNTAX;
     }
+    Descriptor d;
+    if (VelmarStatus s = readDescriptor(argv[1], d); s != VELMAR_OK) return s;
+    if (!table) return noTable();
     // A value word that begins with "-" is handed to the parser without its dash, so that it is taken as the
     // value and not as an option.
     std::vector<char *> words(argv, argv + argc);
@@ -123,9 +102,9 @@ VelmarStatus attributeRoute(CallerContext &context, int argc, char **argv, bool 
         undashed = argv[2] + 1;
         words[2] = undashed.data();
     }
-    table.parse(argc, words.data());
+    (void)table.errors(argc, words.data());
     if (validateOnly) {
-        VelmarError(VELMAR_ZUL917);
+        VelmarError("%s", velmar::kZul917Message);
         return VELMAR_ERR_SYNTAX;
     }
     std::string value;
@@ -137,17 +116,17 @@ VelmarStatus attributeRoute(CallerContext &context, int argc, char **argv, bool 
         dashPutBack = true;
         if (value.size() > 2046) return VELMAR_ERR_SYNTAX;
     }
-    if (!dashPutBack && counted == 3 && argc > 3) {
+    if (!dashPutBack && d.counted == 3 && argc > 3) {
         VelmarError("Invalid syntax. Too many options specified.");
         return VELMAR_ERR_SYNTAX;
     }
-    if (counted >= 2 && counted <= 4) {
+    if (d.counted >= 2 && d.counted <= 4) {
         if (!haveValue) {
             VelmarError("Invalid syntax. An object value must be specified.");
             return VELMAR_ERR_SYNTAX;
         }
-        return VelmarSetObjectValue(&context, deviceClass.c_str(), group.c_str(), object.c_str(), value.c_str(), index,
-                                    0, 0);
+        return VelmarSetObjectValue(&context, d.deviceClass.c_str(), d.group.c_str(), d.object.c_str(), value.c_str(),
+                                    d.index, 0, 0);
     }
     return VELMAR_ERR_SYNTAX;
 }
@@ -163,19 +142,19 @@ VelmarStatus VelmarSetNew(int argc, char **argv) {
     bool typeSeen = false, shareSeen = false, dashDash = false, statusSeen = false;
     for (int i = 0; i < argc; ++i) {
         const char *w = argv[i];
-        if (StrEqualNoCase(w, "-f")) ++fileCount;
-        else if (StrEqualNoCase(w, "-t")) typeSeen = true;
-        else if (StrEqualNoCase(w, "-l") || StrEqualNoCase(w, "-u") || StrEqualNoCase(w, "-p")) shareSeen = true;
+        if (equalNoCase(w, "-f")) ++fileCount;
+        else if (equalNoCase(w, "-t")) typeSeen = true;
+        else if (equalNoCase(w, "-l") || equalNoCase(w, "-u") || equalNoCase(w, "-p")) shareSeen = true;
         else if (std::strcmp(w, "--") == 0) dashDash = true;
-        else if (StrEqualNoCase(w, "-s")) statusSeen = true;
-        else if (StrEqualNoCase(w, "delete")) gSetMarks.deleteForm = 1;
-        else if (StrEqualNoCase(w, "--import")) gSetMarks.importForm = 1;
-        else if (StrEqualNoCase(w, "--assign")) gSetMarks.assign = 1;
+        else if (equalNoCase(w, "-s")) statusSeen = true;
+        else if (equalNoCase(w, "delete")) gSetMarks.deleteForm = 1;
+        else if (equalNoCase(w, "--import")) gSetMarks.importForm = 1;
+        else if (equalNoCase(w, "--assign")) gSetMarks.assign = 1;
         else if (beginsWithServer(w)) gSetMarks.server = 1;
     }
     gSetMarks.deleteAssign = gSetMarks.deleteForm && gSetMarks.assign;
     if (dashDash) {
-        VelmarError(VELMAR_ZUL917);
+        VelmarError("%s", velmar::kZul917Message);
         return VELMAR_ERR_FAILED;
     }
     const bool localFile = fileCount > 0 && !shareSeen;
@@ -191,11 +170,11 @@ VelmarStatus VelmarSetNew(int argc, char **argv) {
         velmar_debug_print("Calling EnumerateSetFileOperationType.\n");
         return VelmarEnumerateSetFileOperationType(&context, argc, argv);
     }
-    SetNewTable table;
+    velmar::OptionTable table(setnew_options);
     bool validateOnly = false, continueOnError = false;
     for (int i = 0; i < argc; ++i) {
-        if (StrEqualNoCase(argv[i], "-c")) validateOnly = true;
-        if (StrEqualNoCase(argv[i], "--continue")) continueOnError = true;
+        if (equalNoCase(argv[i], "-c")) validateOnly = true;
+        if (equalNoCase(argv[i], "--continue")) continueOnError = true;
     }
     if (fileCount == 0) return attributeRoute(context, argc, argv, validateOnly, table);
 
@@ -206,17 +185,11 @@ VelmarStatus VelmarSetNew(int argc, char **argv) {
                     "remote");
         return VELMAR_ERR_NOT_SUPPORTED;
     }
-    if (!table.ok()) {
-        VelmarError(VELMAR_MSG_FAILED);
-        return VELMAR_ERR_FAILED;
-    }
-    table.parse(argc, argv);
+    if (!table) return noTable();
+    (void)table.errors(argc, argv);
     const std::string path = setnew_f->count > 0 ? setnew_f->sval[0] : "";
     const uint32_t options = 1u | (validateOnly ? 0x20u : 0u);
-    if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
+    if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0) return velmar::cfgcmd::privilegeError();
     return VelmarSetFromFile(&context, path.c_str(), options, continueOnError ? 1u : 0u);
 }
 
@@ -240,13 +213,11 @@ VelmarStatus VelmarSetNewHelp(void) {
         "velmar set -f <profile_file_name> -l <NFS Share> --import -t xml",
         "velmar set -m server-<n> -s"};
     VelmarPrint("%s", "");
-    VelmarPrint("set -- %s", "import saved ZHC/server configuration or ZHC event filter configuration from a file");
+    VelmarPrint("set -- %s", velmar::cfgcmd::rowDescription("set"));
     VelmarPrint("NOTE: Importing ZHC event filter configuration properties is only supported on remote interface(s).");
     VelmarPrint("\nUsage:\n");
     for (const char *line : kUsage) VelmarPrint("%s", line);
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
+    velmar::printHelpRule();
     VelmarPrint("Valid Options:");
     VelmarPrint("NOTE: options -u, -p, -l and -t are applicable only for chassis or server configuration file.\n");
     VelmarPrint("delete   : Option to remove stored or assigned profiles.");
@@ -264,10 +235,7 @@ VelmarStatus VelmarSetNewHelp(void) {
     VelmarPrint("     all : for listing profiles assigned to all blades.");
     VelmarGetSetPrintSubSlotLine();
     VelmarPrint("-s : Check the status of the last successfully initiated server profile operation.");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     static constexpr const char *kExamples[] = {
         "- Configure event filter configurations from a configuration file using remote velmar:",
         "  velmar -r 192.168.0.120 -u <username> -p <password> set -f file.txt\n",
@@ -295,9 +263,7 @@ VelmarStatus VelmarSetNewHelp(void) {
         "- Copy server profile test_profile.xml from network share(NFS) to extended storage:",
         "  velmar set -f test_profile.xml -l 192.168.0.0:/nfsshare --import -t xml"};
     for (const char *line : kExamples) VelmarPrint("%s", line);
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
+    velmar::printHelpRule();
     return VELMAR_OK;
 }
 

@@ -22,25 +22,25 @@
 
 #include "cfg_mgr.h"
 #include "chassis_log.h"
-#include "sec_common.h"
+#include "config_common.h"
 #include "session_mgr.h"
 #include "str_helpers.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 
-using velmar::sec::kRule;
+using velmar::File;
+
+#define SSHPKAUTH_OPTIONS(OPT)                                                                                         \
+    OPT(arg_lit, sshpkauth_v, arg_lit0("v", nullptr, "view"))                                                          \
+    OPT(arg_lit, sshpkauth_d, arg_lit0("d", nullptr, "delete"))                                                        \
+    OPT(arg_str, sshpkauth_i, arg_str0("i", nullptr, "index", nullptr))                                                \
+    OPT(arg_str, sshpkauth_k, arg_str0("k", nullptr, "keyindex", nullptr))                                             \
+    OPT(arg_str, sshpkauth_p, arg_str0("p", nullptr, "privilege", nullptr))                                            \
+    OPT(arg_str, sshpkauth_t, arg_str0("t", nullptr, "text", nullptr))                                                 \
+    OPT(arg_str, sshpkauth_f, arg_str0("f", nullptr, "file", nullptr))
+VELMAR_OPTION_TABLE(sshpkauth, SSHPKAUTH_OPTIONS, 20)
 
 extern "C" {
-
-VELMAR_API struct arg_lit *sshpkauth_v;
-VELMAR_API struct arg_lit *sshpkauth_d;
-VELMAR_API struct arg_str *sshpkauth_i;
-VELMAR_API struct arg_str *sshpkauth_k;
-VELMAR_API struct arg_str *sshpkauth_p;
-VELMAR_API struct arg_str *sshpkauth_t;
-VELMAR_API struct arg_str *sshpkauth_f;
-VELMAR_API struct arg_end *sshpkauth_end;
-VELMAR_API int sshpkauth_numopt;
 
 void **VelmarSshpkauthInit(void);
 void VelmarSshpkauthUninit(void **table);
@@ -62,7 +62,7 @@ constexpr size_t kKeyTextMax = 4096;
 constexpr size_t kCommentMax = 16;
 constexpr size_t kDecodeBuffer = 4096;
 
-std::string path(const char *controllerPath) { return velmar::sec::controllerFile(controllerPath); }
+std::string path(const char *controllerPath) { return velmar::cfgcmd::controllerFile(controllerPath); }
 
 std::string privilegeKey(int slot) { return "ZHC_SVC_ACCT_PRIVILEGE_" + std::to_string(slot); }
 
@@ -74,11 +74,6 @@ VelmarStatus saveFailed(const char *id, const char *keyIndex) {
     event(id, keyIndex);
     return VELMAR_ERR_FAILED;
 }
-
-struct FileClose {
-    void operator()(FILE *f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileClose>;
 
 // The lines of a file without their line ends; empty when it is missing, empty or unreadable.
 std::vector<std::string> readLines(const std::string &file) {
@@ -242,7 +237,7 @@ void finishKeyFile() {
     const struct passwd *user = getpwnam("zuluser");
     const struct group *group = getgrnam("zulusers");
     if (user != nullptr && group != nullptr && chown(file.c_str(), user->pw_uid, group->gr_gid) != 0)
-        velmar::sec::traceDebug("sshpkauth", __LINE__, "SSHPKAUTH chown failed.");
+        velmar::traceDebug("sshpkauth", __LINE__, "SSHPKAUTH chown failed.");
 }
 
 VelmarStatus storeKey(const KeyRequest &r) {
@@ -344,83 +339,85 @@ uint32_t privilegeBits(const char *text) {
     return static_cast<uint32_t>(std::strtoul(text, nullptr, 16));
 }
 
-VelmarStatus run(int argc, char **argv) {
-    velmar::sec::OptionTable<VelmarSshpkauthUninit> table(VelmarSshpkauthInit());
-    if (argc <= 1) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
+// The -k value: a slot from 1 to 6, or "all" (all true, slot 6); a number above 6 gives 7. False (after the
+// index message) for a value that is not a number.
+bool readKeyIndex(const char *keyIndex, bool &all, long &slot) {
+    all = false;
+    slot = 0;
+    if (keyIndex == nullptr) return true;
+    if (std::strcmp(keyIndex, "all") == 0) {
+        all = true;
+        slot = kSlots;
+        return true;
     }
-    if (!table || arg_nullcheck(table.get()) != 0) return VELMAR_ERR_SYNTAX;
-    if (arg_parse(argc, argv, table.get()) > 0) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(keyIndex, &end, 0);
+    if (errno != 0 || end == keyIndex || *end != '\0') {
+        VelmarPrint("%s", kIndexMessage);
+        return false;
     }
-    const bool remove = sshpkauth_d->count > 0, show = !remove && sshpkauth_v->count > 0, put = !remove && !show;
+    slot = n > static_cast<unsigned long>(kSlots) ? kSlots + 1 : static_cast<long>(n);
+    return true;
+}
 
+// The options of an upload; the last refusal (after every message), reported once -i and -k are checked.
+VelmarStatus uploadOptions() {
+    VelmarStatus pending = VELMAR_OK;
+    if (sshpkauth_p->count > 0 && !StrIsNumeric(sshpkauth_p->sval[0]) && !StrIsHexValue(sshpkauth_p->sval[0])) {
+        VelmarError("Invalid syntax. Privilege level incorrectly specified.");
+        pending = VELMAR_ERR_SYNTAX;
+    }
+    if (sshpkauth_f->count > 0 && VelmarGetOutputContext() != VELMAR_IF_REMOTE) {
+        VelmarError("The specified option is not supported with the interface being used. It is only supported "
+                    "on the %s interface(s).",
+                    "remote");
+        pending = VELMAR_ERR_NOT_SUPPORTED;
+    }
+    if (sshpkauth_t->count == 0 && sshpkauth_f->count == 0) {
+        VelmarError("Invalid syntax. Missing key text or key file option.");
+        pending = VELMAR_ERR_SYNTAX;
+    }
+    return pending;
+}
+
+// Deletes or uploads a key for a caller with configuration rights.
+VelmarStatus change(bool remove, bool all, long slot, const char *keyIndex) {
+    SsnRecord record;
+    std::memset(&record, 0, sizeof record);
+    if (ssn_entry_getinfop(VelmarGetSidValue(), &record) != 0 || (record.privMask & VELMAR_PRIV_CONFIG_ADMIN) == 0)
+        return velmar::cfgcmd::privilegeError();
+    if (remove && all) return deleteAll();
+    KeyRequest request{static_cast<int>(slot), keyIndex, remove, kUndefined, "0x0"};
+    if (remove) return storeKey(request);
+    // A key slot never gets privileges its uploader does not hold; without -p it gets none.
+    if (sshpkauth_p->count > 0) {
+        if ((privilegeBits(sshpkauth_p->sval[0]) & ~record.privMask) != 0) return velmar::cfgcmd::privilegeError();
+        request.privilege = sshpkauth_p->sval[0];
+    }
+    request.text.clear();
+    return upload(request);
+}
+
+VelmarStatus run(int argc, char **argv) {
+    velmar::OptionTable table(VelmarSshpkauthInit, VelmarSshpkauthUninit);
+    if (argc <= 1) return velmar::cfgcmd::syntaxError();
+    if (!table) return VELMAR_ERR_SYNTAX;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    const bool remove = sshpkauth_d->count > 0, show = !remove && sshpkauth_v->count > 0, put = !remove && !show;
     bool all = false;
     long slot = 0;
     const char *keyIndex = sshpkauth_k->count > 0 ? sshpkauth_k->sval[0] : nullptr;
-    if (keyIndex != nullptr) {
-        if (std::strcmp(keyIndex, "all") == 0) {
-            all = true;
-            slot = kSlots;
-        } else {
-            char *end = nullptr;
-            errno = 0;
-            const unsigned long n = std::strtoul(keyIndex, &end, 0);
-            if (errno != 0 || end == keyIndex || *end != '\0') {
-                VelmarPrint("%s", kIndexMessage);
-                return VELMAR_ERR_SYNTAX;
-            }
-            slot = n > static_cast<unsigned long>(kSlots) ? kSlots + 1 : static_cast<long>(n);
-        }
-    }
-    VelmarStatus pending = VELMAR_OK;
-    if (put) {
-        if (sshpkauth_p->count > 0 && !StrIsNumeric(sshpkauth_p->sval[0]) && !StrIsHexValue(sshpkauth_p->sval[0])) {
-            VelmarError("Invalid syntax. Privilege level incorrectly specified.");
-            pending = VELMAR_ERR_SYNTAX;
-        }
-        if (sshpkauth_f->count > 0 && VelmarGetOutputContext() != VELMAR_IF_REMOTE) {
-            VelmarError("The specified option is not supported with the interface being used. It is only supported "
-                        "on the %s interface(s).",
-                        "remote");
-            pending = VELMAR_ERR_NOT_SUPPORTED;
-        }
-        if (sshpkauth_t->count == 0 && sshpkauth_f->count == 0) {
-            VelmarError("Invalid syntax. Missing key text or key file option.");
-            pending = VELMAR_ERR_SYNTAX;
-        }
-    }
+    if (!readKeyIndex(keyIndex, all, slot)) return VELMAR_ERR_SYNTAX;
+    const VelmarStatus pending = put ? uploadOptions() : VelmarStatus{VELMAR_OK};
     if (sshpkauth_i->count == 0 || std::strcmp(sshpkauth_i->sval[0], "svcacct") != 0 || keyIndex == nullptr ||
         slot < 1 || slot > kSlots) {
         VelmarError("%s", kIndexMessage);
         return VELMAR_ERR_SYNTAX;
     }
     if (pending != VELMAR_OK) return pending;
-
     if (show) return view(all, static_cast<int>(slot));
-
-    SsnRecord record;
-    std::memset(&record, 0, sizeof record);
-    if (ssn_entry_getinfop(VelmarGetSidValue(), &record) != 0 || (record.privMask & VELMAR_PRIV_CONFIG_ADMIN) == 0) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
-    if (remove && all) return deleteAll();
-
-    KeyRequest request{static_cast<int>(slot), keyIndex, remove, kUndefined, "0x0"};
-    if (remove) return storeKey(request);
-    // A key slot never gets privileges its uploader does not hold; without -p it gets none.
-    if (sshpkauth_p->count > 0) {
-        if ((privilegeBits(sshpkauth_p->sval[0]) & ~record.privMask) != 0) {
-            VelmarError(VELMAR_MSG_PRIVILEGE);
-            return VELMAR_ERR_PRIVILEGE;
-        }
-        request.privilege = sshpkauth_p->sval[0];
-    }
-    request.text.clear();
-    return upload(request);
+    return change(remove, all, slot, keyIndex);
 }
 
 } // namespace
@@ -442,7 +439,7 @@ int SshpkauthMoveFile(const char *source, const char *destination) {
     bool ok = true;
     while (ok && (n = std::fread(block, 1, sizeof block, in.get())) > 0) {
         if (::write(fd, block, n) != static_cast<ssize_t>(n)) {
-            velmar::sec::traceDebug("sshpkauth", __LINE__, "sshpkauth write failed");
+            velmar::traceDebug("sshpkauth", __LINE__, "sshpkauth write failed");
             ok = false;
         }
     }
@@ -452,25 +449,13 @@ int SshpkauthMoveFile(const char *source, const char *destination) {
     return unlink(path(source).c_str()) == 0 ? 0 : -1;
 }
 
-void **VelmarSshpkauthInit(void) {
-    sshpkauth_v = arg_lit0("v", nullptr, "view");
-    sshpkauth_d = arg_lit0("d", nullptr, "delete");
-    sshpkauth_i = arg_str0("i", nullptr, "index", nullptr);
-    sshpkauth_k = arg_str0("k", nullptr, "keyindex", nullptr);
-    sshpkauth_p = arg_str0("p", nullptr, "privilege", nullptr);
-    sshpkauth_t = arg_str0("t", nullptr, "text", nullptr);
-    sshpkauth_f = arg_str0("f", nullptr, "file", nullptr);
-    sshpkauth_end = arg_end(20);
-    void *const entries[] = {sshpkauth_v, sshpkauth_d, sshpkauth_i, sshpkauth_k,
-                             sshpkauth_p, sshpkauth_t, sshpkauth_f, sshpkauth_end};
-    return velmar::sec::optionArray(entries, sshpkauth_numopt);
-}
+void **VelmarSshpkauthInit(void) { return sshpkauth_options.build(); }
 
-void VelmarSshpkauthUninit(void **table) { velmar::sec::freeOptionArray(table, sshpkauth_numopt); }
+void VelmarSshpkauthUninit(void **table) { sshpkauth_options.release(table); }
 
 VelmarStatus VelmarSshpkauth(int argc, char **argv) {
     if (argv == nullptr) {
-        velmar::sec::traceError("sshpkauth", __LINE__, "** ASSERT FAILED");
+        velmar::traceAssert("sshpkauth", __LINE__);
         return VELMAR_ERR_FAILED;
     }
     return run(argc, argv);
@@ -478,17 +463,14 @@ VelmarStatus VelmarSshpkauth(int argc, char **argv) {
 
 VelmarStatus VelmarSshpkauthHelp(void) {
     VelmarPrint("%s", "");
-    VelmarPrint("sshpkauth -- %s", "manage PK Authentication keys and accounts");
+    VelmarPrint("sshpkauth -- %s", velmar::cfgcmd::rowDescription("sshpkauth"));
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar sshpkauth -i svcacct -k <key_index> -p <privilege> -t <PK_key_text>");
     VelmarPrint("velmar sshpkauth -i svcacct -k <key_index> -p <privilege> -f <PK_key_file>");
     VelmarPrint("velmar sshpkauth -v -i svcacct -k all|<key_index>");
     VelmarPrint("velmar sshpkauth -d -i svcacct -k all|<key_index>");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-i : index for the user, it must be svcacct for ZHC");
     VelmarPrint(
         "-k : <key_index> : index from 1 to 6 (or all for -v / -d options) to assign the PK key being uploaded");
@@ -498,10 +480,7 @@ VelmarStatus VelmarSshpkauthHelp(void) {
     VelmarPrint("    NOTE: This option is only supported on the %s interface(s).", "remote");
     VelmarPrint("-v : view privilege and key text");
     VelmarPrint("-d : delete key and privilege for index provided\n");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- View all keys:");
     VelmarPrint("  velmar sshpkauth -i svcacct -k all -v\n");
     VelmarPrint("- Delete all keys:");

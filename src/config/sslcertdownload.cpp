@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "cert_mgr.h"
-#include "sec_common.h"
+#include "config_common.h"
 #include "velmar_handlers.h"
 
-using velmar::sec::kRule;
+using velmar::cfgcmd::controllerFile;
+
+#define CERTDOWNLOAD_OPTIONS(OPT)                                                                                      \
+    OPT(arg_str, certdownload_f, arg_str0("f", nullptr, "file", "file to download certificate to"))                    \
+    OPT(arg_int, certdownload_t, arg_int0("t", nullptr, "type", "certificate type [1=Server, 2=CA/Active Directory]"))
+VELMAR_OPTION_TABLE(certdownload, CERTDOWNLOAD_OPTIONS, 20)
 
 extern "C" {
-
-VELMAR_API struct arg_str *certdownload_f;
-VELMAR_API struct arg_int *certdownload_t;
-VELMAR_API struct arg_end *certdownload_end;
-VELMAR_API int certdownload_numopt;
 
 void **VelmarSslcertdownloadInit(void);
 void VelmarSslcertdownloadUninit(void **table);
@@ -31,41 +31,25 @@ namespace {
 constexpr const char kDownloadFile[] = "/fwupd/sslcertdownload.tmp";
 constexpr int kCertLimit = 65536;
 
-void trace(const char *text) { velmar::sec::traceDebug("sslcertdownload", __LINE__, text); }
-
-struct FileClose {
-    void operator()(FILE *f) const { std::fclose(f); }
-};
+void trace(const char *text) { velmar::traceDebug("sslcertdownload", __LINE__, text); }
 
 } // namespace
 
 extern "C" {
 
-void **VelmarSslcertdownloadInit(void) {
-    certdownload_f = arg_str0("f", nullptr, "file", "file to download certificate to");
-    certdownload_t = arg_int0("t", nullptr, "type", "certificate type [1=Server, 2=CA/Active Directory]");
-    certdownload_end = arg_end(20);
-    void *const entries[] = {certdownload_f, certdownload_t, certdownload_end};
-    return velmar::sec::optionArray(entries, certdownload_numopt);
-}
+void **VelmarSslcertdownloadInit(void) { return certdownload_options.build(); }
 
-void VelmarSslcertdownloadUninit(void **table) { velmar::sec::freeOptionArray(table, certdownload_numopt); }
+void VelmarSslcertdownloadUninit(void **table) { certdownload_options.release(table); }
 
 VelmarStatus VelmarSslcertdownload(int argc, char **argv) {
-    velmar::sec::OptionTable<VelmarSslcertdownloadUninit> table(VelmarSslcertdownloadInit());
+    velmar::OptionTable table(VelmarSslcertdownloadInit, VelmarSslcertdownloadUninit);
     if (argv == nullptr) {
-        velmar::sec::traceError("sslcertdownload", __LINE__, "** ASSERT FAILED");
+        velmar::traceAssert("sslcertdownload", __LINE__);
         return VELMAR_ERR_FAILED;
     }
-    if (argc <= 1) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
-    if (!table || arg_nullcheck(table.get()) != 0) return VELMAR_ERR_SYNTAX;
-    if (arg_parse(argc, argv, table.get()) > 0) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
+    if (argc <= 1) return velmar::cfgcmd::syntaxError();
+    if (!table) return VELMAR_ERR_SYNTAX;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     const bool hasFile = certdownload_f->count > 0;
     const uint8_t type = certdownload_t->count > 0 ? static_cast<uint8_t>(certdownload_t->ival[0] & 0xFF) : 0;
     if (!hasFile || certdownload_t->count == 0) VelmarError("Invalid syntax. Both -f and -t must be specified.");
@@ -78,32 +62,29 @@ VelmarStatus VelmarSslcertdownload(int argc, char **argv) {
     int size = 0;
     if (uint32_t rc = SSL_certsize(&size, type); rc != 0) {
         VelmarError("SSL_certsize failed, status = %d", static_cast<int>(rc));
-        velmar::sec::logFailed(argv[0], rc);
+        velmar::logFailed(argv[0], rc);
         return rc;
     }
     if (size > kCertLimit || size < 0) {
         VelmarError("SSL Certificate too large: %d bytes, max is 64K", size);
-        velmar::sec::logFailed(argv[0], 0);
+        velmar::logFailed(argv[0], 0);
         return VELMAR_ERR_FAILED;
     }
     std::vector<char> cert(static_cast<size_t>(size) + 1);
     int written = 0;
     const uint32_t rc =
         SSL_certdownloadWithPrivCheck(VelmarGetSidValue(), cert.data(), static_cast<uint32_t>(size), &written, type);
-    if (rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
+    if (rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN) return velmar::cfgcmd::privilegeError();
     if (rc != 0) {
         VelmarError("SSL_certdownload failed, status = %d", static_cast<int>(rc));
-        velmar::sec::logFailed(argv[0], rc);
+        velmar::logFailed(argv[0], rc);
         return VELMAR_ERR_FAILED;
     }
     const char *name = certdownload_f->sval[0];
     const std::string target = VelmarGetOutputContext() == VELMAR_IF_REMOTE || std::strcmp(name, "sslcertfile") == 0
-                                   ? velmar::sec::controllerFile(kDownloadFile)
-                                   : velmar::sec::controllerFile(name);
-    std::unique_ptr<FILE, FileClose> out(std::fopen(target.c_str(), "wb"));
+                                   ? controllerFile(kDownloadFile)
+                                   : controllerFile(name);
+    velmar::File out(std::fopen(target.c_str(), "wb"));
     if (!out) {
         trace("opening the download file failed");
         VelmarError("Unable to open file for writing: %s", name);
@@ -121,23 +102,17 @@ VelmarStatus VelmarSslcertdownload(int argc, char **argv) {
 
 VelmarStatus VelmarSslcertdownloadHelp(void) {
     VelmarPrint("%s", "");
-    VelmarPrint("sslcertdownload -- %s", "download an SSL certificate from the ZHC");
+    VelmarPrint("sslcertdownload -- %s", velmar::cfgcmd::rowDescription("sslcertdownload"));
     VelmarPrint("NOTE: This subcommand is only supported on the %s interface(s).", "remote");
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar sslcertdownload -f <filename> -t <type>");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-f : target filename on local filesystem to download to");
     VelmarPrint("-t : <type> : type of certificate");
     VelmarPrint("           1 : server");
     VelmarPrint("           2 : Active Directory or LDAP");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("%s", "");
     VelmarPrint("- Download server certificate");
     VelmarPrint("  velmar -r 192.168.0.120 -u <username> -p <password> sslcertdownload -t 1 -f cert.txt");

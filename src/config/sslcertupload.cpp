@@ -12,19 +12,19 @@
 #include "cert_mgr.h"
 #include "cfg_mgr.h"
 #include "chassis_log.h"
-#include "sec_common.h"
+#include "config_common.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 
-using velmar::sec::kRule;
+using velmar::cfgcmd::controllerFile;
+
+#define CERTUPLOAD_OPTIONS(OPT)                                                                                        \
+    OPT(arg_str, certupload_f, arg_str0("f", nullptr, "file", nullptr))                                                \
+    OPT(arg_str, certupload_k, arg_str0("k", nullptr, "keyfile", nullptr))                                             \
+    OPT(arg_int, certupload_t, arg_int0("t", nullptr, "type", nullptr))
+VELMAR_OPTION_TABLE(certupload, CERTUPLOAD_OPTIONS, 20)
 
 extern "C" {
-
-VELMAR_API struct arg_str *certupload_f;
-VELMAR_API struct arg_str *certupload_k;
-VELMAR_API struct arg_int *certupload_t;
-VELMAR_API struct arg_end *certupload_end;
-VELMAR_API int certupload_numopt;
 
 void **VelmarSslcertuploadInit(void);
 void VelmarSslcertuploadUninit(void **table);
@@ -38,17 +38,22 @@ constexpr const char kKeyFile[] = "/fwupd/sslkeycertupload.tmp";
 constexpr size_t kCertLimit = 65536;
 constexpr size_t kKeyLimit = 4096;
 
+// Each type with its event, its system-log line, the configuration key its upload sets and whether the web
+// server restarts for it.
 struct TypeRow {
     uint8_t type;
     const char *event;
     const char *logLine;
+    const char *cfgKey;
+    const char *cfgValue;
+    bool restarts;
 };
 
 constexpr TypeRow kTypes[] = {
-    {1, "ZHC8575", "ZUL SSL Certificate has been changed"},
-    {2, "ZHC8576", "ZUL CA Certificate has been changed"},
-    {5, "ZHC8577", "ZUL Kerberos Keytab has been changed"},
-    {6, "ZHC8578", "ZUL SSL Certificate and key have been changed"},
+    {SERVER_CERT, "ZHC8575", "ZUL SSL Certificate has been changed", "WEBSERVER_needrestart", "1", true},
+    {CA_CERT, "ZHC8576", "ZUL CA Certificate has been changed", "CERTS_SSL_zulsslcacert", "/tmp/zulsslcacert", false},
+    {KRB_KEYTAB, "ZHC8577", "ZUL Kerberos Keytab has been changed", "CERTS_KRB5_keytab", "/tmp/krb5.keytab", false},
+    {SERVER_KEY_CERT, "ZHC8578", "ZUL SSL Certificate and key have been changed", "WEBSERVER_needrestart", "1", true},
 };
 
 const TypeRow *typeRow(uint8_t type) {
@@ -57,19 +62,15 @@ const TypeRow *typeRow(uint8_t type) {
     return nullptr;
 }
 
-void trace(const char *text) { velmar::sec::traceDebug("sslcertupload", __LINE__, text); }
+void trace(const char *text) { velmar::traceDebug("sslcertupload", __LINE__, text); }
 
-void removeFile(const char *controllerPath) { unlink(velmar::sec::controllerFile(controllerPath).c_str()); }
-
-struct FileClose {
-    void operator()(FILE *f) const { std::fclose(f); }
-};
+void removeFile(const char *controllerPath) { unlink(controllerFile(controllerPath).c_str()); }
 
 enum class Read { Ok, Open, Empty, TooLarge };
 
 // Reads a whole upload file of at most limit bytes; a longer file is refused rather than cut.
 Read readUpload(const std::string &path, size_t limit, std::vector<char> &data) {
-    std::unique_ptr<FILE, FileClose> f(std::fopen(path.c_str(), "rb"));
+    velmar::File f(std::fopen(path.c_str(), "rb"));
     if (!f) return Read::Open;
     data.assign(limit + 1, '\0');
     const size_t n = std::fread(data.data(), 1, data.size(), f.get());
@@ -83,8 +84,8 @@ Read readUpload(const std::string &path, size_t limit, std::vector<char> &data) 
 // fixed name, else the path itself.
 std::string uploadPath(const char *given, const char *fixedName, const char *fixedFile) {
     if (VelmarGetOutputContext() == VELMAR_IF_REMOTE || std::strcmp(given, fixedName) == 0)
-        return velmar::sec::controllerFile(fixedFile);
-    return velmar::sec::controllerFile(given);
+        return controllerFile(fixedFile);
+    return controllerFile(given);
 }
 
 // Reads an upload file; on failure traces it and gives the status of the failure report.
@@ -105,7 +106,7 @@ VelmarStatus loadUpload(const std::string &path, size_t limit, std::vector<char>
 
 VelmarStatus failureReport(const char *command, VelmarStatus status) {
     VelmarError(VELMAR_MSG_FAILED);
-    velmar::sec::logFailed(command, status);
+    velmar::logFailed(command, status);
     char text[64];
     std::snprintf(text, sizeof text, "SSL_certupload failed, status = 0x%X", status);
     trace(text);
@@ -113,16 +114,10 @@ VelmarStatus failureReport(const char *command, VelmarStatus status) {
 }
 
 VelmarStatus upload(int argc, char **argv) {
-    velmar::sec::OptionTable<VelmarSslcertuploadUninit> table(VelmarSslcertuploadInit());
-    if (argc <= 1) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
-    if (!table || arg_nullcheck(table.get()) != 0) return VELMAR_ERR_SYNTAX;
-    if (arg_parse(argc, argv, table.get()) > 0) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
+    velmar::OptionTable table(VelmarSslcertuploadInit, VelmarSslcertuploadUninit);
+    if (argc <= 1) return velmar::cfgcmd::syntaxError();
+    if (!table) return VELMAR_ERR_SYNTAX;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
     const bool hasFile = certupload_f->count > 0, hasKey = certupload_k->count > 0, hasType = certupload_t->count > 0;
     const uint8_t type = hasType ? static_cast<uint8_t>(certupload_t->ival[0] & 0xFF) : 0;
     if (!hasFile || !hasType) {
@@ -154,10 +149,7 @@ VelmarStatus upload(int argc, char **argv) {
                             : SSL_certuploadWithPrivCheck(sid, cert.data(), static_cast<uint32_t>(cert.size()), type);
     // The private key is a secret: its copy is wiped as soon as the certificate manager has it.
     if (!key.empty()) explicit_bzero(key.data(), key.size());
-    if (rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
+    if (rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN) return velmar::cfgcmd::privilegeError();
     if (rc == VELMAR_ERR_SYNTAX) return VELMAR_ERR_SYNTAX;
     if (rc != 0) return failureReport(argv[0], rc);
 
@@ -166,17 +158,9 @@ VelmarStatus upload(int argc, char **argv) {
     if (type == SERVER_KEY_CERT) removeFile(kKeyFile);
     removeFile(kCertFile);
 
-    const char *cfgKey = "WEBSERVER_needrestart", *cfgValue = "1";
-    if (type == CA_CERT) {
-        cfgKey = "CERTS_SSL_zulsslcacert";
-        cfgValue = "/tmp/zulsslcacert";
-    } else if (type == KRB_KEYTAB) {
-        cfgKey = "CERTS_KRB5_keytab";
-        cfgValue = "/tmp/krb5.keytab";
-    }
-    if (cfgSetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), cfgKey, cfgValue) != 0)
+    if (cfgSetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), row->cfgKey, row->cfgValue) != 0)
         return failureReport(argv[0], VELMAR_ERR_FAILED);
-    if (type == CA_CERT || type == KRB_KEYTAB) VelmarPrint("Certificate successfully uploaded to the ZHC.");
+    if (!row->restarts) VelmarPrint("Certificate successfully uploaded to the ZHC.");
     else
         VelmarPrint("Certificate successfully uploaded to the ZHC. The ZHC will now reset\nto enable the new "
                     "certificate and may be offline temporarily.");
@@ -187,20 +171,13 @@ VelmarStatus upload(int argc, char **argv) {
 
 extern "C" {
 
-void **VelmarSslcertuploadInit(void) {
-    certupload_f = arg_str0("f", nullptr, "file", nullptr);
-    certupload_k = arg_str0("k", nullptr, "keyfile", nullptr);
-    certupload_t = arg_int0("t", nullptr, "type", nullptr);
-    certupload_end = arg_end(20);
-    void *const entries[] = {certupload_f, certupload_k, certupload_t, certupload_end};
-    return velmar::sec::optionArray(entries, certupload_numopt);
-}
+void **VelmarSslcertuploadInit(void) { return certupload_options.build(); }
 
-void VelmarSslcertuploadUninit(void **table) { velmar::sec::freeOptionArray(table, certupload_numopt); }
+void VelmarSslcertuploadUninit(void **table) { certupload_options.release(table); }
 
 VelmarStatus VelmarSslcertupload(int argc, char **argv) {
     if (argv == nullptr) {
-        velmar::sec::traceError("sslcertupload", __LINE__, "** ASSERT FAILED");
+        velmar::traceAssert("sslcertupload", __LINE__);
         removeFile(kKeyFile);
         removeFile(kCertFile);
         return VELMAR_ERR_FAILED;
@@ -215,15 +192,12 @@ VelmarStatus VelmarSslcertupload(int argc, char **argv) {
 
 VelmarStatus VelmarSslcertuploadHelp(void) {
     VelmarPrint("%s", "");
-    VelmarPrint("sslcertupload -- %s", "upload an SSL certificate to the ZHC");
+    VelmarPrint("sslcertupload -- %s", velmar::cfgcmd::rowDescription("sslcertupload"));
     VelmarPrint("NOTE: This subcommand is only supported on the %s interface(s).", "remote");
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar sslcertupload -f <filename> -t <type>");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-f : source filename on local filesystem to upload from");
     VelmarPrint("-k : optional source filename for private key when using type 6");
     VelmarPrint("-t : <type> : type of certificate");
@@ -231,10 +205,7 @@ VelmarStatus VelmarSslcertuploadHelp(void) {
     VelmarPrint("          2 : Active Directory or LDAP");
     VelmarPrint("          5 : Kerberos Keytab");
     VelmarPrint("          6 : Server certificate and key");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("%s", "");
     VelmarPrint("- Upload server certificate");
     VelmarPrint("  velmar -r 192.168.0.120 -u <username> -p <password> sslcertupload -t 1 -f cert.txt");

@@ -8,18 +8,16 @@
 #include <vector>
 
 #include "cert_mgr.h"
-#include "sec_common.h"
+#include "config_common.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 
-using velmar::sec::kRule;
+#define CERTVIEW_OPTIONS(OPT)                                                                                          \
+    OPT(arg_int, certview_t, arg_int0("t", nullptr, nullptr, nullptr))                                                 \
+    OPT(arg_lit, certview_A, arg_lit0("A", nullptr, nullptr))
+VELMAR_OPTION_TABLE(certview, CERTVIEW_OPTIONS, 20)
 
 extern "C" {
-
-VELMAR_API struct arg_int *certview_t;
-VELMAR_API struct arg_lit *certview_A;
-VELMAR_API struct arg_end *certview_end;
-VELMAR_API int certview_numopt;
 
 void **VelmarSslcertviewInit(void);
 void VelmarSslcertviewUninit(void **table);
@@ -81,31 +79,20 @@ VelmarStatus VelmarShowCert(char *description, int labelled) {
     return VELMAR_OK;
 }
 
-void **VelmarSslcertviewInit(void) {
-    certview_t = arg_int0("t", nullptr, nullptr, nullptr);
-    certview_A = arg_lit0("A", nullptr, nullptr);
-    certview_end = arg_end(20);
-    void *const entries[] = {certview_t, certview_A, certview_end};
-    return velmar::sec::optionArray(entries, certview_numopt);
-}
+void **VelmarSslcertviewInit(void) { return certview_options.build(); }
 
-void VelmarSslcertviewUninit(void **table) { velmar::sec::freeOptionArray(table, certview_numopt); }
+void VelmarSslcertviewUninit(void **table) { certview_options.release(table); }
 
 VelmarStatus VelmarSslcertview(int argc, char **argv) {
-    velmar::sec::OptionTable<VelmarSslcertviewUninit> table(VelmarSslcertviewInit());
+    velmar::OptionTable table(VelmarSslcertviewInit, VelmarSslcertviewUninit);
     if (argv == nullptr) {
-        velmar::sec::traceError("sslcertview", __LINE__, "** ASSERT FAILED");
+        velmar::traceAssert("sslcertview", __LINE__);
         return VELMAR_ERR_FAILED;
     }
-    if (argc <= 1) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
-    if (!table || arg_nullcheck(table.get()) != 0) return VELMAR_ERR_SYNTAX;
-    if (arg_parse(argc, argv, table.get()) > 0 || certview_t->count == 0) {
-        VelmarError(VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
+    if (argc <= 1) return velmar::cfgcmd::syntaxError();
+    if (!table) return VELMAR_ERR_SYNTAX;
+    if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
+    if (certview_t->count == 0) return velmar::cfgcmd::syntaxError();
     const int type = certview_t->ival[0];
     if (type != 1 && type != 2) {
         VelmarError("Invalid certificate type specified with -t option.");
@@ -113,14 +100,11 @@ VelmarStatus VelmarSslcertview(int argc, char **argv) {
     }
     std::vector<char> description(kDescriptionSize, '\0');
     const uint32_t rc = SSL_certview(description.data(), kDescriptionSize, type);
-    if (rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
+    if (rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN) return velmar::cfgcmd::privilegeError();
     if (rc != 0) {
         VelmarError(VELMAR_MSG_FAILED);
-        velmar::sec::traceDebug("sslcertview", __LINE__, "SSL_certview failed");
-        velmar::sec::logFailed(argv[0], rc);
+        velmar::traceDebug("sslcertview", __LINE__, "SSL_certview failed");
+        velmar::logFailed(argv[0], rc);
         return rc;
     }
     description.back() = '\0';
@@ -128,14 +112,9 @@ VelmarStatus VelmarSslcertview(int argc, char **argv) {
 }
 
 VelmarStatus VelmarSslcertviewHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("sslcertview -- %s\n", "display a CA/server certificate in the ZHC");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("sslcertview");
     VelmarPrint("velmar sslcertview -t <type> [-A]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-t : type of certificate to view [1=server,2=Active Directory or LDAP]");
     VelmarPrint("-A : do not display headers/labels\n");
     return VELMAR_OK;

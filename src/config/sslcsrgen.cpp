@@ -13,19 +13,19 @@
 #include "cert_mgr.h"
 #include "cfg_mgr.h"
 #include "os_svc.h"
-#include "sec_common.h"
+#include "config_common.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 
-using velmar::sec::kRule;
+using velmar::cfgcmd::privilegeError;
+
+#define SSLCSRGEN_OPTIONS(OPT)                                                                                         \
+    OPT(arg_lit, sslcsrgen_g, arg_lit0("g", nullptr, nullptr))                                                         \
+    OPT(arg_str, sslcsrgen_f, arg_str0("f", nullptr, "file", nullptr))                                                 \
+    OPT(arg_lit, sslcsrgen_s, arg_lit0("s", nullptr, nullptr))
+VELMAR_OPTION_TABLE(sslcsrgen, SSLCSRGEN_OPTIONS, 20)
 
 extern "C" {
-
-VELMAR_API struct arg_lit *sslcsrgen_g;
-VELMAR_API struct arg_str *sslcsrgen_f;
-VELMAR_API struct arg_lit *sslcsrgen_s;
-VELMAR_API struct arg_end *sslcsrgen_end;
-VELMAR_API int sslcsrgen_numopt;
 
 void **VelmarSslcsrgenInit(void);
 void VelmarSslcsrgenUninit(void **table);
@@ -61,14 +61,9 @@ const char *fieldName(uint32_t bit) {
     }
 }
 
-void trace(const char *text) { velmar::sec::traceDebug("sslcsrgen", __LINE__, text); }
+void trace(const char *text) { velmar::traceDebug("sslcsrgen", __LINE__, text); }
 
 bool isPrivilege(uint32_t rc) { return rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ERR_PRIVILEGE_SSN; }
-
-VelmarStatus privilegeError() {
-    VelmarError(VELMAR_MSG_PRIVILEGE);
-    return VELMAR_ERR_PRIVILEGE;
-}
 
 // One subject field of the cfgZulSecurity group, as the configuration reader gives it.
 uint32_t readSecurityField(const char *key, char (&value)[512]) {
@@ -91,7 +86,7 @@ VelmarStatus checkRequiredFields(const char *command) {
     if (rc != 0) {
         trace("Unable to query Common Name field of CSR");
         VelmarError(VELMAR_MSG_FAILED);
-        velmar::sec::logFailed(command, rc);
+        velmar::logFailed(command, rc);
         return rc;
     }
     if (empty != nullptr) {
@@ -124,7 +119,7 @@ VelmarStatus generate(const char *command, bool announce) {
     if (rc != 0) {
         trace("SSL_csrgen failed");
         VelmarError("Unable to generate CSR.");
-        velmar::sec::logFailed(command, rc);
+        velmar::logFailed(command, rc);
         return rc;
     }
     for (int poll = 0; poll < kPolls; ++poll) {
@@ -147,13 +142,9 @@ VelmarStatus status(const char *command) {
     if (isPrivilege(rc)) return privilegeError();
     trace("SSL_csrgen_status failed");
     VelmarError(VELMAR_MSG_FAILED);
-    velmar::sec::logFailed(command, rc);
+    velmar::logFailed(command, rc);
     return rc;
 }
-
-struct FileClose {
-    void operator()(FILE *f) const { std::fclose(f); }
-};
 
 VelmarStatus download(const char *command, char *buffer, const char *name, bool generated) {
     int length = 0;
@@ -162,13 +153,13 @@ VelmarStatus download(const char *command, char *buffer, const char *name, bool 
     if (rc != 0) {
         trace("SSL_csrdownload failed");
         VelmarError("Unable to download CSR file.");
-        velmar::sec::logFailed(command, rc);
+        velmar::logFailed(command, rc);
         return rc;
     }
     const std::string target =
-        velmar::sec::controllerFile(VelmarGetOutputContext() == VELMAR_IF_REMOTE ? kCsrFile : name);
+        velmar::cfgcmd::controllerFile(VelmarGetOutputContext() == VELMAR_IF_REMOTE ? kCsrFile : name);
     trace(buffer);
-    std::unique_ptr<FILE, FileClose> out(std::fopen(target.c_str(), "wb"));
+    velmar::File out(std::fopen(target.c_str(), "wb"));
     if (!out) {
         VelmarError("Unable to open file for writing.");
         return VELMAR_ERR_FAILED;
@@ -187,21 +178,14 @@ VelmarStatus download(const char *command, char *buffer, const char *name, bool 
 
 extern "C" {
 
-void **VelmarSslcsrgenInit(void) {
-    sslcsrgen_g = arg_lit0("g", nullptr, nullptr);
-    sslcsrgen_f = arg_str0("f", nullptr, "file", nullptr);
-    sslcsrgen_s = arg_lit0("s", nullptr, nullptr);
-    sslcsrgen_end = arg_end(20);
-    void *const entries[] = {sslcsrgen_g, sslcsrgen_f, sslcsrgen_s, sslcsrgen_end};
-    return velmar::sec::optionArray(entries, sslcsrgen_numopt);
-}
+void **VelmarSslcsrgenInit(void) { return sslcsrgen_options.build(); }
 
-void VelmarSslcsrgenUninit(void **table) { velmar::sec::freeOptionArray(table, sslcsrgen_numopt); }
+void VelmarSslcsrgenUninit(void **table) { sslcsrgen_options.release(table); }
 
 VelmarStatus VelmarSslcsrgen(int argc, char **argv) {
-    velmar::sec::OptionTable<VelmarSslcsrgenUninit> table(VelmarSslcsrgenInit());
+    velmar::OptionTable table(VelmarSslcsrgenInit, VelmarSslcsrgenUninit);
     if (argv == nullptr) {
-        velmar::sec::traceError("sslcsrgen", __LINE__, "** ASSERT FAILED");
+        velmar::traceAssert("sslcsrgen", __LINE__);
         return VELMAR_ERR_FAILED;
     }
     bool gen = false, stat = false, file = false;
@@ -210,11 +194,8 @@ VelmarStatus VelmarSslcsrgen(int argc, char **argv) {
         trace("No options specified, using -g by default");
         gen = true;
     } else {
-        if (!table || arg_nullcheck(table.get()) != 0) return VELMAR_ERR_SYNTAX;
-        if (arg_parse(argc, argv, table.get()) > 0) {
-            VelmarError(VELMAR_MSG_SYNTAX);
-            return VELMAR_ERR_SYNTAX;
-        }
+        if (!table) return VELMAR_ERR_SYNTAX;
+        if (VelmarStatus s = table.parse(argc, argv); s != VELMAR_OK) return s;
         gen = sslcsrgen_g->count > 0;
         stat = sslcsrgen_s->count > 0;
         file = sslcsrgen_f->count > 0;
@@ -232,7 +213,7 @@ VelmarStatus VelmarSslcsrgen(int argc, char **argv) {
     }
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kRequestBuffer]());
     if (!buffer) {
-        velmar::sec::traceError("sslcsrgen", __LINE__, "** ASSERT FAILED");
+        velmar::traceAssert("sslcsrgen", __LINE__);
         return stat ? status(argv[0]) : VelmarStatus{VELMAR_ERR_NO_MEMORY};
     }
     if (gen) {
@@ -244,24 +225,16 @@ VelmarStatus VelmarSslcsrgen(int argc, char **argv) {
 }
 
 VelmarStatus VelmarSslcsrgenHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("sslcsrgen -- %s\n", "generate a certificate CSR from the ZHC");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("sslcsrgen");
     VelmarPrint("velmar sslcsrgen -g");
     VelmarPrint("velmar sslcsrgen -s");
     VelmarPrint("velmar sslcsrgen -g -f <filename>");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     VelmarPrint("-g : generate new certificate signing request (CSR)");
     VelmarPrint("-s : display current status of CSR operation");
     VelmarPrint("-f : download generated CSR file to local filesystem");
     VelmarPrint("     NOTE: This option is only supported on the %s interface(s).", "remote");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- generate a new certificate signing request (CSR)");
     VelmarPrint("  velmar sslcsrgen -g");
     VelmarPrint("%s", "");

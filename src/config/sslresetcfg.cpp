@@ -2,6 +2,7 @@
 // restart.
 #include "cert_mgr.h"
 #include "cfg_mgr.h"
+#include "config_common.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 
@@ -20,7 +21,7 @@ VelmarStatus VelmarSslresetcfg(int, char **) {
 }
 
 VelmarStatus VelmarSslresetcfgHelp(void) {
-    VelmarPrint("\nsslresetcfg -- %s\n", "generate a new self-signed certificate");
+    VelmarPrint("\nsslresetcfg -- %s\n", velmar::cfgcmd::rowDescription("sslresetcfg"));
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar sslresetcfg\n");
     return VELMAR_OK;

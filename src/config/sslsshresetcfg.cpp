@@ -1,6 +1,7 @@
 // sslsshresetcfg: starts the regeneration of the SSH host keys in the background.
 #include "cert_mgr.h"
 #include "cmd_runner.h"
+#include "config_common.h"
 #include "velmar_handlers.h"
 
 extern "C" {
@@ -11,8 +12,7 @@ VelmarStatus VelmarSslSshresetcfg(int argc, char **) {
         return rc;
     }
     if (argc > 1) {
-        VelmarError("ZUL917 : The syntax of the specified command is not correct.\n       See the command help "
-                    "text. To see the help text, run\n       \"velmar help <subcommand>\"");
+        VelmarError("%s", velmar::kZul917Message);
         return VELMAR_ERR_FAILED;
     }
     if (zul_sys_cmd("sh /usr/sbin/sshdresetcfg.sh &") != 0) {
@@ -26,7 +26,7 @@ VelmarStatus VelmarSslSshresetcfg(int argc, char **) {
 }
 
 VelmarStatus VelmarSslSshresetcfgHelp(void) {
-    VelmarPrint("\nsslsshresetcfg -- %s\n", "generate a new self-signed certificate for ssh.");
+    VelmarPrint("\nsslsshresetcfg -- %s\n", velmar::cfgcmd::rowDescription("sslsshresetcfg"));
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar sslsshresetcfg\n");
     return VELMAR_OK;

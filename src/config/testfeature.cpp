@@ -2,21 +2,20 @@
 // Kerberos authentication, or a generic LDAP server.
 #include <argtable2.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "config_common.h"
 #include "dir_auth.h"
-#include "sec_common.h"
+#include "text_kit.h"
 #include "velmar_handlers.h"
-
-using velmar::sec::kRule;
 
 extern "C" {
 
@@ -39,17 +38,21 @@ const TestFeatureEntry testFeatureCmds[] = {
     {nullptr, nullptr},
 };
 
-VELMAR_API struct arg_str *tf_arg1;
-VELMAR_API struct arg_end *tf_end;
+// Besides the kit's globals, the entries of the testfeature and LDAP tables are kept in these exported arrays
+// while their table lives.
 VELMAR_API void *tf_argtable[2];
-
-VELMAR_API struct arg_str *tldap_userName;
-VELMAR_API struct arg_str *tldap_passWd;
-VELMAR_API struct arg_str *tldap_debugLvl;
-VELMAR_API struct arg_end *tldap_end;
 VELMAR_API void *tldap_argtable[4];
 
 } // extern "C"
+
+#define TF_OPTIONS(OPT) OPT(arg_str, tf_arg1, arg_str0("f", nullptr, "Feature Name", nullptr))
+VELMAR_OPTION_TABLE(tf, TF_OPTIONS, 20)
+
+#define TLDAP_OPTIONS(OPT)                                                                                             \
+    OPT(arg_str, tldap_userName, arg_str0("u", nullptr, "User Name", nullptr))                                         \
+    OPT(arg_str, tldap_passWd, arg_str0("p", nullptr, "Password", nullptr))                                            \
+    OPT(arg_str, tldap_debugLvl, arg_str0("d", nullptr, "Debug Level (max = 0xff)", nullptr))
+VELMAR_OPTION_TABLE(tldap, TLDAP_OPTIONS, 20)
 
 namespace {
 
@@ -63,49 +66,83 @@ constexpr const char kSubcommandInterface[] =
     "The specified subcommand is not supported with the interface being used. It is only supported on the %s "
     "interface(s).";
 
-// The options of the AD tests and the selection of the current test.
+// The options of the AD tests (private to this module) and the selection of the current test.
 struct arg_str *ad_user, *ad_password, *ad_debug;
 struct arg_end *ad_end;
-void *ad_argtable[4];
 uint32_t ad_selection = 0xD0;
+constexpr int kAdEntries = 4;
 
-// Parses the whole argument list into a copy of an option table; the result is not looked at, since the
-// list holds the options of the other tables too.
-void **parseCopy(void *const *entries, int count, int argc, char **argv) {
-    auto **copy = static_cast<void **>(std::calloc(static_cast<size_t>(count), sizeof(void *)));
-    if (copy == nullptr) return nullptr;
-    for (int i = 0; i < count; ++i) copy[i] = entries[i];
-    arg_parse(argc, argv, copy);
-    return copy;
+void clearAdOptions() {
+    ad_user = ad_password = ad_debug = nullptr;
+    ad_end = nullptr;
 }
+
+void releaseAdOptions(void **table) {
+    velmar::kit::freeTable(table, kAdEntries);
+    clearAdOptions();
+}
+
+// The table of an exported array: built by the kit, its entries copied into the array, which is cleared
+// again when the table is freed.
+template <size_t N>
+void **mirrorInto(void *(&array)[N], void **table) {
+    if (table != nullptr) std::copy_n(table, N, array);
+    return table;
+}
+template <size_t N>
+void clearMirror(void *(&array)[N]) {
+    std::fill_n(array, N, nullptr);
+}
+
+void **tfInit() { return mirrorInto(tf_argtable, tf_options.build()); }
+void tfUninit(void **table) {
+    tf_options.release(table);
+    clearMirror(tf_argtable);
+}
+void **tldapInit() { return mirrorInto(tldap_argtable, tldap_options.build()); }
+void tldapUninit(void **table) {
+    tldap_options.release(table);
+    clearMirror(tldap_argtable);
+}
+
+// Every table is parsed over the whole argument list, which holds the options of the other tables too: the
+// result of the parse is therefore not looked at.
+void parseWhole(const velmar::OptionTable &table, int argc, char **argv) { (void)table.errors(argc, argv); }
 
 // The diagnostic file of a test: made anew for this process only (the name is shared by every process that
-// runs a test of the kind), locked while it is written and read back, removed afterwards.
-FILE *openDiagnostics(const char *controllerPath) {
-    const std::string file = velmar::sec::controllerFile(controllerPath);
-    unlink(file.c_str());
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    FILE *f = fdopen(fd, "w+");
-    if (f == nullptr) {
-        ::close(fd);
-        unlink(file.c_str());
-        return nullptr;
+// runs a test of the kind), locked while it is written and read back, unlocked, closed and removed when it
+// goes out of scope.
+class DiagnosticFile {
+public:
+    explicit DiagnosticFile(const char *controllerPath) : path_(velmar::cfgcmd::controllerFile(controllerPath)) {
+        unlink(path_.c_str());
+        velmar::Fd fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd) return;
+        file_.reset(fdopen(fd.get(), "w+"));
+        if (!file_) {
+            unlink(path_.c_str());
+            return;
+        }
+        fd.release(); // the stream owns it now
+        if (flock(fileno(file_.get()), LOCK_EX) != 0) {
+            file_.reset();
+            unlink(path_.c_str());
+        }
     }
-    if (flock(fd, LOCK_EX) != 0) {
-        std::fclose(f);
-        unlink(file.c_str());
-        return nullptr;
+    ~DiagnosticFile() {
+        if (!file_) return;
+        flock(fileno(file_.get()), LOCK_UN);
+        file_.reset();
+        unlink(path_.c_str());
     }
-    return f;
-}
+    DiagnosticFile(const DiagnosticFile &) = delete;
+    DiagnosticFile &operator=(const DiagnosticFile &) = delete;
+    FILE *get() const { return file_.get(); }
 
-void closeDiagnostics(FILE *f, const char *controllerPath) {
-    if (f == nullptr) return;
-    flock(fileno(f), LOCK_UN);
-    std::fclose(f);
-    unlink(velmar::sec::controllerFile(controllerPath).c_str());
-}
+private:
+    std::string path_;
+    velmar::File file_;
+};
 
 // Prints the lines of the file from its start, each read in pieces of at most size - 1 characters.
 template <size_t Size>
@@ -120,35 +157,48 @@ void printDiagnostics(FILE *f, bool stopAtBreak) {
     }
 }
 
-VelmarStatus testAd(int argc, char **argv, bool kerberos) {
-    LogTx *log = logtx_create(0x1000, 0xFF);
-    if (log == nullptr) {
-        VelmarError("Test Failed - (system) Unable to allocate logging buffer\n");
-        return 1;
+// The log buffer of an AD test, released on every way out.
+class LogBuffer {
+public:
+    LogBuffer() : log_(logtx_create(0x1000, 0xFF)) {}
+    ~LogBuffer() {
+        if (log_ != nullptr) logtx_destroy(&log_);
     }
-    void **options = TestAdInitOptions();
-    struct Release {
-        LogTx *&log;
-        void **options;
-        ~Release() {
-            logtx_destroy(&log);
-            arg_freetable(options, 4);
-        }
-    } release{log, options};
-    arg_parse(argc, argv, options);
-    const bool debugGiven = ad_debug->count > 0;
-    if (debugGiven && VelmarGetOutputContext() == VELMAR_IF_REMOTE) {
-        VelmarError(kerberos ? kSubcommandInterface : kOptionInterface, "firmware");
-        return VELMAR_ERR_NOT_SUPPORTED;
-    }
+    LogBuffer(const LogBuffer &) = delete;
+    LogBuffer &operator=(const LogBuffer &) = delete;
+    LogTx *get() const { return log_; }
+
+private:
+    LogTx *log_;
+};
+
+// Steps 4 to 6 of an AD test: the syntax message, or none.
+const char *adSyntaxMessage(int argc, bool kerberos) {
     const char *syntax = nullptr;
     const bool countOk = kerberos ? (argc == 5 || argc == 7) : (argc == 7 || argc == 9);
     if (!countOk) syntax = "(syntax) Too few or too many parameters entered";
     else if (!kerberos && ad_password->count == 0) syntax = "(syntax) Must enter password";
     else TestAdCheckUser(&syntax);
+    return syntax;
+}
 
+VelmarStatus testAd(int argc, char **argv, bool kerberos) {
+    LogBuffer buffer;
+    LogTx *log = buffer.get();
+    if (log == nullptr) {
+        VelmarError("Test Failed - (system) Unable to allocate logging buffer\n");
+        return 1;
+    }
+    velmar::OptionTable options(TestAdInitOptions, releaseAdOptions);
+    if (!options) return 1;
+    parseWhole(options, argc, argv);
+    const bool debugGiven = ad_debug->count > 0;
+    if (debugGiven && VelmarGetOutputContext() == VELMAR_IF_REMOTE) {
+        VelmarError(kerberos ? kSubcommandInterface : kOptionInterface, "firmware");
+        return VELMAR_ERR_NOT_SUPPORTED;
+    }
     VelmarStatus status;
-    if (syntax != nullptr) {
+    if (const char *syntax = adSyntaxMessage(argc, kerberos); syntax != nullptr) {
         logtx_put(log, LOGTX_CHECK, "%s FAILED", "[check]: (syntax) Verify command syntax:");
         logtx_put(log, LOGTX_ERROR, "ERROR - %s", syntax);
         status = 1;
@@ -160,11 +210,9 @@ VelmarStatus testAd(int argc, char **argv, bool kerberos) {
         status = verifyAdConfig(ad_user->sval[0], kerberos ? nullptr : ad_password->sval[0], log);
     }
 
-    const char *diag = kerberos ? kAdkDiag : kAdDiag;
-    if (FILE *f = openDiagnostics(diag)) {
-        logtx_tofile(log, debugGiven || status != 0 ? ad_selection : LOGTX_RESULT, 0, f);
-        printDiagnostics<1024>(f, false);
-        closeDiagnostics(f, diag);
+    if (DiagnosticFile diag(kerberos ? kAdkDiag : kAdDiag); diag.get() != nullptr) {
+        logtx_tofile(log, debugGiven || status != 0 ? ad_selection : LOGTX_RESULT, 0, diag.get());
+        printDiagnostics<1024>(diag.get(), false);
     }
     VelmarPrint(status == 0 ? "Test Passed" : "Test Failed");
     return status;
@@ -175,16 +223,13 @@ VelmarStatus testAd(int argc, char **argv, bool kerberos) {
 extern "C" {
 
 void **TestAdInitOptions(void) {
-    ad_user = arg_str0("u", nullptr, "User Name", nullptr);
-    ad_password = arg_str0("p", nullptr, "Password", nullptr);
-    ad_debug = arg_str0("d", nullptr, "Debug Level (max = 0xff)", nullptr);
-    ad_end = arg_end(20);
-    ad_argtable[0] = ad_user;
-    ad_argtable[1] = ad_password;
-    ad_argtable[2] = ad_debug;
-    ad_argtable[3] = ad_end;
+    using velmar::kit::bindEntry;
     ad_selection = 0xD0;
-    return ad_argtable;
+    return velmar::kit::buildTable({bindEntry(ad_user, arg_str0("u", nullptr, "User Name", nullptr)),
+                                    bindEntry(ad_password, arg_str0("p", nullptr, "Password", nullptr)),
+                                    bindEntry(ad_debug, arg_str0("d", nullptr, "Debug Level (max = 0xff)", nullptr)),
+                                    bindEntry(ad_end, arg_end(20))},
+                                   clearAdOptions);
 }
 
 VelmarStatus TestAdCheckUser(const char **message) {
@@ -220,26 +265,9 @@ VelmarStatus VelmarTestLdap(int argc, char **argv) {
         VelmarError("Too few or too many parameters entered");
         return VELMAR_ERR_FAILED;
     }
-    tldap_userName = arg_str0("u", nullptr, "User Name", nullptr);
-    tldap_passWd = arg_str0("p", nullptr, "Password", nullptr);
-    tldap_debugLvl = arg_str0("d", nullptr, "Debug Level (max = 0xff)", nullptr);
-    tldap_end = arg_end(20);
-    tldap_argtable[0] = tldap_userName;
-    tldap_argtable[1] = tldap_passWd;
-    tldap_argtable[2] = tldap_debugLvl;
-    tldap_argtable[3] = tldap_end;
-    void **table = parseCopy(tldap_argtable, 4, argc, argv);
-    struct Release {
-        void **table;
-        ~Release() {
-            arg_freetable(tldap_argtable, 4);
-            std::free(table);
-        }
-    } release{table};
-    if (table == nullptr) {
-        VelmarError(VELMAR_MSG_NO_MEMORY);
-        return VELMAR_ERR_FAILED;
-    }
+    velmar::OptionTable table(tldapInit, tldapUninit);
+    if (!table) return VELMAR_ERR_FAILED;
+    parseWhole(table, argc, argv);
     uint32_t selection = 0xF0;
     bool forced = false;
     if (tldap_debugLvl->count > 0) {
@@ -256,14 +284,13 @@ VelmarStatus VelmarTestLdap(int argc, char **argv) {
     }
     const char *password = tldap_passWd->count > 0 ? tldap_passWd->sval[0] : nullptr;
     uint32_t permissions = 0;
-    FILE *diag = openDiagnostics(kLdapDiag);
-    LdapError *error =
-        diag == nullptr ? ldapclient_authenticate(0, 0, nullptr, tldap_userName->sval[0], password, &permissions)
-                        : ldapclient_authenticate(7, selection, diag, tldap_userName->sval[0], password, &permissions);
-    if (diag != nullptr) {
-        std::fflush(diag);
-        if (error != nullptr || forced) printDiagnostics<96>(diag, true);
-        closeDiagnostics(diag, kLdapDiag);
+    LdapError *error = nullptr;
+    if (DiagnosticFile diag(kLdapDiag); diag.get() == nullptr) {
+        error = ldapclient_authenticate(0, 0, nullptr, tldap_userName->sval[0], password, &permissions);
+    } else {
+        error = ldapclient_authenticate(7, selection, diag.get(), tldap_userName->sval[0], password, &permissions);
+        std::fflush(diag.get());
+        if (error != nullptr || forced) printDiagnostics<96>(diag.get(), true);
     }
     if (error == nullptr) {
         VelmarPrint("SUCCESSFUL: User permissions are 0x%08x", permissions);
@@ -281,29 +308,18 @@ VelmarStatus VelmarTestfeature(int argc, char **argv) {
     }
     // The tests authenticate real directory users: they are for configuration administrators only, so that
     // nobody else can use them to try passwords.
-    if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
-    tf_arg1 = arg_str0("f", nullptr, "Feature Name", nullptr);
-    tf_end = arg_end(20);
-    tf_argtable[0] = tf_arg1;
-    tf_argtable[1] = tf_end;
-    void **table = parseCopy(tf_argtable, 2, argc, argv);
-    if (table == nullptr) {
-        arg_freetable(tf_argtable, 2);
-        VelmarError(VELMAR_MSG_NO_MEMORY);
-        return VELMAR_ERR_FAILED;
-    }
+    if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0) return velmar::cfgcmd::privilegeError();
+    velmar::OptionTable table(tfInit, tfUninit);
+    if (!table) return VELMAR_ERR_FAILED;
+    parseWhole(table, argc, argv);
     const TestFeatureEntry *row = nullptr;
     const bool given = tf_arg1->count > 0;
     if (given) {
         const char *name = tf_arg1->sval[0];
         for (const TestFeatureEntry *e = testFeatureCmds; e->name != nullptr && row == nullptr; ++e)
-            if (std::strlen(e->name) == std::strlen(name) && strcasecmp(e->name, name) == 0) row = e;
+            if (textkit::equalNoCase(e->name, name)) row = e;
     }
-    arg_freetable(tf_argtable, 2);
-    std::free(table);
+    table.release();
     if (!given) {
         VelmarError("Feature name not entered");
         return VELMAR_ERR_FAILED;
@@ -337,21 +353,15 @@ VelmarStatus VelmarTestfeatureHelp(void) {
         "     0xf0 : LDAP default debug level",
         "     0xf2 : Another useful debug level for LDAP",
     };
-    VelmarPrint("\ntestfeature -- %s\n", "test ZHC feature x");
+    VelmarPrint("\ntestfeature -- %s\n", velmar::cfgcmd::rowDescription("testfeature"));
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar testfeature -f AD -u <user_at_domain> -p <password> [-d <debug_level>]");
     VelmarPrint("velmar testfeature -f ADKRB -u <user_at_domain> -p <password> [-d <debug_level>]");
     VelmarPrint("velmar testfeature -f LDAP -u <user> -p <password> [-d <debug_level>]");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Valid Options:\n");
+    velmar::printHelpSection("Valid Options:");
     for (const char *line : kOptions) VelmarPrint("%s", line);
     VelmarPrint("    NOTE: This option is only supported on the %s interface(s).", "firmware");
-    VelmarPrint("%s", "");
-    VelmarPrint("%s", kRule);
-    VelmarPrint("%s", "");
-    VelmarPrint("Usage Examples:\n");
+    velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Test AD:");
     VelmarPrint("  velmar testfeature -f AD -u <username>@<domain> -p <password>\n");
     VelmarPrint("- Test ADKRB:");

@@ -4,33 +4,53 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
+#include "config_common.h"
 #include "os_svc.h"
 #include "plat_info.h"
 #include "profile_clone.h"
 #include "session_mgr.h"
-#include "str_helpers.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_getset.h"
 #include "velmar_modnames.h"
 #include "xml_config.h"
 
-extern "C" {
-VELMAR_API struct arg_str *getxml_f, *getxml_l, *getxml_u, *getxml_p, *getxml_t, *getxml_m, *getxml_d;
-VELMAR_API struct arg_str *getxml_list, *getxml_profiles;
-VELMAR_API struct arg_lit *getxml_export, *getxml_s, *getxml_assign, *getxml_clone, *getxml_replace, *getxml_includeph;
-VELMAR_API struct arg_end *getxml_end;
-VELMAR_API int getxml_numopt = 16;
+#define GETXML_OPTIONS(OPT)                                                                                            \
+    OPT(arg_str, getxml_f, arg_str0("f", nullptr, "file", "save ZUL configuration to file"))                           \
+    OPT(arg_str, getxml_l, arg_str0("l", nullptr, "location", "Remote share"))                                         \
+    OPT(arg_str, getxml_u, arg_str0("u", nullptr, "username", "Username for remote share"))                            \
+    OPT(arg_str, getxml_p, arg_str0("p", nullptr, "password", "Password for remote share"))                            \
+    OPT(arg_str, getxml_t, arg_str0("t", nullptr, "FileType", "filetype must be xml"))                                 \
+    OPT(arg_str, getxml_m, arg_str0("m", nullptr, "module", "module can be chassis or server-n"))                      \
+    OPT(arg_str, getxml_d, arg_str0("d", nullptr, "Description", "Description of server profile"))                     \
+    OPT(arg_str, getxml_list, arg_str0(nullptr, nullptr, "list", "list"))                                              \
+    OPT(arg_str, getxml_profiles, arg_str0(nullptr, nullptr, "serverprofiles", "serverprofiles"))                      \
+    OPT(arg_lit, getxml_export, arg_lit0(nullptr, "export", "export option"))                                          \
+    OPT(arg_lit, getxml_s, arg_lit0("s", nullptr, nullptr))                                                            \
+    OPT(arg_lit, getxml_assign, arg_lit0(nullptr, "assign", "To list assigned profiles"))                              \
+    OPT(arg_lit, getxml_clone, arg_lit0(nullptr, "clone", "clone option"))                                             \
+    OPT(arg_lit, getxml_replace, arg_lit0(nullptr, "replace", "replace option"))                                       \
+    OPT(arg_lit, getxml_includeph, arg_lit0(nullptr, "includeph", nullptr))
+VELMAR_OPTION_TABLE(getxml, GETXML_OPTIONS, 20)
 
-VELMAR_API struct arg_str *setxml_f, *setxml_l, *setxml_u, *setxml_p, *setxml_t, *setxml_m;
-VELMAR_API struct arg_lit *setxml_s, *setxml_import, *setxml_assign;
-VELMAR_API struct arg_str *setxml_delete, *setxml_profiles;
-VELMAR_API struct arg_end *setxml_end;
-VELMAR_API int setxml_numopt = 12;
-}
+#define SETXML_OPTIONS(OPT)                                                                                            \
+    OPT(arg_str, setxml_f, arg_str0("f", nullptr, "file", "save ZUL configuration to file"))                           \
+    OPT(arg_str, setxml_l, arg_str0("l", nullptr, "location", "Remote share"))                                         \
+    OPT(arg_str, setxml_u, arg_str0("u", nullptr, "username", "Username for remote share"))                            \
+    OPT(arg_str, setxml_p, arg_str0("p", nullptr, "password", "Password for remote share"))                            \
+    OPT(arg_str, setxml_t, arg_str0("t", nullptr, "type", "Type of file"))                                             \
+    OPT(arg_str, setxml_m, arg_str0("m", nullptr, "module", "module can be chassis or server-n"))                      \
+    OPT(arg_lit, setxml_s, arg_lit0("s", nullptr, nullptr))                                                            \
+    OPT(arg_lit, setxml_import, arg_lit0(nullptr, "import", "import option"))                                          \
+    OPT(arg_lit, setxml_assign, arg_lit0(nullptr, "assign", "import option"))                                          \
+    OPT(arg_str, setxml_delete, arg_str0(nullptr, nullptr, "delete", "Delete server profile"))                         \
+    OPT(arg_str, setxml_profiles, arg_str0(nullptr, nullptr, "serverprofiles", "delete server profile"))
+VELMAR_OPTION_TABLE(setxml, SETXML_OPTIONS, 20)
 
 namespace {
+
+using textkit::equalNoCase;
 
 constexpr const char kExtendedStorageMessage[] =
     "Server Profiles are available only when Flash Media is present and the Extended Storage feature is enabled "
@@ -42,63 +62,28 @@ constexpr const char kLocationTooLong[] =
     "The location parameter is too long.\n Try the same command with a shorter path\n (specified with the -l "
     "parameter) which is less than\n 256 characters in length.";
 
-// An option table built at the start of a form and freed on every way out.
-template <size_t N>
-class OptionTable {
-public:
-    void **entries() { return table_; }
-    bool complete() { return arg_nullcheck(table_) == 0; }
-    ~OptionTable() { arg_freetable(table_, N); }
-
-protected:
-    void *table_[N] = {};
+// The refusals of an XML job, by the status of the job service.
+struct JobMessage {
+    uint32_t code;
+    const char *text;
 };
-
-class GetXmlTable : public OptionTable<16> {
-public:
-    GetXmlTable() {
-        getxml_f = arg_str0("f", nullptr, "file", "save ZUL configuration to file");
-        getxml_l = arg_str0("l", nullptr, "location", "Remote share");
-        getxml_u = arg_str0("u", nullptr, "username", "Username for remote share");
-        getxml_p = arg_str0("p", nullptr, "password", "Password for remote share");
-        getxml_t = arg_str0("t", nullptr, "FileType", "filetype must be xml");
-        getxml_m = arg_str0("m", nullptr, "module", "module can be chassis or server-n");
-        getxml_d = arg_str0("d", nullptr, "Description", "Description of server profile");
-        getxml_list = arg_str0(nullptr, nullptr, "list", "list");
-        getxml_profiles = arg_str0(nullptr, nullptr, "serverprofiles", "serverprofiles");
-        getxml_export = arg_lit0(nullptr, "export", "export option");
-        getxml_s = arg_lit0("s", nullptr, nullptr);
-        getxml_assign = arg_lit0(nullptr, "assign", "To list assigned profiles");
-        getxml_clone = arg_lit0(nullptr, "clone", "clone option");
-        getxml_replace = arg_lit0(nullptr, "replace", "replace option");
-        getxml_includeph = arg_lit0(nullptr, "includeph", nullptr);
-        getxml_end = arg_end(20);
-        void *e[] = {getxml_f,     getxml_l,       getxml_u,         getxml_p,      getxml_t, getxml_m,
-                     getxml_d,     getxml_list,    getxml_profiles,  getxml_export, getxml_s, getxml_assign,
-                     getxml_clone, getxml_replace, getxml_includeph, getxml_end};
-        std::memcpy(table_, e, sizeof e);
-    }
-};
-
-class SetXmlTable : public OptionTable<12> {
-public:
-    SetXmlTable() {
-        setxml_f = arg_str0("f", nullptr, "file", "save ZUL configuration to file");
-        setxml_l = arg_str0("l", nullptr, "location", "Remote share");
-        setxml_u = arg_str0("u", nullptr, "username", "Username for remote share");
-        setxml_p = arg_str0("p", nullptr, "password", "Password for remote share");
-        setxml_t = arg_str0("t", nullptr, "type", "Type of file");
-        setxml_m = arg_str0("m", nullptr, "module", "module can be chassis or server-n");
-        setxml_s = arg_lit0("s", nullptr, nullptr);
-        setxml_import = arg_lit0(nullptr, "import", "import option");
-        setxml_assign = arg_lit0(nullptr, "assign", "import option");
-        setxml_delete = arg_str0(nullptr, nullptr, "delete", "Delete server profile");
-        setxml_profiles = arg_str0(nullptr, nullptr, "serverprofiles", "delete server profile");
-        setxml_end = arg_end(20);
-        void *e[] = {setxml_f, setxml_l,      setxml_u,      setxml_p,      setxml_t,        setxml_m,
-                     setxml_s, setxml_import, setxml_assign, setxml_delete, setxml_profiles, setxml_end};
-        std::memcpy(table_, e, sizeof e);
-    }
+constexpr JobMessage kJobMessages[] = {
+    {3, kUnreachable},
+    {4, "Required feature disabled."},
+    {6, "An import or export operation is currently in progress.\n       Wait until the current import or export "
+        "operation is complete \n       before starting another operation. Use the \"velmar jobqueue view\" \n       "
+        "command to check the status of the current import or export operation."},
+    {7, "Invalid file used for configuration XML file import operation.\n       Correct the modifications to the "
+        "configuration XML file to be \n       imported or specify the correct file, and retry the operation."},
+    {8, "Unable to find the specified configuration XML file for import.\n       Make sure the specified file name is "
+        "correct and is located in \n       the specified repository, and retry the operation. For more information "
+        "\n       about the syntax,run \"velmar help set\" to view VELMAR help."},
+    {9, "The imported configuration XML file matches the current system \n       configuration.\n       Make any "
+        "desired system configuration changes to the \n       configuration XML file and retry the operation."},
+    {18, "Incorrect file type specified. Make sure to specify xml as extension of the filename."},
+    {19, "Invalid share type specified.\n       See the subcommand help text for supported share types."},
+    {20, "Job creation failed. No space available.\n Use the command \"velmar jobqueue delete --all\" to delete all "
+         "the jobs."},
 };
 
 uint32_t interfaceCode(const CallerContext *c) {
@@ -109,7 +94,7 @@ uint32_t interfaceCode(const CallerContext *c) {
 
 bool hasWord(int argc, char **argv, const char *word) {
     for (int i = 0; i < argc; ++i)
-        if (StrEqualNoCase(argv[i], word)) return true;
+        if (equalNoCase(argv[i], word)) return true;
     return false;
 }
 
@@ -120,13 +105,13 @@ const char *valueOf(struct arg_str *o) { return o->count > 0 ? o->sval[0] : null
 // message) for any other value.
 bool moduleForm(const char *m, int &assignMark, int &allMark, BladeLoc &server, bool &profileForm) {
     if (m == nullptr) return true;
-    if (StrEqualNoCase(m, "chassis")) {
+    if (equalNoCase(m, "chassis")) {
         profileForm = false;
     } else if (std::strcmp(m, "all") == 0 && assignMark) {
         assignMark = 0;
         allMark = 1;
         profileForm = true;
-    } else if (strncasecmp(m, "server", 6) == 0 && VelmarGetServer(m, &server) == VELMAR_OK) {
+    } else if (textkit::startsWithNoCase(m, "server") && VelmarGetServer(m, &server) == VELMAR_OK) {
         profileForm = true;
     } else {
         VelmarError("Invalid module specified: %s.", m);
@@ -136,7 +121,7 @@ bool moduleForm(const char *m, int &assignMark, int &allMark, BladeLoc &server, 
 }
 
 VelmarStatus syntax(VelmarStatus s) {
-    VelmarError(VELMAR_ZUL917);
+    VelmarError("%s", velmar::kZul917Message);
     return s;
 }
 
@@ -179,99 +164,62 @@ VelmarStatus VelmarIsFileXmlType(const char *name) {
     if (std::strcmp(name, ".xml") == 0) return VELMAR_ERR_SYNTAX;
     const size_t n = std::strlen(name);
     if (n <= 4) return VELMAR_ERR_FILE_WRITE;
-    return strcasecmp(name + n - 4, ".xml") == 0 ? VELMAR_OK : VELMAR_ERR_FAILED;
+    return equalNoCase(std::string_view(name + n - 4), ".xml") ? VELMAR_OK : VELMAR_ERR_FAILED;
 }
 
 void MapReturnCodeToMessage(uint32_t code, const char *jobId, uint32_t localTransfer, const char *operation) {
-    switch (code) {
-    case 0:
+    if (code == 0) {
         if (localTransfer) VelmarPrint("%s", jobId);
         else
             VelmarPrint("%s configuration XML file operation initiated.\n       Use the \"velmar jobqueue view -i %s\" "
                         "command to view the status of the operation.",
                         operation, jobId);
         return;
-    case 3: VelmarError("%s", kUnreachable); return;
-    case 4: VelmarError("Required feature disabled."); return;
-    case 6:
-        VelmarError(
-            "An import or export operation is currently in progress.\n       Wait until the current import or "
-            "export operation is complete \n       before starting another operation. Use the \"velmar jobqueue "
-            "view\" \n       command to check the status of the current import or export operation.");
-        return;
-    case 7:
-        VelmarError("Invalid file used for configuration XML file import operation.\n       Correct the modifications "
-                    "to the configuration XML file to be \n       imported or specify the correct file, and retry the "
-                    "operation.");
-        return;
-    case 8:
-        VelmarError("Unable to find the specified configuration XML file for import.\n       Make sure the specified "
-                    "file name is correct and is located in \n       the specified repository, and retry the "
-                    "operation. For more information \n       about the syntax,run \"velmar help set\" to view VELMAR "
-                    "help.");
-        return;
-    case 9:
-        VelmarError("The imported configuration XML file matches the current system \n       configuration.\n       "
-                    "Make any desired system configuration changes to the \n       configuration XML file and retry "
-                    "the operation.");
-        return;
-    case 18:
-        VelmarError("Incorrect file type specified. Make sure to specify xml as extension of the filename.");
-        return;
-    case 19:
-        VelmarError("Invalid share type specified.\n       See the subcommand help text for supported share types.");
-        return;
-    case 20:
-        VelmarError("Job creation failed. No space available.\n Use the command \"velmar jobqueue delete --all\" to "
-                    "delete all the jobs.");
-        return;
-    default:
-        VelmarError("Unable to perform the operation.\n       Wait for some time before retrying the operation. If "
-                    "the issue \n       persists, contact your service provider.");
+    }
+    for (const JobMessage &m : kJobMessages) {
+        if (m.code != code) continue;
+        VelmarError("%s", m.text);
         return;
     }
+    VelmarError("Unable to perform the operation.\n       Wait for some time before retrying the operation. If "
+                "the issue \n       persists, contact your service provider.");
 }
 
-VelmarStatus VelmarXmlEnumerateFileOperationType(int argc, char **argv, CallerContext *context) {
-    GetXmlTable table;
-    ProfileDesc = nullptr;
-    BladeLoc server{0, 0};
-    const uint32_t code = interfaceCode(context);
-    if (!table.complete()) return syntax(VELMAR_ERR_SYNTAX);
-    if (arg_parse(argc, argv, table.entries()) > 0) return syntax(VELMAR_ERR_SYNTAX);
-    if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0 && !gGetMarks.server) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
-    const bool cloneWord = hasWord(argc, argv, "--clone"), replaceWord = hasWord(argc, argv, "--replace"),
-               includeWord = hasWord(argc, argv, "--includeph"), dashDash = hasWord(argc, argv, "--"),
-               profileWord = hasWord(argc, argv, "serverprofiles") || hasWord(argc, argv, "--export");
-    if (dashDash) return syntax(VELMAR_ERR_FAILED);
-    if ((getxml_clone->count > 0 && !cloneWord) || (getxml_replace->count > 0 && !replaceWord) ||
-        (getxml_includeph->count > 0 && !includeWord))
+} // extern "C"
+
+namespace {
+
+// The words and option counts of get's file form: "--" and the long options that argtable took from another
+// spelling are refused, -s stands alone, -t is xml; mode 2 for --replace, else 1.
+VelmarStatus getFormWords(int argc, char **argv, bool status, uint32_t &mode) {
+    if (hasWord(argc, argv, "--")) return syntax(VELMAR_ERR_FAILED);
+    if ((getxml_clone->count > 0 && !hasWord(argc, argv, "--clone")) ||
+        (getxml_replace->count > 0 && !hasWord(argc, argv, "--replace")) ||
+        (getxml_includeph->count > 0 && !hasWord(argc, argv, "--includeph")))
         return syntax(VELMAR_ERR_FAILED);
-    uint32_t mode = 1;
-    const bool status = getxml_s->count > 0;
+    mode = 1;
     if (status) {
         if (getxml_m->count == 0 || getxml_clone->count || getxml_replace->count || getxml_t->count ||
             getxml_f->count || getxml_l->count || getxml_u->count || getxml_p->count)
             return syntax(VELMAR_ERR_SYNTAX);
-    } else {
-        if (getxml_clone->count && getxml_replace->count) {
-            VelmarError("Specify only one option, Clone/Replace.");
-            return VELMAR_ERR_SYNTAX;
-        }
-        if ((getxml_t->count == 0 && !gGetMarks.list) ||
-            (getxml_t->count > 0 && !StrEqualNoCase(getxml_t->sval[0], "xml"))) {
-            VelmarError("Invalid syntax. File type (-t) must be specified as xml.");
-            return VELMAR_ERR_SYNTAX;
-        }
-        if (getxml_replace->count) mode = 2;
+        return VELMAR_OK;
     }
-    const uint32_t includeHashes = getxml_includeph->count > 0 ? 1 : 0;
-    const char *file = valueOf(getxml_f);
+    if (getxml_clone->count && getxml_replace->count) {
+        VelmarError("Specify only one option, Clone/Replace.");
+        return VELMAR_ERR_SYNTAX;
+    }
+    if ((getxml_t->count == 0 && !gGetMarks.list) || (getxml_t->count > 0 && !equalNoCase(getxml_t->sval[0], "xml"))) {
+        VelmarError("Invalid syntax. File type (-t) must be specified as xml.");
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (getxml_replace->count) mode = 2;
+    return VELMAR_OK;
+}
+
+// The file, share and description options of get's file form.
+VelmarStatus getFormShare(bool status) {
     const bool haveLocation = getxml_l->count > 0, haveUser = getxml_u->count > 0, havePassword = getxml_p->count > 0;
-    if (file == nullptr) {
+    if (getxml_f->count == 0) {
         if (!status && !gGetMarks.list) {
             VelmarError(VELMAR_MSG_INVALID_SUBCOMMAND);
             return VELMAR_ERR_SYNTAX;
@@ -287,15 +235,12 @@ VelmarStatus VelmarXmlEnumerateFileOperationType(int argc, char **argv, CallerCo
         }
         ProfileDesc = const_cast<char *>(getxml_d->sval[0]);
     }
-    bool profileForm = false;
-    if (!moduleForm(valueOf(getxml_m), gGetMarks.assign, gGetMarks.all, server, profileForm)) return VELMAR_ERR_SYNTAX;
-    if (getxml_m->count == 0) profileForm = (gGetMarks.list || gGetMarks.exportForm) && profileWord;
-    std::string fileName = file ? file : "";
-    if (file != nullptr) {
-        std::string base;
-        if (VelmarStatus s = checkFileName(file, gGetMarks.exportForm != 0, base); s != VELMAR_OK) return s;
-    }
-    if (haveUser && std::strlen(getxml_u->sval[0]) > 256) {
+    return VELMAR_OK;
+}
+
+// The user and location lengths of a share, and the word counts of the list and assignment forms.
+VelmarStatus getFormLimits(int argc, char **argv) {
+    if (getxml_u->count > 0 && std::strlen(getxml_u->sval[0]) > 256) {
         VelmarError("%s", kUnreachable);
         return VELMAR_ERR_SYNTAX;
     }
@@ -304,27 +249,37 @@ VelmarStatus VelmarXmlEnumerateFileOperationType(int argc, char **argv, CallerCo
         VelmarError("%s", kLocationTooLong);
         return VELMAR_ERR_SYNTAX;
     }
-    const bool localTransfer = location == nullptr && code == 2;
+    const bool profileWord = hasWord(argc, argv, "serverprofiles") || hasWord(argc, argv, "--export");
     if (gGetMarks.list && !gGetMarks.assign && !gGetMarks.all) {
-        if (location == nullptr || !StrEqualNoCase(location, "extended") || argc != 5 || !profileWord)
+        if (location == nullptr || !equalNoCase(location, "extended") || argc != 5 || !profileWord)
             return syntax(VELMAR_ERR_FAILED);
     } else if (gGetMarks.assign || gGetMarks.all) {
         if (argc != 6 || getxml_m->count == 0) return syntax(VELMAR_ERR_FAILED);
     }
-    if (profileForm) {
-        if (isExtendedStorageOK() != VELMAR_OK) {
-            VelmarError("%s", kExtendedStorageMessage);
-            return VELMAR_ERR_FAILED;
-        }
-        if (status) return checkStatusForServerProfile(&server);
-        const uint32_t op = gGetMarks.all          ? PROFILE_OP_SHOW_ALL_ASSIGNED
-                            : gGetMarks.assign     ? PROFILE_OP_SHOW_ASSIGNED
-                            : gGetMarks.list       ? PROFILE_OP_LIST_STORED
-                            : gGetMarks.exportForm ? PROFILE_OP_COPY_TO_SHARE
-                                                   : PROFILE_OP_CAPTURE;
-        return exportImportServerProfile(file, location, valueOf(getxml_u), valueOf(getxml_p), &server,
-                                         ssn_special_sid(), op);
+    return VELMAR_OK;
+}
+
+// The server-profile forms of get: status, capture, list, assignments, copy to a share.
+VelmarStatus getProfile(bool status, BladeLoc &server) {
+    if (isExtendedStorageOK() != VELMAR_OK) {
+        VelmarError("%s", kExtendedStorageMessage);
+        return VELMAR_ERR_FAILED;
     }
+    if (status) return checkStatusForServerProfile(&server);
+    const uint32_t op = gGetMarks.all          ? PROFILE_OP_SHOW_ALL_ASSIGNED
+                        : gGetMarks.assign     ? PROFILE_OP_SHOW_ASSIGNED
+                        : gGetMarks.list       ? PROFILE_OP_LIST_STORED
+                        : gGetMarks.exportForm ? PROFILE_OP_COPY_TO_SHARE
+                                               : PROFILE_OP_CAPTURE;
+    return exportImportServerProfile(valueOf(getxml_f), valueOf(getxml_l), valueOf(getxml_u), valueOf(getxml_p),
+                                     &server, ssn_special_sid(), op);
+}
+
+// The chassis export job.
+VelmarStatus exportChassis(const CallerContext *context, uint32_t mode) {
+    const uint32_t code = interfaceCode(context);
+    const char *location = valueOf(getxml_l);
+    const std::string fileName = getxml_f->count > 0 ? getxml_f->sval[0] : "";
     char fileOut[74] = {}, locationOut[321] = {};
     if (const uint32_t allowed = IsProfileCountAllowed(context->sessionId, fileName.c_str(), fileOut, valueOf(getxml_u),
                                                        valueOf(getxml_p), locationOut, sizeof locationOut, location);
@@ -334,11 +289,43 @@ VelmarStatus VelmarXmlEnumerateFileOperationType(int argc, char **argv, CallerCo
     }
     const char *exportLocation = locationOut[0] ? locationOut : location;
     const char *exportFile = fileOut[0] ? fileOut : fileName.c_str();
+    const uint32_t includeHashes = getxml_includeph->count > 0 ? 1 : 0;
     char jobId[XML_JOB_ID_SIZE] = {};
     const uint32_t result = ExportXMLConfiguration(exportLocation, valueOf(getxml_u), valueOf(getxml_p), exportFile,
                                                    mode, code, includeHashes, context->sessionId, jobId);
+    const bool localTransfer = location == nullptr && code == 2;
     MapReturnCodeToMessage(result, jobId, localTransfer ? 1 : 0, "Export");
     return result;
+}
+
+} // namespace
+
+extern "C" {
+
+VelmarStatus VelmarXmlEnumerateFileOperationType(int argc, char **argv, CallerContext *context) {
+    velmar::OptionTable table(getxml_options);
+    ProfileDesc = nullptr;
+    BladeLoc server{0, 0};
+    if (!table) return syntax(VELMAR_ERR_SYNTAX);
+    if (VelmarStatus s = table.parse(argc, argv, velmar::kZul917Rule); s != VELMAR_OK) return s;
+    if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0 && !gGetMarks.server)
+        return velmar::cfgcmd::privilegeError();
+    const bool status = getxml_s->count > 0;
+    uint32_t mode = 1;
+    if (VelmarStatus s = getFormWords(argc, argv, status, mode); s != VELMAR_OK) return s;
+    if (VelmarStatus s = getFormShare(status); s != VELMAR_OK) return s;
+    bool profileForm = false;
+    if (!moduleForm(valueOf(getxml_m), gGetMarks.assign, gGetMarks.all, server, profileForm)) return VELMAR_ERR_SYNTAX;
+    if (getxml_m->count == 0)
+        profileForm = (gGetMarks.list || gGetMarks.exportForm) &&
+                      (hasWord(argc, argv, "serverprofiles") || hasWord(argc, argv, "--export"));
+    if (const char *file = valueOf(getxml_f); file != nullptr) {
+        std::string base;
+        if (VelmarStatus s = checkFileName(file, gGetMarks.exportForm != 0, base); s != VELMAR_OK) return s;
+    }
+    if (VelmarStatus s = getFormLimits(argc, argv); s != VELMAR_OK) return s;
+    if (profileForm) return getProfile(status, server);
+    return exportChassis(context, mode);
 }
 
 VelmarStatus importServerProfile(BladeLoc *server, const char *name, const char *location, const char *user,
@@ -356,66 +343,45 @@ VelmarStatus importServerProfile(BladeLoc *server, const char *name, const char 
     return exportImportServerProfile(name, location, user, password, server, sessionId, op);
 }
 
-VelmarStatus VelmarEnumerateSetFileOperationType(CallerContext *context, int argc, char **argv) {
-    SetXmlTable table;
-    const uint32_t code = interfaceCode(context);
-    const uint32_t sid = context->sessionId;
-    BladeLoc server{0, 0};
-    if (!table.complete()) return syntax(VELMAR_ERR_SYNTAX);
-    if (arg_parse(argc, argv, table.entries()) > 0) return syntax(VELMAR_ERR_SYNTAX);
-    if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0 && !gSetMarks.server) {
-        VelmarError(VELMAR_MSG_PRIVILEGE);
-        return VELMAR_ERR_PRIVILEGE;
-    }
-    const bool status = setxml_s->count > 0;
+} // extern "C"
+
+namespace {
+
+// The file and share options of set's file form; 0 with the base name of the file when one is given.
+VelmarStatus setFormFile(bool status, std::string &baseName) {
+    const bool haveLocation = setxml_l->count > 0, haveUser = setxml_u->count > 0, havePassword = setxml_p->count > 0;
     if (status) {
         if (setxml_m->count == 0 || setxml_f->count || setxml_l->count || setxml_u->count || setxml_p->count ||
             setxml_t->count)
             return syntax(VELMAR_ERR_SYNTAX);
     } else if ((setxml_t->count == 0 && !gSetMarks.deleteAssign && !gSetMarks.all) ||
-               (setxml_t->count > 0 && !StrEqualNoCase(setxml_t->sval[0], "xml"))) {
+               (setxml_t->count > 0 && !equalNoCase(setxml_t->sval[0], "xml"))) {
         VelmarError("Invalid syntax. File type (-t) must be specified as xml.");
         return VELMAR_ERR_SYNTAX;
     }
-    const bool haveLocation = setxml_l->count > 0, haveUser = setxml_u->count > 0, havePassword = setxml_p->count > 0;
-    std::string baseName;
-    const char *file = valueOf(setxml_f);
-    if (file != nullptr) {
+    if (const char *file = valueOf(setxml_f); file != nullptr) {
         if ((!haveLocation && (haveUser || havePassword)) || (haveLocation && haveUser != havePassword)) {
             VelmarError(VELMAR_MSG_INVALID_SUBCOMMAND);
             return VELMAR_ERR_SYNTAX;
         }
-        if (VelmarStatus s = checkFileName(file, false, baseName); s != VELMAR_OK) return s;
-    } else if (status ? (setxml_m->count == 0 || haveLocation || haveUser || havePassword)
-                      : (!gSetMarks.deleteAssign && !gSetMarks.all)) {
+        return checkFileName(file, false, baseName);
+    }
+    if (status ? (setxml_m->count == 0 || haveLocation || haveUser || havePassword)
+               : (!gSetMarks.deleteAssign && !gSetMarks.all)) {
         VelmarError(VELMAR_MSG_INVALID_SUBCOMMAND);
         return VELMAR_ERR_SYNTAX;
     }
-    bool profileForm = false;
-    if (!moduleForm(valueOf(setxml_m), gSetMarks.deleteAssign, gSetMarks.all, server, profileForm))
-        return VELMAR_ERR_SYNTAX;
-    if (setxml_m->count == 0) profileForm = gSetMarks.deleteForm || gSetMarks.importForm;
-    char userCopy[257] = {};
-    if (haveUser) std::snprintf(userCopy, sizeof userCopy, "%s", setxml_u->sval[0]);
+    return VELMAR_OK;
+}
+
+// The chassis import job; a file of the local transfer comes from the remote host's upload.
+VelmarStatus importChassis(const CallerContext *context) {
+    const uint32_t code = interfaceCode(context);
+    const uint32_t sid = context->sessionId;
+    const char *file = valueOf(setxml_f);
     const char *location = valueOf(setxml_l);
-    if (location != nullptr && std::strlen(location) > 256) {
-        VelmarError("%s", kLocationTooLong);
-        return VELMAR_ERR_SYNTAX;
-    }
-    if (gSetMarks.deleteForm && !gSetMarks.deleteAssign && !gSetMarks.all) {
-        if (argc != 9 || location == nullptr || file == nullptr || !StrEqualNoCase(location, "extended"))
-            return syntax(VELMAR_ERR_SYNTAX);
-    }
-    if (profileForm) {
-        if (isExtendedStorageOK() != VELMAR_OK) {
-            VelmarError("%s", kExtendedStorageMessage);
-            return VELMAR_ERR_FAILED;
-        }
-        if (status) return checkStatusForServerProfile(&server);
-        return importServerProfile(&server, file ? baseName.c_str() : nullptr, location, valueOf(setxml_u),
-                                   valueOf(setxml_p), sid);
-    }
-    // The chassis import.
+    char userCopy[257] = {};
+    if (setxml_u->count > 0) std::snprintf(userCopy, sizeof userCopy, "%s", setxml_u->sval[0]);
     if (file != nullptr && location == nullptr && code == 2) {
         char from[88], to[88], hostFrom[512], hostTo[512];
         std::snprintf(from, sizeof from, "/tmp/%u%s", sid, "_xmlconfig");
@@ -426,12 +392,50 @@ VelmarStatus VelmarEnumerateSetFileOperationType(CallerContext *context, int arg
             return VELMAR_ERR_FAILED;
         }
     }
-    if (CheckForSetCommand(location) == 0x19) return syntax(0x19);
+    if (CheckForSetCommand(location) == PLAT_ERR_XML_MALFORMED_LOCATION) return syntax(PLAT_ERR_XML_MALFORMED_LOCATION);
     char jobId[XML_JOB_ID_SIZE] = {};
     const uint32_t result =
         ImportConfigurationXMLtoZHC(location, userCopy, valueOf(setxml_p), file ? file : "", code, sid, jobId);
     MapReturnCodeToMessage(result, jobId, 0, "Import");
     return result;
+}
+
+} // namespace
+
+extern "C" {
+
+VelmarStatus VelmarEnumerateSetFileOperationType(CallerContext *context, int argc, char **argv) {
+    velmar::OptionTable table(setxml_options);
+    BladeLoc server{0, 0};
+    if (!table) return syntax(VELMAR_ERR_SYNTAX);
+    if (VelmarStatus s = table.parse(argc, argv, velmar::kZul917Rule); s != VELMAR_OK) return s;
+    if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0 && !gSetMarks.server)
+        return velmar::cfgcmd::privilegeError();
+    const bool status = setxml_s->count > 0;
+    std::string baseName;
+    if (VelmarStatus s = setFormFile(status, baseName); s != VELMAR_OK) return s;
+    bool profileForm = false;
+    if (!moduleForm(valueOf(setxml_m), gSetMarks.deleteAssign, gSetMarks.all, server, profileForm))
+        return VELMAR_ERR_SYNTAX;
+    if (setxml_m->count == 0) profileForm = gSetMarks.deleteForm || gSetMarks.importForm;
+    const char *file = valueOf(setxml_f);
+    const char *location = valueOf(setxml_l);
+    if (location != nullptr && std::strlen(location) > 256) {
+        VelmarError("%s", kLocationTooLong);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (gSetMarks.deleteForm && !gSetMarks.deleteAssign && !gSetMarks.all) {
+        if (argc != 9 || location == nullptr || file == nullptr || !equalNoCase(location, "extended"))
+            return syntax(VELMAR_ERR_SYNTAX);
+    }
+    if (!profileForm) return importChassis(context);
+    if (isExtendedStorageOK() != VELMAR_OK) {
+        VelmarError("%s", kExtendedStorageMessage);
+        return VELMAR_ERR_FAILED;
+    }
+    if (status) return checkStatusForServerProfile(&server);
+    return importServerProfile(&server, file ? baseName.c_str() : nullptr, location, valueOf(setxml_u),
+                               valueOf(setxml_p), context->sessionId);
 }
 
 } // extern "C"
