@@ -11,6 +11,7 @@
 #include "chassis_svc.h"
 #include "net_validate.h"
 #include "plat_info.h"
+#include "plat_status.h"
 #include "cfg_sets.h"
 #include "prop_tables.h"
 #include "session_rights.h"
@@ -372,6 +373,15 @@ extern "C" {
 
 uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid, const char *value, uint32_t length) {
     if (action == BM_ACTION_WRITE_SEL_FILE) return sim::serverLogToFile(loc, sid, value, length);
+    if (action == BM_ACTION_POWER_ON || action == BM_ACTION_POWER_DOWN_FORCED ||
+        action == BM_ACTION_POWER_DOWN_GRACEFUL) {
+        const char *text = loc ? mms_blade_clt_to_str(loc) : nullptr;
+        if (text == nullptr) return PLAT_ERR_INVALID_VALUE;
+        const char *word = action == BM_ACTION_POWER_ON            ? "powerup"
+                           : action == BM_ACTION_POWER_DOWN_FORCED ? "powerdown"
+                                                                   : "graceshutdown";
+        return sim::serverPowerAction(sid, (std::string("bladeNum=") + text + ",powerAction=" + word).c_str());
+    }
     if (value == nullptr || action != BM_ACTION_SLOT_NAME) return 0x2E20;
     const std::string name(value, std::min<size_t>(length, std::strlen(value)));
     if (name.size() > 24) return 0x2E20;
