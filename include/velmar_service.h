@@ -17,6 +17,10 @@ int VelmarHasFullPrivilege(void);
 VELMAR_EXTERN_C_END
 
 #ifdef __cplusplus
+#include <cstdio>
+
+#include "velmar_command.h"
+
 namespace velmar::service {
 
 inline bool codeMatches(const char *text) { return VelmarIsServiceAccessCode(text) != 0; }
@@ -24,6 +28,26 @@ inline bool fullPrivilege() { return VelmarHasFullPrivilege() != 0; }
 /* The privilege step of the gate: 0 when the session holds every privilege, else the privilege message and
  * 0x6209. */
 VelmarStatus requireFullPrivilege();
+
+/* Copies a tool's output line by line (lines of up to 511 characters) straight to standard output, past the
+ * output layer, and closes the stream. */
+void copyToolOutput(std::FILE *stream);
+/* "The syntax of the command specified is not correct." as an error, and 0x6202. */
+VelmarStatus syntaxError();
+/* The head of the manufacturing commands: an option table that could not be built gives 0x6202 (the kit has
+ * printed why); no option or a parse error the syntax message; then the privilege step. */
+VelmarStatus parseThenPrivilege(const OptionTable &table, int argc, char **argv);
+/* Their option checks: a value above 1, then a -p value that is not the code (printed even after a bad value),
+ * then a missing -p (not printed again after a bad value); the syntax message and 0x6202 when one fails. */
+VelmarStatus checkSwitchAndCode(const struct arg_int *value, const struct arg_str *code);
+/* Which words of an engineer's tool line are left out of the tool's arguments besides the code itself: every
+ * "-p" (uutil), or a "-p" only when the code follows it (fru_test). */
+enum class CodeWords { DropEveryDashP, DropDashPBeforeCode };
+/* Runs a tool with the engineer's words: the session's full privileges, then "-p" followed by the code among
+ * the words, every word a checked tool argument; the tool's output goes straight to standard output. */
+VelmarStatus runEngineerTool(int argc, char **argv, const char *tool, CodeWords drop);
+/* "ZUL0981: The input parameters are invalid." as an error, and 0x6202. */
+VelmarStatus invalidParameters();
 
 } // namespace velmar::service
 #endif

@@ -249,15 +249,19 @@ std::optional<Answer> serviceToolAnswer(const std::string &path, const std::vect
     return std::nullopt;
 }
 
-// The fixed service lines of zul_sys_cmd: "mkdir -p DIR", "rm -rf DIR/*" (empties a directory of the controller
+// The fixed service lines of zul_sys_cmd: "mkdir -p [-m 700] DIR", "rm -rf DIR/*" (empties a directory of the controller
 // root), "mount -t vfat DEVICE DIR" (a partition: its files are its store). 0 or the exit status.
 int serviceLine(const std::vector<std::string> &w) {
     std::error_code ec;
-    if (w.size() == 3 && w[0] == "mkdir" && w[1] == "-p") {
-        const std::string host = sim::hostPath(tidy(w[2]));
-        if (host.empty() || climbsUp(w[2])) return 1;
+    const bool privateDir = w.size() == 5 && w[2] == "-m" && w[3] == "700";
+    if ((w.size() == 3 || privateDir) && w[0] == "mkdir" && w[1] == "-p") {
+        const std::string &dir = w.back();
+        const std::string host = sim::hostPath(tidy(dir));
+        if (host.empty() || climbsUp(dir)) return 1;
         fs::create_directories(host, ec);
-        return fs::is_directory(host, ec) ? 0 : 1;
+        if (!fs::is_directory(fs::symlink_status(host, ec))) return 1;
+        if (privateDir) fs::permissions(host, fs::perms::owner_all, ec);
+        return ec ? 1 : 0;
     }
     if (w.size() == 3 && w[0] == "rm" && w[1] == "-rf" && w[2].size() > 2 &&
         w[2].compare(w[2].size() - 2, 2, "/*") == 0) {
