@@ -67,13 +67,14 @@ uint32_t numberAfterDash(const char *name) {
     return dash ? static_cast<uint32_t>(std::strtoul(dash + 1, nullptr, 10)) : 0;
 }
 
-// A server's 512 bytes in four chunks through its controller; a failed chunk ends the reading.
-uint32_t readServer(const BladeLoc &loc, uint8_t *buffer) {
-    FruReadDescriptor read{buffer, FRU_SERVER_CHUNK};
-    for (uint32_t offset = 0; offset < FRU_SERVER_BLOCK_SIZE; offset += FRU_SERVER_CHUNK) {
-        if (uint32_t s = ipmi_location_read_fru(&loc, 0, offset, FRU_SERVER_CHUNK, FRU_SERVER_CHUNK, &read); s != 0)
+// A server's 512 bytes in four chunks through its controller; a failed chunk ends the reading (read holds the
+// bytes read before it).
+uint32_t readServer(const BladeLoc &loc, uint8_t *buffer, uint32_t &read) {
+    FruReadDescriptor chunk{buffer, FRU_SERVER_CHUNK};
+    for (read = 0; read < FRU_SERVER_BLOCK_SIZE; read += FRU_SERVER_CHUNK) {
+        if (uint32_t s = ipmi_location_read_fru(&loc, 0, read, FRU_SERVER_CHUNK, FRU_SERVER_CHUNK, &chunk); s != 0)
             return s;
-        read.destination += FRU_SERVER_CHUNK;
+        chunk.destination += FRU_SERVER_CHUNK;
     }
     return 0;
 }
@@ -135,7 +136,7 @@ VelmarStatus VelmarDumpfru(int argc, char **argv) {
     const Source source = sourceOf(name);
     uint8_t buffer[FRU_SERVER_BLOCK_SIZE] = {};
     uint32_t length = FRU_BLOCK_SIZE;
-    uint32_t status = 0;
+    uint32_t status = 0, serverRead = 0;
     BladeLoc loc{};
     switch (source) {
     case Source::None:
@@ -159,7 +160,7 @@ VelmarStatus VelmarDumpfru(int argc, char **argv) {
     case Source::Server:
         if (VelmarGetServer(name, &loc) != 0) return velmar::service::syntaxError();
         length = FRU_SERVER_BLOCK_SIZE;
-        status = readServer(loc, buffer);
+        status = readServer(loc, buffer, serverRead);
         break;
     case Source::Storage:
         if (VelmarGetStorage(name, &loc) != 0) return velmar::service::syntaxError();
@@ -168,7 +169,7 @@ VelmarStatus VelmarDumpfru(int argc, char **argv) {
         break;
     }
     // A server whose reading stopped part way shows what was read (the rest zero), and the command fails.
-    if (status != 0 && source != Source::Server) return readFailed(status);
+    if (status != 0 && (source != Source::Server || serverRead == 0)) return readFailed(status);
     const std::string blank(kLineWidth, ' ');
     writeLine(blank.c_str());
     DumpBuffer(buffer, length);
