@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "chassis_family.h"
 #include "chassis_svc.h"
 #include "fru_images.h"
 #include "plat_info.h"
@@ -193,10 +194,7 @@ bool psuPresent(uint32_t n) {
     return n >= 1 && n <= _gPlatInfo()->numPsus && sim::factInt("psu", std::to_string(n), "psuPresent", 0) != 0;
 }
 
-bool bladeEnclosure() {
-    const uint32_t t = _gPlatInfo()->platformType;
-    return t == PLAT_BLADE_ENCLOSURE_A || t == PLAT_BLADE_ENCLOSURE_B;
-}
+bool bladeEnclosure() { return ChassisFamilyOf(_gPlatInfo()->platformType) == CHASSIS_FAMILY_BLADE_ENCLOSURE; }
 
 } // namespace
 

@@ -491,7 +491,10 @@ uint32_t chassisPowerAction(uint32_t sid, const char *text) {
         ok = schedule("chassis", "reset", now, end, end, end, "on") && ok;
     } else {
         const bool graceful = word != "nongraceshutdown";
-        const int64_t serversOff = serversDown(now, graceful, ok);
+        // A non-graceful shutdown begins once the power manager has sequenced it (chassisHardOffDelayMs, 0 unless
+        // the facts say otherwise); until then the chassis is still on.
+        const int64_t begin = graceful ? now : now + timing("chassisHardOffDelayMs", 0);
+        const int64_t serversOff = serversDown(begin, graceful, ok);
         const int64_t off =
             serversOff + timing(graceful ? "chassisDownMs" : "chassisHardOffMs", graceful ? 10000 : 2000);
         if (word == "powercycle") {
@@ -499,7 +502,7 @@ uint32_t chassisPowerAction(uint32_t sid, const char *text) {
             ok = schedule("chassis", "powercycle", now, off, on, up, "on") && ok;
             serversUp(up, ok);
         } else {
-            ok = schedule("chassis", word, now, off, off, off, "off") && ok;
+            ok = schedule("chassis", word, begin, off, off, off, "off") && ok;
         }
     }
     return finish(tx, ok, "chassis " + word, "sid " + std::to_string(sid));
