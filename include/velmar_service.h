@@ -32,6 +32,9 @@ VelmarStatus requireFullPrivilege();
 /* Copies a tool's output line by line (lines of up to 511 characters) straight to standard output, past the
  * output layer, and closes the stream. */
 void copyToolOutput(std::FILE *stream);
+/* Runs a controller tool with its argument vector and copies its output that way; "Unable to perform requested
+ * operation." and 0x6201 when it cannot be started. */
+VelmarStatus runTool(const char *path, char *const args[]);
 /* "The syntax of the command specified is not correct." as an error, and 0x6202. */
 VelmarStatus syntaxError();
 /* The head of the manufacturing commands: an option table that could not be built gives 0x6202 (the kit has

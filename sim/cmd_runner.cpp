@@ -27,6 +27,7 @@
 #include "store.h"
 #include "jobs_sim.h"
 #include "plat_status.h"
+#include "text_kit.h"
 #include "tftp_sim.h"
 
 namespace fs = std::filesystem;
@@ -127,7 +128,7 @@ std::string networkToolOutput(const std::string &path, const std::vector<std::st
 // restores the store to its profile (nothing on this machine is erased), iom_test switches the I/O modules'
 // FCC test mode. Other tools answer from their "runner <path>" facts.
 
-bool climbsUp(std::string_view path) { return sim::pathClimbsUp(path); }
+bool climbsUp(std::string_view path) { return textkit::hasParentComponent(path); }
 
 // Single slashes, no trailing slash.
 std::string tidy(std::string_view path) {
@@ -450,17 +451,6 @@ int system_rpc(const char *line) {
 } // extern "C"
 
 namespace sim {
-
-bool pathClimbsUp(std::string_view path) {
-    size_t pos = 0;
-    while (pos <= path.size()) {
-        size_t end = path.find('/', pos);
-        if (end == std::string_view::npos) end = path.size();
-        if (path.substr(pos, end - pos) == "..") return true;
-        pos = end + 1;
-    }
-    return false;
-}
 
 uint32_t tftpFetch(const std::string &host, const std::string &path, std::string &bytes) {
     if (uint32_t f = fault("tftp:" + host)) return f;

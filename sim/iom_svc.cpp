@@ -23,6 +23,7 @@
 #include "power_state.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 #include "tftp_sim.h"
 
 namespace {
@@ -192,7 +193,7 @@ std::string imageVersion(const std::string &bytes, bool pic) {
 
 // A controller file of the image: a plain file inside the controller root, not a symbolic link.
 uint32_t readImageFile(const char *path, std::string &bytes) {
-    if (path == nullptr || path[0] != '/' || sim::pathClimbsUp(path)) return PLAT_ERR_IMAGE_EMPTY;
+    if (path == nullptr || path[0] != '/' || textkit::hasParentComponent(path)) return PLAT_ERR_IMAGE_EMPTY;
     const std::string host = sim::hostPath(path);
     const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return PLAT_ERR_IMAGE_EMPTY;

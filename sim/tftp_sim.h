@@ -6,12 +6,9 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace sim {
 
-// True when a component of a controller path is "..".
-bool pathClimbsUp(std::string_view path);
 // 0 and the file's bytes, or PLAT_ERR_TRANSFER_FAILED when the host does not answer or has no such file.
 uint32_t tftpFetch(const std::string &host, const std::string &path, std::string &bytes);
 // Writes a file of the controller (a controller path) privately (0600) under a temporary name that is renamed

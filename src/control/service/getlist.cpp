@@ -7,6 +7,7 @@
 #include "chassis_family.h"
 #include "cmd_runner.h"
 #include "plat_info.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -24,28 +25,11 @@ constexpr const char kUnmountLine[] = "umount /tmp/d2/";
 
 void trace(int line, std::string_view text) { velmar::traceDebug(kSource, line, text); }
 
-bool climbsUp(std::string_view path) {
-    for (size_t pos = 0; pos <= path.size();) {
-        size_t end = path.find('/', pos);
-        if (end == std::string_view::npos) end = path.size();
-        if (path.substr(pos, end - pos) == "..") return true;
-        pos = end + 1;
-    }
-    return false;
-}
-
 VelmarStatus list(const char *directory) {
     char ls[] = "ls", order[] = "-ltr";
     std::string dir = directory;
     char *args[] = {ls, order, dir.data(), nullptr};
-    std::FILE *stream = nullptr;
-    execv_rpc("/bin/ls", args, &stream);
-    if (stream == nullptr) {
-        VelmarError(VELMAR_MSG_FAILED);
-        return VELMAR_ERR_FAILED;
-    }
-    velmar::service::copyToolOutput(stream);
-    return VELMAR_OK;
+    return velmar::service::runTool("/bin/ls", args);
 }
 
 VelmarStatus listFlash(const std::string &directory) {
@@ -90,7 +74,7 @@ VelmarStatus VelmarGetList(int argc, char **argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string_view(argv[i]) != "-d") continue;
         const std::string_view dir = argv[i + 1];
-        if (dir.size() > kMaxDirectory || climbsUp(dir)) break;
+        if (dir.size() > kMaxDirectory || textkit::hasParentComponent(dir)) break;
         if (dir.substr(0, kFlashPrefix.size()) == kFlashPrefix) return listFlash(std::string(dir));
         if (dir.substr(0, kTransferPrefix.size()) == kTransferPrefix) return list("/tmp/d1");
         break;

@@ -63,8 +63,12 @@ VelmarStatus runEngineerTool(int argc, char **argv, const char *tool, CodeWords 
         VelmarError(VELMAR_MSG_SYNTAX);
         return VELMAR_ERR_FAILED;
     }
+    return runTool(tool, args.data());
+}
+
+VelmarStatus runTool(const char *path, char *const args[]) {
     std::FILE *stream = nullptr;
-    execv_rpc(tool, args.data(), &stream);
+    execv_rpc(path, args, &stream);
     if (stream == nullptr) {
         VelmarError(VELMAR_MSG_FAILED);
         return VELMAR_ERR_FAILED;
