@@ -27,8 +27,10 @@ extern "C" {
 int VelmarIsServiceAccessCode(const char *text) {
     if (text == nullptr) return 0;
     char code[kCodeMax] = "";
-    const bool read = GetCfgmgrProperty(kCodeSetting, code, sizeof code) == VELMAR_OK;
+    const bool got = GetCfgmgrProperty(kCodeSetting, code, sizeof code) == VELMAR_OK;
     const size_t codeLength = strnlen(code, sizeof code);
+    // A code that fills the buffer may have been cut: it matches nothing rather than its beginning.
+    const bool read = got && codeLength < sizeof code - 1;
     // Both texts are reduced to digests of one size, so the comparison takes the same time whatever they hold.
     unsigned char want[EVP_MAX_MD_SIZE] = {}, given[EVP_MAX_MD_SIZE] = {};
     const bool made = digest(code, codeLength, want) && digest(text, std::strlen(text), given);

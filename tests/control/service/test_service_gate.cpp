@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/security_helpers.h"
 #include "control/service/service_helpers.h"
 #include "fixture.h"
 #include "velmar_service.h"
@@ -126,6 +127,10 @@ TEST_F(Chassis, TheCodeComparisonIsExactAndHasNoDefault) {
     for (const char *other : {"", "Svc-Access-7f3q", "Svc-Access-7f3", "Svc-Access-7f3QQ", " Svc-Access-7f3Q"})
         EXPECT_EQ(VelmarIsServiceAccessCode(other), 0) << other;
     EXPECT_EQ(VelmarIsServiceAccessCode(nullptr), 0);
+    // A code longer than the reader takes is not matched by its beginning.
+    const std::string longCode(1100, 'k');
+    vtest::setCfg("ServiceAccessCode", longCode);
+    EXPECT_EQ(VelmarIsServiceAccessCode(longCode.substr(0, 1023).c_str()), 0);
 }
 
 TEST_F(Chassis, HiddenServiceRowsRunWhenNamedAndAreNeverListedOrHelped) {
