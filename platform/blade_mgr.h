@@ -118,6 +118,10 @@ const BladeLoc *blade_loc_coll_iter_next(BladeLocCollection *coll);
 /* Server settings of the blade manager. */
 /* Actions of bm_blade_actions_clt. */
 #define BM_ACTION_SLOT_NAME 0u
+/* Power actions of bm_blade_actions_clt (no value): power on, forced power down, graceful power down. */
+#define BM_ACTION_POWER_ON 7u
+#define BM_ACTION_POWER_DOWN_FORCED 8u
+#define BM_ACTION_POWER_DOWN_GRACEFUL 11u
 uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid, const char *value, uint32_t length);
 /* Sets the power priority of the server in slot. */
 uint32_t mms_blade_priority_set(uint32_t slot, int priority, uint32_t sid);

@@ -31,6 +31,9 @@ uint32_t ZHCCfgStartedZulReset(void);
 
 /* The standby controller's property list (key ZHC_Standby_Version), cut to size - 1 characters. */
 uint32_t ZHCGetStandbyInfo(char *list, uint32_t size);
+/* Switches the power supply of the servers' management controllers in the slots of the mask (bit 0 slot 1)
+ * on (1) or off (0). */
+uint32_t ZHCTurnBladePSOnOff(uint16_t slotMask, uint32_t on);
 /* Midplane revision number (1 and up; 0 when unknown). */
 uint32_t ZHCReadMidPlaneRevision(int *revision);
 /* Reads a GPIO register of the controller's I/O space. */

@@ -62,7 +62,28 @@ uint32_t IOMGetInfoByIndex(char *list, uint32_t size, uint32_t n);
 /* Turns the identify LED of module n on (state 1) or off (state 0) for the session. */
 uint32_t iom_identify(uint32_t n, uint32_t state, uint32_t sid);
 
+/* The FRU block of module n (size bytes, at most 256). */
+uint32_t iom_get_fru(uint32_t n, uint8_t *block, uint32_t size);
+/* Writes the service tag of module n. */
+uint32_t iom_set_service_tag(uint32_t n, const char *tag);
+
+/* The module's microcontrollers. The PIC firmware record: supported 0 when the module has no updatable PIC. */
+typedef struct IomPicFwInfo {
+    uint32_t supported;
+    uint32_t major;
+    uint32_t minor;
+} IomPicFwInfo;
+uint32_t iom_get_fw_info(uint32_t n, IomPicFwInfo *info);
+/* Updates the PIC or the PSoC of module n with an image fetched from a TFTP server (address, path on it) or
+ * with an image file of the controller (path) for the session. Statuses: 0x5406 no module, 0x5407 the module
+ * is off, 0x5413 the image is empty or missing, 0x2018 insufficient privileges. */
+uint32_t iom_update_pic_tftp(uint32_t n, const char *address, const char *path, uint32_t sid);
+uint32_t iom_update_psoc_tftp(uint32_t n, const char *address, const char *path, uint32_t sid);
+uint32_t iom_update_pic_fw(uint32_t n, const char *path, uint32_t sid);
+uint32_t iom_update_psoc_fw(uint32_t n, const char *path, uint32_t sid);
+
 #ifdef __cplusplus
+static_assert(sizeof(IomPicFwInfo) == 12, "IomPicFwInfo");
 static_assert(sizeof(IomInfoRecord) == 312, "IomInfoRecord");
 static_assert(offsetof(IomInfoRecord, slotLabel) == 36, "slotLabel");
 static_assert(offsetof(IomInfoRecord, stackingRevision) == 264, "stackingRevision");

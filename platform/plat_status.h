@@ -200,6 +200,17 @@ enum {
     PLAT_ERR_SHARE_UNMOUNT = 1
 };
 
+/* Statuses of the service, FRU and microcontroller operations. */
+enum {
+    PLAT_ERR_FRU_ABSENT = 0x2E0A,      /* the module of a FRU block is not in the chassis */
+    PLAT_ERR_IOM_ABSENT = 0x5406,      /* no I/O module in the slot */
+    PLAT_ERR_IOM_OFF = 0x5407,         /* the I/O module is powered off */
+    PLAT_ERR_IMAGE_EMPTY = 0x5413,     /* a firmware image is empty or missing */
+    PLAT_ERR_IMAGE_INVALID = 0x5414,   /* a firmware image is not meant for that microcontroller */
+    PLAT_ERR_TRANSFER_FAILED = 0x5415, /* a file transfer from a TFTP server failed */
+    PLAT_ERR_THERMAL_NO_FAN = 0x5601   /* no such fan */
+};
+
 /* Privilege bits of a session (the mask the host hands to the library is made of the same bits). */
 #define VELMAR_PRIV_BASIC 0x1u
 #define VELMAR_PRIV_CONFIG_ADMIN 0x2u

@@ -52,6 +52,19 @@ uint32_t mms_blade_priority_min_get(uint32_t *min);
 uint32_t mms_blade_priority_max_get(uint32_t *max);
 uint32_t mms_blade_priority_get(uint32_t slot, uint32_t *priority);
 
+/* Service and manufacturing operations. */
+/* Starts a non-graceful shutdown of the chassis under the session; 0x5520 while another power operation runs. */
+uint32_t mms_pwrmgmt_chassis_shutdown_nongraceful(uint32_t sid);
+/* Turns the power-supply event logging off (1) or on again (0) until the chassis is unplugged or reset. */
+uint32_t mms_pwrmgmt_mfg_set_power_cel_logging_off(uint32_t off);
+/* Runs the manufacturing test of the power supplies: the report text (at most size - 1 characters) and the
+ * number of issues found. 0 when the test ran, whatever its outcome. */
+uint32_t mms_power_manufacturing_test(char *report, uint32_t size, uint32_t *issues);
+/* The bypass of the servers' power check: disabled 1 while the check is bypassed, and the time (seconds since
+ * the epoch) of the last change; the change needs the session's rights (0x2018). */
+uint32_t mms_pwrmgmt_get_blade_power_checking_disable(uint32_t *disabled, uint32_t *time);
+uint32_t mms_pwrmgmt_set_blade_power_checking_disable(uint32_t disabled, int wait, uint32_t sid);
+
 /* Holds back the automatic power throttling of the servers before a controller restart. */
 uint32_t mms_delay_autothrottle_blades(void);
 

@@ -140,6 +140,63 @@ uint32_t SMILListChildKeysByKeyAndType(const char *parentKey, uint16_t type, Smi
 uint32_t SMILPassThruObjByReq(const void *request, uint32_t requestSize, void *answer, uint32_t answerSize,
                               uint32_t *answerLength);
 
+/* The body of an object the store returned: the bytes after its SMIL_OBJECT_HEADER_SIZE-byte header. */
+#define SMIL_OBJECT_HEADER_SIZE 0x1Cu
+void *SMILDOGetObjBody(void *object);
+
+/* The MRP root object (key "mrpRootKey"): its body holds at byte 24 the object id its requests go to. */
+#define SMIL_MRP_ROOT_KEY "mrpRootKey"
+#define SMIL_TYPE_MRP_ROOT 0x700u
+typedef struct MrpRootBody {
+    uint8_t reserved0[24];
+    uint32_t requestOid;
+} MrpRootBody;
+
+/* Requests to the MRP root (SMILPassThruObjByReq): the golden-blade mode of slot arg1 (arg2 the action) and
+ * the state of the shared adapters of server slot arg1 (1 to 4, arg2 0). */
+#define MRP_REQ_GOLDEN_BLADE 0x1805u
+#define MRP_REQ_ADAPTER_STATE 0x180Du
+#define GOLDEN_ACTION_DISABLE 0u
+#define GOLDEN_ACTION_ENABLE 1u
+#define GOLDEN_ACTION_STATUS 2u
+typedef struct MrpRequest {
+    uint32_t oid;
+    uint32_t code;
+    uint32_t arg1;
+    uint32_t arg2;
+} MrpRequest;
+/* The answer: respCode 0 when the request was taken; status the golden-blade state; value the golden slot (status
+ * requests) or the number of the server's adapters still powered (adapter-state requests). */
+typedef struct MrpResponse {
+    uint32_t reserved0[2];
+    uint32_t respCode;
+    uint32_t status;
+    uint32_t value;
+    uint32_t reserved20[2];
+} MrpResponse;
+typedef struct MrpAdapterResponse {
+    uint32_t reserved0[2];
+    uint32_t respCode;
+    uint32_t status;
+    uint32_t value;
+    uint8_t reserved20[120];
+} MrpAdapterResponse;
+/* Golden-blade states. */
+#define GOLDEN_STATE_DISABLED 0u
+#define GOLDEN_STATE_PENDING 1u
+#define GOLDEN_STATE_ENABLED 2u
+#define GOLDEN_STATE_DISABLE_COMPLETED 3u
+#define GOLDEN_STATE_FAILED 4u
+
+#ifdef __cplusplus
+static_assert(offsetof(MrpRootBody, requestOid) == 24, "MrpRootBody");
+static_assert(sizeof(MrpRequest) == 16, "MrpRequest");
+static_assert(sizeof(MrpResponse) == 28 && offsetof(MrpResponse, respCode) == 8 &&
+                  offsetof(MrpResponse, status) == 12 && offsetof(MrpResponse, value) == 16,
+              "MrpResponse");
+static_assert(sizeof(MrpAdapterResponse) == 140 && offsetof(MrpAdapterResponse, value) == 16, "MrpAdapterResponse");
+#endif
+
 #ifdef __cplusplus
 }
 #endif

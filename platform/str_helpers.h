@@ -22,6 +22,14 @@ int StrIsNumeric(const char *text);
 /* Nonzero for a hexadecimal number, with or without "0x". */
 int StrIsHexValue(const char *text);
 
+/* Nonzero when every character of text is one of characters (an empty text qualifies). */
+int StrIsInCharacterDomain(const char *text, const char *characters);
+/* Nonzero when text is an IPv4 or IPv6 address. */
+int StrIsIpAddress(const char *text);
+/* Nonzero when text may be handed to a controller tool as one argument: printable characters without blanks,
+ * quotes or the characters a shell gives a meaning to. */
+int IsValidArgument(const char *text);
+
 #ifdef __cplusplus
 }
 #endif

@@ -88,6 +88,18 @@ constexpr bool hasControl(std::string_view text) {
     return false;
 }
 
+/* True when a component of a slash-separated path is "..". */
+constexpr bool hasParentComponent(std::string_view path) {
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(pos, end - pos) == "..") return true;
+        pos = end + 1;
+    }
+    return false;
+}
+
 } // namespace textkit
 #endif
 

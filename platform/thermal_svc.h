@@ -2,6 +2,7 @@
 #ifndef PLATFORM_THERMAL_SVC_H
 #define PLATFORM_THERMAL_SVC_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -14,6 +15,36 @@ uint32_t Get_Enhanced_Cooling_Mode(uint32_t *mode);
 /* Switch the enhanced cooling mode; 0x5525 while maximum power conservation is on. */
 uint32_t Enhanced_Cooling_Mode_Enable(uint32_t sid);
 uint32_t Enhanced_Cooling_Mode_Disable(uint32_t sid);
+
+/* Fans and the thermal algorithm. */
+
+/* The fan list of the blade enclosure's get_fan_info: records of 132 bytes, one per fan, in a buffer of
+ * FAN_INFO_BUFFER_SIZE bytes; FAN_INFO_FANS records are filled. */
+#define FAN_INFO_BUFFER_SIZE 10692u
+#define FAN_INFO_FANS 9u
+typedef struct FanInfoRecord {
+    uint8_t reserved0[72];
+    uint8_t present; /* 1 when the fan is present */
+    uint8_t reserved73[23];
+    uint32_t typeCode;
+    uint8_t reserved100[32];
+} FanInfoRecord;
+
+/* Fills the fan list from the first fan on (flags 0) and the count of records filled. */
+uint32_t get_fan_info(uint32_t first, uint32_t flags, uint32_t *count, void *buffer, uint32_t size);
+/* Blade enclosure: the thermal algorithm on or off, and every fan (fan 0) or one fan at a PWM duty 0 to 100. */
+uint32_t set_fan_alg_on(void);
+uint32_t set_fan_alg_off(void);
+uint32_t set_fan_speed(uint32_t fan, uint32_t pwm);
+/* Other families: the algorithm state (1 on, 0 off) and the PWM duty of one fan (fans 1 to 6, blowers 7 to 10). */
+uint32_t ThermalSetAlgorithmState(uint32_t on);
+uint32_t ThermalSetFanSpeed(uint32_t fan, uint32_t pwm);
+
+#ifdef __cplusplus
+static_assert(sizeof(FanInfoRecord) == 132, "FanInfoRecord");
+static_assert(offsetof(FanInfoRecord, present) == 72, "present");
+static_assert(offsetof(FanInfoRecord, typeCode) == 96, "typeCode");
+#endif
 
 #ifdef __cplusplus
 }

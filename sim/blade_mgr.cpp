@@ -383,6 +383,15 @@ uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid
     if (action == BM_ACTION_WRITE_SEL_FILE) return sim::serverLogToFile(loc, sid, value, length);
     if (action == BM_ACTION_CONTROLLER_NIC || action == BM_ACTION_PROTOCOLS)
         return sim::serverNetworkAction(loc, action, sid, value, length);
+    if (action == BM_ACTION_POWER_ON || action == BM_ACTION_POWER_DOWN_FORCED ||
+        action == BM_ACTION_POWER_DOWN_GRACEFUL) {
+        const char *text = loc ? mms_blade_clt_to_str(loc) : nullptr;
+        if (text == nullptr) return PLAT_ERR_INVALID_VALUE;
+        const char *word = action == BM_ACTION_POWER_ON            ? "powerup"
+                           : action == BM_ACTION_POWER_DOWN_FORCED ? "powerdown"
+                                                                   : "graceshutdown";
+        return sim::serverPowerAction(sid, (std::string("bladeNum=") + text + ",powerAction=" + word).c_str());
+    }
     if (value == nullptr || action != BM_ACTION_SLOT_NAME) return PLAT_ERR_INVALID_VALUE;
     const std::string name(value, std::min<size_t>(length, std::strlen(value)));
     if (name.size() > 24) return PLAT_ERR_INVALID_VALUE;

@@ -210,4 +210,29 @@ uint32_t GetChassisModelName(char *name, uint32_t size) {
     return sim::copyOut(model, name, size);
 }
 
+// The supply of a slot's server controllers: switched off, every server location of the slot has a controller
+// that is not ready (server <loc> kyvraNotReady, which the controller record and the power actions read); on
+// again, it is ready. Bits of slots that hold no server change nothing.
+uint32_t ZHCTurnBladePSOnOff(uint16_t slotMask, uint32_t on) {
+    if (uint32_t f = sim::fault("ZHCTurnBladePSOnOff")) return f;
+    sim::Tx tx;
+    bool ok = tx.ok();
+    std::string slots;
+    for (uint32_t slot = 1; slot <= 16; ++slot) {
+        if ((slotMask & (1u << (slot - 1))) == 0) continue;
+        const std::string s = std::to_string(slot);
+        for (const std::string &id : sim::factIds("server")) {
+            if (id.compare(0, s.size(), s) != 0 ||
+                (id.size() > s.size() && !std::isalpha(static_cast<unsigned char>(id[s.size()]))))
+                continue;
+            if (sim::factInt("server", id, "present", 0) == 0) continue;
+            ok = sim::setFact("server", id, "kyvraNotReady", on ? "0" : "1") && ok;
+        }
+        slots += (slots.empty() ? "" : " ") + s;
+    }
+    if (!ok) return sim::kStoreFailure;
+    sim::journal("event", on ? "server controller power on" : "server controller power off", slots);
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
 } // extern "C"

@@ -2,12 +2,20 @@
 // and answered as the controller's program would answer, from the chassis facts.
 #include "cmd_runner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +27,9 @@
 #include "session_rights.h"
 #include "store.h"
 #include "jobs_sim.h"
+#include "plat_status.h"
+#include "text_kit.h"
+#include "tftp_sim.h"
 
 namespace fs = std::filesystem;
 
@@ -213,7 +224,168 @@ constexpr struct {
     {"/sbin/reboot", reboot},    {"/usr/bin/peerdtest", restartStandby},
 };
 
+// ------------------------------------------------------------------------------ service tools and files
+// The controller's service tools answer from the chassis facts: the TFTP client fetches from the simulated
+// TFTP servers into the controller root, ls lists a directory of the controller root (a mounted partition's
+// files live in its store, .shares/<device>), slamd -nC clears the slot insertion counters, the erase script
+// restores the store to its profile (nothing on this machine is erased), iom_test switches the I/O modules'
+// FCC test mode. Other tools answer from their "runner <path>" facts.
+
+bool climbsUp(std::string_view path) { return textkit::hasParentComponent(path); }
+
+// Single slashes, no trailing slash.
+std::string tidy(std::string_view path) {
+    std::string out;
+    for (char c : path)
+        if (c != '/' || out.empty() || out.back() != '/') out += c;
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+// Where a controller directory's files are: inside a mounted partition, its store; else under the root.
+std::string filesOf(const std::string &controllerPath) {
+    const std::string path = tidy(controllerPath);
+    for (const std::string &dir : sim::factIds("mount")) {
+        const std::string point = tidy(dir);
+        if (path != point && path.compare(0, point.size() + 1, point + "/") != 0) continue;
+        auto location = sim::fact("mount", dir, "location");
+        if (location) return shareStore(*location) + path.substr(point.size());
+    }
+    return sim::hostPath(path);
+}
+
+Answer listing(const std::string &controllerPath) {
+    if (climbsUp(controllerPath)) return {2, "ls: " + controllerPath + ": Permission denied\n"};
+    const std::string dir = filesOf(controllerPath);
+    std::error_code ec;
+    if (dir.empty() || !fs::is_directory(fs::symlink_status(dir, ec)))
+        return {1, "ls: " + controllerPath + ": No such file or directory\n"};
+    struct Entry {
+        std::string name;
+        struct stat st;
+    };
+    std::vector<Entry> entries;
+    for (const auto &e : fs::directory_iterator(dir, ec)) {
+        Entry en{e.path().filename().string(), {}};
+        if (::lstat(e.path().c_str(), &en.st) == 0) entries.push_back(en);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.st.st_mtime < b.st.st_mtime; });
+    long long blocks = 0;
+    for (const Entry &e : entries) blocks += (e.st.st_size + 1023) / 1024;
+    std::string out = "total " + std::to_string(blocks) + "\n";
+    for (const Entry &e : entries) {
+        char when[32] = "";
+        struct tm t {};
+        gmtime_r(&e.st.st_mtime, &t);
+        std::strftime(when, sizeof when, "%b %e %H:%M", &t);
+        char line[512];
+        std::snprintf(line, sizeof line, "%s 1 root root %8lld %s %s\n",
+                      S_ISDIR(e.st.st_mode) ? "drwx------" : "-rw-------", static_cast<long long>(e.st.st_size), when,
+                      e.name.c_str());
+        out += line;
+    }
+    return {0, out};
+}
+
+// tftp -4 HOST -c get REMOTE LOCAL
+Answer tftpGet(const std::vector<std::string> &args) {
+    if (args.size() != 7 || args[1] != "-4" || args[3] != "-c" || args[4] != "get")
+        return {1, "usage: tftp [-4] host [-c get remote local]\n"};
+    std::string bytes;
+    if (sim::tftpFetch(args[2], args[5], bytes) != 0)
+        return {1, "tftp: " + args[5] + ": transfer from " + args[2] + " failed\n"};
+    if (!sim::writeControllerFile(args[6], bytes)) return {1, "tftp: can't open '" + args[6] + "'\n"};
+    return {};
+}
+
+// Restores every table of the store but the live sessions, the journal and the injected faults to the profile
+// of the store's family; the simulated clock goes on.
+bool eraseToProfile() {
+    sim::Stmt fam("SELECT value FROM meta WHERE key='family'");
+    const std::string family = fam.step() ? fam.text(0) : sim::defaultFamily();
+    const int64_t clock = sim::clockMs();
+    std::vector<std::string> tables;
+    {
+        sim::Stmt s("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'");
+        while (s.step()) tables.push_back(s.text(0));
+    }
+    static constexpr std::string_view kKept[] = {"meta", "sessions", "journal", "faults"};
+    sim::Tx tx;
+    if (!tx.ok()) return false;
+    for (const std::string &t : tables) {
+        if (std::find(std::begin(kKept), std::end(kKept), t) != std::end(kKept)) continue;
+        // The names are the store's own tables (letters, digits and underscores), never outside text.
+        if (t.empty() ||
+            t.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
+            return false;
+        if (!sim::exec(("DELETE FROM \"" + t + "\"").c_str())) return false;
+    }
+    if (!sim::seed(sim::loadProfile(family))) return false;
+    sim::Stmt c("INSERT OR REPLACE INTO meta(key, value) VALUES('clock_ms', ?1)");
+    c.bind(1, std::to_string(clock));
+    if (!c.run()) return false;
+    sim::journal("event", "persistent storage erased", family);
+    return tx.commit();
+}
+
+std::optional<Answer> serviceToolAnswer(const std::string &path, const std::vector<std::string> &args) {
+    if (path == "/usr/bin/tftp") return tftpGet(args);
+    if (path == "/bin/ls") return listing(args.empty() ? std::string() : args.back());
+    if (path == "/usr/sbin/slamd") {
+        if (args.size() != 2 || args[1] != "-nC") return Answer{1, "usage: slamd -nC\n"};
+        const int64_t slots = std::atoll(sim::cfgGet("CHASSIS_STATS_SLOT_PRESENCE_insertions").value_or("0").c_str());
+        sim::Tx tx;
+        for (int64_t n = 1; n <= slots; ++n)
+            if (!sim::cfgSet("CHASSIS_STATS_SLOT_PRESENCE_insertions", "0", n)) return Answer{1, ""};
+        sim::journal("event", "slot insertion counters reset", std::to_string(slots));
+        return tx.commit() ? Answer{} : Answer{1, ""};
+    }
+    if (path == "/usr/sbin/clear_ps.sh") return eraseToProfile() ? Answer{} : Answer{1, "clear_ps.sh: failed\n"};
+    if (path == "/usr/bin/iom_test") {
+        const std::string word = args.size() == 2 ? args[1] : "";
+        if (word != "enable_fcc" && word != "disable_fcc") return Answer{1, "usage: iom_test enable_fcc|disable_fcc\n"};
+        const bool on = word == "enable_fcc";
+        if (!sim::setFact("iomfcc", "chassis", "mode", on ? "1" : "0")) return Answer{1, ""};
+        sim::journal("event", on ? "I/O module FCC test mode on" : "I/O module FCC test mode off", "");
+        return Answer{0, std::string("FCC test mode ") + (on ? "enabled" : "disabled") + " on the I/O modules\n"};
+    }
+    return std::nullopt;
+}
+
+// The fixed service lines of zul_sys_cmd: "mkdir -p [-m 700] DIR", "rm -rf DIR/*" (empties a directory of the controller
+// root), "mount -t vfat DEVICE DIR" (a partition: its files are its store). 0 or the exit status.
+int serviceLine(const std::vector<std::string> &w) {
+    std::error_code ec;
+    const bool privateDir = w.size() == 5 && w[2] == "-m" && w[3] == "700";
+    if ((w.size() == 3 || privateDir) && w[0] == "mkdir" && w[1] == "-p") {
+        const std::string &dir = w.back();
+        const std::string host = sim::hostPath(tidy(dir));
+        if (host.empty() || climbsUp(dir)) return 1;
+        fs::create_directories(host, ec);
+        if (!fs::is_directory(fs::symlink_status(host, ec))) return 1;
+        if (privateDir) fs::permissions(host, fs::perms::owner_all, ec);
+        return ec ? 1 : 0;
+    }
+    if (w.size() == 3 && w[0] == "rm" && w[1] == "-rf" && w[2].size() > 2 &&
+        w[2].compare(w[2].size() - 2, 2, "/*") == 0) {
+        const std::string dir = w[2].substr(0, w[2].size() - 2);
+        const std::string host = sim::hostPath(tidy(dir));
+        if (host.empty() || climbsUp(dir) || !fs::is_directory(fs::symlink_status(host, ec))) return 1;
+        for (const auto &e : fs::directory_iterator(host, ec)) fs::remove_all(e.path(), ec);
+        return ec ? 1 : 0;
+    }
+    if (w.size() == 5 && w[0] == "mount" && w[1] == "-t" && w[2] == "vfat") {
+        if (const int64_t status = sim::factInt("share", w[3], "mountStatus", 0); status != 0)
+            return static_cast<int>(status);
+        std::filesystem::create_directories(shareStore(w[3]), ec);
+        return sim::setFact("mount", w[4], "location", w[3]) ? 0 : 1;
+    }
+    return -1;
+}
+
 Answer answer(const std::string &path, const std::vector<std::string> &args) {
+    if (auto tool = serviceToolAnswer(path, args)) return *tool;
     const std::string last = lastWord(args);
     if (path == "/bin/date" && args.size() == 2 && last.rfind('+', 0) != 0) return setDate(last);
     if (path == "/etc/init.d/localtime.sh" && args.size() == 3 && args[1] == "reload") {
@@ -284,6 +456,17 @@ FILE *popen_rpc(uint32_t sid, const char *path, char *const argv[], const char *
 
 int zul_sys_cmd(const char *line) {
     sim::journal("runner", line ? line : "", "line");
+    if (line != nullptr) {
+        std::vector<std::string> w;
+        for (const char *p = line; *p != '\0';) {
+            while (*p == ' ') ++p;
+            const char *e = p;
+            while (*e != '\0' && *e != ' ') ++e;
+            if (e > p) w.emplace_back(p, e);
+            p = e;
+        }
+        if (const int status = serviceLine(w); status >= 0) return status;
+    }
     // The controller's fixed unmount line: "umount <directory> ...".
     if (line != nullptr && std::strncmp(line, "umount ", 7) == 0) {
         const char *dir = line + 7;
@@ -298,3 +481,40 @@ int system_rpc(const char *line) {
 }
 
 } // extern "C"
+
+namespace sim {
+
+uint32_t tftpFetch(const std::string &host, const std::string &path, std::string &bytes) {
+    if (uint32_t f = fault("tftp:" + host)) return f;
+    if (host.empty() || factInt("host", host, "reachable", 1) == 0) return PLAT_ERR_TRANSFER_FAILED;
+    auto content = fact("tftp", host + "|" + path, "content");
+    if (!content) return PLAT_ERR_TRANSFER_FAILED;
+    bytes = *content;
+    journal("event", "tftp transfer", host + " " + path + " " + std::to_string(bytes.size()));
+    return 0;
+}
+
+bool writeControllerFile(const std::string &controllerPath, const std::string &bytes) {
+    if (controllerPath.empty() || controllerPath.back() == '/' || climbsUp(controllerPath)) return false;
+    const std::string target = hostPath(controllerPath);
+    if (target.empty()) return false;
+    std::error_code ec;
+    const fs::path parent = fs::path(target).parent_path();
+    if (!fs::is_directory(fs::symlink_status(parent, ec)) || fs::is_symlink(fs::symlink_status(target, ec)))
+        return false;
+    std::string tmpl = target + ".XXXXXX";
+    const int fd = ::mkstemp(tmpl.data()); // created O_EXCL with mode 0600
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(tmpl.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(tmpl.c_str());
+    return ok;
+}
+
+} // namespace sim

@@ -42,6 +42,11 @@ CREATE TABLE IF NOT EXISTS server_log(id INTEGER PRIMARY KEY AUTOINCREMENT, loc 
 CREATE INDEX IF NOT EXISTS server_log_loc ON server_log(loc, id);
 )SQL";
 
+// The FRU blocks written since the store was made (sim/fru_images.h): the whole image of each.
+constexpr const char *kFruSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS fru_blocks(block TEXT PRIMARY KEY, image BLOB NOT NULL) WITHOUT ROWID;
+)SQL";
+
 const ServiceHooks kServiceHooks[] = {
     {"session_mgr", nullptr, seedUsersHook},
     {"session_mgr.sessions", nullptr, seedSessionsHook},
@@ -49,6 +54,7 @@ const ServiceHooks kServiceHooks[] = {
     {"dir_auth", kDirectorySchema, seedDirectoryHook},
     {"job_store", kJobStoreSchema, seedJobsHook},
     {"chassis_log", kChassisLogSchema, chassisLogSeed},
+    {"fru", kFruSchema, nullptr},
     {nullptr, nullptr, nullptr},
 };
 

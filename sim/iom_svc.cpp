@@ -1,17 +1,27 @@
 // I/O module service: presence and records of the I/O modules from their facts, power from the power manager.
 #include "iom_svc.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cfg_sets.h"
 #include "net_validate.h"
+#include "fru_images.h"
+#include "periph_svc.h"
 #include "plat_info.h"
 #include "plat_status.h"
 #include "power_state.h"
@@ -19,6 +29,7 @@
 #include "session_rights.h"
 #include "store.h"
 #include "text_kit.h"
+#include "tftp_sim.h"
 
 namespace {
 
@@ -264,3 +275,154 @@ uint32_t iomInfoSet(uint32_t sid, const char *list) {
 }
 
 } // namespace sim
+
+// ------------------------------------------------------------------ FRU, service tag and microcontrollers
+// The FRU block of a module is "iom<n>" (sim/fru_images.h). Its microcontroller versions are iom facts: the
+// PSoC's iomPsocVer (the IOInfo key), the PIC's iomPicSupported and iomPicVersion ("major.minor"). An image
+// is checked, stored under the controller root (/var/lib/iom/iom<n>-<pic|psoc>.img, private) and listed as the
+// fact "mcuimage iom<n>-<pic|psoc>" (version, size, sha256, source, file); it is never run. The module then
+// reports the version the image's first line names ("VMCU-PIC <major>.<minor>", "VMCU-PSOC <version>").
+
+namespace {
+
+constexpr const char *kImageDir = "/var/lib/iom";
+
+bool validTagText(const char *tag) {
+    if (tag == nullptr || *tag == '\0' || std::strlen(tag) >= sim::kFruTagField) return false;
+    for (const char *p = tag; *p; ++p)
+        if (*p <= ' ' || *p > '~') return false;
+    return true;
+}
+
+std::string sha256Hex(const std::string &bytes) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha256(), nullptr) != 1) return {};
+    std::string hex;
+    char two[3];
+    for (unsigned int i = 0; i < n; ++i) {
+        std::snprintf(two, sizeof two, "%02x", md[i]);
+        hex += two;
+    }
+    return hex;
+}
+
+// The version an image names for its microcontroller; empty when it is not an image for it.
+std::string imageVersion(const std::string &bytes, bool pic) {
+    const std::string head = pic ? "VMCU-PIC " : "VMCU-PSOC ";
+    if (bytes.compare(0, head.size(), head) != 0) return {};
+    std::string version = bytes.substr(
+        head.size(), bytes.find('\n') == std::string::npos ? std::string::npos : bytes.find('\n') - head.size());
+    if (version.empty() || version.size() > 16 || version.find_first_not_of("0123456789.") != std::string::npos)
+        return {};
+    if (pic && (version.find('.') == std::string::npos || version.find('.') != version.rfind('.'))) return {};
+    return version;
+}
+
+// A controller file of the image: a plain file inside the controller root, not a symbolic link.
+uint32_t readImageFile(const char *path, std::string &bytes) {
+    if (path == nullptr || path[0] != '/' || textkit::hasParentComponent(path)) return PLAT_ERR_IMAGE_EMPTY;
+    const std::string host = sim::hostPath(path);
+    const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return PLAT_ERR_IMAGE_EMPTY;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return PLAT_ERR_IMAGE_EMPTY;
+    }
+    char buf[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return bytes.empty() ? PLAT_ERR_IMAGE_EMPTY : 0;
+}
+
+uint32_t update(const char *op, uint32_t n, bool pic, const char *address, const char *path, uint32_t sid) {
+    if (uint32_t f = sim::fault(op)) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CHASSIS_CONTROL); r != 0) return r;
+    if (!validModule(n) || !present(n)) return PLAT_ERR_IOM_ABSENT;
+    const std::string id = std::to_string(n);
+    if (sim::factInt("iom", id, "iomPoweredOn", 1) == 0) return PLAT_ERR_IOM_OFF;
+    if (pic && sim::factInt("iom", id, "iomPicSupported", 1) == 0) return PLAT_ERR_IMAGE_INVALID;
+    std::string bytes;
+    std::string source;
+    if (address != nullptr) {
+        if (path == nullptr || *path == '\0') return PLAT_ERR_IMAGE_EMPTY;
+        if (uint32_t s = sim::tftpFetch(address, path, bytes); s != 0) return s;
+        if (bytes.empty()) return PLAT_ERR_IMAGE_EMPTY;
+        source = std::string("tftp://") + address + "/" + path;
+    } else {
+        if (uint32_t s = readImageFile(path, bytes); s != 0) return s;
+        source = path;
+    }
+    const std::string version = imageVersion(bytes, pic);
+    if (version.empty()) return PLAT_ERR_IMAGE_INVALID;
+    const std::string name = "iom" + id + (pic ? "-pic" : "-psoc");
+    const std::string file = std::string(kImageDir) + "/" + name + ".img";
+    std::error_code ec;
+    std::filesystem::create_directories(sim::hostPath(kImageDir), ec);
+    sim::Tx tx;
+    if (!tx.ok() || !sim::writeControllerFile(file, bytes)) return sim::kStoreFailure;
+    bool ok = sim::setFact("mcuimage", name, "version", version) &&
+              sim::setFact("mcuimage", name, "size", std::to_string(bytes.size())) &&
+              sim::setFact("mcuimage", name, "sha256", sha256Hex(bytes)) &&
+              sim::setFact("mcuimage", name, "source", source) && sim::setFact("mcuimage", name, "file", file) &&
+              sim::setFact("iom", id, pic ? "iomPicVersion" : "iomPsocVer", version);
+    if (!ok) return sim::kStoreFailure;
+    sim::journal("event", std::string("switch-") + id + (pic ? " PIC" : " PSoC") + " firmware updated", version);
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t iom_get_fru(uint32_t n, uint8_t *block, uint32_t size) {
+    if (block == nullptr || size > FRU_BLOCK_SIZE) return PLAT_ERR_INVALID_VALUE;
+    if (uint32_t f = sim::fault("iom_get_fru")) return f;
+    if (!validModule(n) || !present(n)) return PLAT_ERR_IOM_ABSENT;
+    return sim::fruRead("iom" + std::to_string(n), FRU_BLOCK_SIZE, 0, size, block);
+}
+
+uint32_t iom_set_service_tag(uint32_t n, const char *tag) {
+    if (!validTagText(tag)) return PLAT_ERR_INVALID_VALUE;
+    if (uint32_t f = sim::fault("iom_set_service_tag")) return f;
+    if (!validModule(n) || !present(n)) return PLAT_ERR_IOM_ABSENT;
+    sim::Tx tx;
+    if (!tx.ok() || !sim::setFact("iom", std::to_string(n), "iomSvcTag", tag)) return sim::kStoreFailure;
+    sim::journal("event", "switch-" + std::to_string(n) + " service tag set", tag);
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+uint32_t iom_get_fw_info(uint32_t n, IomPicFwInfo *info) {
+    if (info == nullptr) return PLAT_ERR_INVALID_VALUE;
+    if (uint32_t f = sim::fault("iom_get_fw_info")) return f;
+    if (!validModule(n) || !present(n)) return PLAT_ERR_IOM_ABSENT;
+    const std::string id = std::to_string(n);
+    if (sim::factInt("iom", id, "iomPoweredOn", 1) == 0) return PLAT_ERR_IOM_OFF;
+    std::memset(info, 0, sizeof *info);
+    info->supported = sim::factInt("iom", id, "iomPicSupported", 1) != 0 ? 1u : 0u;
+    const std::string version = sim::factOr("iom", id, "iomPicVersion", "1.0");
+    info->major = static_cast<uint32_t>(std::strtoul(version.c_str(), nullptr, 10));
+    const size_t dot = version.find('.');
+    info->minor =
+        dot == std::string::npos ? 0u : static_cast<uint32_t>(std::strtoul(version.c_str() + dot + 1, nullptr, 10));
+    return 0;
+}
+
+uint32_t iom_update_pic_tftp(uint32_t n, const char *address, const char *path, uint32_t sid) {
+    if (address == nullptr) return PLAT_ERR_INVALID_VALUE;
+    return update("iom_update_pic_tftp", n, true, address, path, sid);
+}
+uint32_t iom_update_psoc_tftp(uint32_t n, const char *address, const char *path, uint32_t sid) {
+    if (address == nullptr) return PLAT_ERR_INVALID_VALUE;
+    return update("iom_update_psoc_tftp", n, false, address, path, sid);
+}
+uint32_t iom_update_pic_fw(uint32_t n, const char *path, uint32_t sid) {
+    return update("iom_update_pic_fw", n, true, nullptr, path, sid);
+}
+uint32_t iom_update_psoc_fw(uint32_t n, const char *path, uint32_t sid) {
+    return update("iom_update_psoc_fw", n, false, nullptr, path, sid);
+}
+
+} // extern "C"

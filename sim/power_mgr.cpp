@@ -15,6 +15,7 @@
 #include "chassis_svc.h"
 #include "iom_svc.h"
 #include "plat_info.h"
+#include "plat_status.h"
 #include "power_state.h"
 #include "prop_tables.h"
 #include "session_rights.h"
@@ -475,7 +476,10 @@ uint32_t chassisPowerAction(uint32_t sid, const char *text) {
         ok = schedule("chassis", "reset", now, end, end, end, "on") && ok;
     } else {
         const bool graceful = word != "nongraceshutdown";
-        const int64_t serversOff = serversDown(now, graceful, ok);
+        // A non-graceful shutdown begins once the power manager has sequenced it (chassisHardOffDelayMs, 0 unless
+        // the facts say otherwise); until then the chassis is still on.
+        const int64_t begin = graceful ? now : now + timing("chassisHardOffDelayMs", 0);
+        const int64_t serversOff = serversDown(begin, graceful, ok);
         const int64_t off =
             serversOff + timing(graceful ? "chassisDownMs" : "chassisHardOffMs", graceful ? 10000 : 2000);
         if (word == "powercycle") {
@@ -483,7 +487,7 @@ uint32_t chassisPowerAction(uint32_t sid, const char *text) {
             ok = schedule("chassis", "powercycle", now, off, on, up, "on") && ok;
             serversUp(up, ok);
         } else {
-            ok = schedule("chassis", word, now, off, off, off, "off") && ok;
+            ok = schedule("chassis", word, begin, off, off, off, "off") && ok;
         }
     }
     return finish(tx, ok, "chassis " + word, "sid " + std::to_string(sid));
@@ -591,7 +595,9 @@ uint32_t serverPowerAction(uint32_t sid, const char *text) {
     bool ok = true;
     for (const std::string &t : targets) {
         ok = settle(t, now) && ok;
-        if (currentOf(t).busy) return PLAT_ERR_ACTION_IN_PROGRESS;
+        // A forced power-down overrides a graceful shutdown that is under way.
+        if (currentOf(t).busy && !(word == "powerdown" && readOp(t).op == "graceshutdown"))
+            return PLAT_ERR_ACTION_IN_PROGRESS;
         if (factInt("server", t, "kyvraNotReady", 0) != 0 || factInt("power", t, "kyvraReadyAt", 0) > now)
             return PLAT_ERR_SERVER_NOT_READY;
     }
@@ -669,6 +675,77 @@ uint32_t mms_blade_priority_get(uint32_t slot, uint32_t *priority) {
 uint32_t mms_delay_autothrottle_blades(void) {
     sim::journal("event", "server auto-throttle delayed");
     return 0;
+}
+
+// ------------------------------------------------------------------ service and manufacturing operations
+// The power-supply event logging switch is "power chassis celLoggingOff"; the power check bypass is
+// "power chassis bladePowerCheckDisabled" with the controller time of its last change in
+// "bladePowerCheckChanged". The manufacturing test reads the power supplies' facts: a present supply passes
+// unless its health word is above 2 (or "psu <n> mfgIssue" names a fault); an absent one is reported, not
+// counted.
+
+uint32_t mms_pwrmgmt_chassis_shutdown_nongraceful(uint32_t sid) {
+    if (uint32_t f = sim::fault("mms_pwrmgmt_chassis_shutdown_nongraceful")) return f;
+    const uint32_t s = sim::chassisPowerAction(sid, "powerAction=nongraceshutdown");
+    // Any operation still running on the chassis refuses a second one.
+    if (s == PLAT_ERR_PWR_IN_RESET || s == PLAT_ERR_PWR_IN_CYCLE || s == PLAT_ERR_PWR_PREVIOUS_IN_PROGRESS)
+        return PLAT_ERR_PWR_OPERATION_IN_PROGRESS;
+    return s;
+}
+
+uint32_t mms_pwrmgmt_mfg_set_power_cel_logging_off(uint32_t off) {
+    if (uint32_t f = sim::fault("mms_pwrmgmt_mfg_set_power_cel_logging_off")) return f;
+    sim::Tx tx;
+    if (!tx.ok() || !sim::setFact("power", "chassis", "celLoggingOff", off ? "1" : "0")) return sim::kStoreFailure;
+    sim::journal("event", off ? "power supply event logging off" : "power supply event logging on", "");
+    return tx.commit() ? 0 : sim::kStoreFailure;
+}
+
+uint32_t mms_power_manufacturing_test(char *report, uint32_t size, uint32_t *issues) {
+    if (report == nullptr || size == 0 || issues == nullptr) return PLAT_ERR_INVALID_VALUE;
+    if (uint32_t f = sim::fault("mms_power_manufacturing_test")) return f;
+    std::string text;
+    uint32_t found = 0;
+    for (uint32_t n = 1; n <= _gPlatInfo()->numPsus; ++n) {
+        const std::string id = std::to_string(n);
+        std::string line = "PS-" + id + ": ";
+        if (sim::factInt("psu", id, "psuPresent", 0) == 0) {
+            line += "not present";
+        } else if (auto issue = sim::fact("psu", id, "mfgIssue"); issue && !issue->empty()) {
+            line += "FAIL (" + *issue + ")";
+            ++found;
+        } else if (sim::factInt("psu", id, "psuHealth", 0) > 2) {
+            line += "FAIL (health " + sim::factOr("psu", id, "psuHealth", "") + ")";
+            ++found;
+        } else {
+            line += "PASS";
+        }
+        if (!text.empty()) text += "\n";
+        text += line;
+    }
+    *issues = found;
+    sim::journal("event", "power supply manufacturing test", std::to_string(found));
+    return sim::copyOut(text, report, size) == 0 ? 0 : PLAT_ERR_INVALID_VALUE;
+}
+
+uint32_t mms_pwrmgmt_get_blade_power_checking_disable(uint32_t *disabled, uint32_t *time) {
+    if (disabled == nullptr || time == nullptr) return PLAT_ERR_INVALID_VALUE;
+    if (uint32_t f = sim::fault("mms_pwrmgmt_get_blade_power_checking_disable")) return f;
+    *disabled = static_cast<uint32_t>(sim::factInt("power", "chassis", "bladePowerCheckDisabled", 0));
+    *time = static_cast<uint32_t>(sim::factInt("power", "chassis", "bladePowerCheckChanged", 0));
+    return 0;
+}
+
+uint32_t mms_pwrmgmt_set_blade_power_checking_disable(uint32_t disabled, int, uint32_t sid) {
+    if (uint32_t f = sim::fault("mms_pwrmgmt_set_blade_power_checking_disable")) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CHASSIS_CONTROL); r != 0) return r;
+    if (disabled > 1) return PLAT_ERR_INVALID_VALUE;
+    sim::Tx tx;
+    if (!tx.ok() || !sim::setFact("power", "chassis", "bladePowerCheckDisabled", std::to_string(disabled)) ||
+        !sim::setFact("power", "chassis", "bladePowerCheckChanged", std::to_string(sim::controllerTime())))
+        return sim::kStoreFailure;
+    sim::journal("event", disabled ? "server power check bypassed" : "server power check restored", "");
+    return tx.commit() ? 0 : sim::kStoreFailure;
 }
 
 } // extern "C"

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "blade_mgr.h"
 #include "jobs_sim.h"
+#include "plat_info.h"
+#include "power_state.h"
 #include "store.h"
 
 extern "C" {
@@ -122,9 +125,23 @@ std::optional<std::string> storageIdOfKey(const char *key) {
 // Job objects get object ids of their own range, from their place in the job store.
 constexpr uint32_t kJobOidBase = 0x00A30000u;
 
+// The MRP root object: the header, then its body with the object id that its requests go to.
+void *mrpRootObject(const std::string &id) {
+    std::vector<uint8_t> body(SMIL_OBJECT_HEADER_SIZE + sizeof(MrpRootBody), 0);
+    const uint32_t oid = static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 0));
+    const uint16_t type = SMIL_TYPE_MRP_ROOT;
+    std::memcpy(body.data() + 4, &oid, sizeof oid);
+    std::memcpy(body.data() + 8, &type, sizeof type);
+    MrpRootBody root{};
+    root.requestOid = oid;
+    std::memcpy(body.data() + SMIL_OBJECT_HEADER_SIZE, &root, sizeof root);
+    return finish(body);
+}
+
 void *objectOfKey(const char *key) {
     if (auto job = sim::jobGet(key)) return jobObject(*job, kJobOidBase + static_cast<uint32_t>(job->seq));
-    if (auto id = storageIdOfKey(key)) return storageObject(*id);
+    if (auto id = storageIdOfKey(key))
+        return sim::factInt("smilobj", *id, "type", 0) == SMIL_TYPE_MRP_ROOT ? mrpRootObject(*id) : storageObject(*id);
     return nullptr;
 }
 
@@ -168,9 +185,97 @@ void commitPending(const JobCommitRequest &req, void *out, uint32_t size, uint32
     answer(out, size, length, 0, 0);
 }
 
+// ------------------------------------------------------------------ the MRP root: golden-blade mode
+// The golden-blade mode is "goldenmode chassis": state (GOLDEN_STATE_*), slot, the request under way (op
+// "enable" or "disable") and readyAt, the simulated time at which it ends (enableMs and disableMs after the
+// request; 9 and 6 seconds unless the facts say otherwise). An enable ends Enabled when the golden server is
+// present and no other server of slots 1 to 4 is powered, else Failed. The adapters of server slot n still
+// have power while the server is on ("goldenmode <n> adapters", 1 unless given; "heldAdapters" keeps them
+// powered whatever the server does).
+
+constexpr uint32_t kMrpRefused = 1;
+constexpr uint32_t kGoldenSlots = 4;
+
+bool serverPowered(uint32_t slot) {
+    const std::string id = std::to_string(slot);
+    if (sim::factInt("server", id, "present", 0) == 0) return false;
+    return sim::serverPowerCode(id) != BLADE_POWER_CODE_OFF;
+}
+
+// Ends a request whose time has come (inside the caller's transaction).
+bool goldenSettle() {
+    if (sim::factInt("goldenmode", "chassis", "state", GOLDEN_STATE_DISABLED) != GOLDEN_STATE_PENDING) return true;
+    if (sim::clockMs() < sim::factInt("goldenmode", "chassis", "readyAt", 0)) return true;
+    uint32_t state = GOLDEN_STATE_DISABLE_COMPLETED;
+    if (sim::factOr("goldenmode", "chassis", "op", "") == "enable") {
+        const uint32_t golden = static_cast<uint32_t>(sim::factInt("goldenmode", "chassis", "slot", 0));
+        bool ok = sim::factInt("server", std::to_string(golden), "present", 0) != 0;
+        for (uint32_t n = 1; n <= kGoldenSlots; ++n)
+            if (n != golden && serverPowered(n)) ok = false;
+        state = ok ? GOLDEN_STATE_ENABLED : GOLDEN_STATE_FAILED;
+    }
+    bool done = sim::setFact("goldenmode", "chassis", "state", std::to_string(state)) &&
+                sim::setFact("goldenmode", "chassis", "op", "");
+    if (state != GOLDEN_STATE_ENABLED) done = sim::setFact("goldenmode", "chassis", "slot", "0") && done;
+    sim::journal("event", "golden blade mode", std::to_string(state));
+    return done;
+}
+
+uint32_t adapterState(const MrpRequest &req, void *out, uint32_t size, uint32_t *length) {
+    MrpAdapterResponse a{};
+    if (req.arg1 < 1 || req.arg1 > kGoldenSlots) {
+        a.respCode = kMrpRefused;
+    } else {
+        const std::string id = std::to_string(req.arg1);
+        const int64_t held = sim::factInt("goldenmode", id, "heldAdapters", 0);
+        a.value = static_cast<uint32_t>(held != 0                 ? held
+                                        : serverPowered(req.arg1) ? sim::factInt("goldenmode", id, "adapters", 1)
+                                                                  : 0);
+    }
+    const uint32_t n = std::min<uint32_t>(size, sizeof a);
+    std::memcpy(out, &a, n);
+    if (length) *length = n;
+    return 0;
+}
+
+uint32_t goldenBlade(const MrpRequest &req, void *out, uint32_t size, uint32_t *length) {
+    MrpResponse r{};
+    sim::Tx tx;
+    bool ok = tx.ok() && goldenSettle();
+    const int64_t now = sim::clockMs();
+    if (req.arg2 == GOLDEN_ACTION_ENABLE || req.arg2 == GOLDEN_ACTION_DISABLE) {
+        const bool enable = req.arg2 == GOLDEN_ACTION_ENABLE;
+        if (enable && (req.arg1 < 1 || req.arg1 > _gPlatInfo()->numServerSlots)) {
+            r.respCode = kMrpRefused;
+        } else {
+            const int64_t after = enable ? sim::factInt("goldenmode", "chassis", "enableMs", 9000)
+                                         : sim::factInt("goldenmode", "chassis", "disableMs", 6000);
+            ok = sim::setFact("goldenmode", "chassis", "state", std::to_string(GOLDEN_STATE_PENDING)) &&
+                 sim::setFact("goldenmode", "chassis", "op", enable ? "enable" : "disable") &&
+                 sim::setFact("goldenmode", "chassis", "slot", std::to_string(enable ? req.arg1 : 0)) &&
+                 sim::setFact("goldenmode", "chassis", "readyAt", std::to_string(now + after)) && ok;
+            sim::journal("event", enable ? "golden blade mode requested" : "golden blade mode disable requested",
+                         std::to_string(req.arg1));
+        }
+    } else if (req.arg2 != GOLDEN_ACTION_STATUS) {
+        r.respCode = kMrpRefused;
+    }
+    r.status = static_cast<uint32_t>(sim::factInt("goldenmode", "chassis", "state", GOLDEN_STATE_DISABLED));
+    r.value = static_cast<uint32_t>(sim::factInt("goldenmode", "chassis", "slot", 0));
+    if (!ok || !tx.commit()) return sim::kStoreFailure;
+    const uint32_t n = std::min<uint32_t>(size, sizeof r);
+    std::memcpy(out, &r, n);
+    if (length) *length = n;
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
+
+void *SMILDOGetObjBody(void *object) {
+    return object == nullptr ? nullptr : static_cast<uint8_t *>(object) + SMIL_OBJECT_HEADER_SIZE;
+}
 
 void *SMILGetObjByKey(const char *key) {
     if (key == nullptr) return nullptr;
@@ -222,6 +327,17 @@ uint32_t SMILPassThruObjByReq(const void *request, uint32_t requestSize, void *o
     if (uint32_t f = sim::fault("SMILPassThruObjByReq")) return f;
     uint32_t command = 0;
     if (requestSize >= 8) std::memcpy(&command, static_cast<const uint8_t *>(request) + 4, sizeof command);
+    if ((command == MRP_REQ_GOLDEN_BLADE || command == MRP_REQ_ADAPTER_STATE) && requestSize >= sizeof(MrpRequest)) {
+        MrpRequest req;
+        std::memcpy(&req, request, sizeof req);
+        const std::string oid = std::to_string(req.oid);
+        if (sim::factInt("smilobj", oid, "type", 0) != SMIL_TYPE_MRP_ROOT) {
+            answer(out, outSize, outLength, PLAT_SMIL_ANSWER_COMMIT_REFUSED, PLAT_SMIL_ANSWER_UNKNOWN_OBJECT);
+            return 0;
+        }
+        return command == MRP_REQ_GOLDEN_BLADE ? goldenBlade(req, out, outSize, outLength)
+                                               : adapterState(req, out, outSize, outLength);
+    }
     if (command == SMIL_CMD_JOB_COMMIT && requestSize >= sizeof(JobCommitRequest)) {
         JobCommitRequest req;
         std::memcpy(&req, request, sizeof req);

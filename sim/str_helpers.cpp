@@ -1,6 +1,8 @@
 // String helpers of the platform.
 #include "str_helpers.h"
 
+#include <arpa/inet.h>
+
 #include <cctype>
 #include <cstring>
 
@@ -66,6 +68,26 @@ int StrIsHexValue(const char *text) {
     if (*text == '\0') return 0;
     for (const char *p = text; *p; ++p)
         if (!std::isxdigit(static_cast<unsigned char>(*p))) return 0;
+    return 1;
+}
+
+int StrIsInCharacterDomain(const char *text, const char *characters) {
+    if (text == nullptr || characters == nullptr) return 0;
+    return std::strspn(text, characters) == std::strlen(text) ? 1 : 0;
+}
+
+int StrIsIpAddress(const char *text) {
+    if (text == nullptr || *text == '\0') return 0;
+    unsigned char addr[16];
+    return inet_pton(AF_INET, text, addr) == 1 || inet_pton(AF_INET6, text, addr) == 1 ? 1 : 0;
+}
+
+int IsValidArgument(const char *text) {
+    if (text == nullptr || *text == '\0') return 0;
+    for (const char *p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c <= ' ' || c >= 0x7F || std::strchr("\"'`$&|;<>()\\*?[]{}!~#", c) != nullptr) return 0;
+    }
     return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "velmar_handlers.h"
 #include "velmar_modnames.h"
 #include "velmar_prop.h"
+#include "velmar_service.h"
 
 using velmar::cfgcmd::privilegeError;
 using velmar::cfgcmd::syntaxError;
@@ -51,18 +52,6 @@ bool wordIs(const char *word, const char *name) { return textkit::equalNoCase(wo
 
 // The flag's text; false when it cannot be read.
 bool readFlag(char (&flag)[4]) { return GetCfgmgrProperty(kFlagKey, flag, sizeof flag) == 0; }
-
-// True when value is the service access code. An unset or unreadable code matches nothing; the code never
-// leaves this function.
-bool isServiceAccessCode(const char *value) {
-    char code[256] = "";
-    const bool read = GetCfgmgrProperty("ServiceAccessCode", code, sizeof code) == 0;
-    const size_t n = std::strlen(code), m = std::strlen(value);
-    unsigned diff = n == m ? 0u : 1u;
-    for (size_t i = 0; i < n && i < m; ++i) diff |= static_cast<unsigned char>(code[i] ^ value[i]);
-    explicit_bzero(code, sizeof code);
-    return read && n > 0 && diff == 0;
-}
 
 VelmarStatus writeDhcp(int on) {
     char list[64];
@@ -217,7 +206,7 @@ VelmarStatus VelmarFcp(int argc, char **argv) {
     if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0) {
         return privilegeError();
     }
-    if (!isServiceAccessCode(fcp_option_p->sval[0])) return syntaxError();
+    if (!velmar::service::codeMatches(fcp_option_p->sval[0])) return syntaxError();
     if (argc != 4 || fcp_option_action->count != 1) return syntaxError();
     const char *word = fcp_option_action->sval[0];
     if (wordIs(word, "enable")) return serviceEnable();
