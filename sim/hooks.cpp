@@ -10,6 +10,7 @@ bool seedDirectoryHook(const nlohmann::json &profile);
 bool seedJobsHook(const nlohmann::json &profile);
 extern const char kCertStoreSchema[];
 extern const char kDirectorySchema[];
+extern const char kSmilSchema[];
 
 // The job store's jobs, in creation order.
 constexpr const char *kJobStoreSchema = R"SQL(
@@ -49,6 +50,7 @@ const ServiceHooks kServiceHooks[] = {
     {"dir_auth", kDirectorySchema, seedDirectoryHook},
     {"job_store", kJobStoreSchema, seedJobsHook},
     {"chassis_log", kChassisLogSchema, chassisLogSeed},
+    {"smil", kSmilSchema, nullptr},
     {nullptr, nullptr, nullptr},
 };
 

@@ -58,15 +58,7 @@ bool readFlag(char (&flag)[4]) { return GetCfgmgrProperty(kFlagKey, flag, sizeof
 
 // True when value is the service access code. An unset or unreadable code matches nothing; the code never
 // leaves this function.
-bool isServiceAccessCode(const char *value) {
-    char code[256] = "";
-    const bool read = GetCfgmgrProperty("ServiceAccessCode", code, sizeof code) == 0;
-    const size_t n = std::strlen(code), m = std::strlen(value);
-    unsigned diff = n == m ? 0u : 1u;
-    for (size_t i = 0; i < n && i < m; ++i) diff |= static_cast<unsigned char>(code[i] ^ value[i]);
-    explicit_bzero(code, sizeof code);
-    return read && n > 0 && diff == 0;
-}
+bool isServiceAccessCode(const char *value) { return VelmarIsServiceAccessCode(value) != 0; }
 
 VelmarStatus writeDhcp(int on) {
     char list[64];
