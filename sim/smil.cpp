@@ -96,8 +96,8 @@ void *jobObject(const sim::Job &job, uint32_t oid) {
 constexpr uint32_t kJobOidBase = 0x00A30000u;
 
 void *objectOfKey(const char *key) {
-    if (auto job = sim::jobGet(key)) return jobObject(*job, kJobOidBase + static_cast<uint32_t>(job->seq));
     if (auto ref = sim::smil::resolveKey(key)) return sim::smil::buildObject(ref->oid, ref->view);
+    if (auto job = sim::jobGet(key)) return jobObject(*job, kJobOidBase + static_cast<uint32_t>(job->seq));
     return nullptr;
 }
 

@@ -26,7 +26,6 @@ namespace sim::smil {
 
 namespace {
 
-constexpr std::string_view kKind = "smilobj";
 constexpr std::string_view kPendingPrefix = "p.";
 
 // ------------------------------------------------------------------------------------------ record layouts
@@ -295,17 +294,18 @@ std::optional<KeyRef> resolveKey(std::string_view key) {
     if (first == std::string_view::npos || first + 2 >= key.size() || key[first + 2] != '|') return std::nullopt;
     const char view = key[first + 1];
     if (view != kCurrent && view != kPending) return std::nullopt;
-    const std::string code(key.substr(0, first));
-    const std::string_view fqdd = key.substr(first + 3);
-    Stmt s("SELECT id FROM facts WHERE kind='smilobj' AND field='fqdd' AND value=?1");
-    s.bind(1, fqdd);
-    std::vector<std::string> ids;
-    while (s.step()) ids.push_back(s.text(0));
-    for (const std::string &id : ids) {
-        const auto type = static_cast<uint16_t>(factInt(kKind, id, "type", 0));
+    const std::string_view code = key.substr(0, first);
+    // The objects of that FQDD with their type and views, in one read.
+    Stmt s("SELECT f.id, t.value, v.value FROM facts f "
+           "LEFT JOIN facts t ON t.kind='smilobj' AND t.id=f.id AND t.field='type' "
+           "LEFT JOIN facts v ON v.kind='smilobj' AND v.id=f.id AND v.field='views' "
+           "WHERE f.kind='smilobj' AND f.field='fqdd' AND f.value=?1");
+    s.bind(1, key.substr(first + 3));
+    while (s.step()) {
+        const auto type = static_cast<uint16_t>(number(s.text(1)));
         if (keyOf(type, "x", view).substr(0, first) != code) continue;
-        if (factOr(kKind, id, "views", "CP").find(view) == std::string::npos) continue;
-        return KeyRef{static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 0)), type, view};
+        if (!s.isNull(2) && s.text(2).find(view) == std::string::npos) continue;
+        return KeyRef{static_cast<uint32_t>(number(s.text(0))), type, view};
     }
     return std::nullopt;
 }
@@ -365,8 +365,10 @@ bool Graph::isBelow(const Node &node, uint32_t aboveOid, char view) const {
 }
 
 void *buildObject(uint32_t oid, char view) {
-    const std::string id = std::to_string(oid);
-    const auto fields = factFields(kKind, id);
+    std::vector<std::pair<std::string, std::string>> fields;
+    Stmt read("SELECT field, value FROM facts WHERE kind='smilobj' AND id=?1");
+    read.bind(1, std::to_string(oid));
+    while (read.step()) fields.emplace_back(read.text(0), read.text(1));
     std::unordered_map<std::string_view, const std::string *> value;
     for (const auto &[f, v] : fields) value.try_emplace(f, &v);
     if (view == kPending)

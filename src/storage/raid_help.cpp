@@ -23,14 +23,20 @@ void lines(std::initializer_list<const char *> texts) {
 
 void rule() { VelmarPrint("%s\n", kRaidHelpRule); }
 
-// A line longer than the screen is broken every 80 characters.
-void wrapped(std::string_view text) {
-    std::string out;
-    for (size_t at = 0; at < text.size(); at += 80) {
-        if (at != 0) out += '\n';
-        out += text.substr(at, 80);
+// An example line: "velmar raid get <type>", the sample FQDD after the separator, and what follows. A line longer
+// than the screen is broken at its 80th character when that falls inside the FQDD.
+void example(const std::string &get, const char *separator = "", const char *fqdd = "", const char *tail = "") {
+    std::string line = get + separator;
+    const size_t from = line.size();
+    line += fqdd;
+    const size_t to = line.size();
+    line += tail;
+    if (from < 80 && to > 80) {
+        const std::string_view whole(line);
+        VelmarPrint("%.*s\n%s", 80, line.c_str(), std::string(whole.substr(80)).c_str());
+        return;
     }
-    VelmarPrint("%s", out.c_str());
+    VelmarPrint("%s", line.c_str());
 }
 
 // ------------------------------------------------------------------------------------------ type helps
@@ -146,18 +152,19 @@ void printTypeHelp(const TypeHelp &h) {
     rule();
 
     VelmarPrint("%s", controllers ? "Usage Examples :\n" : "Examples :\n");
-    wrapped(get);
-    wrapped(get + " -o");
-    wrapped(get + " -o -p name,status");
-    wrapped(get + ":" + h.sample);
-    wrapped(get + ":" + h.sample + " -p status");
+    example(get);
+    example(get + " -o");
+    example(get + " -o -p name,status");
+    example(get, ":", h.sample);
+    example(get, ":", h.sample, " -p status");
     if (h.diskOption != nullptr) {
-        wrapped(get + " " + h.diskOption + h.diskSample);
-        wrapped(get + " " + h.diskOption + h.diskSample + " -o -p name,status");
+        const std::string option = std::string(" ") + h.diskOption;
+        example(get, option.c_str(), h.diskSample);
+        example(get, option.c_str(), h.diskSample, " -o -p name,status");
     }
     if (h.refKey != nullptr) {
-        wrapped(get + " --refkey " + h.refKey);
-        wrapped(get + " --refkey " + h.refKey + " -o -p name,status");
+        example(get, " --refkey ", h.refKey);
+        example(get, " --refkey ", h.refKey, " -o -p name,status");
     }
 }
 

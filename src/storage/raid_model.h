@@ -333,6 +333,19 @@ std::string sasText(uint64_t address);
 std::string sizeText(uint64_t bytes);
 std::string controllerText(uint32_t oid);
 
+/* While one lives (one query), the FQDDs that controllerText found are kept, so that the controllers every
+ * disk names are fetched once per query; a lookup that failed is tried again. */
+class ControllerNameScope {
+public:
+    ControllerNameScope();
+    ~ControllerNameScope();
+    ControllerNameScope(const ControllerNameScope &) = delete;
+    ControllerNameScope &operator=(const ControllerNameScope &) = delete;
+
+private:
+    ControllerNameScope *outer_;
+};
+
 } // namespace velmar::storage
 #endif
 

@@ -491,6 +491,7 @@ uint32_t RaidGet(RaidGetRequest *request, RaidObjectList *result, char *errorTex
     if (index >= RAID_OBJ_COUNT || kQueryType[index] == 0) return RAID_GET_BAD_REQUEST;
     const Query q{request, result, errorText, index, kQueryType[index]};
     request->raid_obj_type = q.type;
+    const ControllerNameScope names;
     if (request->key != 0) return queryDiskKey(q);
     if (request->nofqdd != 0) return queryFqddList(q);
     if (request->noref != 0) return queryRefKeys(q);

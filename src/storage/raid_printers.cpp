@@ -4,7 +4,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "raid_model.h"
 #include "text_kit.h"
@@ -60,11 +63,36 @@ std::string sizeText(uint64_t bytes) {
     return text;
 }
 
+namespace {
+struct ControllerNames {
+    std::vector<std::pair<uint32_t, std::string>> found;
+};
+ControllerNames *activeNames = nullptr;
+} // namespace
+
+ControllerNameScope::ControllerNameScope() : outer_(nullptr) {
+    if (activeNames == nullptr) {
+        activeNames = new (std::nothrow) ControllerNames;
+        outer_ = this;
+    }
+}
+
+ControllerNameScope::~ControllerNameScope() {
+    if (outer_ != this) return;
+    delete activeNames;
+    activeNames = nullptr;
+}
+
 std::string controllerText(uint32_t oid) {
     if (oid == 0) return "Not Applicable";
+    if (activeNames != nullptr)
+        for (const auto &[id, name] : activeNames->found)
+            if (id == oid) return name;
     std::unique_ptr<char, decltype(&std::free)> fqdd(GetFQDDfromOID(oid), &std::free);
     if (!fqdd) return "Unknown";
-    return std::string(std::string_view(fqdd.get()).substr(0, 127));
+    std::string name(std::string_view(fqdd.get()).substr(0, 127));
+    if (activeNames != nullptr) activeNames->found.emplace_back(oid, name);
+    return name;
 }
 
 } // namespace velmar::storage
