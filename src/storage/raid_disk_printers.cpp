@@ -171,7 +171,7 @@ void addAdapterRows(PropertyRows &rows, RaidGetRequest *request, const char *fqd
         char name[sizeof(RaidProperty::name)];
         std::snprintf(name, sizeof name, "VirtualAdapter%uAccessPolicy", i + 1);
         const uint32_t policy = getAccessPolicy(i + 1, oid, adapters.objects);
-        std::string_view value;
+        std::string_view value = "";
         if (policy & SMIL_VA_NO_ACCESS) value = row(vaAccessPolicyString, 0);
         else if (policy & SMIL_VA_FULL_ACCESS) value = row(vaAccessPolicyString, 1);
         rows.put(name, value);

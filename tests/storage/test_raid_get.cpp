@@ -74,6 +74,79 @@ TEST_F(RaidGet, PropertiesOfEveryTypeComeInTheirOrder) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
+        {"controllers",
+         {"Status",
+          "RollupStatus",
+          "Name",
+          "PciSlot",
+          "FirmwareVersion",
+          "DriverVersion",
+          "RebuildRate",
+          "BgiRate",
+          "CheckConsistencyRate",
+          "ReconstructRate",
+          "PatrolReadRate",
+          "PatrolReadMode",
+          "PatrolReadState",
+          "CheckConsistencyMode",
+          "LoadBalanceSetting",
+          "CopybackMode",
+          "PreservedCache",
+          "CacheMemorySize",
+          "PersistHotspare",
+          "SpindownUnconfiguredDrives",
+          "SpindownHotspare",
+          "Timeintervalforspindown",
+          "SecurityStatus",
+          "EncryptionMode",
+          "EncryptionKeyIdentifier",
+          "SasAddress",
+          "PciDeviceId",
+          "PciSubdeviceId",
+          "PciVendorId",
+          "PciSubvendorId",
+          "PciBus",
+          "PciDevice",
+          "PciFunction",
+          "BusWidth",
+          "SlotLength",
+          "SlotType",
+          "CapableSpeeds",
+          "LearnMode",
+          "HighAvailabilityMode",
+          "PeerController"}},
+        {"pdisks",
+         {"Status",
+          "RollupStatus",
+          "Name",
+          "State",
+          "OperationState",
+          "PowerStatus",
+          "Size",
+          "FailurePredicted",
+          "SecurityStatus",
+          "BusProtocol",
+          "MediaType",
+          "UsedRaidDiskSpace",
+          "AvailableRaidDiskSpace",
+          "Hotspare",
+          "Manufacturer",
+          "ProductId",
+          "Revision",
+          "SerialNumber",
+          "PartNumber",
+          "NegotiatedSpeed",
+          "CapableSpeed",
+          "ManufacturedDay",
+          "ManufacturedWeek",
+          "ManufacturedYear",
+          "SasAddress",
+          "FormFactor",
+          "CurrentActiveController",
+          "FailoverController",
+          "SelfEncryptingDriveCapability",
+          "ForeignKeyIdentifier",
+          "RemainingRatedWriteEndurance"}},
         {"batteries", {"Name", "Status", "State", "PredictedCapacityStatus"}},
         {"enclosures",
          {"Status", "RollupStatus", "Name", "BayId", "FirmwareVersion", "AssetTag", "AssetName", "SasAddress",
@@ -152,6 +225,15 @@ TEST_F(RaidGet, ThePendingViewShowsPendingChangesAndObjects) {
               (std::vector<std::string>{bay(8), bay(9), bay(10), bay(11)}));
     EXPECT_EQ(keysOf(run({"raid", "get", "pdisks", "-pending", std::string("-vdkey:") + kVd2}).out),
               (std::vector<std::string>{bay(8), bay(9), bay(10), bay(11), bay(16)}));
+}
+
+TEST_F(RaidGet, StatesAreSetWithVelmarSim) {
+    auto set = runProgram("velmar-sim", {"set", "fact", "smilobj", "4866", "state", "7"});
+    EXPECT_EQ(set.out, "");
+    runProgram("velmar-sim", {"set", "fact", "smilobj", "4866", "health", "3"});
+    auto r = run({"raid", "get", std::string("vdisks:") + kVd1, "-p", "Status,State"});
+    EXPECT_EQ(r.out, std::string(kVd1) + "\n" + row("Status", "Warning") + row("State", "Degraded"));
+    EXPECT_EQ(run({"raid", "get", "status"}).out, "Storage Root Node Status : Warning\n");
 }
 
 TEST_F(RaidGet, PropertyFiltersMatchWithoutRegardToCaseAndReportUnknownNames) {

@@ -57,6 +57,43 @@ TEST_F(RaidModel, KeysTakeTheirCodeFromTheIndexOrTheFqdd) {
     EXPECT_EQ(checkValidObject(r.get(), "304|C|x"), 1);
 }
 
+TEST_F(RaidModel, OperationWordsAreMatchedByPrefixInTableOrder) {
+    size_t rows = 0;
+    for (const RaidOperationRow *row = RaidOperationTable; row->name != nullptr; ++row) ++rows;
+    EXPECT_EQ(rows, 46u);
+    struct Case {
+        const char *word;
+        int op; // -1: no row
+    };
+    const Case cases[] = {{"get", 0},
+                          {"GETfoo", 0},
+                          {"ccheckall:RAID.X", 41},
+                          {"ccheck:Disk.X", 7},
+                          {"cancelcheckall:R", 42},
+                          {"cancelcheck:D", 8},
+                          {"exportTTYlog:R", 16},
+                          {"ExportLog", 16},
+                          {"enablesarx:R", 27},
+                          {"enableslotwarning", 31},
+                          {"resetfactory:R", 39},
+                          {"unlock:R", 40},
+                          {"hotspare:D", 11},
+                          {"blinker", 5},
+                          {"g", -1},
+                          {"", -1}};
+    for (const Case &c : cases) {
+        const RaidOperationRow *row = RaidFindOperation(c.word);
+        EXPECT_EQ(row ? row->op : -1, c.op) << c.word;
+    }
+    EXPECT_EQ(RaidFindOperationExact("blinker"), nullptr);
+    ASSERT_NE(RaidFindOperationExact("CREATEVD"), nullptr);
+    EXPECT_EQ(RaidFindOperationExact("CREATEVD")->objectIndex, RAID_OBJ_CONTROLLERS);
+    EXPECT_EQ(RaidFindOperationExact("enablesarx")->objectIndex, RAID_OBJ_DISABLED_CONTROLLERS);
+    EXPECT_EQ(RaidFindOperationExact("assignva")->objectIndex, RAID_OBJ_VIRTUAL_ADAPTERS);
+    EXPECT_EQ(RaidFindOperationExact("causefailover")->pendingAllowed, 0);
+    EXPECT_EQ(RaidFindOperationExact("patrolread")->help, nullptr);
+}
+
 TEST_F(RaidModel, ObjectsAreFoundByFqddKeyAndObjectId) {
     uint32_t oid = 0;
     EXPECT_EQ(GetObjIDByFQDD(kCtrl1, 1, RAID_OBJ_CONTROLLERS, &oid), 0u);
