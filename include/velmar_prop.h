@@ -30,6 +30,7 @@ VelmarStatus GetCfgmgrOptionProperty(uint32_t index, const char *key, char *buf,
 VelmarStatus SetCfgmgrProperty(const char *key, const char *value);
 VelmarStatus SetCfgmgrFeatureProperty(uint32_t index, const char *key, const char *value);
 VelmarStatus SetCfgmgrOptionProperty(uint32_t index, const char *key, const char *value);
+/* 1 when value equals the setting ServiceAccessCode (exact; an unset code matches nothing), else 0. */
 
 /* Message registry result: two empty fields, id, text, three further texts, then the owned record. */
 typedef struct IovMessage {

@@ -211,6 +211,19 @@ enum {
     PLAT_ERR_THERMAL_NO_FAN = 0x5601   /* no such fan */
 };
 
+/* Statuses of the data-manager object store (its storage listings and fetches). */
+enum {
+    PLAT_SMIL_ERR_EXECUTE = -1,
+    PLAT_SMIL_ERR_BAD_COMMAND = 0x2,
+    PLAT_SMIL_ERR_NO_DEVICE = 0x7,
+    PLAT_SMIL_ERR_UNDERRUN = 0x0F,
+    PLAT_SMIL_ERR_NOT_READY = 0x11,
+    PLAT_SMIL_ERR_NO_OBJECT = 0x100,
+    PLAT_SMIL_ERR_PRIVILEGE = 0x10E,
+    PLAT_SMIL_ERR_DISCONNECTED = 0x112,
+    PLAT_SMIL_ERR_KEY_NOT_FOUND = 0x127
+};
+
 /* Privilege bits of a session (the mask the host hands to the library is made of the same bits). */
 #define VELMAR_PRIV_BASIC 0x1u
 #define VELMAR_PRIV_CONFIG_ADMIN 0x2u

@@ -32,20 +32,24 @@ typedef struct ObjStatus {
     uint8_t reserved[3];
 } ObjStatus;
 
-/* Header of every object body returned by SMILGetObjByOID; freed with SMILFreeGeneric. */
+/* Header of every object the store returns (freed with SMILFreeGeneric): u32 size at byte 0, u32 object id at 4,
+ * u16 type at 8, u8 object status at 10, u32 offset of the FQDD text at 0x18 (0: none). The storage objects are
+ * in smil_storage.h. */
 typedef struct DataObjHeader {
     uint32_t objSize;
     ObjID oid;
     uint16_t objType;
-    uint16_t reserved;
     ObjStatus objStatus;
+    uint8_t reserved14[10];
+    uint32_t fqddOffset;
 } DataObjHeader;
 
-/* The storage root object (type 0x300). */
-typedef struct StorageRootObj {
-    DataObjHeader hdr;
-    uint32_t storageStatus;
-} StorageRootObj;
+#ifdef __cplusplus
+static_assert(offsetof(DataObjHeader, oid) == 4 && offsetof(DataObjHeader, objType) == 8 &&
+                  offsetof(DataObjHeader, objStatus) == 10 && offsetof(DataObjHeader, fqddOffset) == 0x18 &&
+                  sizeof(DataObjHeader) == 0x1C,
+              "DataObjHeader fields");
+#endif
 
 /* Children of parent of the given type; null when there are none or on failure. */
 ObjList *SMILListChildOIDByType(const ObjID *parent, uint16_t type);

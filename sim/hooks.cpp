@@ -10,6 +10,7 @@ bool seedDirectoryHook(const nlohmann::json &profile);
 bool seedJobsHook(const nlohmann::json &profile);
 extern const char kCertStoreSchema[];
 extern const char kDirectorySchema[];
+extern const char kSmilSchema[];
 
 // The job store's jobs, in creation order.
 constexpr const char *kJobStoreSchema = R"SQL(
@@ -55,6 +56,7 @@ const ServiceHooks kServiceHooks[] = {
     {"job_store", kJobStoreSchema, seedJobsHook},
     {"chassis_log", kChassisLogSchema, chassisLogSeed},
     {"fru", kFruSchema, nullptr},
+    {"smil", kSmilSchema, nullptr},
     {nullptr, nullptr, nullptr},
 };
 

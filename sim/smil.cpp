@@ -1,16 +1,11 @@
-// Data-manager object store: objects kept as "smilobj" facts (id = object id; fields type, parent,
-// health and, for the storage root, storageStatus).
+// Data-manager object store: the storage objects ("smilobj" facts, sim/smil_objects.h) by object id, by key and
+// by parent, and the job store's jobs as job objects.
 #include "smil.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,19 +13,14 @@
 #include "jobs_sim.h"
 #include "plat_info.h"
 #include "power_state.h"
+#include "plat_status.h"
+#include "smil_objects.h"
+#include "smil_storage.h"
 #include "store.h"
 
-extern "C" {
+namespace {
 
-ObjList *SMILListChildOIDByType(const ObjID *parent, uint16_t type) {
-    if (parent == nullptr) return nullptr;
-    if (sim::fault("SMILListChildOIDByType") != 0) return nullptr;
-    std::vector<uint32_t> ids;
-    for (const std::string &id : sim::factIds("smilobj")) {
-        if (sim::factInt("smilobj", id, "parent", 0) != parent->id) continue;
-        if (sim::factInt("smilobj", id, "type", 0) != type) continue;
-        ids.push_back(static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 0)));
-    }
+ObjList *oidListOf(const std::vector<uint32_t> &ids) {
     if (ids.empty()) return nullptr;
     auto *list = static_cast<ObjList *>(std::calloc(1, sizeof(ObjList) + ids.size() * sizeof(ObjID)));
     if (list == nullptr) return nullptr;
@@ -39,19 +29,24 @@ ObjList *SMILListChildOIDByType(const ObjID *parent, uint16_t type) {
     return list;
 }
 
+} // namespace
+
+extern "C" {
+
+ObjList *SMILListChildOIDByType(const ObjID *parent, uint16_t type) {
+    if (parent == nullptr) return nullptr;
+    if (sim::fault("SMILListChildOIDByType") != 0) return nullptr;
+    const sim::smil::Graph g = sim::smil::Graph::load();
+    std::vector<uint32_t> ids;
+    for (const auto &n : g.nodes())
+        if (n.type == type && g.isBelow(n, parent->id, sim::smil::kCurrent)) ids.push_back(n.oid);
+    return oidListOf(ids);
+}
+
 DataObjHeader *SMILGetObjByOID(const ObjID *oid) {
     if (oid == nullptr) return nullptr;
     if (sim::fault("SMILGetObjByOID") != 0) return nullptr;
-    const std::string id = std::to_string(oid->id);
-    if (!sim::fact("smilobj", id, "type")) return nullptr;
-    auto *obj = static_cast<StorageRootObj *>(std::calloc(1, sizeof(StorageRootObj)));
-    if (obj == nullptr) return nullptr;
-    obj->hdr.objSize = sizeof(StorageRootObj);
-    obj->hdr.oid = *oid;
-    obj->hdr.objType = static_cast<uint16_t>(sim::factInt("smilobj", id, "type", 0));
-    obj->hdr.objStatus.health = static_cast<uint8_t>(sim::factInt("smilobj", id, "health", 0));
-    obj->storageStatus = static_cast<uint32_t>(sim::factInt("smilobj", id, "storageStatus", 0));
-    return &obj->hdr;
+    return static_cast<DataObjHeader *>(sim::smil::buildObject(oid->id, sim::smil::kCurrent));
 }
 
 void SMILFreeGeneric(void *p) { std::free(p); }
@@ -59,9 +54,9 @@ void SMILFreeGeneric(void *p) { std::free(p); }
 } // extern "C"
 
 // ------------------------------------------------------------------------------ objects addressed by key
-// A storage object carries its key in the "key" field of its smilobj fact ("301|P|<FQDD>" for the pending
-// view of a RAID controller, whose "pendingChanges" counts the changes not yet committed into a job). Jobs
-// (type 0xA03) are the rows of the job store, their keys the job ids.
+// A storage object's keys are made of its type, view and FQDD ("301|P|<FQDD>" for the pending view of a RAID
+// controller, whose "pendingChanges" counts the changes not yet committed into a job). Jobs (type 0xA03) are the
+// rows of the job store, their keys the job ids.
 
 namespace {
 
@@ -100,28 +95,6 @@ void *jobObject(const sim::Job &job, uint32_t oid) {
     return finish(body);
 }
 
-// The header of a storage object: size, object id, type, status and its FQDD text.
-void *storageObject(const std::string &id) {
-    constexpr size_t kHeader = 0x1C;
-    std::vector<uint8_t> body(kHeader, 0);
-    const uint32_t oid = static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 0));
-    const uint16_t type = static_cast<uint16_t>(sim::factInt("smilobj", id, "type", 0));
-    const uint8_t status = static_cast<uint8_t>(sim::factInt("smilobj", id, "health", 0));
-    std::memcpy(body.data() + 4, &oid, sizeof oid);
-    std::memcpy(body.data() + 8, &type, sizeof type);
-    body[10] = status;
-    const uint32_t fqdd = appendText(body, sim::factOr("smilobj", id, "fqdd", ""));
-    std::memcpy(body.data() + 0x18, &fqdd, sizeof fqdd);
-    return finish(body);
-}
-
-std::optional<std::string> storageIdOfKey(const char *key) {
-    sim::Stmt s("SELECT id FROM facts WHERE kind='smilobj' AND field='key' AND value=?1");
-    s.bind(1, key);
-    if (s.step()) return s.text(0);
-    return std::nullopt;
-}
-
 // Job objects get object ids of their own range, from their place in the job store.
 constexpr uint32_t kJobOidBase = 0x00A30000u;
 
@@ -138,11 +111,33 @@ void *mrpRootObject(const std::string &id) {
     return finish(body);
 }
 
+std::optional<std::string> mrpRootIdOfKey(const char *key) {
+    sim::Stmt s("SELECT f.id FROM facts f JOIN facts t ON t.kind='smilobj' AND t.id=f.id AND t.field='type' "
+                "WHERE f.kind='smilobj' AND f.field='key' AND f.value=?1 AND t.value=?2");
+    s.bind(1, key);
+    s.bind(2, std::to_string(SMIL_TYPE_MRP_ROOT));
+    if (s.step()) return s.text(0);
+    return std::nullopt;
+}
+
 void *objectOfKey(const char *key) {
+    if (auto ref = sim::smil::resolveKey(key)) return sim::smil::buildObject(ref->oid, ref->view);
     if (auto job = sim::jobGet(key)) return jobObject(*job, kJobOidBase + static_cast<uint32_t>(job->seq));
-    if (auto id = storageIdOfKey(key))
-        return sim::factInt("smilobj", *id, "type", 0) == SMIL_TYPE_MRP_ROOT ? mrpRootObject(*id) : storageObject(*id);
+    // The MRP root object is known by the key it was given (it has no FQDD).
+    if (auto id = mrpRootIdOfKey(key)) return mrpRootObject(*id);
     return nullptr;
+}
+
+// The keys, in the views asked for, of the objects of a type below an object, in object id order.
+std::vector<std::string> storageKeys(uint16_t type, uint32_t parent, const std::string &views) {
+    const sim::smil::Graph g = sim::smil::Graph::load();
+    std::vector<std::string> keys;
+    for (const auto &n : g.nodes()) {
+        if (n.type != type || n.fqdd.empty()) continue;
+        for (char view : views)
+            if (n.in(view) && g.isBelow(n, parent, view)) keys.push_back(sim::smil::keyOf(n.type, n.fqdd, view));
+    }
+    return keys;
 }
 
 SmilKeyList *keyList(const std::vector<std::string> &keys) {
@@ -172,7 +167,7 @@ void commitPending(const JobCommitRequest &req, void *out, uint32_t size, uint32
     const std::string oid = std::to_string(req.oid);
     char jobId[SMIL_JOB_ID_FIELD + 1] = {};
     std::memcpy(jobId, req.jobId, SMIL_JOB_ID_FIELD);
-    if (!sim::fact("smilobj", oid, "key") || !sim::jobGet(jobId))
+    if (sim::factInt("smilobj", oid, "type", 0) != SMIL_TYPE_CONTROLLER || !sim::jobGet(jobId))
         return answer(out, size, length, PLAT_SMIL_ANSWER_COMMIT_REFUSED, PLAT_SMIL_ANSWER_UNKNOWN_OBJECT);
     sim::Tx tx;
     const int64_t pending = sim::factInt("smilobj", oid, "pendingChanges", 0);
@@ -298,27 +293,64 @@ uint32_t SMILListChildKeysByKeyAndType(const char *parentKey, uint16_t type, Smi
     std::vector<std::string> keys;
     if (type == SMIL_TYPE_JOB) {
         if (parentKey == nullptr) keys = sim::jobIds();
+    } else if (parentKey == nullptr) {
+        keys = storageKeys(type, SMIL_ROOT_OID, "CP");
     } else {
-        std::string parent;
-        if (parentKey != nullptr) {
-            auto id = storageIdOfKey(parentKey);
-            if (!id) return SMIL_NO_SUCH_OBJECT;
-            parent = *id;
-        }
-        for (const auto &[id, fields] : sim::factsOfKind("smilobj")) {
-            std::string key, objType, objParent;
-            for (const auto &[f, v] : fields) {
-                if (f == "key") key = v;
-                else if (f == "type") objType = v;
-                else if (f == "parent") objParent = v;
-            }
-            if (key.empty() || std::strtoul(objType.c_str(), nullptr, 0) != type) continue;
-            if (parentKey != nullptr && objParent != parent) continue;
-            keys.push_back(key);
-        }
+        auto ref = sim::smil::resolveKey(parentKey);
+        if (!ref) return SMIL_NO_SUCH_OBJECT;
+        keys = storageKeys(type, ref->oid, std::string(1, ref->view));
     }
     *list = keyList(keys);
     return *list ? 0 : PLAT_ERR_SMIL_LOW_MEMORY;
+}
+
+uint32_t SMILListChildKeysByOIDAndType(const ObjID *parent, uint16_t type, SmilKeyList **list) {
+    if (parent == nullptr || list == nullptr) return PLAT_ERR_INVALID_VALUE;
+    *list = nullptr;
+    if (uint32_t f = sim::fault("SMILListChildKeysByOIDAndType")) return f;
+    *list = keyList(storageKeys(type, parent->id, "CP"));
+    return *list ? 0 : PLAT_ERR_SMIL_LOW_MEMORY;
+}
+
+uint32_t SMILListParentKeysByKey(const char *key, SmilKeyList **list) {
+    if (key == nullptr || list == nullptr) return PLAT_ERR_INVALID_VALUE;
+    *list = nullptr;
+    if (uint32_t f = sim::fault("SMILListParentKeysByKey")) return f;
+    auto ref = sim::smil::resolveKey(key);
+    if (!ref) return SMIL_NO_SUCH_OBJECT;
+    const sim::smil::Graph g = sim::smil::Graph::load();
+    std::vector<std::string> keys;
+    if (const auto *node = g.find(ref->oid))
+        for (const auto *above : g.above(*node, ref->view))
+            if (above->in(ref->view) && !above->fqdd.empty())
+                keys.push_back(sim::smil::keyOf(above->type, above->fqdd, ref->view));
+    *list = keyList(keys);
+    return *list ? 0 : PLAT_ERR_SMIL_LOW_MEMORY;
+}
+
+uint32_t SMILListParentOIDByKeyAndType(const char *key, uint16_t type, ObjList **list) {
+    if (key == nullptr || list == nullptr) return PLAT_ERR_INVALID_VALUE;
+    *list = nullptr;
+    if (uint32_t f = sim::fault("SMILListParentOIDByKeyAndType")) return f;
+    auto ref = sim::smil::resolveKey(key);
+    if (!ref) return SMIL_NO_SUCH_OBJECT;
+    const sim::smil::Graph g = sim::smil::Graph::load();
+    std::vector<uint32_t> ids;
+    if (const auto *node = g.find(ref->oid))
+        for (const auto *above : g.above(*node, ref->view))
+            if (above->type == type && above->in(ref->view)) ids.push_back(above->oid);
+    *list = oidListOf(ids);
+    return 0;
+}
+
+const char *GetFqddfromObject(const void *object, uint16_t type) {
+    if (object == nullptr) return nullptr;
+    DataObjHeader head;
+    std::memcpy(&head, object, sizeof head);
+    if (head.objType != type || head.fqddOffset == 0 || head.fqddOffset >= head.objSize) return nullptr;
+    const char *text = static_cast<const char *>(object) + head.fqddOffset;
+    if (std::memchr(text, '\0', head.objSize - head.fqddOffset) == nullptr) return nullptr;
+    return text;
 }
 
 uint32_t SMILPassThruObjByReq(const void *request, uint32_t requestSize, void *out, uint32_t outSize,

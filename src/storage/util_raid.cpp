@@ -1,18 +1,14 @@
-// Shared-storage helpers used outside the raid command.
-#include <memory>
+// The storage root: its status line of raid get status and the storage health of the module report.
 #include <cstdio>
+#include <optional>
 
-#include "smil.h"
+#include "raid_model.h"
+#include "text_kit.h"
 #include "velmar_storage.h"
 
-namespace {
+using namespace velmar::storage;
 
-// An object or list of the store, freed when it goes out of scope.
-struct SmilFree {
-    void operator()(void *p) const { SMILFreeGeneric(p); }
-};
-template <typename T>
-using SmilPtr = std::unique_ptr<T, SmilFree>;
+namespace {
 
 const char *healthName(uint8_t health) {
     switch (health) {
@@ -24,21 +20,35 @@ const char *healthName(uint8_t health) {
     }
 }
 
+// The first storage root of the store, fetched; no root: nullopt; a root that cannot be read: a null object.
+std::optional<SmilPtr> storageRoot() {
+    const ObjID root{SMIL_ROOT_OID};
+    OidListPtr children(SMILListChildOIDByType(&root, SMIL_TYPE_STORAGE_ROOT));
+    if (!children || children->count == 0) return std::nullopt;
+    return SmilPtr(SMILGetObjByOID(&children->oid[0]));
+}
+
 } // namespace
 
 extern "C" {
 
+int printGlobalHealthStatus(int) {
+    auto root = storageRoot();
+    if (!root || !*root) return 0;
+    char line[RAID_MESSAGE_SIZE];
+    std::snprintf(line, sizeof line, "%s : %s", "Storage Root Node Status",
+                  healthName(headerOf(root->get()).objStatus.health));
+    VelmarPrint("%s", line);
+    return 0;
+}
+
 int GetStorageGlobalHealthStatus(char *health) {
-    const ObjID root{SMIL_ROOT_OID};
-    const SmilPtr<ObjList> children(SMILListChildOIDByType(&root, SMIL_TYPE_STORAGE_ROOT));
-    if (!children || children->count == 0) return 0;
-    const SmilPtr<DataObjHeader> obj(SMILGetObjByOID(&children->oid[0]));
-    if (!obj) return 1;
-    if (obj->objType == SMIL_TYPE_STORAGE_ROOT && obj->objSize >= sizeof(StorageRootObj) && health != nullptr) {
-        const auto *storage = reinterpret_cast<const StorageRootObj *>(obj.get());
-        if (storage->storageStatus & SMIL_STORAGE_HOST_POWER_ON)
-            std::snprintf(health, VELMAR_STORAGE_HEALTH_SIZE, "%s", healthName(storage->hdr.objStatus.health));
-    }
+    auto root = storageRoot();
+    if (!root) return 0;
+    if (!*root || health == nullptr) return 1;
+    const auto storage = recordOf<StorageRootObj>(root->get());
+    if (storage.hdr.objType == SMIL_TYPE_STORAGE_ROOT && (storage.storageStatus & SMIL_STORAGE_HOST_POWER_ON))
+        textkit::copyBounded(health, VELMAR_STORAGE_HEALTH_SIZE, healthName(storage.hdr.objStatus.health));
     return 1;
 }
 

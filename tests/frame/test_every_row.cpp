@@ -42,6 +42,7 @@ TEST_P(EachFamily, EveryHelpHeadComesFromItsRow) {
         {"getzullog", "getzullog -- display the ZUL log\n"},
         {"jobqueue", "jobqueue -- To View & Modify the current JobQueue\n"},
         {"getsleduplinkstatus", "\n  getsleduplinkstatus -- Display sled network switch uplink status\n"},
+        {"raid", "Raid monitoring, inventory and configuration of hardware RAID connected to the server.\n\n"},
     };
     for (uint16_t row = 0; velmarCommandTable[row].name != nullptr; ++row) {
         const VelmarCommandEntry &e = velmarCommandTable[row];
