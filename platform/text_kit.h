@@ -31,6 +31,17 @@ inline bool equalNoCase(const char *a, const char *b) {
     return equalNoCase(std::string_view(a), std::string_view(b));
 }
 
+/* Orders two texts ignoring the case of ASCII letters over at most n bytes (as strncasecmp): <0, 0 or >0. */
+constexpr int compareNoCase(std::string_view a, std::string_view b, size_t n = std::string_view::npos) {
+    const size_t la = a.size() < n ? a.size() : n, lb = b.size() < n ? b.size() : n;
+    for (size_t i = 0; i < la && i < lb; ++i) {
+        const unsigned char ca = static_cast<unsigned char>(lowerAscii(a[i]));
+        const unsigned char cb = static_cast<unsigned char>(lowerAscii(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
 constexpr bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
 }

@@ -1,6 +1,4 @@
 // The attribute model (device class, group, instance, attribute) and the INI import of set -f.
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +45,7 @@ const ClassRow kClasses[] = {
     {"BIOS", BIOS_MetaDataTable, 11},   {"NIC", NIC_MetaDataTable, 15},
 };
 
-int compareNames(const char *a, const char *b) { return strncasecmp(a, b, 64); }
+int compareNames(const char *a, const char *b) { return textkit::compareNoCase(a, b, 64); }
 
 void clearNicDescriptors() {
     for (char *&entry : pVelmarGlobNICArray) {
@@ -64,7 +62,7 @@ bool plainConfirmation(const AttributeGroupInfo &g) {
     return g.name != nullptr && std::strcmp(g.name, "IMC") == 0;
 }
 
-// One binary search over rows sorted by name (compared as by strncasecmp over 64 characters).
+// One binary search over rows sorted by name (compared ignoring case over 64 characters).
 template <typename Row>
 int binarySearch(const Row *rows, int count, const char *name) {
     int low = 0, high = count - 1;
