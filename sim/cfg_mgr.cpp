@@ -52,7 +52,9 @@ std::optional<std::string> userKey(std::string_view key) {
 // The management NIC's keys live in its property sets (NIC NicCfgInfo, NicCfgIPV6Info); a read by name
 // answers from there, so both reads agree.
 std::optional<std::string> nicKey(std::string_view key) {
-    if (key.substr(0, 12) != "NETWORK_NIC_") return std::nullopt;
+    // The chassis controller's MAC address is the management NIC's.
+    if (key == "RO_chassis_mac_addr1") key = "MACAddress";
+    else if (key.substr(0, 12) != "NETWORK_NIC_") return std::nullopt;
     const std::string list =
         sim::propList("NIC", key.find("IPV6") != std::string_view::npos ? "NicCfgIPV6Info" : "NicCfgInfo");
     size_t pos = 0;
