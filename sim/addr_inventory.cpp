@@ -179,11 +179,9 @@ uint64_t offsetOf(long k, int p) {
     return fabric * kFabricStride + static_cast<uint64_t>(k - 1) * 2 + port + 1;
 }
 
-// The address record of a location whose slot record is info; owner is the location of the server whose
-// cards and addresses it shows (the location itself, or the owner of an extension slot).
-std::string buildRecord(const BladeLoc &loc, const std::string &id, const BladeSlotInfo &info, const std::string &owner,
-                        bool extension) {
-    Record r;
+// The chassis settings of a location's record: the fabrics' types and enablement and the enablement of its
+// slot. A location without a server gets these alone.
+void slotSettings(Record &r, const BladeLoc &loc, const BladeSlotInfo &info) {
     const std::string slot = std::to_string(loc.slot);
     const uint32_t settingsSlot = ownerSlot(loc.slot, info);
     r.set("WWN_Activated", chassisSetting("WWN_Activated", "1"));
@@ -200,9 +198,16 @@ std::string buildRecord(const BladeLoc &loc, const std::string &id, const BladeS
         r.set("pwwnSlotSelected" + std::to_string(settingsSlot), selected);
         r.set("masterSlotSelected" + std::to_string(settingsSlot), selected);
     }
+}
+
+// The server part of a location's record; owner is the location of the server whose cards and addresses it
+// shows (the location itself, or the owner of an extension slot).
+void serverPart(Record &r, const BladeLoc &loc, const std::string &id, const BladeSlotInfo &info,
+                const std::string &owner, bool extension) {
     r.set("bladeBIOSDownRev", "0");
     r.set("bladeFwVerDownRev", "0");
-    r.set("bladeQorfSupported" + id, "1");
+    // An extension slot has no controller of its own.
+    if (!extension) r.set("bladeQorfSupported" + id, "1");
     const std::vector<std::pair<std::string, std::string>> server = factFields("server", owner);
     auto serverFact = [&](std::string_view field) {
         for (const auto &[k, v] : server)
@@ -256,7 +261,6 @@ std::string buildRecord(const BladeLoc &loc, const std::string &id, const BladeS
     // Every other field of the location is a key of its record as it stands.
     for (const auto &[k, v] : own)
         if (k.rfind("functions", 0) != 0 && k.rfind("vMAC", 0) != 0) r.set(k, v);
-    return r.text();
 }
 
 uint32_t inventory(const char *op, const BladeLoc *loc, char *buf, uint32_t size) {
@@ -272,8 +276,14 @@ uint32_t inventory(const char *op, const BladeLoc *loc, char *buf, uint32_t size
     const bool extension = loc->subSlot == 0 && (info.slotStatus == SLOT_STATUS_EXTENSION ||
                                                  info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS);
     if (extension) owner = std::to_string(info.masterSlot);
-    if (factInt("server", owner, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
-    return copyOut(buildRecord(*loc, id, info, owner, extension), buf, size);
+    Record r;
+    slotSettings(r, *loc, info);
+    if (factInt("server", owner, "present", 0) == 0) {
+        const uint32_t s = copyOut(r.text(), buf, size);
+        return s != 0 ? s : uint32_t{PLAT_ERR_SERVER_NOT_PRESENT};
+    }
+    serverPart(r, *loc, id, info, owner, extension);
+    return copyOut(r.text(), buf, size);
 }
 
 // Whether a server that a change of slot's setting (0: every slot) reaches is powered on (or on its way up
