@@ -116,32 +116,6 @@ private:
     std::unordered_map<std::string, size_t> index_;
 };
 
-std::string chassisSetting(const std::string &field, const char *def = "") {
-    return factOr(kKind, kChassis, field, def);
-}
-
-// The type of chassis fabric f: that of its first present I/O module (the generic Infiniband type for a
-// fabric of Infiniband modules); the management controllers' fabric is a chassis setting.
-std::string fabricType(int f) {
-    if (f == kControllerFabric) return chassisSetting("fabricType4", "1");
-    const char letter = static_cast<char>('A' + f - 1);
-    for (const auto &[n, fields] : factsOfKind("iom")) {
-        std::string slot, present, type;
-        for (const auto &[k, v] : fields) {
-            if (k == "iomSlot") slot = v;
-            else if (k == "iomPresent") present = v;
-            else if (k == "iomFabricType") type = v;
-        }
-        const long number = std::strtol(n.c_str(), nullptr, 10);
-        const bool ofFabric =
-            slot.empty() ? (number + 1) / 2 == f : textkit::lowerAscii(slot[0]) == textkit::lowerAscii(letter);
-        if (!ofFabric || std::strtol(present.c_str(), nullptr, 0) == 0) continue;
-        const long code = std::strtol(type.c_str(), nullptr, 0);
-        return std::to_string(isInfinibandModule(code) ? kInfiniband : code);
-    }
-    return "0";
-}
-
 // The fabrics of the chassis settings: the server fabrics, then the management controllers'.
 std::vector<int> settingFabrics() {
     std::vector<int> out;
@@ -151,7 +125,56 @@ std::vector<int> settingFabrics() {
     return out;
 }
 
-std::string slotSelected(uint32_t slot) { return chassisSetting("pwwnSlotSelected" + std::to_string(slot), "0"); }
+// The chassis settings of chassis-assigned addresses and the I/O modules that give the fabrics their types,
+// read once.
+class ChassisSettings {
+public:
+    ChassisSettings() : fields_(factFields(kKind, kChassis)), ioms_(factsOfKind("iom")) {}
+
+    std::string get(std::string_view field, const char *def) const {
+        for (const auto &[k, v] : fields_)
+            if (k == field) return v;
+        return def;
+    }
+
+    // The type of chassis fabric f: that of its first present I/O module (the generic Infiniband type for a
+    // fabric of Infiniband modules); the management controllers' fabric is a setting.
+    std::string fabricType(int f) const {
+        if (f == kControllerFabric) return get("fabricType4", "1");
+        const char letter = static_cast<char>('A' + f - 1);
+        for (const auto &[n, fields] : ioms_) {
+            std::string slot, present, type;
+            for (const auto &[k, v] : fields) {
+                if (k == "iomSlot") slot = v;
+                else if (k == "iomPresent") present = v;
+                else if (k == "iomFabricType") type = v;
+            }
+            const long number = std::strtol(n.c_str(), nullptr, 10);
+            const bool ofFabric =
+                slot.empty() ? (number + 1) / 2 == f : textkit::lowerAscii(slot[0]) == textkit::lowerAscii(letter);
+            if (!ofFabric || std::strtol(present.c_str(), nullptr, 0) == 0) continue;
+            const long code = std::strtol(type.c_str(), nullptr, 0);
+            return std::to_string(isInfinibandModule(code) ? kInfiniband : code);
+        }
+        return "0";
+    }
+
+    std::string slotSelected(uint32_t slot) const { return get("pwwnSlotSelected" + std::to_string(slot), "0"); }
+
+    // WWN_Activated and the type and enablement of every fabric.
+    void fabricsInto(Record &r) const {
+        r.set("WWN_Activated", get("WWN_Activated", "1"));
+        for (int f : settingFabrics()) {
+            const std::string n = std::to_string(f);
+            r.set("fabricType" + n, fabricType(f));
+            r.set("fabricSelected" + n, get("fabricSelected" + n, "0"));
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> fields_;
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> ioms_;
+};
 
 // The slot whose settings a slot follows: the owner of an extension slot, else the slot itself.
 uint32_t ownerSlot(uint32_t slot, const BladeSlotInfo &info) {
@@ -182,16 +205,12 @@ uint64_t offsetOf(long k, int p) {
 // The chassis settings of a location's record: the fabrics' types and enablement and the enablement of its
 // slot. A location without a server gets these alone.
 void slotSettings(Record &r, const BladeLoc &loc, const BladeSlotInfo &info) {
+    const ChassisSettings settings;
     const std::string slot = std::to_string(loc.slot);
     const uint32_t settingsSlot = ownerSlot(loc.slot, info);
-    r.set("WWN_Activated", chassisSetting("WWN_Activated", "1"));
-    for (int f : settingFabrics()) {
-        const std::string n = std::to_string(f);
-        r.set("fabricType" + n, fabricType(f));
-        r.set("fabricSelected" + n, chassisSetting("fabricSelected" + n, "0"));
-    }
+    settings.fabricsInto(r);
     // An extension slot follows the slot of its server.
-    const std::string selected = slotSelected(settingsSlot);
+    const std::string selected = settings.slotSelected(settingsSlot);
     r.set("pwwnSlotSelected" + slot, selected);
     r.set("masterSlotSelected" + slot, selected);
     if (settingsSlot != loc.slot) {
@@ -304,15 +323,11 @@ bool parseState(const std::string &text, int64_t &out) { return textkit::parseDe
 
 uint32_t wwnInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = fault("SYSTEM.WWNInfo.get")) return f;
+    const ChassisSettings settings;
     Record r;
-    r.set("WWN_Activated", chassisSetting("WWN_Activated", "1"));
-    for (int f : settingFabrics()) {
-        const std::string n = std::to_string(f);
-        r.set("fabricType" + n, fabricType(f));
-        r.set("fabricSelected" + n, chassisSetting("fabricSelected" + n, "0"));
-    }
+    settings.fabricsInto(r);
     for (uint32_t s = 1; s <= _gPlatInfo()->numServerSlots; ++s)
-        r.set("pwwnSlotSelected" + std::to_string(s), slotSelected(s));
+        r.set("pwwnSlotSelected" + std::to_string(s), settings.slotSelected(s));
     return copyOut(r.text(), buf, size);
 }
 
@@ -359,7 +374,7 @@ uint32_t wwnSlotEnableSet(uint32_t sid, const char *list) {
         for (int f : settingFabrics())
             if (items[0].second == std::to_string(f)) fabric = f;
         if (fabric == 0) return PLAT_ERR_INVALID_VALUE;
-        if (std::strtol(fabricType(fabric).c_str(), nullptr, 10) == kInfiniband)
+        if (std::strtol(ChassisSettings().fabricType(fabric).c_str(), nullptr, 10) == kInfiniband)
             return PLAT_ERR_ADDR_FABRIC_UNSUPPORTED;
         if (affectsPoweredServer(0)) return PLAT_ERR_SERVER_POWERED_ON;
         field = "fabricSelected" + items[0].second;
