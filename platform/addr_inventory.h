@@ -1,5 +1,5 @@
-/* Address inventory: a server's address assignment (factory and chassis-assigned addresses) as a property
- * list. */
+/* Address inventory: a server location's addresses (factory, chassis-assigned and console-assigned MAC and WWN
+ * addresses per fabric, port and function, and the settings that decide which are in use) as a property list. */
 #ifndef PLATFORM_ADDR_INVENTORY_H
 #define PLATFORM_ADDR_INVENTORY_H
 
@@ -12,6 +12,9 @@ extern "C" {
 
 uint32_t PWWNGetInfoByClt(uint32_t sid, const BladeLoc *loc, char *buf, uint32_t size);
 uint32_t PWWNGetInfoByIndex(uint32_t sid, uint32_t slot, char *buf, uint32_t size);
+/* 1 when the MAC addresses of the slot are managed outside the chassis, 2 when the modules give no
+ * information, else 0. */
+int isQuintaraEnabled(uint32_t slot);
 
 #ifdef __cplusplus
 }

@@ -30,6 +30,12 @@ enum {
     PLAT_ERR_CHASSIS_POWERED_OFF = 0x5215
 };
 
+/* Address inventory (PWWN*, SYSTEM/WWNInfo and WWNSlotEnable). */
+enum {
+    PLAT_ERR_ADDR_FABRIC_UNSUPPORTED = 0x2F0E, /* the fabric's type takes no chassis-assigned addresses */
+    PLAT_ERR_ADDR_EXTERNALLY_MANAGED = 0x2F0F  /* the slot's addresses are managed outside the chassis */
+};
+
 /* Blade manager (bm_*, mms_*, Blade*). */
 enum {
     PLAT_ERR_BM_INVALID_VALUE = 0x5206,    /* the value (a slot name) is not valid for the slot */

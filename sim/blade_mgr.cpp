@@ -308,11 +308,14 @@ uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *record, uint32_t 
         return copyRecord(&r, sizeof r, record, size);
     }
     if (kind == BM_INFO_FABRICS && slot >= 1 && slot <= _gPlatInfo()->numServerSlots && size >= BM_FABRICS_SIZE) {
-        // Fabric records: the type code of fabric A, B and C from the server's fabricAType.. facts; an empty
-        // slot has cleared records.
+        // Fabric records: the type code of fabric A, B and C from the server's fabricAType.. facts (an extension
+        // slot carries the cards of the server that occupies it); an empty slot has cleared records.
         std::memset(record, 0, size);
-        const std::string id = std::to_string(slot);
-        if (sim::factInt("slot", id, "status", 0) == SLOT_STATUS_EMPTY) return 0;
+        std::string id = std::to_string(slot);
+        const int64_t status = sim::factInt("slot", id, "status", 0);
+        if (status == SLOT_STATUS_EMPTY) return 0;
+        if (status == SLOT_STATUS_EXTENSION || status == SLOT_STATUS_EXTENSION_SUBSLOTS)
+            id = sim::factOr("slot", id, "masterSlot", id);
         const char *fields[] = {"fabricAType", "fabricBType", "fabricCType"};
         for (uint32_t i = 0; i < 3; ++i) {
             const uint32_t code = static_cast<uint32_t>(sim::factInt("server", id, fields[i], 0));

@@ -53,11 +53,13 @@ std::optional<std::string> userKey(std::string_view key) {
 // answers from there, so both reads agree.
 // So do the controller's DNS keys; the two IPv6 servers are named DNSIPv6Server<n> there.
 std::optional<std::string> nicKey(std::string_view key) {
-    if (key == "DNS_IPV6_server1") key = "DNSIPv6Server1";
+    // The chassis controller's MAC address is the management NIC's.
+    if (key == "RO_chassis_mac_addr1") key = "MACAddress";
+    else if (key == "DNS_IPV6_server1") key = "DNSIPv6Server1";
     else if (key == "DNS_IPV6_server2") key = "DNSIPv6Server2";
     const bool dns = key == "DNS_server1" || key == "DNS_server2" || key == "DNS_dhcp_enable" ||
                      key == "DNS_IPV6_dhcp_enable" || key.substr(0, 13) == "DNSIPv6Server";
-    if (key.substr(0, 12) != "NETWORK_NIC_" && !dns) return std::nullopt;
+    if (key != "MACAddress" && key.substr(0, 12) != "NETWORK_NIC_" && !dns) return std::nullopt;
     const bool ipv6 = key.find("IPV6") != std::string_view::npos || key.find("IPv6") != std::string_view::npos;
     const std::string list = sim::propList("NIC", ipv6 ? "NicCfgIPV6Info" : "NicCfgInfo");
     size_t pos = 0;

@@ -1,5 +1,5 @@
 // Property sets built from the facts and configuration keys of the chassis: the current network values
-// (from the configured ones), the power list, the per-server lists and the address inventory.
+// (from the configured ones), the power list, and the per-server lists.
 #include "cfg_sets.h"
 
 #include <initializer_list>
@@ -132,16 +132,6 @@ std::string serverIPv6List(const BladeLoc *loc) {
         if (auto v = fact("server", id, field))
             list += "bladeIPv6Addresses" + id + "-" + std::to_string(i) + "=" + *v + ",";
     }
-    return list;
-}
-
-std::string addressInventoryList(const std::string &id) {
-    std::string list;
-    for (const auto &[k, v] : factFields("addrinv", "chassis")) add(list, k, v);
-    for (const auto &[k, v] : factFields("addrinv", id)) add(list, k, v);
-    // The controller's own addresses are server facts.
-    for (const char *f : {"bladeMacAddress", "bladePerMacAddress"})
-        if (auto v = fact("server", id, f)) add(list, f + id, *v);
     return list;
 }
 

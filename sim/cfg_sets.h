@@ -21,8 +21,12 @@ std::string serverIPList(const BladeLoc *loc);
 std::string serverServicesList(const BladeLoc *loc);
 std::string serverRhostsList(const BladeLoc *loc);
 std::string serverIPv6List(const BladeLoc *loc);
-// The address inventory of a server location.
-std::string addressInventoryList(const std::string &locText);
+// The address inventory (sim/addr_inventory.cpp): the chassis settings of chassis-assigned addresses
+// (SYSTEM/WWNInfo) and their change (SYSTEM/WWNSlotEnable), the servers' controller addresses
+// (SERVER/BladeIPInfo).
+uint32_t wwnInfoGet(uint32_t sid, char *buf, uint32_t size);
+uint32_t wwnSlotEnableSet(uint32_t sid, const char *list);
+uint32_t bladeIPInfoGet(uint32_t sid, char *buf, uint32_t size);
 
 } // namespace sim
 

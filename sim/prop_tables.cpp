@@ -480,6 +480,8 @@ const PropertySetEntry kSystemTable[] = {
     {"powerAction", nullptr, sim::chassisPowerAction, nullptr},
     {"SystemHealth", systemHealthGet, nullptr, nullptr},
     {"ChassisLEDState", chassisLedGet, sim::chassisLedSet, nullptr},
+    {"WWNInfo", sim::wwnInfoGet, nullptr, nullptr},
+    {"WWNSlotEnable", nullptr, sim::wwnSlotEnableSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const PropertySetEntry kNicTable[] = {
@@ -503,7 +505,7 @@ const PropertySetEntry kServerTable[] = {
     {"BladeConfigRhostsInfo", nullptr, nullptr, serverRhostsGet},
     {"BladeConfigIPv6Info", nullptr, nullptr, serverIPv6Get},
     {"BladeInfo", bladeInfoGet, sim::serverInfoSet, nullptr},
-    {"BladeIPInfo", nullptr, sim::serverInfoSet, nullptr},
+    {"BladeIPInfo", sim::bladeIPInfoGet, sim::serverInfoSet, nullptr},
     {"BladeIPv6Info", nullptr, sim::serverInfoSet, nullptr},
     {"powerAction", nullptr, sim::serverPowerAction, nullptr},
     {"ServerLEDState", nullptr, sim::serverLedSet, nullptr},

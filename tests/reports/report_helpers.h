@@ -35,6 +35,20 @@ struct GoldenCase {
 
 inline char familyLetter(const std::string &f) { return f == "blade" ? 'b' : f == "storage" ? 's' : 'o'; }
 
+inline std::string golden(const std::string &name, const std::string &actual);
+
+// Runs the golden cases of a family with run and compares each output (and a 0 status) with its golden text.
+template <typename Run, size_t N>
+void expectGoldenCases(const std::string &family, const GoldenCase (&cases)[N], Run run) {
+    for (const GoldenCase &c : cases) {
+        if (std::string(c.families).find(familyLetter(family)) == std::string::npos) continue;
+        SCOPED_TRACE(c.name);
+        const Result r = run(c.words);
+        EXPECT_EQ(r.status, VELMAR_OK);
+        EXPECT_EQ(r.out, golden(family + "_" + c.name, r.out));
+    }
+}
+
 inline std::filesystem::path goldenDir() { return std::filesystem::path(__FILE__).parent_path() / "golden"; }
 
 // The golden text of a name; with VELMAR_UPDATE_GOLDEN set the actual text is written instead.
