@@ -14,6 +14,9 @@
 #include <cstring>
 #include <string>
 
+#include <nlohmann/json.hpp>
+#include <openssl/crypto.h>
+
 #include "blade_mgr.h"
 #include "chassis_svc.h"
 #include "media_state.h"
@@ -28,6 +31,13 @@ namespace {
 constexpr const char *kMedia = "vmedia", *kArray = "storagearray", *kGroup = "arraygroup";
 // How long the operations take, in milliseconds of the simulated clock.
 constexpr int64_t kAttachMs = 15000, kDetachMs = 5000, kArrayConfigMs = 180000;
+
+// A copy of a request that holds passwords, wiped when it goes away.
+template <typename T>
+struct Wiped {
+    T block{};
+    ~Wiped() { OPENSSL_cleanse(&block, sizeof block); }
+};
 
 std::string bounded(const char *text, size_t cap) { return std::string(text, strnlen(text, cap)); }
 
@@ -100,10 +110,19 @@ uint32_t remoteImageAction(const BladeLoc *loc, uint32_t sid, const char *data, 
     if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     if (data == nullptr || length != sizeof(RemoteImageRequest)) return PLAT_ERR_INVALID_VALUE;
     const std::string id = locText(loc);
+    Wiped<RemoteImageRequest> held;
+    RemoteImageRequest &request = held.block;
+    std::memcpy(&request, data, sizeof request);
+    // What the server received, the password only as given or not.
+    journal("event", "remote image request",
+            nlohmann::json{{"location", id},
+                           {"action", request.action},
+                           {"user", bounded(request.user, sizeof request.user)},
+                           {"image", bounded(request.imagePath, sizeof request.imagePath)},
+                           {"password", request.password[0] != '\0'}}
+                .dump());
     if (factInt(kMedia, id, "capable", 1) == 0) return PLAT_ERR_BM_VMEDIA_UNSUPPORTED;
     if (underWay(kMedia, id)) return PLAT_ERR_BM_VMEDIA_IN_PROGRESS;
-    RemoteImageRequest request;
-    std::memcpy(&request, data, sizeof request);
     if (request.action > REMOTE_IMAGE_DEPLOY) return PLAT_ERR_INVALID_VALUE;
     Tx tx;
     bool ok = true;
@@ -124,7 +143,6 @@ uint32_t remoteImageAction(const BladeLoc *loc, uint32_t sid, const char *data, 
         journal("event", request.action == REMOTE_IMAGE_DEPLOY ? "remote image deploy" : "remote image connect",
                 id + " " + path);
     }
-    std::memset(&request, 0, sizeof request);
     if (!ok) return kStoreFailure;
     return tx.commit() ? 0 : kStoreFailure;
 }
@@ -187,7 +205,13 @@ uint32_t configureArray(const std::string &id, const StorageArrayConfigRequest &
          sim::setFact(kArray, id, "state",
                       std::to_string(problem.empty() ? BM_ARRAY_STATE_COMPLETED : BM_ARRAY_STATE_FAILED)) &&
          sim::setFact(kArray, id, "errorText", problem) && setUntil(kArray, id, kArrayConfigMs);
-    sim::journal("event", "storage array configuration started", id);
+    sim::journal("event", "storage array configuration started",
+                 nlohmann::json{{"slot", id},
+                                {"member", member},
+                                {"group", group},
+                                {"newGroup", request.newGroup},
+                                {"adminPassword", request.adminPassword[0] != '\0'}}
+                     .dump());
     if (!ok) return sim::kStoreFailure;
     return tx.commit() ? 0 : sim::kStoreFailure;
 }
@@ -225,11 +249,9 @@ uint32_t bm_blade_actions(uint32_t slot, uint32_t action, uint32_t sid, const vo
         return 0;
     }
     if (action == BM_ACTION_ARRAY_CONFIG && size == sizeof(StorageArrayConfigRequest)) {
-        StorageArrayConfigRequest request;
-        std::memcpy(&request, data, sizeof request);
-        const uint32_t rc = configureArray(id, request);
-        std::memset(&request, 0, sizeof request);
-        return rc;
+        Wiped<StorageArrayConfigRequest> held;
+        std::memcpy(&held.block, data, sizeof held.block);
+        return configureArray(id, held.block);
     }
     return PLAT_ERR_INVALID_VALUE;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "media_state.h"
+#include "plat_info.h"
 #include "store.h"
 #include "text_kit.h"
 
@@ -45,8 +46,18 @@ bool localMediaUsable(uint32_t flags) {
     return (flags & NVEXT_FLAG_LOCAL_MEDIA) != 0 && (flags & NVEXT_FLAG_LOCAL_FOREIGN) == 0 && localError() == 0;
 }
 
+// The standby controller's media can take part: the standby controller is there and its media is usable.
 bool peerMediaUsable(uint32_t flags) {
-    return (flags & NVEXT_FLAG_PEER) != 0 && (flags & NVEXT_FLAG_PEER_FOREIGN) == 0 && peerError() == 0;
+    const std::string active = std::to_string(sim::factInt("chassis", "chassis", "activeZhc", 1));
+    const bool standby =
+        _gPlatInfo()->numControllers > 1 && sim::factInt("zhcunit", active == "1" ? "2" : "1", "present", 0) != 0;
+    return standby && (flags & NVEXT_FLAG_PEER_FOREIGN) == 0 && peerError() == 0;
+}
+
+// Redundant use ("1") lets the peer take part; standalone use leaves it out.
+bool setUse(std::string_view value) {
+    const uint32_t flags = settledFlags();
+    return setFlags(value[0] == '1' ? flags | NVEXT_FLAG_PEER : flags & ~NVEXT_FLAG_PEER);
 }
 
 } // namespace
@@ -101,13 +112,13 @@ std::optional<uint32_t> nvextEnableWrite(std::string_view key, std::string_view 
         if (value[0] == '1' && !peerMediaUsable(flags)) return PLAT_ERR_NVEXT_MEDIA;
         ok = cfgSet(kDateKey, std::to_string(controllerTime())) &&
              cfgSet(kIdentityKey, factOr(kKind, kId, "cardSerial", "0")) && setState(NVEXT_STATE_ACTIVE) &&
-             startOperation(NVEXT_STATE_INITIALIZING, kActivationMs);
+             setUse(value) && startOperation(NVEXT_STATE_INITIALIZING, kActivationMs);
         journal("event", "extended storage activation started");
         answer = PLAT_NVEXT_ACTIVATION_PROCEEDING;
     } else if (value[0] != current[0]) {
         // Redundant use needs the standby controller's media.
         if (value[0] == '1' && !peerMediaUsable(flags)) return PLAT_ERR_NVEXT_MEDIA;
-        ok = startOperation(NVEXT_STATE_PROMOTING, kUseChangeMs);
+        ok = setUse(value) && startOperation(NVEXT_STATE_PROMOTING, kUseChangeMs);
         journal("event", value[0] == '1' ? "extended storage promoted to redundant use"
                                          : "extended storage demoted to standalone use");
     }

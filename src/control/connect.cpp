@@ -112,11 +112,7 @@ VelmarStatus checkSwitch(const char *text, Target &target) {
     if (presence != 1) return VELMAR_OK; // the platform's own answer: straight to the hand-over
     const uint32_t number = moduleNumber(text);
     int mode = 0;
-    if (const uint32_t rc = iom_get_bypass_mode(number, &mode); rc != 0) return rc;
-    if (mode == 1) {
-        VelmarError("The specified operation is not supported when IO Module is functioning in Secure mode.");
-        return VELMAR_ERR_IOM_SECURE_MODE;
-    }
+    if (const VelmarStatus rc = VelmarCheckIomSecureMode(number, &mode); rc != 0) return rc;
     if (mode != 0) return VELMAR_OK;
     if (iom_is_cr_supported(number) == 0) {
         VelmarPrint("connect: %s does not support console redirection", text);

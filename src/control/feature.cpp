@@ -62,7 +62,8 @@ constexpr uint32_t kMuxEeprom = 14, kMuxEepromQuery = 13, kEepromUnavailable = 0
 // Configuration writes of the enable key: waits and qualifiers of deactivation, activation and change of use.
 constexpr int kDeactivateWait = 20000, kActivateWait = 80000, kUseChangeWait = 40000;
 constexpr CfgKeyQualifier kDeactivateQualifier{0, 0x4402u};
-constexpr size_t kStatusBufferSize = 512, kMediaTextSize = 80, kCfgErrorSize = 64;
+// The media texts are kept until the next call; their buffer holds the longest of them whole.
+constexpr size_t kStatusBufferSize = 512, kMediaTextSize = 128, kCfgErrorSize = 64;
 
 constexpr const char *kStateWords[] = {"initial",  "running",      "idle",      "standby", "active",
                                        "degraded", "initializing", "promoting", "error"};

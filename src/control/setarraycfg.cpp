@@ -89,51 +89,42 @@ VelmarStatus checkCombination() {
 
 bool newGroupWanted() { return setarrayconfig_e->count == 0 || setarrayconfig_e->ival[0] == 0; }
 
+// Prints the message of a check that failed; true when it failed.
+bool refusedWord(bool valid, const char *message) {
+    if (!valid) VelmarError("%s", message);
+    return !valid;
+}
+
+bool validName(const char *name, size_t longest) {
+    return (name[0] == '\0' || std::strlen(name) <= longest) && IsValidName(name) != 0;
+}
+
 // The member words; every message of a bad word is printed before the command ends.
 VelmarStatus checkMember() {
-    bool bad = false;
-    const char *name = word(setarrayconfig_p, 0);
-    if ((name[0] != '\0' && std::strlen(name) > kMemberNameMax) || IsValidName(name) == 0) {
-        VelmarError("Invalid member name, name should(63 or fewer letters, numbers, or hyphens). First character "
-                    "must be a letter or number.");
-        bad = true;
-    }
-    if (validate_ip(VALIDATE_IPV4_ADDRESS, word(setarrayconfig_p, 1)) != 0) {
-        VelmarError("Invalid IP address specified.");
-        bad = true;
-    }
-    if (validate_ip(VALIDATE_IPV4_NETMASK, word(setarrayconfig_p, 2)) != 0) {
-        VelmarError("Invalid Subnetmask specified.");
-        bad = true;
-    }
-    if (validate_ip(VALIDATE_IPV4_GATEWAY, word(setarrayconfig_p, 3)) != 0) {
-        VelmarError("Invalid Gateway IP specified.");
-        bad = true;
-    }
+    bool bad = refusedWord(validName(word(setarrayconfig_p, 0), kMemberNameMax),
+                           "Invalid member name, name should(63 or fewer letters, numbers, or hyphens). First "
+                           "character must be a letter or number.");
+    bad |= refusedWord(validate_ip(VALIDATE_IPV4_ADDRESS, word(setarrayconfig_p, 1)) == 0,
+                       "Invalid IP address specified.");
+    bad |= refusedWord(validate_ip(VALIDATE_IPV4_NETMASK, word(setarrayconfig_p, 2)) == 0,
+                       "Invalid Subnetmask specified.");
+    bad |= refusedWord(validate_ip(VALIDATE_IPV4_GATEWAY, word(setarrayconfig_p, 3)) == 0,
+                       "Invalid Gateway IP specified.");
     return bad ? VELMAR_ERR_SYNTAX : VELMAR_OK;
 }
 
 VelmarStatus checkGroup() {
-    bool bad = false;
-    const char *name = word(setarrayconfig_q, 0);
-    if ((name[0] != '\0' && std::strlen(name) > kGroupNameMax) || IsValidName(name) == 0) {
-        VelmarError("Invalid group name, name should(54 or fewer letters, numbers, or hyphens). First character "
-                    "must be a letter or number.");
-        bad = true;
-    }
-    if (validate_ip(VALIDATE_IPV4_ADDRESS, word(setarrayconfig_q, 1)) != 0) {
-        VelmarError("Invalid IP address specified.");
-        bad = true;
-    }
-    if (IsValidPassWord(word(setarrayconfig_q, 2)) == 0) {
-        VelmarError("Invalid Password, password must have 3 to 16 letters or numbers and is case-sensitive.");
-        bad = true;
-    }
-    if (newGroupWanted() && IsValidPassWord(word(setarrayconfig_q, 3)) == 0) {
-        VelmarError("Invalid Admin Password, admin password must have 3 to 16 letters or numbers and is "
-                    "case-sensitive.(required when -e 0");
-        bad = true;
-    }
+    bool bad = refusedWord(validName(word(setarrayconfig_q, 0), kGroupNameMax),
+                           "Invalid group name, name should(54 or fewer letters, numbers, or hyphens). First "
+                           "character must be a letter or number.");
+    bad |= refusedWord(validate_ip(VALIDATE_IPV4_ADDRESS, word(setarrayconfig_q, 1)) == 0,
+                       "Invalid IP address specified.");
+    bad |= refusedWord(IsValidPassWord(word(setarrayconfig_q, 2)) != 0,
+                       "Invalid Password, password must have 3 to 16 letters or numbers and is case-sensitive.");
+    if (newGroupWanted())
+        bad |= refusedWord(IsValidPassWord(word(setarrayconfig_q, 3)) != 0,
+                           "Invalid Admin Password, admin password must have 3 to 16 letters or numbers and is "
+                           "case-sensitive.(required when -e 0");
     return bad ? VELMAR_ERR_SYNTAX : VELMAR_OK;
 }
 
