@@ -218,6 +218,14 @@ VELMAR_API int VelmarServeractionIsBladePoweredOnClt(const BladeLoc *loc, int *p
 VELMAR_API VelmarStatus VelmarWsman(int argc, char **argv);
 VELMAR_API VelmarStatus VelmarWsmanHelp(void);
 
+/* Extended storage operations of feature; the name is the feature name of the messages, use "1" for redundant
+ * and another value for standalone use. */
+VELMAR_API VelmarStatus VelmarShowActiveFeatures(void);
+VELMAR_API VelmarStatus VelmarDeactivateNVX(const char *name);
+VELMAR_API VelmarStatus VelmarReprovisionFeature(const char *name);
+VELMAR_API VelmarStatus VelmarActivateFeature(const char *name);
+VELMAR_API VelmarStatus VelmarPromoteDemoteNVX(const char *name, const char *use);
+
 VELMAR_EXTERN_C_END
 
 #endif

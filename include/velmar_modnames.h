@@ -47,6 +47,9 @@ VelmarStatus VelmarGetValidFabric(const char *name);
 VelmarStatus VelmarVerifyMultipleServers(int count, char **names, BladeLocCollection *coll);
 VelmarStatus VelmarIsSwitchPresent(const char *name, int *present);
 void VelmarDisplayBasicServerErrors(uint32_t status, const BladeLoc *loc);
+/* The secure-mode (bypass) state of I/O module n into *mode; the query's status, or 0x6220 with its message
+ * when the module runs in secure mode. */
+VelmarStatus VelmarCheckIomSecureMode(uint32_t n, int *mode);
 int VelmarGetServerStatus(const char *name, BladeLoc *loc, char *msg, uint32_t size);
 VELMAR_API int VelmarIsBladePresent(int slot);
 VelmarStatus VelmarDisplayModuleHelp(uint32_t mask);

@@ -21,10 +21,11 @@ uint32_t bm_get_present_blade_locations(BladeLocCollection *coll);
 #define BM_INFO_QUICK_DEPLOY 12u
 #define BM_INFO_STORAGE_SLED 39u
 
-/* General record of a server (kind 3, 280 bytes): the last word tells whether the server has a third and
- * fourth network port (2) or not. */
+/* General record of a server (kind 3, 280 bytes): the model name first; the last word tells whether the
+ * server has a third and fourth network port (2) or not. */
 typedef struct BladeGeneralInfo {
-    uint8_t reserved0[276];
+    char modelName[64];
+    uint8_t reserved64[212];
     uint32_t nicMarker;
 } BladeGeneralInfo;
 
@@ -212,6 +213,27 @@ typedef struct BmSelFileRecord {
     char text[256];
 } BmSelFileRecord;
 
+/* The configuration fields of a storage-array blade (the first 500 bytes of the kind 0x20 record). */
+#define BM_ARRAY_FABRIC_A 0u
+#define BM_ARRAY_FABRIC_B 1u
+#define BM_ARRAY_FABRIC_C 2u
+#define BM_ARRAY_STATE_NOT_STARTED 0u
+#define BM_ARRAY_STATE_IN_PROGRESS 1u
+#define BM_ARRAY_STATE_COMPLETED 2u
+#define BM_ARRAY_STATE_FAILED 3u
+typedef struct StorageArrayConfig {
+    uint8_t reserved0[4];
+    uint32_t fabric; /* BM_ARRAY_FABRIC_* */
+    uint8_t reserved8[14];
+    char memberName[66];
+    char memberIp[41]; /* dotted text */
+    char groupName[65];
+    char groupIp[41];
+    uint8_t reserved235[5];
+    uint32_t state; /* BM_ARRAY_STATE_* of the last configuration run */
+    char errorText[256];
+} StorageArrayConfig;
+
 /* The 54,964-byte storage-array record of kind 0x20: configuration fields, then the sled's event log. */
 #define BM_STORAGE_LOG_MAX 52
 typedef struct BmStorageLogRecord {
@@ -220,7 +242,7 @@ typedef struct BmStorageLogRecord {
     char text[1028];
 } BmStorageLogRecord;
 typedef struct BmStorageArrayInfo {
-    uint8_t configuration[500];
+    StorageArrayConfig config;
     uint16_t logCount;
     uint8_t reserved502[6];
     BmStorageLogRecord log[BM_STORAGE_LOG_MAX];
@@ -231,6 +253,12 @@ typedef struct BmStorageArrayInfo {
 static_assert(sizeof(BmSelFileHeader) == 12, "BmSelFileHeader");
 static_assert(sizeof(BmSelFileRecord) == 297, "BmSelFileRecord");
 static_assert(sizeof(BmStorageLogRecord) == 1036, "BmStorageLogRecord");
+static_assert(sizeof(StorageArrayConfig) == 500, "StorageArrayConfig");
+static_assert(offsetof(StorageArrayConfig, fabric) == 4 && offsetof(StorageArrayConfig, memberName) == 22 &&
+                  offsetof(StorageArrayConfig, memberIp) == 88 && offsetof(StorageArrayConfig, groupName) == 129 &&
+                  offsetof(StorageArrayConfig, groupIp) == 194 && offsetof(StorageArrayConfig, state) == 240 &&
+                  offsetof(StorageArrayConfig, errorText) == 244,
+              "StorageArrayConfig fields");
 static_assert(offsetof(BmStorageArrayInfo, logCount) == 500, "logCount");
 static_assert(offsetof(BmStorageArrayInfo, log) == 508, "log");
 static_assert(sizeof(BmStorageArrayInfo) == 54964, "BmStorageArrayInfo");
@@ -326,6 +354,46 @@ static_assert(sizeof(BladeProtocolRecord) == 173 && offsetof(BladeProtocolRecord
               "protocol record");
 #endif
 
+/* ------------------------------------------------------------------ remote media and storage-array blades */
+
+/* Action 0x15 of bm_blade_actions_clt: a remote image request of 1,040 bytes (all bytes zero unless set). */
+#define BM_ACTION_REMOTE_IMAGE 0x15u
+#define REMOTE_IMAGE_CONNECT 0u
+#define REMOTE_IMAGE_DISCONNECT 1u
+#define REMOTE_IMAGE_DEPLOY 2u
+typedef struct RemoteImageRequest {
+    uint8_t reserved0[12];
+    uint32_t action;     /* REMOTE_IMAGE_* */
+    char user[256];      /* NUL-terminated, at most 255 characters */
+    char password[256];  /* NUL-terminated, at most 255 characters */
+    char imagePath[512]; /* NUL-terminated, at most 511 characters */
+} RemoteImageRequest;
+
+/* Virtual-media state codes of a server: 0 to 2 disconnected, 3 connected, 7 an operation in progress; any
+ * other code: the server offers no virtual media. */
+#define VMEDIA_STATE_DISCONNECTED 0u
+#define VMEDIA_STATE_CONNECTED 3u
+#define VMEDIA_STATE_IN_PROGRESS 7u
+#define VMEDIA_STATE_UNSUPPORTED 0xFFu
+
+/* Actions of bm_blade_actions on a storage-array blade's slot: the data fabric (a u32 BM_ARRAY_FABRIC_A or
+ * BM_ARRAY_FABRIC_B) and the start of the array's first configuration (a StorageArrayConfigRequest). */
+#define BM_ACTION_ARRAY_FABRIC 0x1Au
+#define BM_ACTION_ARRAY_CONFIG 0x1Bu
+/* The 274-byte configuration request; addresses as four bytes in the order written (a.b.c.d as a, b, c, d). */
+typedef struct StorageArrayConfigRequest {
+    uint8_t memberIp[4];
+    uint8_t memberMask[4];
+    uint8_t memberGateway[4];
+    uint8_t groupIp[4];
+    uint8_t newGroup; /* 1 when a new group is created (administrator password present) */
+    char memberName[64];
+    char groupName[64];
+    char groupPassword[64];
+    char adminPassword[64]; /* new group only */
+    uint8_t reserved273;
+} StorageArrayConfigRequest;
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -338,8 +406,28 @@ uint32_t BladeSetIPv6Info(uint32_t sid, const char *list);
 /* The slot index (from 0) of a server slot, under which the per-slot configuration keys are kept. */
 uint32_t blade2slot(uint32_t slot);
 
+/* The virtual-media state code of a server location. */
+uint32_t AbsGetVMediaStatus(const BladeLoc *loc);
+/* An action on the blade of a slot; 0 accepted, 0xD4 lockdown, another status when refused. */
+uint32_t bm_blade_actions(uint32_t slot, uint32_t action, uint32_t sid, const void *data, uint32_t size);
+
 #ifdef __cplusplus
 }
+static_assert(sizeof(RemoteImageRequest) == 1040, "RemoteImageRequest");
+static_assert(offsetof(RemoteImageRequest, action) == 12 && offsetof(RemoteImageRequest, user) == 16 &&
+                  offsetof(RemoteImageRequest, password) == 272 && offsetof(RemoteImageRequest, imagePath) == 528,
+              "RemoteImageRequest fields");
+static_assert(sizeof(StorageArrayConfigRequest) == 274, "StorageArrayConfigRequest");
+static_assert(offsetof(StorageArrayConfigRequest, memberMask) == 4 &&
+                  offsetof(StorageArrayConfigRequest, memberGateway) == 8 &&
+                  offsetof(StorageArrayConfigRequest, groupIp) == 12 &&
+                  offsetof(StorageArrayConfigRequest, newGroup) == 16 &&
+                  offsetof(StorageArrayConfigRequest, memberName) == 17 &&
+                  offsetof(StorageArrayConfigRequest, groupName) == 81 &&
+                  offsetof(StorageArrayConfigRequest, groupPassword) == 145 &&
+                  offsetof(StorageArrayConfigRequest, adminPassword) == 209 &&
+                  offsetof(StorageArrayConfigRequest, reserved273) == 273,
+              "StorageArrayConfigRequest fields");
 #endif
 
 #endif

@@ -36,6 +36,8 @@ uint32_t cfgSetByNameWithPrivCheck(uint32_t sid, int wait, CfgKeyQualifier q, co
 uint32_t cfgUnitOfWorkOp(int op, uint32_t *txid);
 /* Announce a configuration change to the controller's services. */
 uint32_t os_notify_cfgchg(const char *key);
+/* The text of a configuration-manager status, cut to size - 1 characters; its length, 0 when it has none. */
+int cfgErrorText(uint32_t status, char *text, uint32_t size);
 /* Nonzero while the default password of the default user must still be changed. */
 int cfg_forced_password_change_needed(uint32_t sid);
 

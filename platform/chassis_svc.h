@@ -21,6 +21,9 @@ int MMSIsServicesCapableClt(const BladeLoc *loc);
 int MMSIsSyslogCapableClt(const BladeLoc *loc);
 int MMSIsIPv6CapableClt(const BladeLoc *loc);
 
+/* The slot name of a server location, cut to size - 1 characters; 0 or a status. */
+uint32_t MMSGetBladeSlotNameClt(uint32_t sid, const BladeLoc *loc, char *name, uint32_t size);
+
 /* 1 when the server's controller is ready to take settings. */
 int MMSIsKYVRAReadyClt(const BladeLoc *loc);
 

@@ -82,8 +82,27 @@ uint32_t iom_update_psoc_tftp(uint32_t n, const char *address, const char *path,
 uint32_t iom_update_pic_fw(uint32_t n, const char *path, uint32_t sid);
 uint32_t iom_update_psoc_fw(uint32_t n, const char *path, uint32_t sid);
 
+/* Nonzero when I/O module n offers console redirection (its serial console can be joined). */
+int iom_is_cr_supported(uint32_t n);
+
+/* The fabric record of the chassis: the fabric type code of each I/O module slot (A1, A2, B1, B2, C1, C2;
+ * 0 when no module is installed there), read by the storage-array fabric selection. */
+typedef struct IomFabricSlotType {
+    uint32_t type;
+    uint32_t reserved;
+} IomFabricSlotType;
+typedef struct IomFabricInfoRecord {
+    uint8_t reserved0[24];
+    IomFabricSlotType slot[6];
+} IomFabricInfoRecord;
+uint32_t iom_get_fabric_info(IomFabricInfoRecord *record);
+
 #ifdef __cplusplus
 static_assert(sizeof(IomPicFwInfo) == 12, "IomPicFwInfo");
+static_assert(offsetof(IomFabricInfoRecord, slot) == 24 && sizeof(IomFabricInfoRecord) == 72, "fabric A1 at 24");
+static_assert(offsetof(IomFabricInfoRecord, slot[1]) == 32 && offsetof(IomFabricInfoRecord, slot[2]) == 40 &&
+                  offsetof(IomFabricInfoRecord, slot[3]) == 48,
+              "fabric A2, B1 and B2 at 32, 40 and 48");
 static_assert(sizeof(IomInfoRecord) == 312, "IomInfoRecord");
 static_assert(offsetof(IomInfoRecord, slotLabel) == 36, "slotLabel");
 static_assert(offsetof(IomInfoRecord, stackingRevision) == 264, "stackingRevision");

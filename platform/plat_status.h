@@ -230,6 +230,16 @@ enum {
     PLAT_SMIL_ERR_KEY_NOT_FOUND = 0x127
 };
 
+/* Serial consoles, extended storage media, remote media and storage-array blades. */
+enum {
+    PLAT_NVEXT_ACTIVATION_PROCEEDING = 0x2E06, /* the feature activation goes on in the background */
+    PLAT_ERR_NVEXT_BUSY = 0x2E2C,              /* a previous extended storage operation is still running */
+    PLAT_ERR_NVEXT_MEDIA = 0x2E34,             /* the media cannot be used in its present state */
+    PLAT_ERR_NVEXT_NO_MEDIA = 0x2F08,          /* no media in the controller's card slot */
+    PLAT_ERR_BM_VMEDIA_IN_PROGRESS = 0x521B,   /* a remote image operation of the server is still running */
+    PLAT_ERR_BM_ARRAY_CONFIGURED = 0x521C      /* the storage array already has a configuration */
+};
+
 /* Privilege bits of a session (the mask the host hands to the library is made of the same bits). */
 #define VELMAR_PRIV_BASIC 0x1u
 #define VELMAR_PRIV_CONFIG_ADMIN 0x2u

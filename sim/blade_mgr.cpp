@@ -18,6 +18,7 @@
 #include "cfg_sets.h"
 #include "prop_tables.h"
 #include "session_rights.h"
+#include "media_state.h"
 #include "power_state.h"
 #include "store.h"
 #include "text_kit.h"
@@ -239,6 +240,7 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
     case BM_INFO_GENERAL: {
         if (sim::factInt("server", id, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
         BladeGeneralInfo r{};
+        textkit::copyBounded(r.modelName, sizeof r.modelName, sim::factOr("server", id, "bladeModel", ""));
         r.nicMarker = static_cast<uint32_t>(sim::factInt("server", id, "nicMarker", 0));
         return copyRecord(&r, sizeof r, record, size);
     }
@@ -301,7 +303,11 @@ uint32_t bm_get_blade_info(uint32_t slot, uint32_t kind, void *record, uint32_t 
     if (record == nullptr || size == 0) return sim::kNotFound;
     if (uint32_t f = sim::fault("bm_get_blade_info")) return f;
     if (uint32_t f = sim::fault("bm_get_blade_info." + std::to_string(kind))) return f;
-    if (kind == BM_INFO_STORAGE_ARRAY) return sim::storageArrayInfo(slot, record, size);
+    if (kind == BM_INFO_STORAGE_ARRAY) {
+        const uint32_t rc = sim::storageArrayInfo(slot, record, size);
+        if (rc == 0) sim::storageArrayConfigInfo(slot, static_cast<BmStorageArrayInfo *>(record)->config);
+        return rc;
+    }
     if (slot == 0 && kind == BM_INFO_QUICK_DEPLOY) {
         QuickDeployRecord r{};
         fillQuickDeploy(r);
@@ -384,6 +390,7 @@ extern "C" {
 
 uint32_t bm_blade_actions_clt(const BladeLoc *loc, uint32_t action, uint32_t sid, const char *value, uint32_t length) {
     if (action == BM_ACTION_WRITE_SEL_FILE) return sim::serverLogToFile(loc, sid, value, length);
+    if (action == BM_ACTION_REMOTE_IMAGE) return sim::remoteImageAction(loc, sid, value, length);
     if (action == BM_ACTION_CONTROLLER_NIC || action == BM_ACTION_PROTOCOLS)
         return sim::serverNetworkAction(loc, action, sid, value, length);
     if (action == BM_ACTION_POWER_ON || action == BM_ACTION_POWER_DOWN_FORCED ||

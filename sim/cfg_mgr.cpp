@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "media_state.h"
 #include "power_state.h"
 #include "session_rights.h"
 #include "store.h"
@@ -94,6 +96,7 @@ uint32_t writeKey(const char *op, uint32_t sid, bool checkRights, const char *ke
         if (uint32_t r = sim::checkConfigWrite(sid, key); r != 0) return r;
     }
     if (!sim::cfgExists(key)) return sim::kNotFound;
+    if (std::optional<uint32_t> r = sim::nvextEnableWrite(key, value)) return *r;
     if (!sim::cfgSet(key, value, idx)) return sim::kStoreFailure;
     sim::journal("cfgchange", key, std::to_string(idx));
     return 0;
@@ -244,5 +247,16 @@ int cfg_forced_password_change_needed(uint32_t) {
 }
 
 const CfgMgrTable *GetcfgMgrTableInterface(void) { return &kTable; }
+
+// The texts of the manager's statuses are the cfgerror facts (id: the status as "0x%x").
+int cfgErrorText(uint32_t status, char *text, uint32_t size) {
+    if (text == nullptr || size == 0) return 0;
+    text[0] = '\0';
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%x", status);
+    const std::string found = sim::factOr("cfgerror", id, "text", "");
+    if (found.empty() || sim::copyOut(found, text, size) != 0) return 0;
+    return static_cast<int>(std::strlen(text));
+}
 
 } // extern "C"

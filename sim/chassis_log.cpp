@@ -475,6 +475,8 @@ uint32_t textGet(const char *op, TextLog which, uint32_t count, uint32_t start, 
 const char *const kServerSeverity[] = {"Unknown",         "Info",   "Normal", "Warning", "Critical",
                                        "Non-Recoverable", "Unknown"};
 
+} // namespace
+
 uint32_t serverState(const BladeLoc *loc, bool lockdownMatters) {
     if (loc == nullptr) return PLAT_ERR_SERVER_NOT_PRESENT;
     const std::string id = locText(loc);
@@ -485,8 +487,6 @@ uint32_t serverState(const BladeLoc *loc, bool lockdownMatters) {
     if (lockdownMatters && factInt("server", id, "lockdown", 0) != 0) return PLAT_ERR_LOCKDOWN;
     return 0;
 }
-
-} // namespace
 
 // ------------------------------------------------------------------------------------------- helpers of others
 int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &args, std::string_view fqdd, int agent) {

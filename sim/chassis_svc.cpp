@@ -55,6 +55,15 @@ const BladeLoc *mms_blade_str_to_clt(const char *text) {
     return &loc;
 }
 
+uint32_t MMSGetBladeSlotNameClt(uint32_t, const BladeLoc *loc, char *name, uint32_t size) {
+    if (name == nullptr || size == 0) return sim::kNotFound;
+    name[0] = '\0';
+    if (uint32_t f = sim::fault("MMSGetBladeSlotNameClt")) return f;
+    const char *id = mms_blade_clt_to_str(loc);
+    if (id == nullptr || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    return sim::copyOut(sim::factOr("server", id, "bladeSlotName", ""), name, size);
+}
+
 const char *mms_blade_clt_to_str(const BladeLoc *loc) {
     static char text[8];
     if (loc == nullptr || loc->slot == 0 || loc->subSlot > 4) return nullptr;

@@ -22,6 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "media_state.h"
+#include "nvext_svc.h"
 #include "plat_info.h"
 #include "prop_table.h"
 #include "session_rights.h"
@@ -392,6 +394,8 @@ Answer answer(const std::string &path, const std::vector<std::string> &args) {
         sim::setFact("clock", "zhc", "timezone", last);
         return {};
     }
+    // The extended storage service script answers its checks on its output.
+    if (path == NVEXT_SERVICE_SCRIPT) return {0, sim::nvextServiceScript(args)};
     for (const auto &p : kPrograms)
         if (path == p.path) return p.run(path, args);
     if (path == "/bin/date" && !args.empty() && last.rfind('+', 0) == 0 &&
@@ -452,6 +456,15 @@ FILE *popen_rpc(uint32_t sid, const char *path, char *const argv[], const char *
         return nullptr;
     }
     return streamOf(a.output);
+}
+
+// The console program is never started here: the hand-over is recorded, and a program that cannot start
+// (a runner status or an injected fault) answers -1 with the reason in errno.
+int execv_handover(const char *path, char *const argv[]) {
+    const Answer a = run("execv_handover", path, argv);
+    if (a.status == 0) return 0;
+    errno = a.status > 0 ? a.status : ENOEXEC;
+    return -1;
 }
 
 int zul_sys_cmd(const char *line) {

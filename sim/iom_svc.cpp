@@ -116,15 +116,43 @@ uint32_t iom_identify(uint32_t n, uint32_t state, uint32_t sid) {
 uint32_t IOMPresence(uint32_t, const char *name, uint8_t *presentOut) {
     if (name == nullptr || presentOut == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("IOMPresence")) return f;
-    // "switch-<n>" or "switch<n>", any case.
+    // "switch-<n>" or "switch<n>", or "switch-<slot label>" (a1, b2, ...), any case.
     if (!textkit::startsWithNoCase(name, "switch")) return sim::kNotFound;
     const char *p = name + 6;
+    if (*p == '\0' && _gPlatInfo()->numIoms == 1) {
+        *presentOut = present(1) ? 1 : 0;
+        return 0;
+    }
     if (*p == '-') ++p;
+    for (uint32_t n = 1; *p != '\0' && n <= _gPlatInfo()->numIoms; ++n)
+        if (textkit::equalNoCase(p, sim::factOr("iom", std::to_string(n), "iomSlot", "").c_str())) {
+            *presentOut = present(n) ? 1 : 0;
+            return 0;
+        }
     if (!std::isdigit(static_cast<unsigned char>(*p))) return sim::kNotFound;
     char *end = nullptr;
     const unsigned long n = std::strtoul(p, &end, 10);
     if (*end != '\0' || !validModule(static_cast<uint32_t>(n))) return sim::kNotFound;
     *presentOut = present(static_cast<uint32_t>(n)) ? 1 : 0;
+    return 0;
+}
+
+// Console redirection: the iomconsole facts (a module without one offers it).
+int iom_is_cr_supported(uint32_t n) {
+    if (!validModule(n)) return 0;
+    return sim::factInt("iomconsole", std::to_string(n), "supported", 1) != 0 ? 1 : 0;
+}
+
+// The type of each module slot is the iomFabricType of the module there (0 for an absent module).
+uint32_t iom_get_fabric_info(IomFabricInfoRecord *record) {
+    if (record == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("iom_get_fabric_info")) return f;
+    std::memset(record, 0, sizeof *record);
+    const uint32_t count = std::min<uint32_t>(_gPlatInfo()->numIoms, 6);
+    for (uint32_t n = 1; n <= count; ++n)
+        if (present(n))
+            record->slot[n - 1].type =
+                static_cast<uint32_t>(sim::factInt("iom", std::to_string(n), "iomFabricType", 0));
     return 0;
 }
 

@@ -97,7 +97,16 @@ int is_brumbold(const BladeLoc *loc) {
     return MMSIsBrumbold(loc->slot);
 }
 
-int MMSIsBrumbold(int slot) { return sim::factInt("server", std::to_string(slot), "storageArray", 0) != 0 ? 1 : 0; }
+// A storage-array blade is the storageArray fact of its slot; the extension slot of a double-height blade
+// answers as the blade it belongs to.
+int MMSIsBrumbold(int slot) {
+    const std::string id = std::to_string(slot);
+    const int64_t status = sim::factInt("slot", id, "status", 0);
+    const std::string owner = status == SLOT_STATUS_EXTENSION || status == SLOT_STATUS_EXTENSION_SUBSLOTS
+                                  ? sim::factOr("slot", id, "masterSlot", id)
+                                  : id;
+    return sim::factInt("server", owner, "storageArray", 0) != 0 ? 1 : 0;
+}
 
 } // extern "C"
 

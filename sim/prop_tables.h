@@ -26,6 +26,9 @@ uint32_t logClearZulAction(uint32_t sid, const char *text);
 // Servers' event logs (sim/chassis_log.cpp), reached through the blade manager's action 0x17 and kind 0x20.
 uint32_t serverLogToFile(const BladeLoc *loc, uint32_t sid, const char *path, uint32_t size);
 uint32_t storageArrayInfo(uint32_t slot, void *buffer, uint32_t size);
+// 0 when a server is present at the location; 0x5202 absent, 0x5216 an extension slot, 0xD4 (when
+// lockdownMatters) in lockdown mode.
+uint32_t serverState(const BladeLoc *loc, bool lockdownMatters);
 // Presence word of a server location as the SERVER lists carry it (0, 1, 3, 4, 6 or 8).
 std::string presenceWord(const BladeLoc &loc, const BladeSlotInfo &slot);
 

@@ -5,6 +5,7 @@
 #include "blade_mgr.h"
 #include "chassis_family.h"
 #include "chassis_svc.h"
+#include "iom_svc.h"
 #include "plat_info.h"
 #include "text_kit.h"
 #include "trace_log.h"
@@ -211,6 +212,15 @@ int VelmarIsBladePresent(int slot) {
     std::memset(&info, 0, sizeof info);
     if (slot <= 0 || bm_get_blade_slot_info(static_cast<uint32_t>(slot), &info) != 0) return 0;
     return info.slotStatus == SLOT_STATUS_PRESENT ? 1 : 0;
+}
+
+VelmarStatus VelmarCheckIomSecureMode(uint32_t n, int *mode) {
+    int m = 0;
+    if (const uint32_t rc = iom_get_bypass_mode(n, &m); rc != 0) return rc;
+    if (mode != nullptr) *mode = m;
+    if (m != 1) return VELMAR_OK;
+    VelmarError("The specified operation is not supported when IO Module is functioning in Secure mode.");
+    return VELMAR_ERR_IOM_SECURE_MODE;
 }
 
 } // extern "C"

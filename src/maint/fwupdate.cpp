@@ -473,11 +473,7 @@ VelmarStatus runIomInf(Line &line, const Target &) {
     const char *dash = std::strchr(module, '-');
     const uint32_t number = dash ? static_cast<uint32_t>(std::strtoul(dash + 1, nullptr, 10)) : 0;
     int mode = 0;
-    if (const uint32_t rc = iom_get_bypass_mode(number, &mode); rc != 0) return rc;
-    if (mode == 1) {
-        VelmarError("The specified operation is not supported when IO Module is functioning in Secure mode.");
-        return VELMAR_ERR_IOM_SECURE_MODE;
-    }
+    if (const VelmarStatus rc = VelmarCheckIomSecureMode(number, &mode); rc != 0) return rc;
     if (mode != 0) return VELMAR_OK;
     if (line.hasAny(FWUPDATE_OPT_UPDATE)) {
         char url[26];

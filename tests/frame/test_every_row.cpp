@@ -39,6 +39,7 @@ TEST_P(EachFamily, EveryHelpHeadComesFromItsRow) {
         {"?", "help -- list velmar subcommand description\n"},
         {"chassislog", "\nChassislog -- Chassis Log management operations.\n"},
         {"eventfilters", "\nEventfilters . Eventfilter management command\n"},
+        {"feature", "\nfeature -- feature card status and list the available features\n"},
         {"getzullog", "getzullog -- display the ZUL log\n"},
         {"jobqueue", "jobqueue -- To View & Modify the current JobQueue\n"},
         {"getsleduplinkstatus", "\n  getsleduplinkstatus -- Display sled network switch uplink status\n"},

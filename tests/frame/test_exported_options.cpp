@@ -68,8 +68,10 @@ constexpr RowTable kTables[] = {
     {"deploy", "deploy", 1}, // deplo_qd
     {"eventfilters", "alerts"},
     {"fcp", "fcp"},
+    {"feature", "fl"},
     {"fwupdate", "fwupdate"},
     {"get", "getxml"},
+    {"getarraycfg", "getarrayconfig"},
     {"getconfig", "getconfig"},
     {"getled", "getled"},
     {"getssninfo", "getssninfo"},
@@ -77,6 +79,7 @@ constexpr RowTable kTables[] = {
     {"serveraction", "serveraction"},
     {"set", "setnew"},
     {"set", "setxml"},
+    {"setarraycfg", "setarrayconfig"},
     {"setassettag", "setassettag"},
     {"setled", "setled"},
     {"setslotname", "setslotname"},
