@@ -47,6 +47,15 @@ typedef struct StorageRootObj {
     uint32_t storageStatus;
 } StorageRootObj;
 
+/* A storage driver object (type 0x312, a child of the root object): its driver version and FQDD texts. */
+#define SMIL_TYPE_STORAGE_DRIVER 0x312u
+typedef struct StorageDriverObj {
+    DataObjHeader hdr;
+    uint8_t reserved16[88];
+    char driverVersion[42];
+    char fqdd[64];
+} StorageDriverObj;
+
 /* Children of parent of the given type; null when there are none or on failure. */
 ObjList *SMILListChildOIDByType(const ObjID *parent, uint16_t type);
 /* The object of that id; null when it does not exist. */
@@ -90,6 +99,9 @@ typedef struct JobObject {
 #define SMIL_JOB_PERCENT_NA 0xFEu
 
 #ifdef __cplusplus
+static_assert(sizeof(DataObjHeader) == 16, "DataObjHeader");
+static_assert(offsetof(StorageDriverObj, driverVersion) == 104 && offsetof(StorageDriverObj, fqdd) == 146,
+              "StorageDriverObj");
 static_assert(offsetof(JobObject, oid) == 4 && offsetof(JobObject, objType) == 8 &&
                   offsetof(JobObject, objStatus) == 10 && offsetof(JobObject, fqddOffset) == 0x18 &&
                   offsetof(JobObject, startTime) == 0x1C && offsetof(JobObject, expirationTime) == 0x24 &&

@@ -8,6 +8,7 @@ bool seedSessionsHook(const nlohmann::json &profile);
 bool seedCertStoreHook(const nlohmann::json &profile);
 bool seedDirectoryHook(const nlohmann::json &profile);
 bool seedJobsHook(const nlohmann::json &profile);
+bool seedControlPanelVersionHook(const nlohmann::json &profile);
 extern const char kCertStoreSchema[];
 extern const char kDirectorySchema[];
 
@@ -49,6 +50,7 @@ const ServiceHooks kServiceHooks[] = {
     {"dir_auth", kDirectorySchema, seedDirectoryHook},
     {"job_store", kJobStoreSchema, seedJobsHook},
     {"chassis_log", kChassisLogSchema, chassisLogSeed},
+    {"panel_status", nullptr, seedControlPanelVersionHook},
     {nullptr, nullptr, nullptr},
 };
 

@@ -16,6 +16,7 @@
 
 #include "jobs_sim.h"
 #include "store.h"
+#include "text_kit.h"
 
 extern "C" {
 
@@ -41,6 +42,18 @@ DataObjHeader *SMILGetObjByOID(const ObjID *oid) {
     if (sim::fault("SMILGetObjByOID") != 0) return nullptr;
     const std::string id = std::to_string(oid->id);
     if (!sim::fact("smilobj", id, "type")) return nullptr;
+    if (sim::factInt("smilobj", id, "type", 0) == SMIL_TYPE_STORAGE_DRIVER) {
+        // A storage driver: its version and FQDD texts.
+        auto *drv = static_cast<StorageDriverObj *>(std::calloc(1, sizeof(StorageDriverObj)));
+        if (drv == nullptr) return nullptr;
+        drv->hdr.objSize = sizeof(StorageDriverObj);
+        drv->hdr.oid = *oid;
+        drv->hdr.objType = SMIL_TYPE_STORAGE_DRIVER;
+        textkit::copyBounded(drv->driverVersion, sizeof drv->driverVersion,
+                             sim::factOr("smilobj", id, "driverVersion", ""));
+        textkit::copyBounded(drv->fqdd, sizeof drv->fqdd, sim::factOr("smilobj", id, "fqdd", ""));
+        return &drv->hdr;
+    }
     auto *obj = static_cast<StorageRootObj *>(std::calloc(1, sizeof(StorageRootObj)));
     if (obj == nullptr) return nullptr;
     obj->hdr.objSize = sizeof(StorageRootObj);
