@@ -60,6 +60,26 @@ inline std::string maskClock(const std::string &out) {
     return std::regex_replace(s, bareClock, "$1\"<clock>\" ");
 }
 
+// Runs the cases of a family (run: the fixture's run) and compares each output with its golden text.
+template <typename Run, size_t N>
+void expectGoldenCases(const std::string &family, const GoldenCase (&cases)[N], Run run) {
+    for (const GoldenCase &c : cases) {
+        if (std::string(c.families).find(familyLetter(family)) == std::string::npos) continue;
+        SCOPED_TRACE(c.name);
+        auto r = run(c.words);
+        EXPECT_EQ(r.status, VELMAR_OK);
+        EXPECT_EQ(r.out, golden(family + "_" + c.name, r.out));
+    }
+}
+
+// The bytes of a file ("" when it cannot be read).
+inline std::string fileText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 inline void fact(const char *kind, const char *id, const char *field, const std::string &value) {
     ASSERT_TRUE(sim::setFact(kind, id, field, value));
 }

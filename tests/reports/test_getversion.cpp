@@ -46,13 +46,7 @@ std::string times(const std::string &s, int n) {
 class GetVersion : public EachFamily {};
 
 TEST_P(GetVersion, ViewsAndFiltersMatchTheirGoldenText) {
-    for (const vtest::GoldenCase &c : kCases) {
-        if (std::string(c.families).find(vtest::familyLetter(family_)) == std::string::npos) continue;
-        SCOPED_TRACE(c.name);
-        auto r = run(c.words);
-        EXPECT_EQ(r.status, VELMAR_OK);
-        EXPECT_EQ(r.out, vtest::golden(family_ + "_" + c.name, r.out));
-    }
+    vtest::expectGoldenCases(family_, kCases, [this](const std::vector<std::string> &w) { return run(w); });
 }
 
 TEST_P(GetVersion, OptionChecksPrintOneSyntaxMessageEachAndNothingElse) {

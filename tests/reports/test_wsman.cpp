@@ -19,13 +19,6 @@ namespace {
 
 std::string chunkFile(uint32_t sid) { return sim::hostPath("/fwupd/" + std::to_string(sid) + "_chunk_transfer"); }
 
-std::string fileText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // The system view of a server as its facts give it.
 std::string systemView(const std::string &loc) {
     auto f = [&](const char *field) { return sim::factOr("server", loc, field, ""); };
@@ -82,12 +75,12 @@ TEST_F(Wsman, TheRemoteInterfaceLeavesTheTextForTheHost) {
     EXPECT_EQ(r.out, "");
     std::string want;
     for (const char *loc : {"1", "3", "5", "7", "9", "10"}) want += systemView(loc);
-    EXPECT_EQ(fileText(chunkFile(sid_)), want);
+    EXPECT_EQ(vtest::fileText(chunkFile(sid_)), want);
     // A host outside both interfaces gets a trace, and the file stays.
     auto other = wsman({"-m", "server-1", "-p", "KTRX_SystemView"}, 0);
     EXPECT_EQ(other.status, VELMAR_OK);
     EXPECT_TRUE(vtest::journalHas("trace", "accessType argument for wsman command is not correct."));
-    EXPECT_EQ(fileText(chunkFile(sid_)), want + systemView("1"));
+    EXPECT_EQ(vtest::fileText(chunkFile(sid_)), want + systemView("1"));
 }
 
 TEST_F(Wsman, ServerChoiceAndClassNames) {
@@ -119,7 +112,7 @@ TEST_F(Wsman, ServerChoiceAndClassNames) {
     auto link = wsman({"-m", "server-1", "-p", "KTRX_SystemView"});
     EXPECT_EQ(link.status, VELMAR_ERR_FILE_OPEN);
     EXPECT_EQ(link.out, "ERROR: Unable to open file.\n");
-    EXPECT_EQ(fileText(victim), "keep");
+    EXPECT_EQ(vtest::fileText(victim), "keep");
     EXPECT_EQ(VelmarWsman(1, nullptr), VELMAR_ERR_SYNTAX);
 }
 

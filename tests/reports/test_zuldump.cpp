@@ -87,13 +87,6 @@ std::vector<std::string> titlesOf(const std::vector<Section> &sections) {
     return out;
 }
 
-std::string fileText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::string chunkFile(uint32_t sid) { return sim::hostPath("/fwupd/" + std::to_string(sid) + "_chunk_transfer"); }
 
 } // namespace
@@ -130,7 +123,7 @@ TEST_P(Zuldump, RemoteTextGoesToTheChunkTransferFileAndTheHostKeepsItsChassislog
     EXPECT_EQ(std::string(VelmarGetRemoteChassislogFile()), "/fwupd/host.log");
     // Without chunk transfer the client's buffer holds the closing line alone.
     EXPECT_EQ(held, "Success\r\n");
-    const std::string chunk = fileText(chunkFile(sid_));
+    const std::string chunk = vtest::fileText(chunkFile(sid_));
     EXPECT_EQ(titles(split(chunk, "\r\n")), titlesOf(sectionsOf(family_)));
     EXPECT_EQ(chunk.find("Success"), std::string::npos);
     EXPECT_EQ(chunk.substr(chunk.size() - 3), "\n\r\n"); // the log's own line end, then the empty line
@@ -141,7 +134,7 @@ TEST_P(Zuldump, ThroughTheRemoteHostWithChunkTransfer) {
     auto r = runProgram("velmar-remote", {"--cap", "1", "--chunk-out", out, "zuldump"}, {"VELMAR_PASSWORD=zhc-admin"});
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(r.out, "");
-    const std::string chunk = fileText(out);
+    const std::string chunk = vtest::fileText(out);
     EXPECT_EQ(titles(split(chunk, "\r\n")), titlesOf(sectionsOf(family_)));
     EXPECT_EQ(chunk.substr(chunk.size() - 11), "\r\nSuccess\r\n");
     EXPECT_EQ(chunk.rfind(kRule + "\r\n General System/ZUL Information\r\n" + kRule + "\r\n", 0), 0u);
@@ -158,7 +151,7 @@ TEST_F(Chassis, ZuldumpKeepsTheFirstFailureAndGoesOn) {
     auto r = run({"zuldump"}, VELMAR_IF_REMOTE);
     const std::string held(buffer.data());
     VelmarSetOutputBuffer(nullptr, 0);
-    const std::string chunk = fileText(chunkFile(sid_));
+    const std::string chunk = vtest::fileText(chunkFile(sid_));
     const auto sections = split(chunk, "\r\n");
     ASSERT_EQ(titles(sections), titlesOf(sectionsOf("blade")));
     EXPECT_EQ(sections[9].second, "ERROR: Unable to perform requested operation.\n\n");
