@@ -41,6 +41,10 @@ VelmarStatus decodeIOMString(char *text);
 /* Controller health number text to "OK", "Not OK" or "Unknown", in place (room for 7 bytes). */
 void translateZhcHealthString(char *text);
 
+/* The Kestrow Controller inventory listing of getversion -l: the named servers (none: every present server),
+ * narrowed by the filter words. */
+VelmarStatus VelmarListVqInventory(char **names, int nameCount, char **filters, int filterCount);
+
 VELMAR_EXTERN_C_END
 
 #ifdef __cplusplus

@@ -21,13 +21,19 @@ uint32_t bm_get_present_blade_locations(BladeLocCollection *coll);
 #define BM_INFO_QUICK_DEPLOY 12u
 #define BM_INFO_STORAGE_SLED 39u
 
-/* General record of a server (kind 3, 280 bytes): the model name first; the last word tells whether the
+/* General record of a server (kind 3, 280 bytes): the model name (also called the blade type) first; the last word tells whether the
  * server has a third and fourth network port (2) or not. */
 typedef struct BladeGeneralInfo {
     char modelName[64];
     uint8_t reserved64[212];
     uint32_t nicMarker;
 } BladeGeneralInfo;
+
+/* BIOS record of a server (kind 6, 24 bytes): the BIOS version text. */
+#define BM_INFO_BIOS 6u
+typedef struct BladeBiosInfo {
+    char biosVersion[24];
+} BladeBiosInfo;
 
 /* Storage sled record (kind 39, 404 bytes). */
 typedef struct StorageSledInfo {
@@ -80,6 +86,8 @@ typedef struct BladeSleeveInfo {
 
 #ifdef __cplusplus
 static_assert(sizeof(BladeGeneralInfo) == 280 && offsetof(BladeGeneralInfo, nicMarker) == 276, "general");
+static_assert(offsetof(BladeGeneralInfo, modelName) == 0, "blade type");
+static_assert(sizeof(BladeBiosInfo) == 24, "BIOS record");
 static_assert(sizeof(StorageSledInfo) == 404, "storage sled");
 static_assert(offsetof(StorageSledInfo, operatingMode) == 64 && offsetof(StorageSledInfo, serviceTag) == 292 &&
                   offsetof(StorageSledInfo, assetTag) == 334,
@@ -176,18 +184,27 @@ typedef struct BladePowerCommandRecord {
 
 /* 1 when any server is powered on, else 0. */
 int AnyBladesPowered(void);
-/* Server controller record (kind 2, 104 bytes): readiness (4 = not ready) and the controller generation code
- * (8 Kyvra, 11 Kyvra6, above 16 Kyvra7 or later). */
+/* Server controller record (kind 2, 104 bytes): readiness (0 ready, 4 not ready, 6 nothing to show), whether
+ * the firmware update service can update the controller, the controller generation code (8 Kyvra, 11 Kyvra6,
+ * above 16 Kyvra7 or later), the controller's firmware version and the CPLD version. */
 #define BM_INFO_CONTROLLER 2u
+#define BM_CONTROLLER_READY 0u
 #define BM_CONTROLLER_NOT_READY 4u
+#define BM_CONTROLLER_NOTHING_TO_SHOW 6u
 typedef struct BladeControllerInfo {
     uint32_t readiness;
-    uint8_t reserved4[8];
+    uint8_t reserved4[4];
+    uint32_t updatable;
     uint32_t generation;
-    uint8_t reserved16[88];
+    uint8_t reserved16[43];
+    char fwVersion[21];
+    char cpldVersion[24];
 } BladeControllerInfo;
 #ifdef __cplusplus
 static_assert(sizeof(BladeControllerInfo) == 104 && offsetof(BladeControllerInfo, generation) == 12, "controller");
+static_assert(offsetof(BladeControllerInfo, updatable) == 8 && offsetof(BladeControllerInfo, fwVersion) == 59 &&
+                  offsetof(BladeControllerInfo, cpldVersion) == 80,
+              "controller versions");
 #endif
 /* The controller generation code of a server named "server-<n>[a-d]" (0 when there is none). */
 int BladeGetGeneration_ModuleName(const char *name);

@@ -11,14 +11,16 @@
 extern "C" {
 #endif
 
-/* One inventory entry (152 bytes). Callers read the first 20 bytes and hand the entry back unchanged. */
+/* One inventory entry (152 bytes). Callers read the first 20 bytes and hand the entry back unchanged; the
+ * service's own data behind them is the target's firmware version as four texts (a ZHC's major and minor
+ * number, its release and its build), read by the version report. */
 typedef struct FwupdateInventoryEntry {
     uint8_t moduleNumber; /* number of the module among its kind */
     uint8_t attributes;   /* bit 0: an updatable target; a ZHC entry with attributes 1 is the active ZHC */
     uint8_t locationCode; /* IOM infrastructure device n: 0x33 + n */
     uint8_t standbyMark;  /* 2 in the second entry of a ZHC query when a standby ZHC exists */
     uint8_t entityType[16];
-    uint8_t serviceData[132]; /* the service's own data */
+    char versionText[4][33]; /* the service's own data: bytes 20, 53, 86 and 119 */
 } FwupdateInventoryEntry;
 
 /* The query handed to fup_inventorycount and fup_inventory; byte 0 is 1 in every query. */
@@ -90,13 +92,16 @@ uint32_t fup_productname(const FwupdateInventoryEntry *entry, char *name, uint32
 /* The operation multiplexer: with op 8, nonzero while the object is busy. */
 uint32_t muxObjectOp(uint32_t object, uint32_t op, uint32_t arg1, uint32_t arg2);
 
-/* Update-package components. One allocation per record (free), the FQDD text inside it. */
+/* Update-package components. One allocation per record (free), the texts inside it. */
 typedef struct HxpComponentRecord {
     uint32_t index;  /* key of updateComponentsByIndex */
     uint8_t present; /* 0: absent */
     uint8_t type;    /* 6 SARX, 7 expander, 8 hard disk, 9 main board */
-    uint8_t reserved6[34];
-    uint32_t fqddOffset; /* offset from the record's start of the NUL-terminated FQDD; 0: none */
+    uint8_t reserved6[22];
+    uint32_t versionOffset; /* offsets from the record's start of NUL-terminated texts; 0: none */
+    uint8_t reserved32[4];
+    uint32_t nameOffset; /* the display name */
+    uint32_t fqddOffset;
 } HxpComponentRecord;
 
 #define HXP_TYPE_SARX 6u
@@ -131,9 +136,12 @@ uint32_t updateComponentsByIndex(uint32_t count, const uint32_t *indexes, const 
 #ifdef __cplusplus
 static_assert(sizeof(FwupdateInventoryEntry) == 152, "inventory entry");
 static_assert(offsetof(FwupdateInventoryEntry, entityType) == 4, "entity type");
-static_assert(offsetof(FwupdateInventoryEntry, serviceData) == 20, "service data");
+static_assert(offsetof(FwupdateInventoryEntry, versionText) == 20 &&
+                  sizeof(((FwupdateInventoryEntry *)0)->versionText) == 132,
+              "service data");
 static_assert(sizeof(FwupdateInventoryQuery) == 4, "inventory query");
 static_assert(offsetof(HxpComponentRecord, present) == 4 && offsetof(HxpComponentRecord, type) == 5 &&
+                  offsetof(HxpComponentRecord, versionOffset) == 28 && offsetof(HxpComponentRecord, nameOffset) == 36 &&
                   offsetof(HxpComponentRecord, fqddOffset) == 40,
               "component record");
 #endif

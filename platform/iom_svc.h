@@ -12,9 +12,15 @@ extern "C" {
 /* The 312-byte information record of one I/O module. */
 typedef struct IomInfoRecord {
     uint32_t present;
-    uint8_t reserved4[32];
+    uint8_t reserved4[4];
+    uint32_t presence; /* the module's presence word: 1 present, 0 absent, 3 extension of another module */
+    uint8_t reserved12[24];
     char slotLabel[4];
-    uint8_t reserved40[224];
+    char modelName[64];
+    uint8_t reserved104[39];
+    char hwVersion[16];
+    char fwVersion[16];
+    uint8_t reserved175[89];
     uint8_t stackingRevision; /* 2 and up: role, unit and stack id are valid; 3 and up: members listable */
     uint8_t reserved265[3];
     uint32_t stackRole; /* 0 master, 1 member, 2 standalone, 3 standby */
@@ -50,6 +56,8 @@ typedef struct IomFabricStatus {
 #define IOM_POWER_CYCLE 2u
 
 uint32_t iom_get_info(uint32_t n, IomInfoRecord *info);
+/* 1 when a module with the present word and presence word of its information record is there to talk to. */
+int commIomPresent(uint32_t present, uint32_t presence);
 uint32_t iom_get_status(uint32_t n, IomStatusRecord *status);
 uint32_t iom_get_fabric_status(IomFabricStatus *status);
 uint32_t iom_set_power_state(uint32_t n, uint32_t state, uint32_t sid);
@@ -105,6 +113,9 @@ static_assert(offsetof(IomFabricInfoRecord, slot[1]) == 32 && offsetof(IomFabric
               "fabric A2, B1 and B2 at 32, 40 and 48");
 static_assert(sizeof(IomInfoRecord) == 312, "IomInfoRecord");
 static_assert(offsetof(IomInfoRecord, slotLabel) == 36, "slotLabel");
+static_assert(offsetof(IomInfoRecord, presence) == 8 && offsetof(IomInfoRecord, modelName) == 40 &&
+                  offsetof(IomInfoRecord, hwVersion) == 143 && offsetof(IomInfoRecord, fwVersion) == 159,
+              "IomInfoRecord versions");
 static_assert(offsetof(IomInfoRecord, stackingRevision) == 264, "stackingRevision");
 static_assert(offsetof(IomInfoRecord, stackRole) == 268, "stackRole");
 static_assert(offsetof(IomInfoRecord, unit) == 272, "unit");

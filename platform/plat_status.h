@@ -162,6 +162,17 @@ enum {
     PLAT_ERR_BLCL_NFS_FORMAT = 0x3152        /* a malformed NFS location */
 };
 
+/* Provisioning-controller inventory (VQ*): what the servers' Kestrow Controllers answer. */
+enum {
+    PLAT_ERR_VQ_NOT_ENABLED = 0x12,          /* the server's Kestrow Controller is not enabled */
+    PLAT_ERR_VQ_NOT_SUPPORTED = 0x521A,      /* the server has no Kestrow Controller */
+    PLAT_ERR_VQ_NOT_SUPPORTED_SLOT = 0x5223, /* the slot's server kind has no Kestrow Controller */
+    PLAT_ERR_VQ_BAD_FILTER = 0x2E30,         /* a component filter word the service does not know */
+    PLAT_ERR_VQ_COMMAND_FAILED = 0x2E31,     /* the server's inventory command failed (its result word is 1) */
+    PLAT_ERR_VQ_UNKNOWN_CLASS = 0x2E32,      /* the server has no WS-Management class of that name */
+    PLAT_ERR_VQ_NO_ANSWER = 0x2E33           /* the bulk request holds no answer of the server */
+};
+
 /* Session manager (ssn_*). */
 enum {
     PLAT_ERR_SSN_AUTH_FAILED = 0x2E41 /* unknown user or wrong password */

@@ -181,10 +181,11 @@ typedef struct SMIL_PACKED SmilEmmObj {
     uint32_t state;          /* 0x80 */
 } SmilEmmObj;
 
-/* A controller driver (type 0x312). */
+/* A controller driver (type 0x312): its version text, then its FQDD text. */
 typedef struct SMIL_PACKED SmilDriverObj {
     SmilItemHead head;
-    char driverVersion[64]; /* 0x68 */
+    char driverVersion[42]; /* 0x68 */
+    char fqdd[64];          /* 0x92 */
 } SmilDriverObj;
 
 /* One virtual disk a virtual adapter may reach, and its policy word (SMIL_VA_*). */
@@ -364,7 +365,8 @@ static_assert(offsetof(SmilPsuObj, partNumber) == 0x6C && offsetof(SmilPsuObj, s
 static_assert(offsetof(SmilEmmObj, partNumber) == 0x6C && offsetof(SmilEmmObj, firmwareVersion) == 0x78 &&
                   offsetof(SmilEmmObj, state) == 0x80,
               "SmilEmmObj fields");
-static_assert(offsetof(SmilDriverObj, driverVersion) == 0x68, "SmilDriverObj fields");
+static_assert(offsetof(SmilDriverObj, driverVersion) == 0x68 && offsetof(SmilDriverObj, fqdd) == 0x92,
+              "SmilDriverObj fields");
 static_assert(offsetof(SmilVirtualAdapterObj, entryCount) == 0x6C &&
                   offsetof(SmilVirtualAdapterObj, entries) == SMIL_VA_ENTRIES_OFFSET && sizeof(SmilVaEntry) == 8,
               "SmilVirtualAdapterObj fields");

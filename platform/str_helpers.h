@@ -21,6 +21,8 @@ int HttpDecodeSpecialCharacters(const char *in, char *out, uint32_t length);
 int StrIsNumeric(const char *text);
 /* Nonzero for a hexadecimal number, with or without "0x". */
 int StrIsHexValue(const char *text);
+/* Cuts the blanks at the end of text, in place; nothing for null. */
+void strip_trailing_spaces(char *text);
 
 /* Nonzero when every character of text is one of characters (an empty text qualifies). */
 int StrIsInCharacterDomain(const char *text, const char *characters);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chassis_svc.h"
+#include "fw_versions.h"
 #include "net_validate.h"
 #include "plat_info.h"
 #include "plat_status.h"
@@ -232,9 +233,20 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
     case BM_INFO_NETWORK: return sim::serverNetworkRecord(id, kind, record, size);
     case BM_INFO_CONTROLLER: {
         if (sim::factInt("server", id, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
+        sim::settleFirmwareUpdates();
         BladeControllerInfo r{};
-        r.readiness = sim::factInt("server", id, "kyvraNotReady", 0) != 0 ? BM_CONTROLLER_NOT_READY : 0u;
+        BladeSlotInfo slot{};
+        // A storage sled has no server controller whose versions could be shown.
+        const bool storageSled =
+            bm_get_blade_slot_info(loc->slot, &slot) == 0 && slot.slotStatus == SLOT_STATUS_STORAGE_SLED;
+        r.readiness = storageSled                                           ? BM_CONTROLLER_NOTHING_TO_SHOW
+                      : sim::factInt("server", id, "kyvraNotReady", 0) != 0 ? BM_CONTROLLER_NOT_READY
+                                                                            : BM_CONTROLLER_READY;
         r.generation = static_cast<uint32_t>(sim::factInt("server", id, "kyvraGeneration", 0));
+        // The firmware update service updates the controllers of the Kyvra and Kyvra6 generations.
+        r.updatable = r.generation == 8 || r.generation == 11 ? 1u : 0u;
+        textkit::copyBounded(r.fwVersion, sizeof r.fwVersion, sim::factOr("server", id, "bladeFwVer", ""));
+        textkit::copyBounded(r.cpldVersion, sizeof r.cpldVersion, sim::factOr("server", id, "bladeCpldVer", ""));
         return copyRecord(&r, sizeof r, record, size);
     }
     case BM_INFO_GENERAL: {
@@ -242,6 +254,12 @@ uint32_t bm_get_blade_info_clt(const BladeLoc *loc, uint32_t kind, void *record,
         BladeGeneralInfo r{};
         textkit::copyBounded(r.modelName, sizeof r.modelName, sim::factOr("server", id, "bladeModel", ""));
         r.nicMarker = static_cast<uint32_t>(sim::factInt("server", id, "nicMarker", 0));
+        return copyRecord(&r, sizeof r, record, size);
+    }
+    case BM_INFO_BIOS: {
+        if (sim::factInt("server", id, "present", 0) == 0) return PLAT_ERR_SERVER_NOT_PRESENT;
+        BladeBiosInfo r{};
+        textkit::copyBounded(r.biosVersion, sizeof r.biosVersion, sim::factOr("server", id, "bladeBIOSver", ""));
         return copyRecord(&r, sizeof r, record, size);
     }
     case BLADE_INFO_LED: {

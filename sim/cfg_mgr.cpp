@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "media_state.h"
+#include "fw_versions.h"
+#include "plat_info.h"
 #include "power_state.h"
 #include "session_rights.h"
 #include "store.h"
@@ -76,10 +78,17 @@ std::optional<std::string> nicKey(std::string_view key) {
     return std::nullopt;
 }
 
+// The running firmware's version is the active controller's (sim/fw_versions.h), in its short form.
+std::optional<std::string> firmwareKey(std::string_view key) {
+    if (key != "RO_zhc_fw_version_string") return std::nullopt;
+    return sim::zhcShortVersion(sim::zhcUnitVersion(std::to_string(GetActiveZHCSlotId())));
+}
+
 uint32_t readKey(const char *op, const char *key, int64_t idx, char *buf, uint32_t size) {
     if (key == nullptr || buf == nullptr || size == 0) return sim::kNotFound;
     if (uint32_t f = sim::fault(op)) return f;
     auto v = idx == 0 ? userKey(key) : std::nullopt;
+    if (!v && idx == 0) v = firmwareKey(key);
     if (!v) v = sim::cfgGet(key, idx);
     if (!v && idx == 0) v = nicKey(key);
     if (!v) {

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "fw_versions.h"
 #include "prop_tables.h"
 #include "store.h"
 
@@ -94,6 +95,7 @@ std::string powerMgmtList() {
 }
 
 std::string serverConfigList(const BladeLoc *loc) {
+    settleFirmwareUpdates(); // bladeFwVer is the server controller's version
     return serverFields(loc, {"bladeSlot", "bladeSvcTag", "bladeNodeID", "bladeSlotName", "bladeFwVer", "bladeBIOSver",
                               "bladeMacAddress", "bladePerMacAddress", "bladeNicEnable", "bladeIPMIEnable",
                               "bladeBudgetAlloc", "bladeFirstBootDevice", "bladeBootOnce", "actualPwrConsump",

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "blade_mgr.h"
+#include "fw_versions.h"
 #include "plat_info.h"
 #include "power_state.h"
 #include "session_rights.h"
@@ -24,8 +25,7 @@ uint32_t zhcFailover(uint32_t sid, const char *) {
     const std::string active = std::to_string(factInt("chassis", "chassis", "activeZhc", 1));
     const std::string standby = active == "1" ? "2" : "1";
     if (ZHC_Cap_IsSingleZHC() || factInt("zhcunit", standby, "present", 0) == 0) return PLAT_ERR_ZHC_NOT_REDUNDANT;
-    if (factOr("zhcunit", active, "fwVersion", "") != factOr("zhcunit", standby, "fwVersion", ""))
-        return PLAT_ERR_ZHC_FW_MISMATCH;
+    if (zhcUnitVersion(active) != zhcUnitVersion(standby)) return PLAT_ERR_ZHC_FW_MISMATCH;
     if (factInt("zhc", "chassis", "fwUpdateInProgress", 0) != 0) return PLAT_ERR_ZHC_FW_UPDATE_IN_PROGRESS;
     auto allowed = cfgGet("ZHC_ChangeOverAllowed");
     if (allowed && std::atoi(allowed->c_str()) == 0) return PLAT_ERR_ZHC_CHANGEOVER_NOT_ALLOWED;
@@ -173,7 +173,8 @@ uint32_t ZHCGetStandbyInfo(char *list, uint32_t size) {
     // An absent standby has no version to report.
     std::string text = "ZHC_Standby_Slot=" + standby;
     if (sim::factInt("zhcunit", standby, "present", 0) != 0)
-        if (auto v = sim::fact("zhcunit", standby, "fwVersion")) text += ",ZHC_Standby_Version=" + *v;
+        if (const std::string v = sim::zhcUnitVersion(standby); !v.empty())
+            text += ",ZHC_Standby_Version=" + sim::zhcShortVersion(v);
     return sim::copyOut(text, list, size);
 }
 

@@ -1,7 +1,7 @@
 // Firmware update service: the update targets (fwtarget facts and the present servers), their updates moving
 // through their states over the simulated clock, the update-package components (hxp facts), the operation
-// multiplexer's busy objects (muxobject facts) and the provisioning controller's pending update (vq facts).
-// Images are never fetched: a bind or start records the location (without credentials) in the journal and
+// multiplexer's busy objects (muxobject facts). A target's version lives where sim/fw_versions.h says; a
+// finished update writes its image's version there. Images are never fetched: a bind or start records the location (without credentials) in the journal and
 // takes the image as given; an upload is the file the remote host left under the controller root's /fwupd.
 #include "fwupd_svc.h"
 
@@ -18,7 +18,7 @@
 
 #include "blade_mgr.h"
 #include "chassis_svc.h"
-#include "vq_inventory.h"
+#include "fw_versions.h"
 #include "plat_info.h"
 #include "store.h"
 #include "text_kit.h"
@@ -50,7 +50,8 @@ int64_t fieldInt(const Fields &f, const char *name, int64_t def) {
     return it == f.end() || it->second.empty() ? def : std::strtoll(it->second.c_str(), nullptr, 0);
 }
 
-// One target of the inventory: its fact id ("zhc-active", "server-3", "iominf-1", "kvm") and its kind.
+// One target of the inventory: its fact id ("zhc-active", "server-3", "iominf-1", "kvm") and its kind. A ZHC's
+// module number is its unit (slot) number; a server's is its slot and its location code its sub-slot.
 struct Target {
     std::string id;
     std::string kind;
@@ -76,6 +77,37 @@ std::string baseName(const std::string &url) {
     return slash == std::string::npos ? url : url.substr(slash + 1);
 }
 
+// Where the version of a target lives (sim/fw_versions.h).
+struct VersionPlace {
+    std::string kind, id, field;
+};
+
+std::string peerUnit(int active) { return active == 1 ? "2" : "1"; }
+
+VersionPlace versionPlace(const std::string &target) {
+    const int active = GetActiveZHCSlotId();
+    if (target == "zhc-active") return {"zhcunit", std::to_string(active), "fwVersion"};
+    if (target == "zhc-standby") return {"zhcunit", peerUnit(active), "fwVersion"};
+    if (target.rfind("server-", 0) == 0) return {"server", target.substr(7), "bladeFwVer"};
+    return {"fwtarget", target, "version"};
+}
+
+std::string targetVersion(const std::string &target, const char *def = "") {
+    const VersionPlace p = versionPlace(target);
+    return sim::factOr(p.kind, p.id, p.field, def);
+}
+
+// The four version texts of an inventory entry: the version cut at its first three dots.
+void splitVersion(const std::string &version, char (&texts)[4][33]) {
+    size_t from = 0;
+    for (int k = 0; k < 4 && from <= version.size(); ++k) {
+        size_t dot = k < 3 ? version.find('.', from) : std::string::npos;
+        if (dot == std::string::npos) dot = version.size();
+        textkit::copyBounded(texts[k], sizeof texts[k], version.substr(from, dot - from));
+        from = dot + 1;
+    }
+}
+
 // What the service knows in one call: the targets in inventory order with their fact fields, the package
 // components and the timing of an update.
 struct Snapshot {
@@ -92,9 +124,10 @@ struct Snapshot {
         fw = loadKind("fwtarget");
         // The active ZHC, the standby ZHC, IOM infrastructure devices, the KVM, then one target per present
         // server (the servers come from the server facts, so every command agrees).
-        targets.push_back({"zhc-active", "zhc", 1, 1, 0, 0});
+        const auto active = static_cast<uint8_t>(GetActiveZHCSlotId());
+        targets.push_back({"zhc-active", "zhc", active, 1, 0, 0});
         if (!ZHC_Cap_IsSingleZHC() && fieldInt(fw["zhc-standby"], "present", 1) != 0)
-            targets.push_back({"zhc-standby", "zhc", 2, 2, 0, 2});
+            targets.push_back({"zhc-standby", "zhc", static_cast<uint8_t>(active == 1 ? 2 : 1), 2, 0, 2});
         const uint32_t ioms = _gPlatInfo()->numIoms;
         for (uint32_t n = 1; n <= ioms; ++n) {
             const std::string id = "iominf-" + std::to_string(n);
@@ -107,7 +140,7 @@ struct Snapshot {
         for (const auto &[loc, fields] : sim::factsOfKind("server")) {
             if (fieldInt(Fields(fields.begin(), fields.end()), "present", 0) == 0) continue;
             const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
-            if (l != nullptr) targets.push_back({"server-" + loc, "server", l->slot, 1, 0, 0});
+            if (l != nullptr) targets.push_back({"server-" + loc, "server", l->slot, 1, l->subSlot, 0});
         }
         if (targets.size() > FWUP_INVENTORY_MAX) targets.resize(FWUP_INVENTORY_MAX);
     }
@@ -170,7 +203,11 @@ struct Snapshot {
                               : HXP_STATUS_COMPLETED;
         sim::Tx tx;
         if (failure == 0) {
-            if (auto v = sim::fact("fwimage", image, "version")) sim::setFact(kind, id, "version", *v);
+            if (auto v = sim::fact("fwimage", image, "version")) {
+                const VersionPlace place =
+                    std::string_view(kind) == "hxp" ? VersionPlace{"hxp", id, "version"} : versionPlace(id);
+                sim::setFact(place.kind, place.id, place.field, *v);
+            }
         }
         sim::setFact(kind, id, "lastResult", std::to_string(p.state));
         sim::setFact(kind, id, "lastCode", std::to_string(p.code));
@@ -202,6 +239,7 @@ struct Snapshot {
 
 void fill(FwupdateInventoryEntry &e, const Target &t) {
     std::memset(&e, 0, sizeof e);
+    splitVersion(targetVersion(t.id), e.versionText);
     e.moduleNumber = t.module;
     e.attributes = t.attributes;
     e.locationCode = t.locationCode;
@@ -211,13 +249,20 @@ void fill(FwupdateInventoryEntry &e, const Target &t) {
                           : t.kind == "iominf" ? kIomInfType
                                                : kKvmType;
     std::memcpy(e.entityType, type, 16);
-    textkit::copyBounded(reinterpret_cast<char *>(e.serviceData), sizeof e.serviceData, t.id);
 }
 
+// The fact id of the target an entry stands for, from the entry's first 20 bytes (what callers hand back).
 std::string idOf(const FwupdateInventoryEntry *e) {
     if (e == nullptr) return {};
-    const char *p = reinterpret_cast<const char *>(e->serviceData);
-    return std::string(p, strnlen(p, sizeof e->serviceData));
+    if (std::memcmp(e->entityType, kZhcType, 16) == 0) return e->attributes == 1 ? "zhc-active" : "zhc-standby";
+    if (std::memcmp(e->entityType, kIomInfType, 16) == 0) return "iominf-" + std::to_string(e->moduleNumber);
+    if (std::memcmp(e->entityType, kKvmType, 16) == 0) return "kvm";
+    if (std::memcmp(e->entityType, kServerType, 16) == 0) {
+        const BladeLoc loc{e->moduleNumber, e->locationCode};
+        const char *text = mms_blade_clt_to_str(&loc);
+        return text ? std::string("server-") + text : std::string();
+    }
+    return {};
 }
 
 // The URL of a location buffer (a leading 0 byte, then the URL).
@@ -291,6 +336,7 @@ uint32_t fup_inventorycount(uint32_t *count, const FwupdateInventoryQuery *query
 uint32_t fup_inventory(FwupdateInventoryEntry *entries, uint32_t max, const FwupdateInventoryQuery *query) {
     if (entries == nullptr || query == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("fup_inventory")) return f;
+    sim::settleFirmwareUpdates();
     const std::vector<Target> all = Snapshot().targets;
     for (uint32_t i = 0; i < max && i < all.size(); ++i) fill(entries[i], all[i]);
     return 0;
@@ -445,11 +491,10 @@ uint32_t fup_productname(const FwupdateInventoryEntry *entry, char *name, uint32
     std::string text;
     if (id.rfind("server-", 0) == 0) {
         const std::string loc = id.substr(7);
-        text = "Zenhub." + sim::factOr("fwtarget", id, "model", "Server") + "." +
-               generationName(sim::factInt("server", loc, "kyvraGeneration", 0)) + "." +
-               sim::factOr("fwtarget", id, "version", "1.00");
+        text = "Zenhub." + sim::factOr("server", loc, "bladeModel", "Server") + "." +
+               generationName(sim::factInt("server", loc, "kyvraGeneration", 0)) + "." + targetVersion(id, "1.00");
     } else {
-        text = "Zenhub." + id + "." + sim::factOr("fwtarget", id, "version", "1.00");
+        text = "Zenhub." + id + "." + targetVersion(id, "1.00");
     }
     return sim::copyOut(text, name, size);
 }
@@ -478,18 +523,26 @@ uint32_t getUpdateStatus(uint32_t *index, uint32_t *status) {
 
 namespace {
 
+// A component record with its FQDD, version and display name texts behind it (a text that is not set has
+// offset 0).
 HxpComponentRecord *makeRecord(const std::string &id, const Fields &f) {
-    const std::string fqdd = field(f, "fqdd");
-    const size_t size = sizeof(HxpComponentRecord) + fqdd.size() + 1;
+    const std::string fqdd = field(f, "fqdd"), version = field(f, "version"), name = field(f, "name");
+    const size_t size = sizeof(HxpComponentRecord) + fqdd.size() + version.size() + name.size() + 3;
     auto *r = static_cast<HxpComponentRecord *>(std::calloc(1, size));
     if (r == nullptr) return nullptr;
     r->index = static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 10));
     r->present = fieldInt(f, "present", 1) != 0 ? 1 : 0;
     r->type = static_cast<uint8_t>(fieldInt(f, "type", 0));
-    if (!fqdd.empty()) {
-        r->fqddOffset = sizeof(HxpComponentRecord);
-        std::memcpy(reinterpret_cast<char *>(r) + r->fqddOffset, fqdd.c_str(), fqdd.size() + 1);
-    }
+    uint32_t at = sizeof(HxpComponentRecord);
+    auto place = [&](const std::string &text, bool set, uint32_t &offset) {
+        if (!set) return;
+        offset = at;
+        std::memcpy(reinterpret_cast<char *>(r) + at, text.c_str(), text.size() + 1);
+        at += static_cast<uint32_t>(text.size() + 1);
+    };
+    place(fqdd, !fqdd.empty(), r->fqddOffset);
+    place(version, f.count("version") != 0, r->versionOffset);
+    place(name, !name.empty(), r->nameOffset);
     return r;
 }
 
@@ -506,6 +559,7 @@ uint32_t getAllHxpFWUpComponents(uint32_t *count, HxpComponentRecord ***records)
     if (uint32_t f = sim::fault("getAllHxpFWUpComponents")) return f;
     *count = 0;
     *records = nullptr;
+    sim::settleFirmwareUpdates();
     const auto components = sim::factsOfKind("hxp");
     if (components.empty()) return 0;
     auto **array = static_cast<HxpComponentRecord **>(std::calloc(components.size(), sizeof(HxpComponentRecord *)));
@@ -528,6 +582,7 @@ uint32_t getHxpFWUpComponentByFQDD(const char *fqdd, HxpComponentRecord **record
     if (fqdd == nullptr || record == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("getHxpFWUpComponentByFQDD")) return f;
     *record = nullptr;
+    sim::settleFirmwareUpdates();
     const KindFacts components = loadKind("hxp");
     const std::string id = componentByFqdd(components, fqdd);
     if (id.empty()) return PLAT_ERR_FWUP_UNKNOWN_COMPONENT;
@@ -585,10 +640,30 @@ uint32_t updateComponentsByIndex(uint32_t count, const uint32_t *indexes, const 
     return 0;
 }
 
-// ---------------------------------------------------------------- provisioning-controller inventory
-
-int VQCheckForUpdates(void) { return sim::factInt("vq", "chassis", "pendingUpdate", 0) != 0 ? 1 : 0; }
-
-void VQCleanup(void) { sim::journal("fwupdate", "vq cleanup"); }
-
 } // extern "C"
+
+namespace sim {
+
+void settleFirmwareUpdates() {
+    bool due = false;
+    for (const char *kind : {"fwtarget", "hxp"})
+        for (const FactRow &r : factRows(kind))
+            if (r.field == "updateStart" && !r.value.empty() && r.value != "-1") due = true;
+    if (!due) return;
+    Snapshot snap;
+    for (const Target &t : snap.targets) snap.targetPhase(t);
+    snap.anyComponentRunning();
+}
+
+std::string zhcShortVersion(std::string_view full) {
+    const size_t first = full.find('.');
+    const size_t second = first == std::string_view::npos ? first : full.find('.', first + 1);
+    return std::string(full.substr(0, second));
+}
+
+std::string zhcUnitVersion(std::string_view unit) {
+    settleFirmwareUpdates();
+    return factOr("zhcunit", unit, "fwVersion", "");
+}
+
+} // namespace sim

@@ -8,6 +8,7 @@ bool seedSessionsHook(const nlohmann::json &profile);
 bool seedCertStoreHook(const nlohmann::json &profile);
 bool seedDirectoryHook(const nlohmann::json &profile);
 bool seedJobsHook(const nlohmann::json &profile);
+bool seedControlPanelVersionHook(const nlohmann::json &profile);
 extern const char kCertStoreSchema[];
 extern const char kDirectorySchema[];
 extern const char kSmilSchema[];
@@ -57,6 +58,7 @@ const ServiceHooks kServiceHooks[] = {
     {"chassis_log", kChassisLogSchema, chassisLogSeed},
     {"fru", kFruSchema, nullptr},
     {"smil", kSmilSchema, nullptr},
+    {"panel_status", nullptr, seedControlPanelVersionHook},
     {nullptr, nullptr, nullptr},
 };
 

@@ -47,13 +47,20 @@ uint32_t iom_get_info(uint32_t n, IomInfoRecord *info) {
     std::memset(info, 0, sizeof *info);
     const std::string id = std::to_string(n);
     info->present = present(n) ? 1u : 0u;
+    info->presence = static_cast<uint32_t>(sim::factInt("iom", id, "iomPresent", 0));
     textkit::copyBounded(info->slotLabel, sizeof info->slotLabel, sim::factOr("iom", id, "iomSlot", ""));
+    // The model is the module's name; its versions are firmware facts of the module (sim/fw_versions.h).
+    textkit::copyBounded(info->modelName, sizeof info->modelName, sim::factOr("iom", id, "iomName", ""));
+    textkit::copyBounded(info->hwVersion, sizeof info->hwVersion, sim::factOr("iom", id, "iomHwVersion", ""));
+    textkit::copyBounded(info->fwVersion, sizeof info->fwVersion, sim::factOr("iom", id, "iomFwVersion", ""));
     info->stackingRevision = static_cast<uint8_t>(sim::factInt("iom", id, "iomCmdRevision", 0));
     info->stackRole = static_cast<uint32_t>(sim::factInt("iom", id, "iomStackRole", 2));
     info->unit = static_cast<uint8_t>(sim::factInt("iom", id, "iomUnit", 0));
     textkit::copyBounded(info->stackId, sizeof info->stackId, sim::factOr("iom", id, "iomStackID", ""));
     return 0;
 }
+
+int commIomPresent(uint32_t present, uint32_t presence) { return present != 0 && presence == 1 ? 1 : 0; }
 
 uint32_t iom_get_status(uint32_t n, IomStatusRecord *status) {
     if (status == nullptr) return sim::kNotFound;

@@ -1,5 +1,12 @@
-// Panel and status service: the presence words of the I/O control panel and of the front LCD panel.
+// Panel and status service: the presence words of the I/O control panel and of the front LCD panel, and the
+// control panel's version file, which the platform writes when the controller starts (profile section
+// controlPanel: {"version": ...}).
 #include "panel_status.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "store.h"
 
@@ -14,6 +21,22 @@ uint32_t panelWord(const char *op, const char *id, uint32_t unreadable) {
 }
 
 } // namespace
+
+namespace sim {
+
+// Writes /tmp/cpversion.txt of the controller root: the control panel's version, one line.
+bool seedControlPanelVersionHook(const nlohmann::json &profile) {
+    auto it = profile.find("controlPanel");
+    if (it == profile.end() || !it->contains("version")) return true;
+    const std::string path = hostPath("/tmp/cpversion.txt");
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::ofstream out(path, std::ios::trunc);
+    out << (*it)["version"].get<std::string>() << "\n";
+    return true; // a panel file that cannot be written leaves the report without the panel's version
+}
+
+} // namespace sim
 
 extern "C" {
 

@@ -13,6 +13,7 @@
 #include "cfg_sets.h"
 #include "chassis_svc.h"
 #include "blade_mgr.h"
+#include "fw_versions.h"
 #include "plat_info.h"
 #include "power_state.h"
 #include "net_validate.h"
@@ -278,6 +279,7 @@ uint32_t kvmInfoGet(uint32_t, char *buf, uint32_t size) {
     std::string list = singleList("kvm", "1");
     if (!sim::factOr("kvm", "1", "lkvmFwVer", "").empty() || sim::factOr("kvm", "1", "lkvmPresent", "").empty())
         return answer("IOM.KVMInfo.get", list, buf, size);
+    sim::settleFirmwareUpdates();
     append(list, "lkvmFwVer=" + sim::factOr("fwtarget", "kvm", "version", ""));
     return answer("IOM.KVMInfo.get", list, buf, size);
 }

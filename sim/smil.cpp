@@ -17,6 +17,7 @@
 #include "smil_objects.h"
 #include "smil_storage.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 

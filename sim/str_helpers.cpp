@@ -91,4 +91,10 @@ int IsValidArgument(const char *text) {
     return 1;
 }
 
+void strip_trailing_spaces(char *text) {
+    if (text == nullptr) return;
+    size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+}
+
 } // extern "C"

@@ -80,19 +80,19 @@ TEST_F(Chassis, RemoteImageStatusTableShowsEveryPresentServer) {
     ASSERT_TRUE(sim::setFact("power", "2", "state", "off"));
     ASSERT_TRUE(sim::setFact("vmedia", "5", "capable", "0"));
     const std::string table = kHeader + "  1     SLOT-01          PX-4100 Compute No    On        Disconnected   \n"
-                                        "  2     SLOT-02                                Off       Disconnected   \n"
-                                        "  3     SLOT-03                                On        Disconnected   \n"
-                                        "  5     SLOT-05                                On        UnSupported    \n"
-                                        "  7     SLOT-07                                On        Disconnected   \n"
-                                        "  9     SLOT-09                                On        Disconnected   \n"
-                                        " 10     SLOT-10                                On        Disconnected   \n";
+                                        "  2     SLOT-02          ZX-610                Off       Disconnected   \n"
+                                        "  3     SLOT-03          ZX-630                On        Disconnected   \n"
+                                        "  5     SLOT-05          ZX-620                On        UnSupported    \n"
+                                        "  7     SLOT-07          ZX-640                On        Disconnected   \n"
+                                        "  9     SLOT-09          ZX-630                On        Disconnected   \n"
+                                        " 10     SLOT-10          ZX-820                On        Disconnected   \n";
     for (auto w : {words({}), words({"-s"}), words({"-S", "-a"})}) {
         auto r = run(w);
         EXPECT_EQ(r.status, VELMAR_OK) << w.size();
         EXPECT_EQ(r.out, table) << w.size();
     }
     auto one = run(words({"-a", "-m", "server-2"}));
-    EXPECT_EQ(one.out, kHeader + "  2     SLOT-02                                Off       Disconnected   \n");
+    EXPECT_EQ(one.out, kHeader + "  2     SLOT-02          ZX-610                Off       Disconnected   \n");
     // A named server that is absent is an error; so is a slot record that cannot be read.
     auto absent = run(words({"-s", "-m", "server-4"}));
     EXPECT_EQ(absent.status, PLAT_ERR_SERVER_NOT_PRESENT);
@@ -144,14 +144,14 @@ TEST_F(Chassis, RemoteImageConnectsAndDisconnectsOverTime) {
     const BladeLoc one{1, 0};
     EXPECT_EQ(AbsGetVMediaStatus(&one), VMEDIA_STATE_IN_PROGRESS);
     EXPECT_EQ(run(words({"-s", "-m", "server-1"})).out,
-              kHeader + "  1     SLOT-01                                On        In Progress    \n");
+              kHeader + "  1     SLOT-01          ZX-630                On        In Progress    \n");
     // A second request while the first runs is refused by the server.
     r = run(attach("-c", "server-1", "alice", "pw", kImage));
     EXPECT_EQ(r.status, PLAT_ERR_BM_VMEDIA_IN_PROGRESS);
     EXPECT_EQ(r.out, "ERROR: Unable to perform requested operation.\n");
     sim::advanceClock(15000);
     EXPECT_EQ(run(words({"-s", "-m", "server-1"})).out,
-              kHeader + "  1     SLOT-01                                On        Connected      \n");
+              kHeader + "  1     SLOT-01          ZX-630                On        Connected      \n");
 
     // Disconnect sends no texts, whatever was given.
     const int64_t before = lastEvent();

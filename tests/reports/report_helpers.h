@@ -74,6 +74,14 @@ inline std::string maskClock(const std::string &out) {
     return std::regex_replace(s, bareClock, "$1\"<clock>\" ");
 }
 
+// The bytes of a file ("" when it cannot be read).
+inline std::string fileText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 inline void fact(const char *kind, const char *id, const char *field, const std::string &value) {
     ASSERT_TRUE(sim::setFact(kind, id, field, value));
 }
