@@ -55,6 +55,9 @@ uint32_t mms_blade_priority_get(uint32_t slot, uint32_t *priority);
 /* Holds back the automatic power throttling of the servers before a controller restart. */
 uint32_t mms_delay_autothrottle_blades(void);
 
+/* Sets *present non-zero when power supply n (from 1) is there. */
+uint32_t ZHCPSIsPresent(uint32_t n, uint8_t *present);
+
 #ifdef __cplusplus
 }
 #endif

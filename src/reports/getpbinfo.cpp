@@ -115,26 +115,9 @@ std::string stamp(uint32_t t) {
     return buf;
 }
 
-std::string healthText(const std::string &v) {
-    if (v == "1") return "Other";
-    if (v == "2") return "Unknown";
-    if (v == "3") return "OK";
-    if (v == "4" || v == "5" || v == "6") return "Not OK";
-    return v;
-}
-
 std::string redundancyText(const std::string &v) {
     if (v == "1") return "Yes";
     if (v == "0" || v == "2" || v == "3" || v == "4") return "No";
-    return v;
-}
-
-std::string policyText(const std::string &v, uint32_t policies) {
-    if (v == "0") return "None";
-    if (v == "1") return "Grid Redundancy";
-    if (v == "2") return "Power Supply Redundancy";
-    if (v == "3" && (policies & 0x8) != 0) return "Redundancy Alerting Only";
-    if (v == "4" && (policies & 0x10) != 0) return "Fault Tolerant Redundancy";
     return v;
 }
 
@@ -195,9 +178,9 @@ void showBudget(const char *list) {
         case 22:
         case 23:
         case 24: printRow(f.label, v); break;
-        case 6: printRow(f.label, healthText(v)); break;
+        case 6: printRow(f.label, powerHealthText(v)); break;
         case 7: printRow(f.label, redundancyText(v)); break;
-        case 9: printRow(f.label, policyText(v, _gPlatInfo()->redundancyPolicies)); break;
+        case 9: printRow(f.label, redundancyPolicyText(v, _gPlatInfo()->redundancyPolicies)); break;
         case 10: printRow(f.label, v == "1" ? "Yes" : "No"); break;
         case 17: printRow(f.label, externalMode()); break;
         case 18: printRow(f.label, conservationMode()); break;
