@@ -143,7 +143,8 @@ std::string fanSensorList() {
         if (tach && o.raise != 0 && fanPresent(r.id) && factInt("fan", r.id, "FanOn", 1) != 0) {
             const int64_t max = factInt("fan", r.id, "FanUpperNonCriticalThreshold", 0);
             const int64_t rpm = std::strtoll(r.value.c_str(), nullptr, 10);
-            value = std::to_string(std::min(max, std::max(rpm + max * o.raise / 100, max * o.floor / 100)));
+            if (max > 0)
+                value = std::to_string(std::min(max, std::max(rpm + max * o.raise / 100, max * o.floor / 100)));
         }
         if (!list.empty()) list += ',';
         list += r.field + r.id + "=" + value;

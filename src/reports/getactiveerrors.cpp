@@ -112,6 +112,7 @@ bool storageFamily() { return IsSharedStorageChassis() != 0; }
 VelmarStatus checkServer(const char *name, Module &m) {
     if (VelmarGetValidServer(name) != VELMAR_OK || VelmarGetServer(name, &m.loc) != VELMAR_OK) return syntax();
     m.type = ACTIVE_ERR_SERVER;
+    m.number = m.loc.slot;
     if (GetServerSlotData(&m.loc)) return VELMAR_OK;
     BladeSlotInfo slot{};
     if (bm_get_blade_slot_info(m.loc.slot, &slot) == 0 &&
