@@ -247,3 +247,14 @@ TEST_F(Chassis, ActiveErrorsHelp) {
                          "  velmar getactiveerrors -m ps-2 -s warning\n\n"
                          "- Display all informational messages:\n  velmar getactiveerrors -s info\n\n");
 }
+
+TEST_F(Chassis, ActiveErrorsOfAModuleMadeFaultyByVelmarSim) {
+    runProgram("velmar-sim", {"health", "switch-3", "critical"});
+    EXPECT_EQ(run({"getactiveerrors", "-m", "switch-3"}).out,
+              block("switch-3", "Critical", "I/O module 3 health is critical."));
+    EXPECT_EQ(lineWith(run({"getmodinfo", "-m", "switch-3"}).out, "Switch-3").substr(48, 16), "Not OK          ");
+    // An unknown module or level changes nothing.
+    runProgram("velmar-sim", {"health", "switch-3", "broken"});
+    runProgram("velmar-sim", {"health", "widget-1", "ok"});
+    EXPECT_EQ(sim::factOr("iom", "3", "iomHealth", ""), "5");
+}
