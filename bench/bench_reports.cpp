@@ -55,4 +55,7 @@ BENCHMARK_CAPTURE(runReport, getsensorinfo, {"getsensorinfo"});
 BENCHMARK_CAPTURE(runReport, getsensorinfo_compact, {"getsensorinfo", "-c"});
 BENCHMARK_CAPTURE(runReport, getioinfo, {"getioinfo"});
 BENCHMARK_CAPTURE(runReport, getioinfo_stack, {"getioinfo", "-s"});
+BENCHMARK_CAPTURE(runReport, getactiveerrors, {"getactiveerrors"});
+BENCHMARK_CAPTURE(runReport, getpminfo, {"getpminfo"});
+BENCHMARK_CAPTURE(runReport, getfanreqinfo, {"getfanreqinfo"});
 BENCHMARK(BM_GetsysinfoProcess)->Unit(benchmark::kMillisecond);

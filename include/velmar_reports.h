@@ -84,6 +84,12 @@ VelmarStatus refuseOptions(int argc);
 /* atoi-like reading of a code text: leading blanks and sign, digits up to the first other character; 0 when none. */
 long codeValue(const char *text);
 
+/* The power reports' texts of the overall power health ("1" Other, "2" Unknown, "3" OK, "4" to "6" Not OK) and of
+ * the redundancy policy (the alerting-only and fault-tolerant policies only where the policies mask has them);
+ * any other value as read. */
+std::string powerHealthText(const std::string &v);
+std::string redundancyPolicyText(const std::string &v, uint32_t policies);
+
 } // namespace velmar::reports
 #endif
 

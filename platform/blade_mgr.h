@@ -15,6 +15,8 @@ uint32_t bm_is_blade_present(const BladeLoc *loc, uint8_t *present);
 uint32_t BladeGetMasterSlot(uint32_t slot, int *master);
 uint32_t bm_get_blade_master_slot_num(const BladeLoc *loc, uint8_t *master);
 uint32_t bm_get_present_blade_locations(BladeLocCollection *coll);
+/* Sets *present to 1 when a storage sled is at the location, else 0. */
+uint32_t bm_is_periph_sled_present(const BladeLoc *loc, uint8_t *present);
 
 /* Record kinds of bm_get_blade_info_clt and bm_get_blade_info. */
 #define BM_INFO_GENERAL 3u

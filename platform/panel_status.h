@@ -16,6 +16,8 @@ extern "C" {
 uint32_t GetIoControlPanelStatus(void);
 /* 0 when the front-panel cable's panel is absent, PANEL_LCD_STATUS_UNREADABLE when unknown, else present. */
 uint32_t GetLcdFrontPanelStatus(void);
+/* 1 when the front LCD panel is there, else 0. */
+int ZHCIsLCDPresent(void);
 
 #ifdef __cplusplus
 }

@@ -251,6 +251,46 @@ enum {
     PLAT_ERR_BM_ARRAY_CONFIGURED = 0x521C      /* the storage array already has a configuration */
 };
 
+/* PCIe assignment service: its statuses and the outcome words of an assignment or ride-through request. */
+enum {
+    PLAT_ERR_PCIE_INVALID_FQDD = 0x100,          /* no PCIe slot or virtual adapter has that FQDD */
+    PLAT_PCIE_RESULT_OK = 0,                     /* the request was accepted */
+    PLAT_PCIE_RESULT_ERROR_LIST = 0x10000,       /* a list of message numbers follows */
+    PLAT_PCIE_MSG_OK = 0,                        /* registry message IOV000: the request was accepted */
+    PLAT_PCIE_MSG_ALREADY_ASSIGNED = 2,          /* IOV002 */
+    PLAT_PCIE_MSG_NOT_ASSIGNED = 3,              /* IOV003 */
+    PLAT_PCIE_MSG_SERVER_ABSENT = 4,             /* IOV004 */
+    PLAT_PCIE_MSG_EXTENSION_SLOT = 5,            /* IOV005 */
+    PLAT_PCIE_MSG_SHARED_ADAPTER = 6,            /* IOV006 */
+    PLAT_PCIE_MSG_RIDE_THRU_UNCHANGED = 7,       /* IOV007: the ride-through mode already is what was asked */
+    PLAT_PCIE_MSG_RIDE_THRU_TIMEOUT_INVALID = 8, /* IOV008 */
+    PLAT_PCIE_RIDE_THRU_TIMEOUT_MIN = 60,        /* the accepted time-outs: 0 (no limit) or 60 to 1800 s */
+    PLAT_PCIE_RIDE_THRU_TIMEOUT_MAX = 1800
+};
+
+/* Configuration manager: the refusal of a write that the session may not make, as the thermal settings answer it. */
+enum { PLAT_ERR_CFG_WRITE_REFUSED = 0x2E42 };
+
+/* Health words of the modules as the property lists carry them (servers, I/O modules, controllers, the chassis,
+ * KVM, DVD), of the power supplies and of the fans. */
+enum {
+    PLAT_HEALTH_OTHER = 1,
+    PLAT_HEALTH_UNKNOWN = 2,
+    PLAT_HEALTH_OK = 3,
+    PLAT_HEALTH_NON_CRITICAL = 4,
+    PLAT_HEALTH_CRITICAL = 5,
+    PLAT_HEALTH_NON_RECOVERABLE = 6,
+    PLAT_PSU_HEALTH_OK = 0,
+    PLAT_PSU_HEALTH_FAILED = 1,
+    PLAT_PSU_HEALTH_ABSENT = 10,
+    PLAT_PSU_HEALTH_NO_AC = 0x5532,
+    PLAT_PSU_STATE_STANDBY = 4,
+    PLAT_FAN_STATUS_UNKNOWN = 0,  /* off the blade enclosure */
+    PLAT_FAN_STATUS_OK = 1,       /* off the blade enclosure */
+    PLAT_FAN_STATUS_BLADE_OK = 2, /* on the blade enclosure; off it, 2 is a failed fan */
+    PLAT_FAN_STATUS_FAILED = 3
+};
+
 /* Privilege bits of a session (the mask the host hands to the library is made of the same bits). */
 #define VELMAR_PRIV_BASIC 0x1u
 #define VELMAR_PRIV_CONFIG_ADMIN 0x2u

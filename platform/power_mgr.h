@@ -68,6 +68,9 @@ uint32_t mms_pwrmgmt_set_blade_power_checking_disable(uint32_t disabled, int wai
 /* Holds back the automatic power throttling of the servers before a controller restart. */
 uint32_t mms_delay_autothrottle_blades(void);
 
+/* Sets *present non-zero when power supply n (from 1) is there. */
+uint32_t ZHCPSIsPresent(uint32_t n, uint8_t *present);
+
 #ifdef __cplusplus
 }
 #endif

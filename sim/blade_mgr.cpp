@@ -111,6 +111,19 @@ uint32_t bm_get_present_blade_locations(BladeLocCollection *coll) {
     return 0;
 }
 
+// A storage sled is at the location when its slot holds one and the sled's facts say it is there.
+uint32_t bm_is_periph_sled_present(const BladeLoc *loc, uint8_t *present) {
+    if (loc == nullptr || present == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("bm_is_periph_sled_present")) return f;
+    if (loc->slot == 0 || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
+    const std::string id = locId(loc);
+    *present = sim::factInt("slot", std::to_string(loc->slot), "status", 0) == SLOT_STATUS_STORAGE_SLED &&
+                       sim::factInt("server", id, "present", 0) != 0
+                   ? 1
+                   : 0;
+    return 0;
+}
+
 uint32_t bm_get_blade_sleeve_info(uint32_t slot, BladeSleeveInfo *info) {
     if (info == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault("bm_get_blade_sleeve_info")) return f;

@@ -89,7 +89,7 @@ std::string nicCurrentIPv6List() {
 }
 
 std::string powerMgmtList() {
-    std::string list;
+    std::string list = powerStatisticsList();
     for (const auto &[k, v] : factFields("powermgmt", "chassis")) add(list, k, v);
     return list;
 }

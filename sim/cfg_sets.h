@@ -15,6 +15,11 @@ std::string nicCurrentList();
 std::string nicCurrentIPv6List();
 // The chassis power readings and settings list (SYSTEM/PowerMgmtInfo).
 std::string powerMgmtList();
+// The power manager's derived readings of that list: when the power and energy statistics started (the last
+// clear of the watermarks and of the energy counter).
+std::string powerStatisticsList();
+// The fan sensor list (SENSOR/Fan) with the fan offset the thermal service applies.
+std::string fanSensorList();
 // A server's lists, keys suffixed with the location text.
 std::string serverConfigList(const BladeLoc *loc);
 std::string serverIPList(const BladeLoc *loc);

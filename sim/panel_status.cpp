@@ -48,4 +48,10 @@ uint32_t GetLcdFrontPanelStatus(void) {
     return panelWord("GetLcdFrontPanelStatus", "lcd", PANEL_LCD_STATUS_UNREADABLE);
 }
 
+// The LCD panel is there when its word reads and is not 0.
+int ZHCIsLCDPresent(void) {
+    const uint32_t word = panelWord("ZHCIsLCDPresent", "lcd", PANEL_LCD_STATUS_UNREADABLE);
+    return word != 0 && word != PANEL_LCD_STATUS_UNREADABLE ? 1 : 0;
+}
+
 } // extern "C"

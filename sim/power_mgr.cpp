@@ -108,6 +108,14 @@ uint32_t mms_power_ac_kwh_clear(uint32_t sid) {
     return setPower("mms_power_ac_kwh_clear", sid, "energyClearedTime", now(), "energy counter cleared");
 }
 
+uint32_t ZHCPSIsPresent(uint32_t n, uint8_t *present) {
+    if (present == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("ZHCPSIsPresent")) return f;
+    if (n == 0 || n > _gPlatInfo()->numPsus) return sim::kNotFound;
+    *present = sim::factInt("psu", std::to_string(n), "psuPresent", 0) != 0 ? 1 : 0;
+    return 0;
+}
+
 uint32_t mms_pwrmgmt_max_conservation_mode_set(int mode, int, uint32_t sid) {
     if (mode != 0 && mode != 1) return PLAT_ERR_INVALID_VALUE;
     if (uint32_t f = sim::fault("mms_pwrmgmt_max_conservation_mode_set")) return f;
@@ -749,3 +757,22 @@ uint32_t mms_pwrmgmt_set_blade_power_checking_disable(uint32_t disabled, int, ui
 }
 
 } // extern "C"
+
+namespace sim {
+
+// The statistics start where the watermarks and the energy counter were last cleared (seconds since the epoch,
+// shown in the controller's UTC time text).
+std::string powerStatisticsList() {
+    auto stamp = [](const char *field) {
+        const time_t t = static_cast<time_t>(factInt("power", "chassis", field, 0));
+        struct tm tmv {};
+        char text[32] = "";
+        if (t > 0 && gmtime_r(&t, &tmv) != nullptr) std::strftime(text, sizeof text, "%H:%M:%S %m/%d/%Y", &tmv);
+        return std::string(text);
+    };
+    const std::string powerStart = stamp("waterMarkClearedTime"), energyStart = stamp("energyClearedTime");
+    return "acPowerHiStartTime=" + powerStart + ",acPowerLoStartTime=" + powerStart +
+           ",acEnergyStartTime=" + energyStart;
+}
+
+} // namespace sim

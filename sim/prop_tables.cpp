@@ -187,6 +187,10 @@ uint32_t bladeInfoGet(uint32_t, char *buf, uint32_t size) {
         if (l && l->subSlot == 0 && (status == 3 || status == 5)) word = "3";
         else if (status == 8 && present) word = "8";
         append(list, "bladePresent" + loc + "=" + word);
+        // An extension slot names the slot of the server it belongs to.
+        if (std::string_view(word) == "3")
+            append(list,
+                   "bladeMasterSlot" + loc + "=" + sim::factOr("slot", std::to_string(l->slot), "masterSlot", ""));
         append(list, "bladePowerStatus" + loc + "=" + std::to_string(powerWord(loc, status)));
         bool hasTag = false;
         for (; i < end; ++i)
@@ -212,7 +216,7 @@ uint32_t bladeConfigGet(char *buf, uint32_t size, const BladeLoc *loc, uint32_t)
 }
 
 uint32_t fanGet(uint32_t, char *buf, uint32_t size) {
-    return answer("SENSOR.Fan.get", sim::factsList("fan"), buf, size);
+    return answer("SENSOR.Fan.get", sim::fanSensorList(), buf, size);
 }
 uint32_t psuGet(uint32_t, char *buf, uint32_t size) {
     return answer("SENSOR.PowerSupply.get", sim::factsList("psu"), buf, size);

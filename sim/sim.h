@@ -16,6 +16,10 @@ const char *sim_store_path(void);
 const char *sim_root_dir(void);
 /* Forgets the cached platform record so the next read sees the store. */
 void sim_reload_platinfo(void);
+/* Makes a module (server-<loc>, storage-<n>, switch-<n>, zhc-<n>, ps-<n>, fan-<n>, blower-<n>, chassis,
+ * kvm) healthy ("ok"),
+ * degraded ("warning") or failed ("critical") in the words of its facts; 0, or -1 for another name or level. */
+int sim_set_module_health(const char *module, const char *level);
 
 #ifdef __cplusplus
 }

@@ -20,6 +20,8 @@ const char kUsage[] = "usage: velmar-sim [--store PATH] COMMAND ...\n"
                       "  forced-password on|off     the forced change of the default password\n"
                       "  family CODE                the family code of the platform record (any value)\n"
                       "  fail OP STATUS [COUNT]     OP answers STATUS for its next COUNT calls (-1 always, 0 clears)\n"
+                      "  health MODULE ok|warning|critical   the health of a module (server-<loc>, storage-<n>,\n"
+                      "                             switch-<n>, zhc-<n>, ps-<n>, fan-<n>, blower-<n>, chassis, kvm)\n"
                       "  journal [KIND]             what the runner, the event recorder and the logs saw\n"
                       "                             (kinds: runner, event, cfgchange, propchange, trace, syslog)\n"
                       "  clock [ADVANCE_MS]         show or advance the simulated clock\n"
@@ -99,6 +101,8 @@ int command(const std::vector<std::string> &a) {
     } else if (cmd == "fail" && need(3)) {
         if (!sim::setFault(a[1], static_cast<uint32_t>(num(a[2].c_str())), a.size() > 3 ? num(a[3].c_str()) : 1))
             return fail("write failed");
+    } else if (cmd == "health" && need(3)) {
+        if (sim_set_module_health(a[1].c_str(), a[2].c_str()) != 0) return fail("unknown module or level");
     } else if (cmd == "journal") {
         for (const auto &e : sim::journalEntries(a.size() > 1 ? a[1] : ""))
             std::printf("%lld\t%lld\t%s\t%s\t%s\n", static_cast<long long>(e.seq), static_cast<long long>(e.clock),

@@ -152,26 +152,9 @@ std::string stamp(uint32_t t) {
     return buf;
 }
 
-std::string healthText(const std::string &v) {
-    if (v == "1") return "Other";
-    if (v == "2") return "Unknown";
-    if (v == "3") return "OK";
-    if (v == "4" || v == "5" || v == "6") return "Not OK";
-    return v;
-}
-
 std::string redundancyText(const std::string &v) {
     if (v == "1") return "Yes";
     if (v == "0" || v == "2" || v == "3" || v == "4") return "No";
-    return v;
-}
-
-std::string policyText(const std::string &v, uint32_t policies) {
-    if (v == "0") return "None";
-    if (v == "1") return "Grid Redundancy";
-    if (v == "2") return "Power Supply Redundancy";
-    if (v == "3" && (policies & kPolicyAlertingOnly) != 0) return "Redundancy Alerting Only";
-    if (v == "4" && (policies & kPolicyFaultTolerant) != 0) return "Fault Tolerant Redundancy";
     return v;
 }
 
@@ -233,9 +216,9 @@ void showEppMessages(const PropertyFieldRow &f, const char *list) {
 std::string budgetValue(uint32_t reader, const std::string &v) {
     switch (reader) {
     case kAsRead: return v;
-    case kHealth: return healthText(v);
+    case kHealth: return powerHealthText(v);
     case kRedundancy: return redundancyText(v);
-    case kPolicy: return policyText(v, _gPlatInfo()->redundancyPolicies);
+    case kPolicy: return redundancyPolicyText(v, _gPlatInfo()->redundancyPolicies);
     case kYesNo: return v == "1" ? "Yes" : "No";
     case kExternalMode: return externalMode();
     case kConservationMode: return conservationMode();

@@ -41,4 +41,21 @@ long codeValue(const char *text) {
     return v;
 }
 
+std::string powerHealthText(const std::string &v) {
+    if (v == "1") return "Other";
+    if (v == "2") return "Unknown";
+    if (v == "3") return "OK";
+    if (v == "4" || v == "5" || v == "6") return "Not OK";
+    return v;
+}
+
+std::string redundancyPolicyText(const std::string &v, uint32_t policies) {
+    if (v == "0") return "None";
+    if (v == "1") return "Grid Redundancy";
+    if (v == "2") return "Power Supply Redundancy";
+    if (v == "3" && (policies & 0x8) != 0) return "Redundancy Alerting Only";
+    if (v == "4" && (policies & 0x10) != 0) return "Fault Tolerant Redundancy";
+    return v;
+}
+
 } // namespace velmar::reports

@@ -22,6 +22,8 @@ TEST_P(EachFamily, EveryRowHelpsAndRefusesAnUnknownOption) {
         if (std::strcmp(e.name, "sslresetcfg") == 0) continue;
         const uint32_t iface = (e.interfaceMask & VELMAR_IF_FIRMWARE) ? VELMAR_IF_FIRMWARE : VELMAR_IF_REMOTE;
         auto bad = run({e.name, "--no-such-option-xyz"}, iface);
+        // A command this chassis does not serve answers its notice and 0 before it looks at its arguments.
+        if (bad.status == VELMAR_OK && bad.out.rfind("This command is not supported in ", 0) == 0) continue;
         EXPECT_NE(bad.status, VELMAR_OK) << e.name << ": " << bad.out;
         EXPECT_FALSE(bad.out.empty()) << e.name;
     }
@@ -44,6 +46,8 @@ TEST_P(EachFamily, EveryHelpHeadComesFromItsRow) {
         {"jobqueue", "jobqueue -- To View & Modify the current JobQueue\n"},
         {"getsleduplinkstatus", "\n  getsleduplinkstatus -- Display sled network switch uplink status\n"},
         {"raid", "Raid monitoring, inventory and configuration of hardware RAID connected to the server.\n\n"},
+        {"getpciecfg", "\ngetpciecfg -- Display the assignment of PCIe slots"},
+        {"setpciecfg", "\nsetpciecfg -- Configuration of PCIe slots and Virtual Adapters\n"},
     };
     for (uint16_t row = 0; velmarCommandTable[row].name != nullptr; ++row) {
         const VelmarCommandEntry &e = velmarCommandTable[row];
