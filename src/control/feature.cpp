@@ -183,6 +183,11 @@ VelmarStatus finish(const char *cmd, VelmarStatus rc) {
     case PLAT_ERR_NVEXT_BUSY: VelmarError("%s", kInProgress); return rc;
     case VELMAR_ERR_SYNTAX: return syntax();
     case PLAT_ERR_NVEXT_NO_MEDIA: VelmarError("No feature card inserted"); return rc;
+    case PLAT_ERR_PRIVILEGE_ALT:
+        // Only 0x2018 and 0x2E43 are the privilege error here; this refusal word takes the failure tail.
+        velmar::traceFailure(cmd, kSource, __LINE__, rc);
+        VelmarError(VELMAR_MSG_FAILED);
+        return rc;
     default: return velmar::failureTail(cmd, kSource, __LINE__, rc);
     }
 }
@@ -314,8 +319,8 @@ VelmarStatus VelmarReprovisionFeature(const char *name) {
     if (const NvextStatusRecord fresh = readStatus(&read); read && (fresh.flags & NVEXT_FLAG_LOCAL_MEDIA) == 0)
         return PLAT_ERR_NVEXT_NO_MEDIA;
     if (reprovisionMedia() != 0) {
-        // The media was not formatted: a failure, with its message.
-        VelmarError("Failed to format the local SD media.");
+        // The media was not formatted: a failure, after its line.
+        VelmarPrint("Failed to format the local SD media.");
         return VELMAR_ERR_REQUEST_FAILED;
     }
     VelmarPrint("The local SD media has been updated.");

@@ -269,7 +269,7 @@ void actOn(const BladeLoc &loc, bool named, const RemoteImageRequest &request, V
             keep(PLAT_ERR_SERVER_NOT_PRESENT);
             return;
         }
-        VelmarError("Server-%s: Extension(%d).Cannot connect to slave slot", text.c_str(), info.masterSlot);
+        VelmarPrint("Server-%s: Extension(%d).Cannot connect to slave slot", text.c_str(), info.masterSlot);
         keep(PLAT_ERR_EXTENSION_SLOT);
         return;
     }

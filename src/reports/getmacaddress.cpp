@@ -242,6 +242,16 @@ Request parseRequest() {
     return q;
 }
 
+// The report's failure tail: only the platform's 0x2018 becomes the privilege error; every other failure,
+// the other refusal words among them, is the failure it is, returned unchanged.
+VelmarStatus reportTail(const char *cmd, int line, VelmarStatus status) {
+    if (status == PLAT_ERR_PRIVILEGE || !VelmarIsPrivilegeStatus(status))
+        return velmar::failureTail(cmd, kSource, line, status);
+    velmar::traceFailure(cmd, kSource, line, status);
+    VelmarError(VELMAR_MSG_FAILED);
+    return status;
+}
+
 VelmarStatus runView(const Request &q) {
     if (q.optionMask & kOptAssignment) return VelmarShowConsoleMacAddresses(q.assignmentType, q.module, q.moduleMask);
     if (q.optionMask == 0) return VelmarShowMacAddressInfo(kChassisBit | kServerBit | kSwitchBit, nullptr, 0);
@@ -279,7 +289,7 @@ VelmarStatus VelmarGetmacaddress(int argc, char **argv) {
     const Request q = parseRequest();
     if (q.error) return VELMAR_ERR_SYNTAX;
     const VelmarStatus status = runView(q);
-    return velmar::failureTail(argv[0] != nullptr ? argv[0] : kSource, kSource, __LINE__, status);
+    return reportTail(argv[0] != nullptr ? argv[0] : kSource, __LINE__, status);
 }
 
 VelmarStatus VelmarGetmacaddressHelp(void) {

@@ -176,11 +176,11 @@ void printStorageDrivers() {
     SMILFreeGeneric(ids);
 }
 
-// The control panel's version of -v, from the file the platform writes.
+// The control panel's version of -v, from the file the platform writes: the title line, then the file's
+// lines as they are, 99 characters at a time.
 void printControlPanelVersion() {
     VelmarPrint("%s", "");
-    VelmarPrintNoNewline("<Control Panel> ");
-    bool lineOpen = true;
+    VelmarPrint("<Control Panel> ");
     char path[512];
     const velmar::File f(plat_path("/tmp/cpversion.txt", path, sizeof path) ? std::fopen(path, "r") : nullptr);
     char chunk[100];
@@ -188,9 +188,7 @@ void printControlPanelVersion() {
         size_t n = std::strlen(chunk);
         while (n > 0 && (chunk[n - 1] == '\n' || chunk[n - 1] == '\r')) chunk[--n] = '\0';
         VelmarPrint("%s", chunk);
-        lineOpen = false;
     }
-    if (lineOpen) VelmarPrint("%s", "");
 }
 
 // The components of the default listing, four tables by type.

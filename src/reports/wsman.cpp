@@ -133,24 +133,25 @@ VelmarStatus VelmarWsman(int argc, char **argv) {
     request.listSize = static_cast<uint16_t>(VQ_LIST_BUFFER_SIZE);
     request.requestKind = VQ_REQUEST_KIND_INVENTORY;
 
-    // The first server that fails decides the status; the others are still asked.
+    const uint32_t context = VelmarGetOutputContext();
+    const bool firmware = (context & VELMAR_IF_FIRMWARE) != 0;
+    // The first server that fails decides the status; the others are still asked. Each server's answer is
+    // handed on as soon as it is in the file.
     velmar::reports::FirstFailure failure;
     for (const BladeLoc *loc = blade_loc_coll_iter_start(&servers); loc != nullptr;
          loc = blade_loc_coll_iter_next(&servers)) {
         if (wsman_p->count == 0) {
             failure.note(syntax());
-            continue;
+        } else {
+            request.location = *loc;
+            resultWord = 0;
+            failure.note(VQEnumPassThru(&request, wsman_p->sval[0], file.get()));
         }
-        request.location = *loc;
-        resultWord = 0;
-        failure.note(VQEnumPassThru(&request, wsman_p->sval[0], file.get()));
-    }
-    const uint32_t context = VelmarGetOutputContext();
-    const bool firmware = (context & VELMAR_IF_FIRMWARE) != 0;
-    if (firmware) {
-        failure.note(copyToStdout(file.get()));
-    } else if (context != VELMAR_IF_REMOTE) {
-        velmar::traceDebug(kSource, __LINE__, "accessType argument for wsman command is not correct.\n");
+        if (firmware) {
+            failure.note(copyToStdout(file.get()));
+        } else if (context != VELMAR_IF_REMOTE) {
+            velmar::traceDebug(kSource, __LINE__, "accessType argument for wsman command is not correct.\n");
+        }
     }
     file.reset();
     if (firmware && ::unlink(path) != 0) {

@@ -195,13 +195,13 @@ TEST_F(Chassis, FeatureRepairFailuresSayWhatHappened) {
     media("errors", "1");
     r = run({"feature", "-r", "-c", "ExtendedStorage"});
     EXPECT_EQ(r.status, VELMAR_ERR_REQUEST_FAILED);
-    EXPECT_EQ(r.out, "ERROR: Failed to format the local SD media.\n" + kFailed);
+    EXPECT_EQ(r.out, "Failed to format the local SD media.\n" + kFailed);
     // The script cannot be started.
     media("errors", "0");
     ASSERT_TRUE(sim::setFault("exec:/etc/init.d/nvextd", 5, 1));
     r = run({"feature", "-r", "-c", "ExtendedStorage"});
     EXPECT_EQ(r.status, VELMAR_ERR_REQUEST_FAILED);
-    EXPECT_EQ(r.out, "ERROR: Failed to format the local SD media.\n" + kFailed);
+    EXPECT_EQ(r.out, "Failed to format the local SD media.\n" + kFailed);
     bool logged = false;
     for (const auto &e : sim::journalEntries("syslog"))
         logged = logged || e.text == "velmar feature failed, STATUS = 0x6215";
@@ -213,6 +213,20 @@ TEST_F(Chassis, FeatureDeactivationRefusedForRightsPrintsNoSuccess) {
     auto r = run({"feature", "-d", "-c", "ExtendedStorage"});
     EXPECT_EQ(r.status, VELMAR_ERR_PRIVILEGE);
     EXPECT_EQ(r.out, kPrivilege);
+    EXPECT_EQ(sim::cfgGet("SDCARD_extcfg_enabled").value_or(""), "1");
+    // 0x2E43 is the privilege error too; the other refusal word takes the failure tail with its own status.
+    ASSERT_TRUE(sim::setFault("cfgSetByNameWithPrivCheck", PLAT_ERR_PRIVILEGE_SSN, 1));
+    r = run({"feature", "-d", "-c", "ExtendedStorage"});
+    EXPECT_EQ(r.status, VELMAR_ERR_PRIVILEGE);
+    EXPECT_EQ(r.out, kPrivilege);
+    ASSERT_TRUE(sim::setFault("cfgSetByNameWithPrivCheck", PLAT_ERR_PRIVILEGE_ALT, 1));
+    r = run({"feature", "-d", "-c", "ExtendedStorage"});
+    EXPECT_EQ(r.status, static_cast<VelmarStatus>(PLAT_ERR_PRIVILEGE_ALT));
+    EXPECT_EQ(r.out, kFailed);
+    bool logged = false;
+    for (const auto &e : sim::journalEntries("syslog"))
+        logged = logged || e.text == "velmar feature failed, STATUS = 0x1909";
+    EXPECT_TRUE(logged);
     EXPECT_EQ(sim::cfgGet("SDCARD_extcfg_enabled").value_or(""), "1");
 }
 

@@ -200,7 +200,7 @@ TEST_F(Chassis, RemoteImageForANamedServerReportsWhyNothingWasSent) {
         VelmarStatus status;
         std::string out;
     } cases[] = {
-        {"server-11", PLAT_ERR_EXTENSION_SLOT, "ERROR: Server-11: Extension(10).Cannot connect to slave slot\n"},
+        {"server-11", PLAT_ERR_EXTENSION_SLOT, "Server-11: Extension(10).Cannot connect to slave slot\n"},
         {"server-4", PLAT_ERR_SERVER_NOT_PRESENT, "ERROR: Server 4 is not present.\n"},
     };
     for (const Case &c : cases) {

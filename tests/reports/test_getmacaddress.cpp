@@ -181,6 +181,13 @@ TEST_P(MacAddress, FailuresEndInTheStatusOfTheLastCall) {
     r = run({"getmacaddress", "-t", "iscsi"});
     EXPECT_EQ(r.status, VELMAR_ERR_PRIVILEGE);
     EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "ERROR: Insufficient user privileges to perform operation.\n");
+    // Only 0x2018 is the privilege error; the other refusal words are failures returned as they are.
+    for (const uint32_t refusal : {uint32_t{PLAT_ERR_PRIVILEGE_ALT}, uint32_t{PLAT_ERR_PRIVILEGE_SSN}}) {
+        fail("SERVER.BladeIPInfo.get", refusal, 1);
+        r = run({"getmacaddress", "-t", "iscsi"});
+        EXPECT_EQ(r.status, refusal);
+        EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), kFailed);
+    }
     // A slot record that cannot be read ends the server rows with a plain line.
     fail("bm_get_blade_slot_info", 0x2E05);
     r = run({"getmacaddress", "-a"});

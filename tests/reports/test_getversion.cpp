@@ -1,6 +1,8 @@
 // getversion: the views and filters on each family's chassis, the option checks, named modules (servers,
 // controllers, switches, package components), the controller column, and the versions after a completed
 // firmware update.
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,25 @@ TEST_F(Chassis, TheControllerColumnMakesRoomForLongVersions) {
     EXPECT_EQ(run({"getversion", "-m", "zhc-2"}).out,
               "<ZHC>       <ZHC Version>                                         <Updatable> \n"
               "ERROR: 'zhc-2' is not present.\n");
+}
+
+TEST_F(Chassis, TheControlPanelVersionFollowsItsTitleLineByLine) {
+    // The title is a line of its own; each line of the platform's file follows, read 99 characters at a time.
+    const std::string longLine(120, 'x');
+    {
+        std::ofstream out(sim::hostPath("/tmp/cpversion.txt"), std::ios::trunc);
+        out << "2.10\r\nbuild 7\n" << longLine << "\n";
+    }
+    const std::string tail =
+        "\n<Control Panel> \n2.10\nbuild 7\n" + longLine.substr(0, 99) + "\n" + longLine.substr(99) + "\n";
+    auto r = run({"getversion", "-v"});
+    EXPECT_EQ(r.status, VELMAR_OK);
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    // Without the file only the title stands there.
+    std::remove(sim::hostPath("/tmp/cpversion.txt").c_str());
+    r = run({"getversion", "-v"});
+    EXPECT_EQ(r.out.substr(r.out.size() - 19), "\n\n<Control Panel> \n");
 }
 
 TEST_F(StorageChassis, PackageComponentsByName) {

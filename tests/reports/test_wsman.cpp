@@ -81,6 +81,16 @@ TEST_F(Wsman, TheRemoteInterfaceLeavesTheTextForTheHost) {
     EXPECT_EQ(other.status, VELMAR_OK);
     EXPECT_TRUE(vtest::journalHas("trace", "accessType argument for wsman command is not correct."));
     EXPECT_EQ(vtest::fileText(chunkFile(sid_)), want + systemView("1"));
+    // The answer of each server is handed on by itself: one trace per server.
+    auto traces = [] {
+        size_t n = 0;
+        for (const auto &e : sim::journalEntries("trace"))
+            n += e.text.find("accessType argument for wsman command is not correct.") != std::string::npos;
+        return n;
+    };
+    const size_t before = traces();
+    EXPECT_EQ(wsman({"-m", "server-1", "-m", "server-3", "-p", "KTRX_SystemView"}, 0).status, VELMAR_OK);
+    EXPECT_EQ(traces(), before + 2);
 }
 
 TEST_F(Wsman, ServerChoiceAndClassNames) {
