@@ -149,8 +149,8 @@ void printHelpSection(const char *title);
 
 /* ------------------------------------------------------------------ failures and traces */
 
-/* The report failure tail: 0 stays 0; a privilege status prints the privilege error and gives 0x6209; any
- * other status writes the trace and system-log lines, prints "Unable to perform requested operation." and
+/* The report failure tail: 0 stays 0; 0x2018 prints the privilege error and gives 0x6209; any other status
+ * (0x1909 and 0x2E43 among them) writes the trace and system-log lines, prints "Unable to perform requested operation." and
  * is returned unchanged. */
 VelmarStatus failureTail(const char *cmd, const char *source, int line, VelmarStatus status);
 /* The trace line "ERROR: %s [%d]:  failed, status = %d" (level 8) and the system-log line of a failed

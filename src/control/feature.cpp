@@ -183,11 +183,10 @@ VelmarStatus finish(const char *cmd, VelmarStatus rc) {
     case PLAT_ERR_NVEXT_BUSY: VelmarError("%s", kInProgress); return rc;
     case VELMAR_ERR_SYNTAX: return syntax();
     case PLAT_ERR_NVEXT_NO_MEDIA: VelmarError("No feature card inserted"); return rc;
-    case PLAT_ERR_PRIVILEGE_ALT:
-        // Only 0x2018 and 0x2E43 are the privilege error here; this refusal word takes the failure tail.
-        velmar::traceFailure(cmd, kSource, __LINE__, rc);
-        VelmarError(VELMAR_MSG_FAILED);
-        return rc;
+    case PLAT_ERR_PRIVILEGE_SSN:
+        // 0x2018 and 0x2E43 are the privilege error here; 0x1909 takes the failure tail.
+        VelmarError(VELMAR_MSG_PRIVILEGE);
+        return VELMAR_ERR_PRIVILEGE;
     default: return velmar::failureTail(cmd, kSource, __LINE__, rc);
     }
 }

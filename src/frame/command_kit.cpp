@@ -95,7 +95,9 @@ void traceFailure(const char *cmd, const char *source, int line, VelmarStatus st
 
 VelmarStatus failureTail(const char *cmd, const char *source, int line, VelmarStatus status) {
     if (status == VELMAR_OK) return VELMAR_OK;
-    if (VelmarIsPrivilegeStatus(status)) {
+    // The reports word only the configuration manager's refusal as a privilege error; the session manager's
+    // other refusals are failures like any other.
+    if (status == PLAT_ERR_PRIVILEGE) {
         VelmarError(VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;
     }

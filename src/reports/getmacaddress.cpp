@@ -245,11 +245,7 @@ Request parseRequest() {
 // The report's failure tail: only the platform's 0x2018 becomes the privilege error; every other failure,
 // the other refusal words among them, is the failure it is, returned unchanged.
 VelmarStatus reportTail(const char *cmd, int line, VelmarStatus status) {
-    if (status == PLAT_ERR_PRIVILEGE || !VelmarIsPrivilegeStatus(status))
-        return velmar::failureTail(cmd, kSource, line, status);
-    velmar::traceFailure(cmd, kSource, line, status);
-    VelmarError(VELMAR_MSG_FAILED);
-    return status;
+    return velmar::failureTail(cmd, kSource, line, status);
 }
 
 VelmarStatus runView(const Request &q) {
