@@ -35,7 +35,9 @@ VelmarStatus showBypass() {
     uint32_t disabled = 0, when = 0;
     if (uint32_t s = mms_pwrmgmt_get_blade_power_checking_disable(&disabled, &when); s != 0) return s;
     char zone[128] = "";
-    cfgGetByIndx(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), kTimeZoneItem, zone, sizeof zone);
+    // The listing is shown with the default format when the time zone cannot be read; the command then
+    // answers with the status of that read.
+    const uint32_t zoneStatus = cfgGetByIndx(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), kTimeZoneItem, zone, sizeof zone);
     const std::time_t t = when;
     struct tm local {};
     localtime_r(&t, &local);
@@ -43,7 +45,7 @@ VelmarStatus showBypass() {
     std::strftime(text, sizeof text, std::strncmp(zone, "CST6CDT", 7) == 0 ? "%a, %d %b %Y %r" : "%T %m/%d/%Y", &local);
     VelmarPrint("%d", shownState(disabled));
     VelmarPrint("Last Blade Power Check Bypass: %s", text);
-    return VELMAR_OK;
+    return zoneStatus;
 }
 
 VelmarStatus changeBypass(int set) {

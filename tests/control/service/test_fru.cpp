@@ -8,6 +8,7 @@
 #include "control/service/service_helpers.h"
 #include "fixture.h"
 #include "store.h"
+#include "velmar_handlers.h"
 
 extern "C" void DumpBuffer(const uint8_t *data, uint32_t length);
 
@@ -218,4 +219,45 @@ TEST_F(Chassis, StorageSledTagsAndModeAreWritten) {
         EXPECT_EQ(r.status, VELMAR_ERR_FAILED) << mode;
         EXPECT_EQ(r.out, "Invalid storage operation mode\n") << mode;
     }
+}
+
+namespace {
+
+// A help function's text, as the local shell shows it.
+std::string helpText(VelmarStatus (*help)()) {
+    vtest::StdoutCapture cap;
+    cap.start();
+    EXPECT_EQ(help(), VELMAR_OK);
+    return cap.stop();
+}
+
+constexpr const char kRule[] = "-------------------------------------------------------------------------------";
+
+} // namespace
+
+TEST_F(Chassis, FruHelpTexts) {
+    const std::string dumpHead = std::string("\ndumpfru -- dump the fru\n\nUsage:\n\n"
+                                             "velmar dumpfru [-m <module>] [-o <outfile>]\n\n") +
+                                 kRule +
+                                 "\n\nValid Options:\n\n"
+                                 "-m : <module> : must be one of the following values:\n"
+                                 "     chassis\n";
+    EXPECT_EQ(helpText(VelmarDumpfruHelp), dumpHead + "     switch-<n> : where n = 1 to 6\n"
+                                                      "-o : <outfile> : file to store fru contents.\n\n");
+    EXPECT_EQ(helpText(VelmarSetchassisfruHelp),
+              std::string("\nsetchassisfru -- set fru info for devices\n\nUsage:\n\n"
+                          "velmar setchassisfru -m <module> -p <password> -s <servicetag>\n"
+                          "velmar setchassisfru -m <module> -p <password> -b <opmode>\n"
+                          "velmar setchassisfru -m <module> -p <password> -t <assettag>\n"
+                          "velmar setchassisfru -m <module> -p <password> -e <mac0> <mac1>\n\n\n") +
+                  kRule +
+                  "\n\nValid Options:\n\n"
+                  "-m : <module> : must be one of the following values:\n"
+                  "     chassis\n"
+                  "     switch-n : where n = 1 to 6, NOT available with -e\n"
+                  "-s : ???\n"
+                  "-e : ???\n\n");
+    open("storage");
+    EXPECT_EQ(helpText(VelmarDumpfruHelp), dumpHead + "     switch-<n> : where n = 1\n"
+                                                      "-o : <outfile> : file to store fru contents.\n\n");
 }

@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "sim.h"
 #include "store.h"
+#include "velmar_handlers.h"
 
 using vtest::Chassis;
 using namespace vtest::service;
@@ -176,4 +177,18 @@ TEST_F(Service, MicrocontrollerOptionRules) {
     EXPECT_EQ(run({"psocupdate", "-v", "-i", "1", "-t", "pic"}).out, "Password is required\n");
     EXPECT_TRUE(runnerCalls("/usr/bin/tftp").empty());
     EXPECT_EQ(sim::factOr("mcuimage", "iom1-psoc", "version", ""), "");
+}
+
+TEST_F(Chassis, KyvraActionHelpShowsThePlaceholderOfTheCode) {
+    vtest::StdoutCapture cap;
+    cap.start();
+    EXPECT_EQ(VelmarKyvraactionHelp(), VELMAR_OK);
+    EXPECT_EQ(cap.stop(), "\nkyvraaction -- perform Kyvra powerup/powerdown operations\n\nUsage:\n\n"
+                          "velmar kyvraaction -i n -p <password> <action>\n\n"
+                          "-------------------------------------------------------------------------------\n\n"
+                          "Valid Options:\n\n"
+                          "-i : <slotNum> : where slotNum = 1 to 16:\n"
+                          "<action> : Kyvra power operation to peform, valid actions are:\n"
+                          "     powerdown : perform server power off\n"
+                          "     powerup   : perform server power on\n\n");
 }

@@ -188,6 +188,11 @@ TEST_F(ServiceCommands, ServerPowerCheckBypass) {
     vtest::setCfg(sim::factOr("cfgitem", "478", "key", ""), "CST6CDT");
     EXPECT_EQ(run({"bladepowercheck", "-p", kCode}).out,
               "0\nLast Blade Power Check Bypass: Fri, 02 Jan 1970 12:00:00 AM\n");
+    // A time zone that cannot be read shows the default format, and the command answers with that read's status.
+    sim::setFault("cfgGetByIndx", 0x2E05, 1);
+    const auto noZone = run({"bladepowercheck", "-p", kCode});
+    EXPECT_EQ(noZone.status, 0x2E05u);
+    EXPECT_EQ(noZone.out, "0\nLast Blade Power Check Bypass: 00:00:00 01/02/1970\n");
     EXPECT_EQ(run({"bladepowercheck", "-s", "3", "-p", kCode}).out, kSyntax);
     sim::setFault("mms_pwrmgmt_set_blade_power_checking_disable", PLAT_ERR_PRIVILEGE, 1);
     const auto rights = run({"bladepowercheck", "-s", "1", "-p", kCode});
