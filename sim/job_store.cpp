@@ -266,7 +266,7 @@ uint32_t ScheduleJobsInStore(const char *const *jobIds, uint32_t count, const ch
             .bind(2, static_cast<int64_t>(sim::kJobScheduled))
             .bind(3, static_cast<int64_t>(when.start))
             .bind(4, static_cast<int64_t>(when.expire));
-        if (!s.run()) return JOB_STORE_BUSY;
+        if (!s.run() || !sim::smil::jobScheduled(job->id, when.start)) return JOB_STORE_BUSY;
     }
     if (!tx.commit()) return JOB_STORE_BUSY;
     sim::answerWith(answer, 0, jobIds[0]);

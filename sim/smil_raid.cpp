@@ -193,8 +193,8 @@ std::vector<uint32_t> vdisksOf(const Graph &g, const Graph::Node &disk) {
 }
 
 // The data disks of a layout over n disks in spans; -1 when the disks do not fit the layout.
-int64_t dataDisks(uint32_t level, uint32_t n, uint32_t spans) {
-    const uint32_t per = spans == 0 ? 0 : n / spans;
+int64_t dataDisks(uint32_t level, uint32_t disks, uint32_t spanCount) {
+    const int64_t n = disks, spans = spanCount, per = spans == 0 ? 0 : n / spans;
     switch (level) {
     case kRaid0: return n >= 1 ? n : -1;
     case kRaid1: return n == 2 ? 1 : -1;
@@ -261,7 +261,7 @@ std::string ttyLogOf(const Obj &controller) {
 }
 
 // The enclosure's log page 0x80 from its "eventRecords": sensor type:sensor number:event type:data 1:data 2:
-// data 3:age in seconds, comma-separated.
+// data 3:age in seconds (or "@" and the time in seconds since the epoch), comma-separated.
 std::string enclosurePage(const Obj &enclosure) {
     std::string page(0x20, '\0');
     page[0] = static_cast<char>(0x80);
@@ -273,15 +273,18 @@ std::string enclosurePage(const Obj &enclosure) {
         if (end == std::string::npos) end = records.size();
         std::vector<int64_t> v;
         const std::string piece = records.substr(at, end - at);
+        bool absolute = false;
         for (size_t p = 0; p < piece.size();) {
             size_t colon = piece.find(':', p);
             if (colon == std::string::npos) colon = piece.size();
-            v.push_back(toNumber(piece.substr(p, colon - p)));
+            std::string word = piece.substr(p, colon - p);
+            absolute = !word.empty() && word[0] == '@';
+            v.push_back(toNumber(absolute ? word.substr(1) : word));
             p = colon + 1;
         }
         at = end + 1;
         if (v.size() != 7) continue;
-        const auto when = static_cast<uint32_t>(controllerTime() - v[6]);
+        const auto when = static_cast<uint32_t>(absolute ? v[6] : controllerTime() - v[6]);
         char rec[16] = {};
         ++id;
         rec[0] = static_cast<char>(id >> 8);
@@ -1052,15 +1055,10 @@ void settleJob(const Job &job, const Run &run) {
         forgetJob(job.id);
         return;
     }
+    // A job of jobqueue create begins once it has been scheduled, at its start time.
     const int64_t now = clockMs();
-    int64_t began = run.beganMs;
-    if (began < 0) {
-        // A job of jobqueue create begins when it has been scheduled and its start time has come.
-        if (job.state != kJobScheduled || (job.start != 0 && job.start > static_cast<uint32_t>(wallClock()))) return;
-        began = now;
-        setFact("raidjobrun", job.id, "beganMs", std::to_string(began));
-    }
-    const int64_t elapsed = now - began;
+    if (run.beganMs < 0 || now < run.beganMs) return;
+    const int64_t elapsed = now - run.beganMs;
     const bool shown = elapsed >= run.statusAfterMs;
     if (elapsed >= run.durationMs) {
         const bool completed = run.outcome == "Completed";
@@ -1208,6 +1206,12 @@ bool snapshotChanges(const std::string &jobId, uint32_t controllerOid, bool bega
          setFact("raidjobrun", jobId, "outcome", fails ? "Failed" : "Completed") && ok;
     if (began) ok = setFact("raidjobrun", jobId, "beganMs", std::to_string(clockMs())) && ok;
     return ok;
+}
+
+bool jobScheduled(const std::string &jobId, uint32_t start) {
+    if (!fact("raidjobrun", jobId, "controller")) return true;
+    const int64_t wait = start == 0 ? 0 : std::max<int64_t>(0, static_cast<int64_t>(start) - wallClock()) * 1000;
+    return setFact("raidjobrun", jobId, "beganMs", std::to_string(clockMs() + wait));
 }
 
 void settleJobs() {

@@ -25,6 +25,9 @@ uint32_t commitController(uint32_t sid, const char *fqdd, RaidCommitAnswer *answ
 // begins when it is scheduled (began: at once).
 bool snapshotChanges(const std::string &jobId, uint32_t controllerOid, bool began);
 
+// A job of jobqueue create has been scheduled: it begins at its start time (seconds since the epoch, 0 now).
+bool jobScheduled(const std::string &jobId, uint32_t start);
+
 // Moves the storage configuration jobs on by the simulated clock: a job runs, then completes (its changes
 // become current) or fails (its changes are dropped).
 void settleJobs();

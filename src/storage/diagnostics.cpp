@@ -343,25 +343,16 @@ uint32_t RaidDiagnosticsRunFtest(uint32_t sid, uint32_t test, char *jobid) {
 
 int RaidDiagnosticsPrintOnScreen(uint32_t, const char *path) {
     char host[1024];
-    if (path == nullptr || plat_path(path, host, sizeof host) == nullptr) return -1;
-    const velmar::Fd fd(::open(host, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    std::vector<char> bytes(static_cast<size_t>(st.st_size) + 1, '\0');
-    size_t done = 0;
-    while (done < static_cast<size_t>(st.st_size)) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + done, static_cast<size_t>(st.st_size) - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    if (done < static_cast<size_t>(st.st_size))
-        os_log(kSyslogChannel, kSyslogNotice, "%s: error reading log file!", "RaidDiagnosticsPrintOnScreen");
+    std::vector<uint8_t> bytes;
+    if (path == nullptr || plat_path(path, host, sizeof host) == nullptr ||
+        !velmar::storage::readControllerFile(path, bytes, "RaidDiagnosticsPrintOnScreen"))
+        return -1;
     VelmarFlushOutputBuffer();
     if (const std::optional<std::string> fqdd = keptFqdd()) {
         if (!fqdd->empty()) std::printf("%s\n", fqdd->c_str());
         std::fputs("Command completed.\n", stdout);
     }
-    std::fwrite(bytes.data(), 1, done, stdout);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);
     ::unlink(host);
     return 0;

@@ -82,25 +82,6 @@ std::string_view lastComponent(std::string_view name) {
     return name;
 }
 
-// The whole local file; false when it cannot be opened (a short read is logged and what was read is kept).
-bool readLocal(const std::string &path, std::vector<uint8_t> &bytes) {
-    char host[1024];
-    if (plat_path(path.c_str(), host, sizeof host) == nullptr) return false;
-    const velmar::Fd fd(::open(host, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    if (done < bytes.size()) os_log(kSyslogChannel, kSyslogNotice, "%s: error reading log file!", kCaller);
-    bytes.resize(done);
-    return true;
-}
-
 void writeOut(const void *data, size_t size) {
     if (size > 0) std::fwrite(data, 1, size, stdout);
 }
@@ -195,7 +176,7 @@ void decodePage(const std::vector<uint8_t> &bytes) {
 // Shows the local file on the screen by the output mode.
 void show(const RaidSetRequest &r, bool eventLog, const std::string &local) {
     std::vector<uint8_t> bytes;
-    if (!readLocal(local, bytes)) return;
+    if (!readControllerFile(local, bytes, kCaller)) return;
     if (r.outputMode == RAID_OUTPUT_SCREEN) {
         if (!eventLog) {
             VelmarDumpLog(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -313,3 +294,25 @@ VelmarStatus RaidExportLog(uint32_t sid, RaidSetRequest *request, uint32_t) {
 }
 
 } // extern "C"
+
+namespace velmar::storage {
+
+bool readControllerFile(const std::string &path, std::vector<uint8_t> &bytes, const char *caller) {
+    char host[1024];
+    if (plat_path(path.c_str(), host, sizeof host) == nullptr) return false;
+    const velmar::Fd fd(::open(host, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (done < bytes.size()) os_log(kSyslogChannel, kSyslogNotice, "%s: error reading log file!", caller);
+    bytes.resize(done);
+    return true;
+}
+
+} // namespace velmar::storage

@@ -228,14 +228,14 @@ VelmarStatus processPropertiesMap(int argc, int *position, char **argv, RaidSetR
         return VELMAR_ERR_STORAGE;
     }
     const int at = *position;
-    if (at + 1 >= argc) {
-        VelmarError("%s", VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_STORAGE;
-    }
-    if (row->propertyMap == nullptr) {
+    if (at < argc && row->propertyMap == nullptr) {
         // Rows without a map take one word, kept as the share password text and used for nothing else.
         textkit::copyBounded(request->sharePassword, sizeof request->sharePassword, argv[at]);
         return VELMAR_OK;
+    }
+    if (at + 1 >= argc) {
+        VelmarError("%s", VELMAR_MSG_SYNTAX);
+        return VELMAR_ERR_STORAGE;
     }
     const int last = processProperties(argc, at, argv, request, row->propertyMap);
     if (last == -2) return VELMAR_ERR_STORAGE;

@@ -210,6 +210,8 @@ VELMAR_EXTERN_C_END
 
 #ifdef __cplusplus
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace velmar::storage {
 
@@ -219,6 +221,10 @@ struct SetRequestWipe {
 };
 using SetRequestPtr = std::unique_ptr<RaidSetRequest, SetRequestWipe>;
 SetRequestPtr newSetRequest();
+
+/* The whole of a regular controller file (a link is not followed); false when it cannot be opened. A short read
+ * is logged (with the caller's name) and what was read is kept. */
+bool readControllerFile(const std::string &path, std::vector<uint8_t> &bytes, const char *caller);
 
 } // namespace velmar::storage
 #endif
