@@ -1116,18 +1116,23 @@ uint32_t storageRequest(uint32_t sid, const uint8_t *request, uint32_t size, voi
         passThruAnswer(answer, answerSize, answerLength, kRefused, kControllerNotFound);
         return 0;
     }
-    Tx tx;
-    if (!tx.ok()) return kStoreFailure;
     const uint32_t payloadSize = size > SMIL_PASSTHRU_HEADER_SIZE ? size - SMIL_PASSTHRU_HEADER_SIZE : 0;
     Request r{sid, head, request + std::min<uint32_t>(size, SMIL_PASSTHRU_HEADER_SIZE), payloadSize, graph, node};
     r.controller = controllerOf(graph, *node);
-    const Outcome out = run(r);
-    if (out.primary == 0 && out.secondary == 0 && r.changed && r.controller != 0) {
-        const std::string c = idOf(r.controller);
-        if (!setFact("smilobj", c, "pendingChanges", std::to_string(factInt("smilobj", c, "pendingChanges", 0) + 1)))
-            r.failed = true;
+    Outcome out;
+    {
+        // A refused request changes nothing: its unit of work is rolled back.
+        Tx tx;
+        if (!tx.ok()) return kStoreFailure;
+        out = run(r);
+        const bool done = out.primary == 0 && out.secondary == 0;
+        if (done && r.changed && r.controller != 0) {
+            const std::string c = idOf(r.controller);
+            const int64_t pending = factInt("smilobj", c, "pendingChanges", 0);
+            if (!setFact("smilobj", c, "pendingChanges", std::to_string(pending + 1))) r.failed = true;
+        }
+        if (r.failed || (done && !tx.commit())) return kStoreFailure;
     }
-    if (r.failed || !(out.primary == 0 && out.secondary == 0 ? tx.commit() : true)) return kStoreFailure;
     char detail[64];
     std::snprintf(detail, sizeof detail, "0x%X %u 0x%X/0x%X", head.command, head.oid, out.primary, out.secondary);
     journal("event", "storage request", detail);
