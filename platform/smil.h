@@ -145,6 +145,12 @@ uint32_t SMILListChildKeysByKeyAndType(const char *parentKey, uint16_t type, Smi
 uint32_t SMILPassThruObjByReq(const void *request, uint32_t requestSize, void *answer, uint32_t answerSize,
                               uint32_t *answerLength);
 
+/* The same after checking the rights of the session: a storage configuration request needs configuration
+ * administration, a diagnostics request every privilege (else PLAT_SMIL_ERR_PRIVILEGE, nothing done). The
+ * storage requests and their answers are in smil_storage.h. */
+uint32_t SMILPassThruObjByReqWithPrivCheck(uint32_t sid, const void *request, uint32_t requestSize, void *answer,
+                                           uint32_t answerSize, uint32_t *answerLength);
+
 /* The body of an object the store returned: the bytes after its SMIL_OBJECT_HEADER_SIZE-byte header. */
 #define SMIL_OBJECT_HEADER_SIZE 0x1Cu
 void *SMILDOGetObjBody(void *object);

@@ -327,7 +327,206 @@ typedef struct SMIL_PACKED SmilEnclosureObj {
     char fqdd[256];     /* 0x11A */
 } SmilEnclosureObj;
 
+/* ------------------------------------------------------------------ storage configuration requests
+ * A request (SMILPassThruObjByReqWithPrivCheck) is the 16-byte header followed by the payload of its command.
+ * The request size passed is fixed per command and may exceed the header and the payload: the bytes beyond are
+ * zero. The answer is a PassThruAnswer (smil.h): primary and secondary error both 0 is done; primary 0 with
+ * secondary SMIL_ANSWER_BUSY means that the controller is busy and the request is to be sent again later. */
+typedef struct SmilPassThruHeader {
+    uint32_t oid;
+    uint32_t command;
+    uint32_t objType;
+    uint32_t payloadLength;
+} SmilPassThruHeader;
+#define SMIL_PASSTHRU_HEADER_SIZE 16u
+#define SMIL_ANSWER_BUSY 0x2Cu
+
+/* Commands of the storage requests. */
+#define SMIL_RAID_RESET_CONFIG 0x801u   /* a controller: every virtual disk; a virtual disk: that one */
+#define SMIL_RAID_CREATE_VD 0x802u      /* to the controller, SmilCreateVdPayload */
+#define SMIL_RAID_SET_PROPERTIES 0x803u /* the payload of the object's type (below) */
+#define SMIL_RAID_IMPORT_FOREIGN 0x804u
+#define SMIL_RAID_CLEAR_FOREIGN 0x805u
+#define SMIL_RAID_CHECK_CONSISTENCY 0x806u
+#define SMIL_RAID_BLINK 0x807u
+#define SMIL_RAID_INITIALIZE 0x808u /* u16 SMIL_INIT_* */
+#define SMIL_RAID_EXPORT_TTY_LOG 0x809u
+#define SMIL_RAID_DISCARD_CACHE 0x80Au
+#define SMIL_RAID_SECURE 0x80Bu   /* a controller: SmilKeyPayload (create the key); a virtual disk: encrypt it */
+#define SMIL_RAID_UNSECURE 0x80Cu /* a controller: delete the key; a physical disk: cryptographic erase */
+#define SMIL_RAID_MODIFY_KEY 0x80Du
+#define SMIL_RAID_DIAGNOSTICS_RUN 0x816u
+#define SMIL_RAID_CLEAR_EVENTS 0x817u
+#define SMIL_RAID_RESET_DEFAULTS 0x818u
+#define SMIL_RAID_RESET_NVRAM 0x819u
+#define SMIL_RAID_FUNCTIONAL_TEST 0x81Au /* 0x81A to 0x81D: the functional tests 1, 2, 3 and 8 */
+#define SMIL_RAID_FUNCTIONAL_TESTS 4u
+#define SMIL_RAID_UNLOCK 0x81Eu
+#define SMIL_RAID_UNBLINK 0x81Fu
+#define SMIL_RAID_REBUILD 0x821u
+#define SMIL_RAID_CANCEL_REBUILD 0x822u
+#define SMIL_RAID_CANCEL_CHECK 0x827u
+#define SMIL_RAID_ASSIGN_VA 0x82Bu
+#define SMIL_RAID_EXPORT_EVENT_LOG 0x831u
+#define SMIL_RAID_CHECK_ALL 0x832u
+#define SMIL_RAID_CANCEL_CHECK_ALL 0x833u
+#define SMIL_RAID_CARD_POWER 0xBFAu /* u32 1 disable, 0 enable */
+#define SMIL_RAID_REVERT_NON_FT 0xBFBu
+#define SMIL_RAID_FAILOVER 0xBFCu
+
+#define SMIL_INIT_FULL 1u
+#define SMIL_INIT_FAST 2u
+#define SMIL_INIT_CANCEL 15u
+
+/* Controller properties (24 bytes): a field is given when it is not 0 (the rates, modes and the patrol read
+ * byte carry bit SMIL_PROP_GIVEN with their value); the ECC bucket size is given with the request's flag. */
+#define SMIL_PROP_GIVEN 0x80u
+typedef struct SMIL_PACKED SmilCtrlPropsPayload {
+    uint8_t reserved0;
+    uint8_t loadBalance; /* 1 */
+    uint8_t reserved2;
+    uint8_t ccMode;          /* 3 */
+    uint8_t patrolRead;      /* 4: given bit, mode (2, 4, 8) and state (0x10 stop, 0x40 start) */
+    uint8_t copybackMode;    /* 5 */
+    uint8_t rebuildRate;     /* 6 */
+    uint8_t ccRate;          /* 7 */
+    uint8_t reconstructRate; /* 8 */
+    uint8_t bgiRate;         /* 9 */
+    uint8_t patrolReadRate;  /* 10: as given, 0xFF not given */
+    uint8_t prUnconfigured;  /* 11: 0x44 yes, 0x42 no */
+    uint8_t reserved12[3];
+    uint8_t eccBucket; /* 15 */
+    uint8_t reserved16[4];
+    uint32_t haMode; /* 20: 1 none, 2 fault tolerant */
+} SmilCtrlPropsPayload;
+#define SMIL_PR_START 0x40u
+#define SMIL_PR_STOP 0x10u
+
+/* Physical-disk properties (16 bytes): state (2: force online) or the hot spare of the disk. */
+typedef struct SMIL_PACKED SmilDiskPropsPayload {
+    uint32_t state;
+    uint8_t hotspare; /* 4: 0 none, 1 dedicated, 2 global */
+    uint8_t reserved5[3];
+    uint32_t vdCount; /* 8: dedicated: the virtual disks it serves */
+    uint32_t vdOid;   /* 12 */
+} SmilDiskPropsPayload;
+
+/* Virtual-disk properties (32 bytes); 0 (or an empty name) is not given. */
+typedef struct SMIL_PACKED SmilVdPropsPayload {
+    uint32_t cachePolicy; /* read and write policy bits */
+    uint32_t reserved4;
+    uint32_t diskCachePolicy; /* 8 */
+    char name[16];            /* 12: not terminated when 16 characters long */
+    uint8_t reserved28[4];
+} SmilVdPropsPayload;
+
+/* Enclosure fields (64 bytes). */
+#define SMIL_ENCL_SERVICE_TAG 0x1u
+#define SMIL_ENCL_ASSET_TAG 0x2u
+#define SMIL_ENCL_ASSET_NAME 0x4u
+typedef struct SMIL_PACKED SmilEnclosurePayload {
+    uint32_t mask;
+    char serviceTag[12]; /* 4 */
+    char assetTag[12];   /* 16 */
+    char assetName[32];  /* 28 */
+    uint8_t reserved60[4];
+} SmilEnclosurePayload;
+
+/* Temperature-probe warning thresholds (2 bytes), degrees Celsius. */
+typedef struct SMIL_PACKED SmilProbePayload {
+    int8_t minWarning;
+    int8_t maxWarning;
+} SmilProbePayload;
+
+/* Security-key blocks: a key id and passphrases of at most 32 characters. */
+#define SMIL_KEY_ID_SIZE 256u
+#define SMIL_PASSPHRASE_SIZE 33u
+typedef struct SMIL_PACKED SmilKeyPayload {
+    char keyId[256];
+    char passphrase[33]; /* 256 */
+    uint8_t reserved289;
+    uint16_t one; /* 290: 1 */
+    uint8_t reserved292[2];
+} SmilKeyPayload;
+typedef struct SMIL_PACKED SmilKeyChangePayload {
+    char keyId[256];
+    char newPassphrase[33]; /* 256 */
+    char oldPassphrase[33]; /* 289 */
+    uint16_t one;           /* 322: 1 */
+} SmilKeyChangePayload;
+
+/* Virtual-adapter access to a virtual disk (8 bytes); policy 1 no access, 6 read-write. */
+typedef struct SMIL_PACKED SmilAssignVaPayload {
+    uint32_t vdOid;
+    uint32_t policy;
+} SmilAssignVaPayload;
+
+/* A new virtual disk (to its controller): the fixed part, then the object ids of its disks packed without
+ * alignment from byte 81; the header's payload length is SMIL_CREATE_VD_PAYLOAD, the request size
+ * SMIL_CREATE_VD_REQUEST + 4 bytes a disk. */
+#define SMIL_CREATE_VD_PAYLOAD 88u
+#define SMIL_CREATE_VD_REQUEST 108u
+typedef struct SMIL_PACKED SmilCreateVdPayload {
+    uint32_t raidLevel; /* one layout bit */
+    uint8_t reserved4[12];
+    uint64_t size;            /* 16: bytes, 0 the largest */
+    char name[16];            /* 24 */
+    uint32_t stripeSize;      /* 40: one stripe bit, 0 default */
+    uint32_t cachePolicy;     /* 44: read and write bits, SMIL_CREATE_VD_POLICY_SET */
+    uint32_t diskCachePolicy; /* 48 */
+    uint32_t spanCount;       /* 52 */
+    uint32_t disksPerSpan;    /* 56 */
+    uint32_t reserved60;
+    uint32_t startingLba[2]; /* 64: 0xFFFFFFFF each: chosen by the controller */
+    uint32_t vdFlags;        /* 72: SMIL_CREATE_VD_* */
+    uint8_t reserved76[4];
+    uint8_t noInit; /* 80: 1 when the virtual disk is not to be initialised */
+    uint8_t disks[1];
+} SmilCreateVdPayload;
+#define SMIL_CREATE_VD_POLICY_SET 0x10000000u
+#define SMIL_CREATE_VD_SECURE 0x01u
+#define SMIL_CREATE_VD_CACHECADE 0x80u
+#define SMIL_CREATE_VD_DISKS_OFFSET 81u
+
+/* The event log of an object into a local file (258 bytes). */
+typedef struct SMIL_PACKED SmilEventLogPayload {
+    uint16_t flags; /* 1: -i */
+    char path[256];
+} SmilEventLogPayload;
+#define SMIL_EVENT_LOG_REQUEST 277u
+
+/* Diagnostics: a timed run of a controller (the request is 28 bytes: the header, the duration in seconds and 8
+ * zero bytes) and the functional tests (27 bytes: object id and command, then zero); a functional test's answer
+ * holds the job id text of its run from byte SMIL_DIAG_JOB_ID_OFFSET (at most 16 characters). Their results are
+ * left in the result directory: SMIL_DIAG_RUN_RESULT after a run, the job id after a test. */
+#define SMIL_DIAG_RUN_REQUEST 28u
+#define SMIL_DIAG_TEST_REQUEST 27u
+#define SMIL_DIAG_JOB_ID_OFFSET 12u
+#define SMIL_DIAG_RESULT_DIR "/tmp/diagnostics"
+#define SMIL_DIAG_RUN_RESULT SMIL_DIAG_RESULT_DIR "/diagresults.log"
+
 #undef SMIL_PACKED
+
+/* Commits the pending configuration of a controller into a job. The request's FQDD field is a pointer where
+ * the controller's record has a 4-byte slot. */
+#define RAID_COMMIT_ARG1 0x2Bu
+#define RAID_COMMIT_ARG2 0x202u
+typedef struct RaidCommitRequest {
+    const char *controllerFqdd;
+    uint32_t arg1; /* RAID_COMMIT_ARG1 */
+    uint32_t arg2; /* RAID_COMMIT_ARG2 */
+} RaidCommitRequest;
+/* The answer: a status and the job id, the key of the job object. */
+typedef struct RaidCommitAnswer {
+    uint32_t status;
+    char jobKey[32];
+} RaidCommitAnswer;
+/* Statuses of the commit: the job store is full (two codes), nothing pending. */
+#define RAID_COMMIT_JOB_STORE_FULL 0x1A000005u
+#define RAID_COMMIT_JOB_STORE_FULL_ALT 0x109u
+#define RAID_COMMIT_NOTHING_PENDING 0x20000004u
+/* 0 and the job id in answer->jobKey, or a status (also in answer->status). */
+uint32_t RAIDAPI_commitConfiguration(uint32_t sid, const RaidCommitRequest *request, RaidCommitAnswer *answer);
 
 #ifdef __cplusplus
 static_assert(offsetof(StorageRootObj, primaryStatus) == 0x54 && offsetof(StorageRootObj, storageStatus) == 0x68,
@@ -407,6 +606,40 @@ static_assert(offsetof(SmilEnclosureObj, name) == 0x50 && offsetof(SmilEnclosure
                   offsetof(SmilEnclosureObj, sasAddress) == 0xCC && offsetof(SmilEnclosureObj, assetName) == 0xF0 &&
                   offsetof(SmilEnclosureObj, fqdd) == 0x11A,
               "SmilEnclosureObj fields");
+static_assert(sizeof(SmilPassThruHeader) == SMIL_PASSTHRU_HEADER_SIZE, "SmilPassThruHeader");
+static_assert(sizeof(SmilCtrlPropsPayload) == 24 && offsetof(SmilCtrlPropsPayload, patrolRead) == 4 &&
+                  offsetof(SmilCtrlPropsPayload, rebuildRate) == 6 && offsetof(SmilCtrlPropsPayload, bgiRate) == 9 &&
+                  offsetof(SmilCtrlPropsPayload, patrolReadRate) == 10 &&
+                  offsetof(SmilCtrlPropsPayload, prUnconfigured) == 11 &&
+                  offsetof(SmilCtrlPropsPayload, eccBucket) == 15 && offsetof(SmilCtrlPropsPayload, haMode) == 20,
+              "SmilCtrlPropsPayload");
+static_assert(sizeof(SmilDiskPropsPayload) == 16 && offsetof(SmilDiskPropsPayload, hotspare) == 4 &&
+                  offsetof(SmilDiskPropsPayload, vdCount) == 8 && offsetof(SmilDiskPropsPayload, vdOid) == 12,
+              "SmilDiskPropsPayload");
+static_assert(sizeof(SmilVdPropsPayload) == 32 && offsetof(SmilVdPropsPayload, diskCachePolicy) == 8 &&
+                  offsetof(SmilVdPropsPayload, name) == 12,
+              "SmilVdPropsPayload");
+static_assert(sizeof(SmilEnclosurePayload) == 64 && offsetof(SmilEnclosurePayload, serviceTag) == 4 &&
+                  offsetof(SmilEnclosurePayload, assetTag) == 16 && offsetof(SmilEnclosurePayload, assetName) == 28,
+              "SmilEnclosurePayload");
+static_assert(sizeof(SmilProbePayload) == 2, "SmilProbePayload");
+static_assert(sizeof(SmilKeyPayload) == 294 && offsetof(SmilKeyPayload, passphrase) == 256 &&
+                  offsetof(SmilKeyPayload, one) == 290,
+              "SmilKeyPayload");
+static_assert(sizeof(SmilKeyChangePayload) == 324 && offsetof(SmilKeyChangePayload, newPassphrase) == 256 &&
+                  offsetof(SmilKeyChangePayload, oldPassphrase) == 289 && offsetof(SmilKeyChangePayload, one) == 322,
+              "SmilKeyChangePayload");
+static_assert(sizeof(SmilAssignVaPayload) == 8, "SmilAssignVaPayload");
+static_assert(offsetof(SmilCreateVdPayload, size) == 16 && offsetof(SmilCreateVdPayload, name) == 24 &&
+                  offsetof(SmilCreateVdPayload, stripeSize) == 40 && offsetof(SmilCreateVdPayload, cachePolicy) == 44 &&
+                  offsetof(SmilCreateVdPayload, diskCachePolicy) == 48 &&
+                  offsetof(SmilCreateVdPayload, spanCount) == 52 && offsetof(SmilCreateVdPayload, disksPerSpan) == 56 &&
+                  offsetof(SmilCreateVdPayload, startingLba) == 64 && offsetof(SmilCreateVdPayload, vdFlags) == 72 &&
+                  offsetof(SmilCreateVdPayload, noInit) == 80 &&
+                  offsetof(SmilCreateVdPayload, disks) == SMIL_CREATE_VD_DISKS_OFFSET,
+              "SmilCreateVdPayload");
+static_assert(sizeof(SmilEventLogPayload) == 258 && offsetof(SmilEventLogPayload, path) == 2, "SmilEventLogPayload");
+static_assert(sizeof(RaidCommitAnswer) == 36 && offsetof(RaidCommitAnswer, jobKey) == 4, "RaidCommitAnswer");
 #endif
 
 /* The keys of the objects of a type below a parent object (every level below it), in both views; 0 and a list

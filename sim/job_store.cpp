@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "jobs_sim.h"
+#include "smil_raid.h"
 #include "store.h"
 #include "text_kit.h"
 
@@ -48,13 +49,15 @@ std::string nextJobId() {
     return id;
 }
 
-// Gives a not yet run configuration job's changes back to its controller, then removes the job.
+// Gives a not yet run configuration job's changes back to its controller (they stay in its pending view),
+// then removes the job.
 bool removeJob(const Job &j) {
     if (j.controller != 0 && j.changes > 0 && j.state != kJobCompleted) {
         const std::string oid = std::to_string(j.controller);
         const int64_t pending = factInt("smilobj", oid, "pendingChanges", 0);
         if (!setFact("smilobj", oid, "pendingChanges", std::to_string(pending + j.changes))) return false;
     }
+    if (!smil::forgetJob(j.id)) return false;
     Stmt d("DELETE FROM jobs WHERE id=?1");
     d.bind(1, j.id);
     return d.run();
@@ -158,6 +161,18 @@ std::vector<std::string> jobIds() {
     return out;
 }
 
+bool jobSetProgress(std::string_view id, int64_t state, std::string_view status, uint32_t percent,
+                    std::string_view messageId, std::string_view message) {
+    Stmt s("UPDATE jobs SET state=?2, status=?3, percent=?4, msgid=?5, message=?6 WHERE id=?1");
+    s.bind(1, id)
+        .bind(2, state)
+        .bind(3, status)
+        .bind(4, static_cast<int64_t>(percent))
+        .bind(5, messageId)
+        .bind(6, message);
+    return s.run() && sqlite3_changes(db()) == 1;
+}
+
 bool jobAttachChanges(std::string_view id, int64_t controller, int64_t changes) {
     Stmt s("UPDATE jobs SET controller=?2, changes=changes + ?3 WHERE id=?1");
     s.bind(1, id).bind(2, controller).bind(3, changes);
@@ -251,7 +266,7 @@ uint32_t ScheduleJobsInStore(const char *const *jobIds, uint32_t count, const ch
             .bind(2, static_cast<int64_t>(sim::kJobScheduled))
             .bind(3, static_cast<int64_t>(when.start))
             .bind(4, static_cast<int64_t>(when.expire));
-        if (!s.run()) return JOB_STORE_BUSY;
+        if (!s.run() || !sim::smil::jobScheduled(job->id, when.start)) return JOB_STORE_BUSY;
     }
     if (!tx.commit()) return JOB_STORE_BUSY;
     sim::answerWith(answer, 0, jobIds[0]);
@@ -261,6 +276,7 @@ uint32_t ScheduleJobsInStore(const char *const *jobIds, uint32_t count, const ch
 uint32_t DeleteJobsInStore(const char *const *jobIds, uint32_t count, uint32_t, JobStoreAnswer *answer) {
     if (jobIds == nullptr || count == 0) return JOB_STORE_INVALID_ID;
     if (uint32_t f = sim::fault("DeleteJobsInStore")) return f;
+    sim::smil::settleJobs();
     sim::Tx tx;
     if (!tx.ok()) return JOB_STORE_BUSY;
     uint32_t status = 0;

@@ -45,6 +45,9 @@ std::vector<std::string> jobIds();
 // Moves the pending changes of a controller's pending view into a job (commit); false when the job does not
 // exist.
 bool jobAttachChanges(std::string_view id, int64_t controller, int64_t changes);
+// Sets a job's state, status text, percent complete and message; false when the job does not exist.
+bool jobSetProgress(std::string_view id, int64_t state, std::string_view status, uint32_t percent,
+                    std::string_view messageId, std::string_view message);
 // The wall clock of the simulated controller (the host's clock plus the simulated clock's advance).
 int64_t wallClock();
 

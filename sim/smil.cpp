@@ -15,6 +15,7 @@
 #include "power_state.h"
 #include "plat_status.h"
 #include "smil_objects.h"
+#include "smil_raid.h"
 #include "smil_storage.h"
 #include "store.h"
 #include "text_kit.h"
@@ -37,6 +38,7 @@ extern "C" {
 ObjList *SMILListChildOIDByType(const ObjID *parent, uint16_t type) {
     if (parent == nullptr) return nullptr;
     if (sim::fault("SMILListChildOIDByType") != 0) return nullptr;
+    sim::smil::settleJobs();
     const sim::smil::Graph g = sim::smil::Graph::load();
     std::vector<uint32_t> ids;
     for (const auto &n : g.nodes())
@@ -122,6 +124,7 @@ std::optional<std::string> mrpRootIdOfKey(const char *key) {
 }
 
 void *objectOfKey(const char *key) {
+    sim::smil::settleJobs();
     if (auto ref = sim::smil::resolveKey(key)) return sim::smil::buildObject(ref->oid, ref->view);
     if (auto job = sim::jobGet(key)) return jobObject(*job, kJobOidBase + static_cast<uint32_t>(job->seq));
     // The MRP root object is known by the key it was given (it has no FQDD).
@@ -156,12 +159,7 @@ SmilKeyList *keyList(const std::vector<std::string> &keys) {
 }
 
 void answer(void *out, uint32_t size, uint32_t *length, uint32_t primary, uint32_t secondary) {
-    PassThruAnswer a{};
-    a.primaryError = primary;
-    a.secondaryError = secondary;
-    const uint32_t n = std::min<uint32_t>(size, sizeof a);
-    std::memcpy(out, &a, n);
-    if (length) *length = n;
+    sim::smil::passThruAnswer(out, size, length, primary, secondary);
 }
 
 void commitPending(const JobCommitRequest &req, void *out, uint32_t size, uint32_t *length) {
@@ -175,7 +173,8 @@ void commitPending(const JobCommitRequest &req, void *out, uint32_t size, uint32
     if (pending <= 0)
         return answer(out, size, length, PLAT_SMIL_ANSWER_COMMIT_REFUSED, PLAT_SMIL_ANSWER_NO_PENDING_DATA);
     if (!tx.ok() || !sim::jobAttachChanges(jobId, req.oid, pending) ||
-        !sim::setFact("smilobj", oid, "pendingChanges", "0") || !tx.commit())
+        !sim::smil::snapshotChanges(jobId, req.oid, false) || !sim::setFact("smilobj", oid, "pendingChanges", "0") ||
+        !tx.commit())
         return answer(out, size, length, PLAT_SMIL_ANSWER_COMMIT_REFUSED, 0);
     sim::journal("event", "configuration committed", std::string(jobId) + " " + oid);
     answer(out, size, length, 0, 0);
@@ -291,6 +290,7 @@ uint32_t SMILListChildKeysByKeyAndType(const char *parentKey, uint16_t type, Smi
     if (list == nullptr) return PLAT_ERR_INVALID_VALUE;
     *list = nullptr;
     if (uint32_t f = sim::fault("SMILListChildKeysByKeyAndType")) return f;
+    sim::smil::settleJobs();
     std::vector<std::string> keys;
     if (type == SMIL_TYPE_JOB) {
         if (parentKey == nullptr) keys = sim::jobIds();
@@ -309,6 +309,7 @@ uint32_t SMILListChildKeysByOIDAndType(const ObjID *parent, uint16_t type, SmilK
     if (parent == nullptr || list == nullptr) return PLAT_ERR_INVALID_VALUE;
     *list = nullptr;
     if (uint32_t f = sim::fault("SMILListChildKeysByOIDAndType")) return f;
+    sim::smil::settleJobs();
     *list = keyList(storageKeys(type, parent->id, "CP"));
     return *list ? 0 : PLAT_ERR_SMIL_LOW_MEMORY;
 }
@@ -379,6 +380,37 @@ uint32_t SMILPassThruObjByReq(const void *request, uint32_t requestSize, void *o
     }
     answer(out, outSize, outLength, PLAT_SMIL_ANSWER_COMMIT_REFUSED, 0);
     return 0;
+}
+
+} // extern "C"
+
+// ------------------------------------------------------------------------------ storage configuration
+// Storage requests and the commit of a controller's configuration: the controller side is sim/smil_raid.cpp.
+
+extern "C" {
+
+uint32_t SMILPassThruObjByReqWithPrivCheck(uint32_t sid, const void *request, uint32_t requestSize, void *answer,
+                                           uint32_t answerSize, uint32_t *answerLength) {
+    if (request == nullptr || answer == nullptr || answerSize < sizeof(PassThruAnswer) ||
+        requestSize < 2 * sizeof(uint32_t))
+        return PLAT_ERR_INVALID_VALUE;
+    if (uint32_t f = sim::fault("SMILPassThruObjByReqWithPrivCheck")) return f;
+    return sim::smil::storageRequest(sid, static_cast<const uint8_t *>(request), requestSize, answer, answerSize,
+                                     answerLength);
+}
+
+uint32_t RAIDAPI_commitConfiguration(uint32_t sid, const RaidCommitRequest *request, RaidCommitAnswer *answer) {
+    if (request == nullptr || answer == nullptr || request->controllerFqdd == nullptr) return PLAT_ERR_INVALID_VALUE;
+    std::memset(answer, 0, sizeof *answer);
+    if (uint32_t f = sim::fault("RAIDAPI_commitConfiguration")) {
+        answer->status = f;
+        return f;
+    }
+    if (request->arg1 != RAID_COMMIT_ARG1 || request->arg2 != RAID_COMMIT_ARG2) {
+        answer->status = PLAT_ERR_INVALID_VALUE;
+        return answer->status;
+    }
+    return sim::smil::commitController(sid, request->controllerFqdd, answer);
 }
 
 } // extern "C"

@@ -3,12 +3,11 @@
 // table order, so ccheckall and cancelcheckall stand before ccheck and cancelcheck.
 #include <string_view>
 
-#include "raid_model.h"
+#include "raid_set.h"
 #include "text_kit.h"
 
 extern "C" {
 
-// The property maps of the rows controllers, vdisks, enclosures and tempprobes belong to raid set.
 const RaidOperationRow RaidOperationTable[] = {
     {0, RAID_OBJ_NONE, 1, "get", printRAIDGetHelp, nullptr},
     {1, RAID_OBJ_CONTROLLERS, 1, "resetconfig", printRAIDResetConfigHelp, nullptr},
@@ -34,17 +33,17 @@ const RaidOperationRow RaidOperationTable[] = {
     {16, RAID_OBJ_NONE, 0, "exportlog", printRAIDExportLog, nullptr},
     {20, RAID_OBJ_CONTROLLERS, 1, "rates", nullptr, nullptr},
     {20, RAID_OBJ_CONTROLLERS, 1, "ctrlprop", nullptr, nullptr},
-    {20, RAID_OBJ_CONTROLLERS, 1, "controllers", printRAIDSetCtlrHelp, nullptr /* controllers map */},
+    {20, RAID_OBJ_CONTROLLERS, 1, "controllers", printRAIDSetCtlrHelp, RaidControllerPropertyMap},
     {21, RAID_OBJ_VDISKS, 1, "cancelinit", printRAIDCancelInitHelp, nullptr},
     {22, RAID_OBJ_PDISKS, 1, "rebuild", printRAIDRebuildHelp, nullptr},
     {23, RAID_OBJ_PDISKS, 1, "cancelrebuild", printRAIDCancelRebuild, nullptr},
-    {18, RAID_OBJ_VDISKS, 1, "vdisks", nullptr, nullptr /* vdisks map */},
+    {18, RAID_OBJ_VDISKS, 1, "vdisks", nullptr, RaidVdiskPropertyMap},
     {24, RAID_OBJ_CONTROLLERS, 0, "causefailover", nullptr, nullptr},
     {25, RAID_OBJ_CONTROLLERS, 1, "revertononfaulttolerant", nullptr, nullptr},
     {26, RAID_OBJ_CONTROLLERS, 0, "disablesarx", printRAIDDisableSARXHelp, nullptr},
     {27, RAID_OBJ_DISABLED_CONTROLLERS, 0, "enablesarx", printRAIDEnableSARXHelp, nullptr},
-    {28, RAID_OBJ_ENCLOSURES, 1, "enclosures", nullptr, nullptr /* enclosures map */},
-    {29, RAID_OBJ_TEMPPROBES, 1, "tempprobes", nullptr, nullptr /* tempprobes map */},
+    {28, RAID_OBJ_ENCLOSURES, 1, "enclosures", nullptr, RaidEnclosurePropertyMap},
+    {29, RAID_OBJ_TEMPPROBES, 1, "tempprobes", nullptr, RaidTempprobePropertyMap},
     {30, RAID_OBJ_CONTROLLERS, 1, "disableslotwarning", nullptr, nullptr},
     {31, RAID_OBJ_CONTROLLERS, 1, "enableslotwarning", nullptr, nullptr},
     {32, RAID_OBJ_CONTROLLERS, 1, "createsecuritykey", printRAIDCreateSecKey, nullptr},
