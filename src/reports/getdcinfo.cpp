@@ -277,7 +277,7 @@ VelmarStatus VelmarGetdcinfo(int argc, char **argv) {
 
     std::string dc(kDcListSize, '\0');
     const VelmarStatus rs = GetProperty("IOM", "DCInfo", kDcListSize, dc.data());
-    if (VelmarIsPrivilegeStatus(rs)) {
+    if (rs == PLAT_ERR_PRIVILEGE) {
         VelmarError(VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;
     }

@@ -401,7 +401,7 @@ VelmarStatus VelmarPrintIOInfo(uint32_t flags, uint32_t module) {
     IoWalk w{nullptr, ZHC_Cap_IsSecureMode() != 0};
     std::string buf(kListSize, '\0');
     const VelmarStatus rs = GetProperty("IOM", "IOInfo", kListSize, buf.data());
-    if (VelmarIsPrivilegeStatus(rs)) {
+    if (rs == PLAT_ERR_PRIVILEGE) {
         VelmarError(VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;
     }

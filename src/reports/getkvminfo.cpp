@@ -71,7 +71,7 @@ VelmarStatus VelmarGetkvminfo(int argc, char **argv) {
 
     std::string buf(kListSize, '\0');
     const VelmarStatus rs = GetProperty("IOM", "KVMInfo", kListSize, buf.data());
-    if (VelmarIsPrivilegeStatus(rs)) {
+    if (rs == PLAT_ERR_PRIVILEGE) {
         VelmarError(VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;
     }

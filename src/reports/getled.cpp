@@ -99,7 +99,8 @@ VelmarStatus showServer(const char *name) {
 VelmarStatus showSwitch(const ModuleGroupRow &row, const char *name) {
     std::string buf(kPropertySize, '\0');
     const VelmarStatus status = GetProperty(row.propClass, row.propSet, kPropertySize, buf.data());
-    if (status != VELMAR_OK) return status;
+    // A failed read leaves the cleared list: the line still shows, with "N/A", and the status tells.
+    if (status != VELMAR_OK) buf.assign(kPropertySize, '\0');
     const char *dash = std::strchr(name, '-');
     const std::string number = dash ? dash + 1 : "";
     const uint32_t count = _gPlatInfo()->numIoms;
@@ -212,7 +213,6 @@ VelmarStatus VelmarGetledHelp(void) {
     velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Display Chassis LED state");
     VelmarPrint("  velmar getled -m chassis");
-    VelmarPrint("%s", "");
     return VELMAR_OK;
 }
 

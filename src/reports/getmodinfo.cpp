@@ -756,12 +756,12 @@ VelmarStatus VelmarGetmodinfoHelp(void) {
     VelmarPrint("-A : do not show headers or labels");
     velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Display rollup status of all the modules in the chassis");
-    VelmarPrint("  velmar getmodinfo\n");
+    VelmarPrint("  velmar getmodinfo");
     VelmarPrint("- Display status of fan module 3 in the chassis");
-    VelmarPrint("  velmar getmodinfo -m fan-3\n");
+    VelmarPrint("  velmar getmodinfo -m fan-3");
     if (IsSharedStorageChassis()) {
         VelmarPrint("- Display overall status of storage subsystem in the chassis");
-        VelmarPrint("  velmar getmodinfo -m storage\n");
+        VelmarPrint("  velmar getmodinfo -m storage");
     }
     return VELMAR_OK;
 }

@@ -457,10 +457,8 @@ VelmarStatus VelmarGetniccfgHelp(void) {
     velmar::printHelpSection("Usage Examples:");
     VelmarPrint("- Display ZHC network settings");
     VelmarPrint("  velmar getniccfg -m chassis");
-    VelmarPrint("%s", "");
     VelmarPrint("- Display Kyvra network settings in server slot 1");
     VelmarPrint("  velmar getniccfg -m server-1");
-    VelmarPrint("%s", "");
     return VELMAR_OK;
 }
 

@@ -157,8 +157,9 @@ struct SensorStatus {
     VelmarStatus result() const { return failure.status != VELMAR_OK ? failure.status : last; }
 };
 
+// Only the refusal 0x2018 is a privilege error; the other refusal words are failures like any other.
 VelmarStatus mapPrivilege(VelmarStatus s) {
-    return VelmarIsPrivilegeStatus(s) ? static_cast<VelmarStatus>(VELMAR_ERR_PRIVILEGE) : s;
+    return s == PLAT_ERR_PRIVILEGE ? static_cast<VelmarStatus>(VELMAR_ERR_PRIVILEGE) : s;
 }
 
 bool isThreshold(uint32_t column) {
@@ -248,7 +249,7 @@ VelmarStatus eachServer(const char *cmd, bool compact, SensorStatus *st, Show sh
             last = mapPrivilege(s);
             if (st) st->step(last);
             if (s != VELMAR_OK) {
-                if (VelmarIsPrivilegeStatus(s)) VelmarError(VELMAR_MSG_PRIVILEGE);
+                if (s == PLAT_ERR_PRIVILEGE) VelmarError(VELMAR_MSG_PRIVILEGE);
                 else traceFailure(compact ? kCompactServerCmd : cmd, kSource, __LINE__, s);
                 continue;
             }

@@ -123,13 +123,14 @@ void showConnections(const PropertyFieldRow *fields, const std::string &list, co
     const std::string mode = value(list, "StorageMode" + text);
     const std::string type = value(list, "StorageControllerType" + text);
     const std::string fqdd = value(list, "StorageFQDD" + text);
-    const char last = fqdd.empty() ? '\0' : fqdd.back();
+    // The last character of the sled's FQDD, as a text (none for an empty FQDD).
+    const std::string last = fqdd.empty() ? std::string() : fqdd.substr(fqdd.size() - 1);
     for (int c = 1; c <= (mode == "0" ? 1 : 2); ++c) {
         char line[kLineMax + 1];
         std::string block;
         if (type == "1" || type == "0") {
-            std::snprintf(line, sizeof line, "%-*s = %s%c-%d\n", kInfoWidth, "FQDD",
-                          type == "1" ? "RAID.Modular." : "NonRAID.Modular.", last, c);
+            std::snprintf(line, sizeof line, "%-*s = %s%s-%d\n", kInfoWidth, "FQDD",
+                          type == "1" ? "RAID.Modular." : "NonRAID.Modular.", last.c_str(), c);
             block += line;
         }
         const std::string suffix = "_" + text + "_" + std::to_string(c);

@@ -138,7 +138,7 @@ VelmarStatus BladesServiceTagInfo(const char *which) {
 
 // Failure lines of a status: the trace and system-log lines, then the message of the status.
 VelmarStatus reportFailure(const char *cmd, const char *module, int line, VelmarStatus status) {
-    if (VelmarIsPrivilegeStatus(status)) {
+    if (status == PLAT_ERR_PRIVILEGE) {
         VelmarError(VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;
     }

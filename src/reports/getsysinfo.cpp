@@ -473,7 +473,7 @@ VelmarStatus VelmarGetsysinfo(int argc, char **argv) {
     }
     const uint32_t bits = optionBits();
     VelmarStatus status = VelmarShowSysinfo(sectionMask(bits), (bits & kOptBare) ? 1 : 0);
-    if (VelmarIsPrivilegeStatus(status)) {
+    if (status == PLAT_ERR_PRIVILEGE) {
         VelmarError(VELMAR_MSG_PRIVILEGE);
         status = VELMAR_ERR_PRIVILEGE;
     } else if (status != VELMAR_OK) {

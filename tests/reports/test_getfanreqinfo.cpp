@@ -96,8 +96,7 @@ TEST_F(Chassis, FanreqinfoServerCells) {
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_NE(r.out.find(serverLine("1", "ABCDEFGHIJKLMNOP", "ZX-630", "ON", "Present", "34 ")), std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find(serverLine("2", "SLOT-02", "ZX-610", "ON", "Present", "38 (fw update)")),
-              std::string::npos);
+    EXPECT_NE(r.out.find(serverLine("2", "SLOT-02", "ZX-610", "ON", "Present", "38 (fw update)")), std::string::npos);
     EXPECT_NE(r.out.find(serverLine("3", "SLOT-03", "ZX-630", "ON", "Present", "30 (fw initializing)")),
               std::string::npos);
     EXPECT_NE(r.out.find(serverLine("4a", "NODE-4A", "", "ON", "Present", "25 ")), std::string::npos) << r.out;

@@ -83,10 +83,15 @@ TEST_P(Getled, UnreadableStatesShowNotAvailable) {
     auto r = run({"getled", "-m", "zhc-active"});
     EXPECT_EQ(r.status, 0x2E05u);
     EXPECT_EQ(r.out, line("zhc-active", "N/A") + "ERROR: Unable to perform requested operation.\n");
+    // So does a failed module list: the switch's line reads "N/A" before the failure.
     ASSERT_TRUE(sim::setFault("IOM.IOInfo.get", 0x2018, 1));
     r = run({"getled", "-m", "switch-1"});
     EXPECT_EQ(r.status, VELMAR_ERR_PRIVILEGE);
-    EXPECT_EQ(r.out, "ERROR: Insufficient user privileges to perform operation.\n");
+    EXPECT_EQ(r.out, line("switch-1", "N/A") + "ERROR: Insufficient user privileges to perform operation.\n");
+    ASSERT_TRUE(sim::setFault("IOM.IOInfo.get", 0x2E43, 1)); // not a privilege answer of the reports
+    r = run({"getled", "-m", "switch-1"});
+    EXPECT_EQ(r.status, 0x2E43u);
+    EXPECT_EQ(r.out, line("switch-1", "N/A") + "ERROR: Unable to perform requested operation.\n");
     ASSERT_TRUE(sim::setFault("bm_get_blade_info_clt.4", 0x2E05, 1));
     r = run({"getled", "-m", "server-1"});
     EXPECT_EQ(r.status, 0x2E05u);
@@ -130,5 +135,5 @@ TEST_F(Chassis, GetledHelp) {
                          rule +
                          "\n\nUsage Examples:\n\n"
                          "- Display Chassis LED state\n"
-                         "  velmar getled -m chassis\n\n");
+                         "  velmar getled -m chassis\n");
 }

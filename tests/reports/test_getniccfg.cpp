@@ -188,7 +188,7 @@ TEST_F(Chassis, GetniccfgHelp) {
                          rule +
                          "\n\nUsage Examples:\n\n"
                          "- Display ZHC network settings\n"
-                         "  velmar getniccfg -m chassis\n\n"
+                         "  velmar getniccfg -m chassis\n"
                          "- Display Kyvra network settings in server slot 1\n"
-                         "  velmar getniccfg -m server-1\n\n");
+                         "  velmar getniccfg -m server-1\n");
 }

@@ -438,6 +438,16 @@ TEST_F(SledChassis, StorageModuleListAndDetail) {
     EXPECT_NE(joined.out.find(info("FQDD", "NonRAID.Modular.4-1") + conn("     Physical Disk Slots", "0-15")),
               std::string::npos);
     EXPECT_EQ(joined.out.find("-2\n"), std::string::npos);
+
+    // A sled without an FQDD, named by the empty FQDD: the controller's FQDD has no last character to show.
+    vtest::fact("storagesled", "4", "fqdd", "");
+    auto bare = run({"getstoragemoduleinfo", "-c", ""});
+    EXPECT_EQ(bare.status, VELMAR_OK);
+    EXPECT_NE(bare.out.find(info("Number of Controllers", "2") + info("FQDD", "NonRAID.Modular.-1") +
+                            conn("     Physical Disk Slots", "0-15") + conn("     Connected Server", "node-2a") +
+                            "\n"),
+              std::string::npos)
+        << bare.out;
 }
 
 TEST_F(SledChassis, StorageModuleErrors) {
