@@ -445,7 +445,7 @@ uint32_t fup_productname(const FwupdateInventoryEntry *entry, char *name, uint32
     std::string text;
     if (id.rfind("server-", 0) == 0) {
         const std::string loc = id.substr(7);
-        text = "Zenhub." + sim::factOr("fwtarget", id, "model", "Server") + "." +
+        text = "Zenhub." + sim::factOr("server", loc, "bladeModel", "Server") + "." +
                generationName(sim::factInt("server", loc, "kyvraGeneration", 0)) + "." +
                sim::factOr("fwtarget", id, "version", "1.00");
     } else {

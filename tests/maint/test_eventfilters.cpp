@@ -139,7 +139,7 @@ TEST_F(EventFilters, FqddGrammar) {
         {"zhc.alert", kBadFqdd, 1, 0},
         {"zhc.alert.system.psu.critical.x", kBadFqdd, 1, 0},
         {"zhc.warn.system", kBadFqdd, 1, 0},
-        {"idrac.alert.system", kBadFqdd, 1, 0},
+        {"kyvra.alert.system", kBadFqdd, 1, 0},
         {"zhc.alert.audit.x.y", "ERROR: Invalid severity value.\n", 6, 0},
         {"zhc.alert.storage", "ERROR: Invalid category value.\n", 4, 0},
         {"zhc.alert.fans", "ERROR: Invalid category value.\n", 4, 0},

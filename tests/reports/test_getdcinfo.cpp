@@ -65,9 +65,9 @@ TEST_F(Chassis, DcinfoModelNames) {
     EXPECT_EQ(r.status, VELMAR_OK);
     const std::string head =
         "\n<Server#>  <Presence>    <DC1 Model Name>                <DC2 Model Name>                \n"
-        "server-1   Present       Broadcom 57810-k Dual Port      Broadcom 57810-k Dual Port      \n"
-        "server-2   Present       Intel X520-k 10Gb               None                            \n"
-        "server-3   Present       QLogic QME8262-k                Extension of DC1                \n"
+        "server-1   Present       Tarnwell TW-4810 Dual Port      Tarnwell TW-4810 Dual Port      \n"
+        "server-2   Present       Orvane OX-21 10Gb               None                            \n"
+        "server-3   Present       Pellix PQ826 CNA                Extension of DC1                \n"
         "server-4   Not Present   None                            None                            \n";
     EXPECT_EQ(r.out.substr(0, head.size()), head); // no fabric groups, no module table
     EXPECT_EQ(r.out.find("Group A"), std::string::npos);
@@ -204,7 +204,7 @@ TEST_F(Chassis, KvminfoView) {
         "<status>              \n";
     auto r = run({"getkvminfo"});
     EXPECT_EQ(r.status, VELMAR_OK);
-    EXPECT_EQ(r.out, header + "KVM                   Present               Avocent iKVM          1.1.0.2               "
+    EXPECT_EQ(r.out, header + "KVM                   Present               Harrowby KVM          1.1.0.2               "
                               "Ready                 \n");
 
     const struct {

@@ -62,7 +62,7 @@ TEST_F(Chassis, GetniccfgServerViews) {
     auto r = run({"getniccfg", "-m", "server-1"});
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(r.out,
-              field("LOM Model Name", "Broadcom 5709C") + field("LOM Fabric Type", "10 GbE XAUI") +
+              field("LOM Model Name", "Tarnwell TW509") + field("LOM Fabric Type", "10 GbE XAUI") +
                   field("IPv4 Enabled", "1") + field("DHCP Enabled ", "0") + field("IP Address ", "192.168.0.121") +
                   field("Subnet Mask", "255.255.255.0") + field("Gateway", "192.168.0.1") + field("IPv6 Enabled", "0") +
                   field("Autoconfiguration Enabled", "1") + field("Link local Address", "fe80::21e:c9ff:fe00:121/64") +
