@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -131,8 +132,6 @@ uint32_t systemHealthGet(uint32_t, char *buf, uint32_t size) {
     return answer("SYSTEM.SystemHealth.get", list, buf, size);
 }
 
-// Server rows: bladePresent<loc> from the presence facts (3 for an extension slot, 8 for a storage sled, else
-// 0 or 1), then every blade* field of the server.
 // The power word of a server location as the SERVER lists carry it. A storage sled carries its power phase in
 // the high half (1 powering on, 2 powering off) beside the steady state bits (1 on, 8 off).
 uint32_t powerWord(const std::string &loc, int64_t slotStatus) {
@@ -142,6 +141,13 @@ uint32_t powerWord(const std::string &loc, int64_t slotStatus) {
     if (code == BLADE_POWER_CODE_POWERING_OFF || code == BLADE_POWER_CODE_POWERING_OFF_HELD)
         return 0x20000u | BLADE_POWER_CODE_ON;
     return code;
+}
+
+// The power status text of a location: the text the platform gives (`power <loc> statusText`, decimal or
+// hexadecimal, exactly as set) where the facts hold one, else the power word in decimal.
+std::string powerText(const std::string &loc, int64_t slotStatus) {
+    if (std::optional<std::string> text = sim::fact("power", loc, "statusText")) return *text;
+    return std::to_string(powerWord(loc, slotStatus));
 }
 
 // A storage sled's keys of the server list, built from its storagesled facts (the same facts as the blade
@@ -165,11 +171,17 @@ std::string storageSledKeys(const std::string &loc, bool hasTag) {
     return list;
 }
 
+// Server rows, one group of keys per server location: bladePresent<loc> from the presence facts (3 for an
+// extension slot, 8 for a storage sled, else 0 or 1), the master slot of an extension slot, the power status,
+// then every blade* field of the location. Every location has its slot (the location text); an extension slot
+// whose name the server facts do not hold has the name the configuration keeps for it (BLADESLOT_NAME_<n>).
 uint32_t bladeInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = sim::fault("SERVER.BladeInfo.get")) return f;
-    std::map<std::string, int64_t> slotStatus;
-    for (const sim::FactRow &r : sim::factRows("slot"))
-        if (r.field == "status") slotStatus[r.id] = std::strtoll(r.value.c_str(), nullptr, 0);
+    std::map<std::string, std::pair<int64_t, std::string>> slots; // slot -> status, master slot
+    for (const sim::FactRow &r : sim::factRows("slot")) {
+        if (r.field == "status") slots[r.id].first = std::strtoll(r.value.c_str(), nullptr, 0);
+        else if (r.field == "masterSlot") slots[r.id].second = r.value;
+    }
     const std::vector<sim::FactRow> rows = sim::factRows("server");
     std::string list;
     for (size_t i = 0; i < rows.size();) {
@@ -181,18 +193,27 @@ uint32_t bladeInfoGet(uint32_t, char *buf, uint32_t size) {
             ++end;
         }
         const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
-        const int64_t status = l ? slotStatus[std::to_string(l->slot)] : 0;
+        const std::string slot = l ? std::to_string(l->slot) : std::string();
+        const int64_t status = l ? slots[slot].first : 0;
+        const bool extension =
+            l && l->subSlot == 0 && (status == SLOT_STATUS_EXTENSION || status == SLOT_STATUS_EXTENSION_SUBSLOTS);
         const char *word = present ? "1" : "0";
-        if (l && l->subSlot == 0 && (status == 3 || status == 5)) word = "3";
-        else if (status == 8 && present) word = "8";
+        if (extension) word = "3";
+        else if (status == SLOT_STATUS_STORAGE_SLED && present) word = "8";
         append(list, "bladePresent" + loc + "=" + word);
-        append(list, "bladePowerStatus" + loc + "=" + std::to_string(powerWord(loc, status)));
-        bool hasTag = false;
+        if (extension) append(list, "bladeMasterSlot" + loc + "=" + slots[slot].second);
+        append(list, "bladePowerStatus" + loc + "=" + powerText(loc, status));
+        bool hasTag = false, hasSlot = false, hasName = false;
         for (; i < end; ++i)
-            if (rows[i].field.rfind("blade", 0) == 0) {
+            if (rows[i].field.rfind("blade", 0) == 0 && rows[i].field != "bladePowerStatus") {
                 append(list, rows[i].field + loc + "=" + rows[i].value);
                 hasTag = hasTag || rows[i].field == "bladeSvcTag";
+                hasSlot = hasSlot || rows[i].field == "bladeSlot";
+                hasName = hasName || rows[i].field == "bladeSlotName";
             }
+        if (!hasSlot) append(list, "bladeSlot" + loc + "=" + loc);
+        if (!hasName && extension)
+            append(list, "bladeSlotName" + loc + "=" + sim::cfgGet("BLADESLOT_NAME_" + slot).value_or(""));
         if (l && l->subSlot == 0 && status == SLOT_STATUS_STORAGE_SLED) append(list, storageSledKeys(loc, hasTag));
     }
     return sim::copyOut(list, buf, size);
@@ -265,8 +286,9 @@ uint32_t dcInfoGet(uint32_t, char *buf, uint32_t size) {
         }
         long master = 0;
         if (status == SLOT_STATUS_EXTENSION || status == SLOT_STATUS_EXTENSION_SUBSLOTS) master = slot.masterSlot;
-        else if (status != SLOT_STATUS_EMPTY && sim::factInt("server", id, "present", 0) != 0)
-            master = static_cast<long>(s);
+        else if (status != SLOT_STATUS_EMPTY && status != SLOT_STATUS_STORAGE_SLED &&
+                 sim::factInt("server", id, "present", 0) != 0)
+            master = static_cast<long>(s); // a storage sled holds no server
         appendCards(list, id, master);
         for (const char *field : {"dc1FabricMajorVersion", "dc2FabricMajorVersion"})
             append(list, field + id + "=" + sim::factOr("server", id, field, "1"));
@@ -458,7 +480,7 @@ uint32_t serverConfigInfoClt(char *buf, uint32_t size, const BladeLoc *loc, uint
                                                  slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS);
     std::string list = "bladePresent" + id + "=" + serverPresenceWord(*loc, slot);
     list += ",bladeMasterSlot" + id + "=" + (extension ? std::to_string(slot.masterSlot) : std::string());
-    list += ",bladePowerStatus" + id + "=" + std::to_string(powerWord(id, slot.slotStatus));
+    list += ",bladePowerStatus" + id + "=" + powerText(id, slot.slotStatus);
     // The server's health and temperature readings, then its settings.
     char readings[4096] = {};
     if (bladeConfigGet(readings, sizeof readings, loc, 0) == 0 && readings[0] != '\0')

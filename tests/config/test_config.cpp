@@ -125,7 +125,7 @@ TEST_F(Chassis, ConfigOptionRulesRefuseBadCombinations) {
          0x6202},
         {{"config", "-g", "cfgServerInfo", "-i", "11", "-o", "cfgServerName", "x"},
          VELMAR_IF_FIRMWARE,
-         "ERROR: Server in slot 11 is an extension of the server in slot 10.\n",
+         "ERROR: Server in slot 11 is an extension of the server in slot 3.\n",
          0x6202},
         {{"config", "-g", "cfgLanNetworking", "-o", "cfgDNSZulName", ""},
          VELMAR_IF_FIRMWARE,

@@ -276,6 +276,7 @@ TEST_F(SledGetconfig, SledRules) {
     EXPECT_EQ(gc({"-g", "cfgChassisPower"}).out.find("cfgChassisPowerClear="), std::string::npos);
     EXPECT_EQ(gc({"-g", "cfgStorageModule"}).out,
               "ERROR: Invalid syntax. This group requires -m storage-n option to be specified.\n");
+    ASSERT_TRUE(sim::setFact("slot", "4", "status", "0")); // the profile's storage sled taken out
     r = gc({"-g", "cfgStorageModule", "-m", "storage-4"});
     EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(r.out, "ERROR: storage-4 module(s) not present in the chassis.\n");

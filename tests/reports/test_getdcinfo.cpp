@@ -56,7 +56,7 @@ TEST_F(Chassis, DcinfoBladeEnclosureView) {
                        serverRow("server-3", "Present", "10 GbE KR", "Invalid", "Extension of DC1", "Invalid") +
                        serverRow("server-4", "Not Present", "None", "N/A", "None", "N/A");
     EXPECT_EQ(r.out.substr(0, want.size()), want);
-    EXPECT_EQ(rowOf(r.out, "server-11"), serverRow("server-11", "Extension(10)", "None", "N/A", "None", "N/A"));
+    EXPECT_EQ(rowOf(r.out, "server-11"), serverRow("server-11", "Extension(3)", "None", "N/A", "None", "N/A"));
     EXPECT_EQ(rowOf(r.out, "server-16"), serverRow("server-16", "Not Present", "None", "N/A", "None", "N/A"));
 }
 
@@ -149,6 +149,7 @@ TEST_F(SledChassis, DcinfoSledView) {
                      "\n" +
                          kModuleHeader +
                          "switch-1   10 GbE KR               OK          Standalone  \n"
+                         "switch-2   10 GbE KR               OK          Standalone  \n"
                          "\n" +
                          kServerHeader + serverRow("server-1", "Present", "10 GbE KR", "OK", "None", "N/A") +
                          serverRow("server-2", "Not Present", "None", "N/A", "None", "N/A") +

@@ -83,7 +83,7 @@ TEST_F(Chassis, GetniccfgServerSlotsThatCannotBeShown) {
     };
     const std::vector<Case> cases = {
         {"server-4", 0x5202, "ERROR: Server 4 is not present.\n"},
-        {"server-11", 0x5216, "ERROR: Server in slot 11 is an extension of the server in slot 10.\n"},
+        {"server-11", 0x5216, "ERROR: Server in slot 11 is an extension of the server in slot 3.\n"},
         {"server-3", VELMAR_ERR_NOT_SUPPORTED, "ERROR: Group or object not supported by this server.\n"},
     };
     ASSERT_TRUE(sim::setFact("server", "3", "storageArray", "1"));
