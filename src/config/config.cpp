@@ -122,7 +122,10 @@ uint32_t RefuseLocalObject(const char *group, const char *object) {
 }
 
 // The success line of a single write, or of a check-only run.
-void ReportWritten(bool checkOnly) { VelmarPrint("%s", checkOnly ? "The specified object value is valid." : kSuccess); }
+void ReportWritten(bool checkOnly) {
+    if (velmar::cfgwrite::SuccessAnnounced()) return;
+    VelmarPrint("%s", checkOnly ? "The specified object value is valid." : kSuccess);
+}
 
 VelmarStatus LocalWrite(const Options &o, uint16_t index, BladeLoc loc) {
     if (uint32_t s = RefuseLocalObject(o.group, o.object); s != 0) return s;

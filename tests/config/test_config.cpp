@@ -941,15 +941,20 @@ TEST_F(Chassis, FipsSwitchAsksOnTheLocalShellsAndRecordsTheRestart) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, 0x620du);
     }
+    const size_t logged = sim::journalEntries("syslog").size();
     auto r = runProgram("velmar", {"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneFipsModeEnable", "1"}, {}, "y");
     EXPECT_EQ(r.out, prompt +
                          "Updating the FIPS Mode...\nThe FIPS Mode is enabled. The ZHC is about to restart in default "
                          "configuration settings. Please wait...\n");
-    EXPECT_EQ(r.status, 0x620du);
+    EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(cfg("ZHC_fips"), "1");
     bool restart = false;
     for (const auto &e : sim::journalEntries("event")) restart = restart || e.text == "controller restart";
     EXPECT_TRUE(restart);
+    // A switch that succeeded is logged as no failure.
+    const auto syslog = sim::journalEntries("syslog");
+    for (size_t i = logged; i < syslog.size(); ++i)
+        EXPECT_EQ(syslog[i].text.find("cfgZulTuneFipsModeEnable"), std::string::npos) << syslog[i].text;
     r = runProgram("velmar", {"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneFipsModeEnable", "1"});
     EXPECT_EQ(r.out, "ERROR: FIPS mode is already enabled.\n");
 }
