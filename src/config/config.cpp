@@ -165,7 +165,9 @@ VelmarStatus ServerWrite(const Options &o) {
         std::memset(message, 0, sizeof message);
         const int cls = VelmarGetServerStatus(nullptr, &here, message, sizeof message);
         uint32_t s;
-        if (cls == 0 || cls == 3) {
+        // Only a server known to be present is written: a presence query that failed refuses the server, as the
+        // single-server form does.
+        if (cls == VELMAR_SERVER_STATUS_PRESENT) {
             const char *text = mms_blade_clt_to_str(&here);
             VelmarPrintNoNewline("Server-%s: ", text != nullptr ? text : "");
             s = VelmarConfigSetServerObjectValue(o.group, o.object, here, o.value);

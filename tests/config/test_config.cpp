@@ -621,6 +621,14 @@ TEST_F(Chassis, ServerAndServerAllRoutes) {
     EXPECT_EQ(r.status, 0x620du);
     EXPECT_EQ(sim::factOr("server", "9", "bladeSSHPortNumber", ""), "2200");
     EXPECT_EQ(sim::factOr("server", "5", "bladeSSHPortNumber", ""), "22");
+
+    // A server whose presence cannot be told is not written.
+    ASSERT_TRUE(sim::setFault("bm_is_blade_present", 0x2E05, -1));
+    r = run({"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneSshPort", "2300", "-m", "server-all"});
+    EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(r.out.find(kSuccess), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ERROR: The syntax of the command specified is not correct.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(sim::factOr("server", "9", "bladeSSHPortNumber", ""), "2200");
 }
 
 TEST_F(Chassis, ServerInfoWritesAddressTheIndexedServer) {
