@@ -5,10 +5,12 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "cfg_sets.h"
@@ -245,8 +247,9 @@ std::string peerZhc() { return sim::factInt("chassis", "chassis", "activeZhc", 1
 
 // Bare value: 1 redundant (the standby is present), 2 not redundant.
 uint32_t zhcRedundancyGet(uint32_t, char *buf, uint32_t size) {
-    std::string v = sim::factOr("chassis", "chassis", "zhcRedundancy", "");
-    if (v.empty()) v = sim::factInt("zhcunit", peerZhc(), "present", 0) != 0 ? "1" : "2";
+    // A value set for the chassis (an empty one included) is answered as it is; without one it is derived.
+    const std::string v = sim::fact("chassis", "chassis", "zhcRedundancy")
+                              .value_or(sim::factInt("zhcunit", peerZhc(), "present", 0) != 0 ? "1" : "2");
     return answer("ZHC.zhcRedundancy.get", v, buf, size);
 }
 
@@ -298,7 +301,7 @@ uint32_t dcInfoGet(uint32_t, char *buf, uint32_t size) {
 uint32_t kvmInfoGet(uint32_t, char *buf, uint32_t size) {
     // The module's firmware version lives with the firmware inventory.
     std::string list = singleList("kvm", "1");
-    if (!sim::factOr("kvm", "1", "lkvmFwVer", "").empty() || sim::factOr("kvm", "1", "lkvmPresent", "").empty())
+    if (sim::fact("kvm", "1", "lkvmFwVer") || !sim::fact("kvm", "1", "lkvmPresent"))
         return answer("IOM.KVMInfo.get", list, buf, size);
     append(list, "lkvmFwVer=" + sim::factOr("fwtarget", "kvm", "version", ""));
     return answer("IOM.KVMInfo.get", list, buf, size);
@@ -495,7 +498,7 @@ uint32_t serverConfigInfoClt(char *buf, uint32_t size, const BladeLoc *loc, uint
 // The active sessions, from the session manager.
 uint32_t sessionInfoGet(uint32_t sid, char *buf, uint32_t size) { return sim::sessionInfoList(sid, buf, size); }
 
-const PropertySetEntry kSystemTable[] = {
+constexpr PropertySetEntry kSystemTable[] = {
     SIM_STORED_ROW(systemChassis, "ChassisInfo"),
     {"PowerMgmtInfo", powerMgmtGet, sim::powerMgmtSet, nullptr},
     {"PSUInfo", nullptr, sim::psuInfoSet, nullptr},
@@ -504,7 +507,7 @@ const PropertySetEntry kSystemTable[] = {
     {"ChassisLEDState", chassisLedGet, sim::chassisLedSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kNicTable[] = {
+constexpr PropertySetEntry kNicTable[] = {
     SIM_STORED_ROW(nicCfg, "NicCfgInfo"),
     SIM_STORED_ROW(nicCfgIPv6, "NicCfgIPV6Info"),
     {"NicCurrentInfo", nicCurrentGet, nullptr, nullptr},
@@ -513,12 +516,12 @@ const PropertySetEntry kNicTable[] = {
     {"ZulTuneInfo", zulTune_get, sim::zulTuneSet, zulTune_server},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kLogTable[] = {
+constexpr PropertySetEntry kLogTable[] = {
     {"SEL", nullptr, sim::logClearSelAction, nullptr},
     {"ZULLOG", nullptr, sim::logClearZulAction, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kServerTable[] = {
+constexpr PropertySetEntry kServerTable[] = {
     {"BladeConfigInfoClt", nullptr, nullptr, serverConfigGet},
     {"BladeConfigIPInfo", nullptr, nullptr, serverIPGet},
     {"BladeConfigServicesInfo", nullptr, nullptr, serverServicesGet},
@@ -531,7 +534,7 @@ const PropertySetEntry kServerTable[] = {
     {"ServerLEDState", nullptr, sim::serverLedSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kSwitchTable[] = {
+constexpr PropertySetEntry kSwitchTable[] = {
     {"IOInfo", iomInfoGet, sim::iomInfoSet, nullptr},
     SIM_STORED_ROW(kvmMap, "KVM_Map"),
     {"powerAction", nullptr, sim::kvmPowerAction, nullptr},
@@ -542,7 +545,7 @@ const PropertySetEntry kSwitchTable[] = {
     {"KVMInfo", kvmInfoGet, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kZhcTable[] = {
+constexpr PropertySetEntry kZhcTable[] = {
     {"ZHC Changeover", nullptr, sim::zhcFailover, nullptr},
     {"ResetCfg", nullptr, sim::zhcConfigReset, nullptr},
     {"PcapResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
@@ -564,37 +567,65 @@ uint32_t privilegeInfoSet(uint32_t sid, const char *list) {
     return sim::applyUserList(sid, list, "zhc_priv");
 }
 
-const PropertySetEntry kSessionTable[] = {
+constexpr PropertySetEntry kSessionTable[] = {
     {"SessionInfo", sessionInfoGet, nullptr, nullptr},
     {"UserInfo", nullptr, userInfoSet, nullptr},
     {"PrivilegeInfo", nullptr, privilegeInfoSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kSensorTable[] = {
+constexpr PropertySetEntry kSensorTable[] = {
     {"Fan", fanGet, nullptr, nullptr},
     {"PowerSupply", psuGet, nullptr, nullptr},
     {"Temperature", tempGet, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kDvdTable[] = {
+constexpr PropertySetEntry kDvdTable[] = {
     SIM_STORED_ROW(dvdMap, "DVD_Map"),
     {"DVD_Info", dvdInfoGet, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
+// What a command asked of the platform: every list handed to a set (SetProperty) and every action text
+// (PerformAction) is journalled exactly as sent (kind "sent", text "<class>.<set>") before the set reads it.
+template <const PropertySetEntry *Table, size_t I, const char *Class>
+uint32_t journalSent(uint32_t sid, const char *text) {
+    sim::journal("sent", std::string(Class) + "." + Table[I].name, text != nullptr ? text : "");
+    return Table[I].set(sid, text);
+}
+
+template <const PropertySetEntry *Table, const char *Class, size_t... I>
+constexpr std::array<PropertySetEntry, sizeof...(I)> sentTable(std::index_sequence<I...>) {
+    return {{{Table[I].name, Table[I].get, Table[I].set != nullptr ? journalSent<Table, I, Class> : nullptr,
+              Table[I].getServer}...}};
+}
+
+#define SIM_SENT_TABLE(name, table, cls)                                                                               \
+    constexpr char name##Class[] = cls;                                                                                \
+    constexpr auto name = sentTable<table, name##Class>(std::make_index_sequence<std::size(table)>());
+SIM_SENT_TABLE(kSystemSent, kSystemTable, "SYSTEM")
+SIM_SENT_TABLE(kNicSent, kNicTable, "NIC")
+SIM_SENT_TABLE(kLogSent, kLogTable, "LOG")
+SIM_SENT_TABLE(kServerSent, kServerTable, "SERVER")
+SIM_SENT_TABLE(kSwitchSent, kSwitchTable, "IOM")
+SIM_SENT_TABLE(kZhcSent, kZhcTable, "ZHC")
+SIM_SENT_TABLE(kSessionSent, kSessionTable, "SESSION")
+SIM_SENT_TABLE(kSensorSent, kSensorTable, "SENSOR")
+SIM_SENT_TABLE(kDvdSent, kDvdTable, "DVD")
+#undef SIM_SENT_TABLE
+
 } // namespace
 
 extern "C" {
 
-const PropertySetEntry *GetoemSystemPropertyTableInterface(void) { return kSystemTable; }
-const PropertySetEntry *GetNicCfgTableInterface(void) { return kNicTable; }
-const PropertySetEntry *GetLogTableInterface(void) { return kLogTable; }
-const PropertySetEntry *GetServerTableInterface(void) { return kServerTable; }
-const PropertySetEntry *GetSwitchTableInterface(void) { return kSwitchTable; }
-const PropertySetEntry *GetZHCTableInterface(void) { return kZhcTable; }
-const PropertySetEntry *GetSessionTableInterface(void) { return kSessionTable; }
-const PropertySetEntry *GetSensorTableInterface(void) { return kSensorTable; }
-const PropertySetEntry *GetDVDTableInterface(void) { return kDvdTable; }
+const PropertySetEntry *GetoemSystemPropertyTableInterface(void) { return kSystemSent.data(); }
+const PropertySetEntry *GetNicCfgTableInterface(void) { return kNicSent.data(); }
+const PropertySetEntry *GetLogTableInterface(void) { return kLogSent.data(); }
+const PropertySetEntry *GetServerTableInterface(void) { return kServerSent.data(); }
+const PropertySetEntry *GetSwitchTableInterface(void) { return kSwitchSent.data(); }
+const PropertySetEntry *GetZHCTableInterface(void) { return kZhcSent.data(); }
+const PropertySetEntry *GetSessionTableInterface(void) { return kSessionSent.data(); }
+const PropertySetEntry *GetSensorTableInterface(void) { return kSensorSent.data(); }
+const PropertySetEntry *GetDVDTableInterface(void) { return kDvdSent.data(); }
 
 int parseValueFromList(const char *list, const char *key, char *out, uint32_t size) {
     if (out != nullptr && size > 0) out[0] = '\0';
