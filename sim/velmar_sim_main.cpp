@@ -13,24 +13,24 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: velmar-sim [--store PATH] COMMAND ...\n"
-    "  create [--family blade|storage|sled] [--force]   create (and seed) the store\n"
-    "  path                                            show the store and the controller root\n"
-    "  get cfg KEY [INDEX]        | set cfg KEY VALUE [INDEX]\n"
-    "  get fact KIND ID FIELD     | set fact KIND ID FIELD VALUE | facts KIND [ID]\n"
-    "  get prop CLASS SET [LOC]   | set prop CLASS SET KEY VALUE [LOC]\n"
-    "  unset cfg KEY [INDEX] | unset fact KIND ID FIELD | unset prop CLASS SET KEY [LOC]\n"
-    "                             remove a key or fact (an empty value is a value; unset is missing)\n"
-    "  session add USER TYPE [ADDR]  open a session (TYPE: local, remote, gui, kvm, wsman or a code)\n"
-    "  session close SID          | sessions   every live session: id, displayed id, type, user, address\n"
-    "  forced-password on|off     the forced change of the default password\n"
-    "  family CODE                the family code of the platform record (any value)\n"
-    "  fail OP STATUS [COUNT]     OP answers STATUS for its next COUNT calls (-1 always, 0 clears)\n"
-    "  journal [KIND]             what the runner, the event recorder and the logs saw\n"
-    "                             (kinds: runner, event, cfgchange, propchange, sent, trace, syslog)\n"
-    "  clock [ADVANCE_MS]         show or advance the simulated clock\n"
-    "  log add MSGID [ARG...]     add a chassis-log record of a registry message (now, by the ZHC)\n";
+const char kUsage[] = "usage: velmar-sim [--store PATH] COMMAND ...\n"
+                      "  create [--family blade|storage|sled] [--force]   create (and seed) the store\n"
+                      "  path                                            show the store and the controller root\n"
+                      "  get cfg KEY [INDEX]        | set cfg KEY VALUE [INDEX]\n"
+                      "  get fact KIND ID FIELD     | set fact KIND ID FIELD VALUE | facts KIND [ID]\n"
+                      "  get prop CLASS SET [LOC]   | set prop CLASS SET KEY VALUE [LOC]\n"
+                      "  unset cfg KEY [INDEX] | unset fact KIND ID FIELD | unset prop CLASS SET KEY [LOC]\n"
+                      "                             remove it (an empty value stays a value)\n"
+                      "  session add USER TYPE [ADDR]   TYPE local, remote, gui, kvm, wsman or a code\n"
+                      "  session close SID | sessions   sessions: id, displayed id, type, user, address\n"
+                      "  forced-password on|off     the forced change of the default password\n"
+                      "  family CODE                the family code of the platform record (any value)\n"
+                      "  fail OP STATUS [COUNT]     OP answers STATUS for its next COUNT calls (-1 always, 0 clears)\n"
+                      "  journal [KIND]             what the runner, the event recorder and the logs saw\n"
+                      "                             (kinds: runner, event, cfgchange, propchange, trace, syslog,\n"
+                      "                             sent: every list and action sent to the platform)\n"
+                      "  clock [ADVANCE_MS]         show or advance the simulated clock\n"
+                      "  log add MSGID [ARG...]     add a chassis-log record of a registry message (now, by the ZHC)\n";
 
 int fail(const char *what) {
     std::fprintf(stderr, "velmar-sim: %s\n", what);
