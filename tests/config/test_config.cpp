@@ -140,7 +140,7 @@ TEST_F(Chassis, ConfigOptionRulesRefuseBadCombinations) {
          "ERROR: Invalid module specified: server-every.\n",
          0x6202},
     };
-    ASSERT_TRUE(sim::setFact("slot", "11", "status", "5")); // an extension of the server in slot 10
+    ASSERT_TRUE(sim::setFact("slot", "11", "status", "5")); // an extension of the server in slot 3
     for (const Case &c : cases) {
         auto r = run(c.words, c.iface);
         EXPECT_EQ(r.out, c.out) << c.words[1] << " " << (c.words.size() > 2 ? c.words[2] : "");

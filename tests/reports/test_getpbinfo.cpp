@@ -63,15 +63,16 @@ TEST_F(Chassis, PbinfoServerTableShowsEverySlotAsTheBladeManagerSeesIt) {
     const std::string servers = r.out.substr(table);
     // A present server with its model; the double-height server in slot 3 and its second slot 11; empty slots
     // with their slot number and name and no power state.
-    for (const std::string &want :
-         {serverLine("3", "SLOT-03", "ON", "350 W", "3", "ZB84"), serverLine("4", "SLOT-04", "N/A", "N/A", "1", "N/A"),
-          serverLine("11", "SLOT-11", "Extension(3)", "N/A", "2", "N/A"),
-          serverLine("16", "SLOT-16", "N/A", "N/A", "1", "N/A")})
+    for (const std::string &want : {serverLine("3", "SLOT-03", "ON", "350 W", "3", "ZX-820"),
+                                    serverLine("4", "SLOT-04", "N/A", "N/A", "1", "N/A"),
+                                    serverLine("11", "SLOT-11", "Extension(3)", "N/A", "2", "N/A"),
+                                    serverLine("16", "SLOT-16", "N/A", "N/A", "1", "N/A")})
         EXPECT_NE(servers.find(want), std::string::npos) << want << servers;
     // A server powered off.
     ASSERT_EQ(run({"serveraction", "-m", "server-5", "powerdown"}).status, VELMAR_OK);
     sim::advanceClock(600000);
-    EXPECT_NE(run({"getpbinfo"}).out.find(serverLine("5", "SLOT-05", "OFF", "350 W", "2", "ZB31")), std::string::npos);
+    EXPECT_NE(run({"getpbinfo"}).out.find(serverLine("5", "SLOT-05", "OFF", "350 W", "2", "ZX-620")),
+              std::string::npos);
 }
 
 TEST_F(Chassis, PbinfoInputCapIsThePowerManagerBudget) {
