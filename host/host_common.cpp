@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "os_svc.h"
 #include "velmar_command.h"
@@ -16,6 +18,16 @@ void reportStatus(uint32_t status) {
     const char *file = std::getenv("VELMAR_STATUS_FILE");
     if (file == nullptr || *file == '\0') return;
     if (const velmar::File f(std::fopen(file, "w")); f) std::fprintf(f.get(), "0x%08X\n", status);
+}
+
+uint32_t outputStatus(uint32_t status, const char *program) {
+    errno = 0;
+    const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    if (written) return status;
+    // The failed write may have happened inside the library, whose error number is gone by now.
+    if (errno != 0) std::fprintf(stderr, "%s: the output could not be written: %s\n", program, std::strerror(errno));
+    else std::fprintf(stderr, "%s: the output could not be written\n", program);
+    return status == 0 ? static_cast<uint32_t>(VELMAR_ERR_FILE_WRITE) : status;
 }
 
 int exitCode(uint32_t status) { return status == 0 ? 0 : 1; }

@@ -10,6 +10,10 @@ namespace host {
 
 // Writes the full status ("0x%08X\n") to the file named by VELMAR_STATUS_FILE, when that is set.
 void reportStatus(uint32_t status);
+// The status of a command line once its output has been handed to standard output: the command's own status,
+// or VELMAR_ERR_FILE_WRITE (with a line on standard error) when the command succeeded but what it printed did
+// not all reach standard output (a full disk, a closed pipe).
+uint32_t outputStatus(uint32_t status, const char *program);
 // The process exit code of a status: 0 for success, 1 otherwise.
 int exitCode(uint32_t status);
 // Copies the rest of a stream into another; false when a read or a write failed.

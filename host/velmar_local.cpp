@@ -28,9 +28,9 @@ int main(int argc, char **argv) {
 
     static char buffer[64 * 1024];
     VelmarSetOutputBuffer(buffer, sizeof buffer);
-    const VelmarStatus status = VelmarMain(argc, argv, VELMAR_IF_FIRMWARE);
+    VelmarStatus status = VelmarMain(argc, argv, VELMAR_IF_FIRMWARE);
     VelmarFlushOutputBuffer();
-    std::fflush(stdout);
+    status = host::outputStatus(status, "velmar");
 
     ssn_close(sid);
     host::reportStatus(status);

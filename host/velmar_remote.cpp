@@ -196,10 +196,10 @@ int main(int argc, char **argv) {
         ssn_close(sid);
         return 2;
     }
-    const VelmarStatus status = runRemote(argc, argv, o, sid, priv);
+    VelmarStatus status = runRemote(argc, argv, o, sid, priv);
     collectChunkFile(sid, o.chunkOut);
     collectDownloads(o.downloads, leftovers);
-    std::fflush(stdout);
+    status = host::outputStatus(status, "velmar-remote");
     ssn_close(sid);
     host::reportStatus(status);
     return host::exitCode(status);

@@ -89,6 +89,10 @@ VelmarPrintFnType PrintFn();
 /* Check-only runs: every effect of a write answers 0 without reaching the platform. */
 void SetCheckOnly(bool on);
 bool CheckOnly();
+/* A write that printed its own success line (the FIPS switch, after which the controller restarts): the
+   command prints no success line of its own. Cleared with the check-only switch. */
+void SetSuccessAnnounced(bool on);
+bool SuccessAnnounced();
 
 /* Values that go into a property list cannot carry "," or "=" or control characters. */
 bool ListSafe(std::string_view value);

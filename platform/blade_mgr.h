@@ -175,6 +175,7 @@ typedef struct BladePowerCommandRecord {
     uint32_t commandStatus;
 } BladePowerCommandRecord;
 
+#define BLADE_POWER_CODE_NONE 0x0u
 #define BLADE_POWER_CODE_ON 0x1u
 #define BLADE_POWER_CODE_OFF 0x8u
 #define BLADE_POWER_CODE_POWERING_OFF_HELD 0x9u

@@ -31,6 +31,13 @@ std::string locId(const BladeLoc *loc) {
     return t ? t : "";
 }
 
+// A server occupies the location: it is present and its slot is no storage sled (a storage sled is present in
+// the server list, with presence word 8, but holds no server).
+bool serverPresent(const BladeLoc &loc, const std::string &id) {
+    if (sim::factInt("server", id, "present", 0) == 0) return false;
+    return sim::factInt("slot", std::to_string(loc.slot), "status", 0) != SLOT_STATUS_STORAGE_SLED;
+}
+
 } // namespace
 
 extern "C" {
@@ -80,7 +87,7 @@ uint32_t bm_is_blade_present(const BladeLoc *loc, uint8_t *present) {
     if (uint32_t f = sim::fault("bm_is_blade_present")) return f;
     const std::string id = locId(loc);
     if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
-    *present = sim::factInt("server", id, "present", 0) != 0 ? 1 : 0;
+    *present = serverPresent(*loc, id) ? 1 : 0;
     return 0;
 }
 
@@ -104,9 +111,9 @@ uint32_t bm_get_present_blade_locations(BladeLocCollection *coll) {
     if (blade_loc_coll_init(coll) != 0) return sim::kNotFound;
     if (uint32_t f = sim::fault("bm_get_present_blade_locations")) return f;
     for (const std::string &id : sim::factIds("server")) {
-        if (sim::factInt("server", id, "present", 0) == 0) continue;
         const BladeLoc *loc = mms_blade_str_to_clt(id.c_str());
-        if (loc != nullptr && blade_loc_coll_add(coll, loc) != 0) return sim::kStoreFailure;
+        if (loc == nullptr || !serverPresent(*loc, id)) continue;
+        if (blade_loc_coll_add(coll, loc) != 0) return sim::kStoreFailure;
     }
     return 0;
 }

@@ -724,7 +724,10 @@ uint32_t serverLogToFile(const BladeLoc *loc, uint32_t sid, const char *data, ui
         textkit::copyBounded(r.text, sizeof r.text, s.text(2));
         recs.push_back(r);
     }
-    BmSelFileHeader head{0, static_cast<uint32_t>(recs.size()), BM_SEL_FILE_READY};
+    // The file's state word: ready, unless the server's facts hold another (selFileState: a file not ready yet).
+    const auto state =
+        static_cast<uint32_t>(sim::factInt("server", sim::locText(loc), "selFileState", BM_SEL_FILE_READY));
+    BmSelFileHeader head{0, static_cast<uint32_t>(recs.size()), state};
     std::ofstream out(host, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(&head), sizeof head);
     if (!recs.empty())

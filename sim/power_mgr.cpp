@@ -438,6 +438,8 @@ uint32_t chassisPowerCode() {
 }
 
 uint32_t serverPowerCode(const std::string &loc) {
+    // A location that holds no server has no power state.
+    if (factInt("server", loc, "present", 0) == 0) return BLADE_POWER_CODE_NONE;
     const Now n = currentOf(loc);
     switch (n.phase) {
     case Phase::PoweringOff: return BLADE_POWER_CODE_POWERING_OFF;

@@ -15,8 +15,8 @@ namespace sim {
 
 // The chassis power state code (1 off, 2 powering off, 3 to 5 powering on, 6 on).
 uint32_t chassisPowerCode();
-// The power state code of a server location (1 on, 8 off, 0x201 powering off, 0x208 powering on) and its
-// power command status (0 none, 1 power-on, 2 power-off in progress).
+// The power state code of a server location (1 on, 8 off, 0x201 powering off, 0x208 powering on, 0 where no
+// server is present) and its power command status (0 none, 1 power-on, 2 power-off in progress).
 uint32_t serverPowerCode(const std::string &loc);
 uint32_t serverPowerCommand(const std::string &loc);
 // True while an operation on the target has not ended.

@@ -5,9 +5,12 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "cfg_sets.h"
@@ -132,8 +135,6 @@ uint32_t systemHealthGet(uint32_t, char *buf, uint32_t size) {
     return answer("SYSTEM.SystemHealth.get", list, buf, size);
 }
 
-// Server rows: bladePresent<loc> from the presence facts (3 for an extension slot, 8 for a storage sled, else
-// 0 or 1), then every blade* field of the server.
 // The power word of a server location as the SERVER lists carry it. A storage sled carries its power phase in
 // the high half (1 powering on, 2 powering off) beside the steady state bits (1 on, 8 off).
 uint32_t powerWord(const std::string &loc, int64_t slotStatus) {
@@ -143,6 +144,13 @@ uint32_t powerWord(const std::string &loc, int64_t slotStatus) {
     if (code == BLADE_POWER_CODE_POWERING_OFF || code == BLADE_POWER_CODE_POWERING_OFF_HELD)
         return 0x20000u | BLADE_POWER_CODE_ON;
     return code;
+}
+
+// The power status text of a location: the text the platform gives (`power <loc> statusText`, decimal or
+// hexadecimal, exactly as set) where the facts hold one, else the power word in decimal.
+std::string powerText(const std::string &loc, int64_t slotStatus) {
+    if (std::optional<std::string> text = sim::fact("power", loc, "statusText")) return *text;
+    return std::to_string(powerWord(loc, slotStatus));
 }
 
 // A storage sled's keys of the server list, built from its storagesled facts (the same facts as the blade
@@ -166,11 +174,17 @@ std::string storageSledKeys(const std::string &loc, bool hasTag) {
     return list;
 }
 
+// Server rows, one group of keys per server location: bladePresent<loc> from the presence facts (3 for an
+// extension slot, 8 for a storage sled, else 0 or 1), the master slot of an extension slot, the power status,
+// then every blade* field of the location. Every location has its slot (the location text); an extension slot
+// whose name the server facts do not hold has the name the configuration keeps for it (BLADESLOT_NAME_<n>).
 uint32_t bladeInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = sim::fault("SERVER.BladeInfo.get")) return f;
-    std::map<std::string, int64_t> slotStatus;
-    for (const sim::FactRow &r : sim::factRows("slot"))
-        if (r.field == "status") slotStatus[r.id] = std::strtoll(r.value.c_str(), nullptr, 0);
+    std::map<std::string, std::pair<int64_t, std::string>> slots; // slot -> status, master slot
+    for (const sim::FactRow &r : sim::factRows("slot")) {
+        if (r.field == "status") slots[r.id].first = std::strtoll(r.value.c_str(), nullptr, 0);
+        else if (r.field == "masterSlot") slots[r.id].second = r.value;
+    }
     const std::vector<sim::FactRow> rows = sim::factRows("server");
     std::string list;
     for (size_t i = 0; i < rows.size();) {
@@ -182,22 +196,27 @@ uint32_t bladeInfoGet(uint32_t, char *buf, uint32_t size) {
             ++end;
         }
         const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
-        const int64_t status = l ? slotStatus[std::to_string(l->slot)] : 0;
+        const std::string slot = l ? std::to_string(l->slot) : std::string();
+        const int64_t status = l ? slots[slot].first : 0;
+        const bool extension =
+            l && l->subSlot == 0 && (status == SLOT_STATUS_EXTENSION || status == SLOT_STATUS_EXTENSION_SUBSLOTS);
         const char *word = present ? "1" : "0";
-        if (l && l->subSlot == 0 && (status == 3 || status == 5)) word = "3";
-        else if (status == 8 && present) word = "8";
+        if (extension) word = "3";
+        else if (status == SLOT_STATUS_STORAGE_SLED && present) word = "8";
         append(list, "bladePresent" + loc + "=" + word);
-        // An extension slot names the slot of the server it belongs to.
-        if (std::string_view(word) == "3")
-            append(list,
-                   "bladeMasterSlot" + loc + "=" + sim::factOr("slot", std::to_string(l->slot), "masterSlot", ""));
-        append(list, "bladePowerStatus" + loc + "=" + std::to_string(powerWord(loc, status)));
-        bool hasTag = false;
+        if (extension) append(list, "bladeMasterSlot" + loc + "=" + slots[slot].second);
+        append(list, "bladePowerStatus" + loc + "=" + powerText(loc, status));
+        bool hasTag = false, hasSlot = false, hasName = false;
         for (; i < end; ++i)
-            if (rows[i].field.rfind("blade", 0) == 0) {
+            if (rows[i].field.rfind("blade", 0) == 0 && rows[i].field != "bladePowerStatus") {
                 append(list, rows[i].field + loc + "=" + rows[i].value);
                 hasTag = hasTag || rows[i].field == "bladeSvcTag";
+                hasSlot = hasSlot || rows[i].field == "bladeSlot";
+                hasName = hasName || rows[i].field == "bladeSlotName";
             }
+        if (!hasSlot) append(list, "bladeSlot" + loc + "=" + loc);
+        if (!hasName && extension)
+            append(list, "bladeSlotName" + loc + "=" + sim::cfgGet("BLADESLOT_NAME_" + slot).value_or(""));
         if (l && l->subSlot == 0 && status == SLOT_STATUS_STORAGE_SLED) append(list, storageSledKeys(loc, hasTag));
     }
     return sim::copyOut(list, buf, size);
@@ -229,8 +248,9 @@ std::string peerZhc() { return sim::factInt("chassis", "chassis", "activeZhc", 1
 
 // Bare value: 1 redundant (the standby is present), 2 not redundant.
 uint32_t zhcRedundancyGet(uint32_t, char *buf, uint32_t size) {
-    std::string v = sim::factOr("chassis", "chassis", "zhcRedundancy", "");
-    if (v.empty()) v = sim::factInt("zhcunit", peerZhc(), "present", 0) != 0 ? "1" : "2";
+    // A value set for the chassis (an empty one included) is answered as it is; without one it is derived.
+    const std::string v = sim::fact("chassis", "chassis", "zhcRedundancy")
+                              .value_or(sim::factInt("zhcunit", peerZhc(), "present", 0) != 0 ? "1" : "2");
     return answer("ZHC.zhcRedundancy.get", v, buf, size);
 }
 
@@ -270,8 +290,9 @@ uint32_t dcInfoGet(uint32_t, char *buf, uint32_t size) {
         }
         long master = 0;
         if (status == SLOT_STATUS_EXTENSION || status == SLOT_STATUS_EXTENSION_SUBSLOTS) master = slot.masterSlot;
-        else if (status != SLOT_STATUS_EMPTY && sim::factInt("server", id, "present", 0) != 0)
-            master = static_cast<long>(s);
+        else if (status != SLOT_STATUS_EMPTY && status != SLOT_STATUS_STORAGE_SLED &&
+                 sim::factInt("server", id, "present", 0) != 0)
+            master = static_cast<long>(s); // a storage sled holds no server
         appendCards(list, id, master);
         for (const char *field : {"dc1FabricMajorVersion", "dc2FabricMajorVersion"})
             append(list, field + id + "=" + sim::factOr("server", id, field, "1"));
@@ -281,7 +302,7 @@ uint32_t dcInfoGet(uint32_t, char *buf, uint32_t size) {
 uint32_t kvmInfoGet(uint32_t, char *buf, uint32_t size) {
     // The module's firmware version lives with the firmware inventory.
     std::string list = singleList("kvm", "1");
-    if (!sim::factOr("kvm", "1", "lkvmFwVer", "").empty() || sim::factOr("kvm", "1", "lkvmPresent", "").empty())
+    if (sim::fact("kvm", "1", "lkvmFwVer") || !sim::fact("kvm", "1", "lkvmPresent"))
         return answer("IOM.KVMInfo.get", list, buf, size);
     sim::settleFirmwareUpdates();
     append(list, "lkvmFwVer=" + sim::factOr("fwtarget", "kvm", "version", ""));
@@ -464,7 +485,7 @@ uint32_t serverConfigInfoClt(char *buf, uint32_t size, const BladeLoc *loc, uint
                                                  slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS);
     std::string list = "bladePresent" + id + "=" + serverPresenceWord(*loc, slot);
     list += ",bladeMasterSlot" + id + "=" + (extension ? std::to_string(slot.masterSlot) : std::string());
-    list += ",bladePowerStatus" + id + "=" + std::to_string(powerWord(id, slot.slotStatus));
+    list += ",bladePowerStatus" + id + "=" + powerText(id, slot.slotStatus);
     // The server's health and temperature readings, then its settings.
     char readings[4096] = {};
     if (bladeConfigGet(readings, sizeof readings, loc, 0) == 0 && readings[0] != '\0')
@@ -479,7 +500,7 @@ uint32_t serverConfigInfoClt(char *buf, uint32_t size, const BladeLoc *loc, uint
 // The active sessions, from the session manager.
 uint32_t sessionInfoGet(uint32_t sid, char *buf, uint32_t size) { return sim::sessionInfoList(sid, buf, size); }
 
-const PropertySetEntry kSystemTable[] = {
+constexpr PropertySetEntry kSystemTable[] = {
     SIM_STORED_ROW(systemChassis, "ChassisInfo"),
     {"PowerMgmtInfo", powerMgmtGet, sim::powerMgmtSet, nullptr},
     {"PSUInfo", nullptr, sim::psuInfoSet, nullptr},
@@ -490,7 +511,7 @@ const PropertySetEntry kSystemTable[] = {
     {"WWNSlotEnable", nullptr, sim::wwnSlotEnableSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kNicTable[] = {
+constexpr PropertySetEntry kNicTable[] = {
     SIM_STORED_ROW(nicCfg, "NicCfgInfo"),
     SIM_STORED_ROW(nicCfgIPv6, "NicCfgIPV6Info"),
     {"NicCurrentInfo", nicCurrentGet, nullptr, nullptr},
@@ -499,12 +520,12 @@ const PropertySetEntry kNicTable[] = {
     {"ZulTuneInfo", zulTune_get, sim::zulTuneSet, zulTune_server},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kLogTable[] = {
+constexpr PropertySetEntry kLogTable[] = {
     {"SEL", nullptr, sim::logClearSelAction, nullptr},
     {"ZULLOG", nullptr, sim::logClearZulAction, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kServerTable[] = {
+constexpr PropertySetEntry kServerTable[] = {
     {"BladeConfigInfoClt", nullptr, nullptr, serverConfigGet},
     {"BladeConfigIPInfo", nullptr, nullptr, serverIPGet},
     {"BladeConfigServicesInfo", nullptr, nullptr, serverServicesGet},
@@ -517,7 +538,7 @@ const PropertySetEntry kServerTable[] = {
     {"ServerLEDState", nullptr, sim::serverLedSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kSwitchTable[] = {
+constexpr PropertySetEntry kSwitchTable[] = {
     {"IOInfo", iomInfoGet, sim::iomInfoSet, nullptr},
     SIM_STORED_ROW(kvmMap, "KVM_Map"),
     {"powerAction", nullptr, sim::kvmPowerAction, nullptr},
@@ -528,7 +549,7 @@ const PropertySetEntry kSwitchTable[] = {
     {"KVMInfo", kvmInfoGet, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kZhcTable[] = {
+constexpr PropertySetEntry kZhcTable[] = {
     {"ZHC Changeover", nullptr, sim::zhcFailover, nullptr},
     {"ResetCfg", nullptr, sim::zhcConfigReset, nullptr},
     {"PcapResetToDefault", nullptr, sim::zhcConfigReset, nullptr},
@@ -550,37 +571,65 @@ uint32_t privilegeInfoSet(uint32_t sid, const char *list) {
     return sim::applyUserList(sid, list, "zhc_priv");
 }
 
-const PropertySetEntry kSessionTable[] = {
+constexpr PropertySetEntry kSessionTable[] = {
     {"SessionInfo", sessionInfoGet, nullptr, nullptr},
     {"UserInfo", nullptr, userInfoSet, nullptr},
     {"PrivilegeInfo", nullptr, privilegeInfoSet, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kSensorTable[] = {
+constexpr PropertySetEntry kSensorTable[] = {
     {"Fan", fanGet, nullptr, nullptr},
     {"PowerSupply", psuGet, nullptr, nullptr},
     {"Temperature", tempGet, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-const PropertySetEntry kDvdTable[] = {
+constexpr PropertySetEntry kDvdTable[] = {
     SIM_STORED_ROW(dvdMap, "DVD_Map"),
     {"DVD_Info", dvdInfoGet, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
+// What a command asked of the platform: every list handed to a set (SetProperty) and every action text
+// (PerformAction) is journalled exactly as sent (kind "sent", text "<class>.<set>") before the set reads it.
+template <const PropertySetEntry *Table, size_t I, const char *Class>
+uint32_t journalSent(uint32_t sid, const char *text) {
+    sim::journal("sent", std::string(Class) + "." + Table[I].name, text != nullptr ? text : "");
+    return Table[I].set(sid, text);
+}
+
+template <const PropertySetEntry *Table, const char *Class, size_t... I>
+constexpr std::array<PropertySetEntry, sizeof...(I)> sentTable(std::index_sequence<I...>) {
+    return {{{Table[I].name, Table[I].get, Table[I].set != nullptr ? journalSent<Table, I, Class> : nullptr,
+              Table[I].getServer}...}};
+}
+
+#define SIM_SENT_TABLE(name, table, cls)                                                                               \
+    constexpr char name##Class[] = cls;                                                                                \
+    constexpr auto name = sentTable<table, name##Class>(std::make_index_sequence<std::size(table)>());
+SIM_SENT_TABLE(kSystemSent, kSystemTable, "SYSTEM")
+SIM_SENT_TABLE(kNicSent, kNicTable, "NIC")
+SIM_SENT_TABLE(kLogSent, kLogTable, "LOG")
+SIM_SENT_TABLE(kServerSent, kServerTable, "SERVER")
+SIM_SENT_TABLE(kSwitchSent, kSwitchTable, "IOM")
+SIM_SENT_TABLE(kZhcSent, kZhcTable, "ZHC")
+SIM_SENT_TABLE(kSessionSent, kSessionTable, "SESSION")
+SIM_SENT_TABLE(kSensorSent, kSensorTable, "SENSOR")
+SIM_SENT_TABLE(kDvdSent, kDvdTable, "DVD")
+#undef SIM_SENT_TABLE
+
 } // namespace
 
 extern "C" {
 
-const PropertySetEntry *GetoemSystemPropertyTableInterface(void) { return kSystemTable; }
-const PropertySetEntry *GetNicCfgTableInterface(void) { return kNicTable; }
-const PropertySetEntry *GetLogTableInterface(void) { return kLogTable; }
-const PropertySetEntry *GetServerTableInterface(void) { return kServerTable; }
-const PropertySetEntry *GetSwitchTableInterface(void) { return kSwitchTable; }
-const PropertySetEntry *GetZHCTableInterface(void) { return kZhcTable; }
-const PropertySetEntry *GetSessionTableInterface(void) { return kSessionTable; }
-const PropertySetEntry *GetSensorTableInterface(void) { return kSensorTable; }
-const PropertySetEntry *GetDVDTableInterface(void) { return kDvdTable; }
+const PropertySetEntry *GetoemSystemPropertyTableInterface(void) { return kSystemSent.data(); }
+const PropertySetEntry *GetNicCfgTableInterface(void) { return kNicSent.data(); }
+const PropertySetEntry *GetLogTableInterface(void) { return kLogSent.data(); }
+const PropertySetEntry *GetServerTableInterface(void) { return kServerSent.data(); }
+const PropertySetEntry *GetSwitchTableInterface(void) { return kSwitchSent.data(); }
+const PropertySetEntry *GetZHCTableInterface(void) { return kZhcSent.data(); }
+const PropertySetEntry *GetSessionTableInterface(void) { return kSessionSent.data(); }
+const PropertySetEntry *GetSensorTableInterface(void) { return kSensorSent.data(); }
+const PropertySetEntry *GetDVDTableInterface(void) { return kDvdSent.data(); }
 
 int parseValueFromList(const char *list, const char *key, char *out, uint32_t size) {
     if (out != nullptr && size > 0) out[0] = '\0';

@@ -262,6 +262,25 @@ uint32_t sessionInfoList(uint32_t sid, char *buf, uint32_t size) {
     return copyOut("numberOfSessions=" + std::to_string(n) + items, buf, size);
 }
 
+uint32_t addSession(const std::string &user, uint32_t type, const std::string &addr, uint32_t &sid) {
+    const std::optional<UserRow> u = findUser(user.c_str());
+    if (!u) return PLAT_ERR_INVALID_VALUE;
+    return openSession(u->idx, u->name, u->priv, type, addr.c_str(), &sid, nullptr);
+}
+
+std::vector<SessionRow> sessionRows() {
+    std::vector<SessionRow> rows;
+    Stmt s("SELECT sid, type, user, addr FROM sessions ORDER BY sid");
+    while (s.step()) {
+        SessionRow r{static_cast<uint32_t>(s.integer(0)), "", static_cast<uint32_t>(s.integer(1)), s.text(2),
+                     s.text(3)};
+        char shown[16] = "";
+        if (ssn_hashsidstr(shown, sizeof shown, std::to_string(r.sid).c_str()) == 0) r.shownId = shown;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
 std::optional<uint32_t> sessionPrivileges(uint32_t sid) {
     if (sid == kSpecialSid) return VELMAR_PRIV_ALL;
     Stmt s("SELECT priv FROM sessions WHERE sid=?1");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -25,6 +26,18 @@ bool storeSecretFact(const std::string &kind, const std::string &id, const std::
                      const std::string &secret);
 bool secretFactMatches(const std::string &kind, const std::string &id, const std::string &field,
                        const std::string &secret);
+
+// Sessions as velmar-sim rehearses them: a session of a user (enabled, with its privileges) of a type
+// (SSN_TYPE_*) from an address, opened as a login opens one; and every live session with the id that the
+// session list and closessn display for it.
+uint32_t addSession(const std::string &user, uint32_t type, const std::string &addr, uint32_t &sid);
+struct SessionRow {
+    uint32_t sid;
+    std::string shownId;
+    uint32_t type;
+    std::string user, addr;
+};
+std::vector<SessionRow> sessionRows();
 
 // Applies a SESSION user list (slotLocation=<n>,<field>=<value>) for the session.
 uint32_t applyUserList(uint32_t sid, const char *list, const char *field);

@@ -341,6 +341,18 @@ bool cfgSet(std::string_view key, std::string_view value, int64_t idx) {
     return s.run() && tx.commit();
 }
 
+namespace {
+// Runs a bound DELETE; true when it removed a row.
+bool removed(Stmt &s) { return s.run() && sqlite3_changes(db()) > 0; }
+} // namespace
+
+bool cfgUnset(std::string_view key, int64_t idx) {
+    Tx tx;
+    Stmt s("DELETE FROM cfg WHERE key=?1 AND idx=?2");
+    s.bind(1, key).bind(2, idx);
+    return removed(s) && tx.commit();
+}
+
 bool cfgExists(std::string_view key) {
     Stmt s("SELECT 1 FROM cfg WHERE key=?1 LIMIT 1");
     s.bind(1, key);
@@ -373,6 +385,13 @@ bool setFact(std::string_view kind, std::string_view id, std::string_view field,
            "ON CONFLICT(kind, id, field) DO UPDATE SET value=excluded.value");
     s.bind(1, kind).bind(2, id).bind(3, field).bind(4, value);
     return s.run() && tx.commit();
+}
+
+bool unsetFact(std::string_view kind, std::string_view id, std::string_view field) {
+    Tx tx;
+    Stmt s("DELETE FROM facts WHERE kind=?1 AND id=?2 AND field=?3");
+    s.bind(1, kind).bind(2, id).bind(3, field);
+    return removed(s) && tx.commit();
 }
 
 std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> factsOfKind(
@@ -451,6 +470,13 @@ bool propSet(std::string_view cls, std::string_view set, std::string_view loc, s
            "ON CONFLICT(class, pset, loc, key) DO UPDATE SET value=excluded.value");
     s.bind(1, cls).bind(2, set).bind(3, loc).bind(4, key).bind(5, value);
     return s.run() && tx.commit();
+}
+
+bool propUnset(std::string_view cls, std::string_view set, std::string_view loc, std::string_view key) {
+    Tx tx;
+    Stmt s("DELETE FROM props WHERE class=?1 AND pset=?2 AND loc=?3 AND key=?4");
+    s.bind(1, cls).bind(2, set).bind(3, loc).bind(4, key);
+    return removed(s) && tx.commit();
 }
 
 bool propExists(std::string_view cls, std::string_view set, std::string_view loc) {
@@ -536,16 +562,13 @@ void advanceClock(int64_t ms) {
 }
 
 // ------------------------------------------------------------------------------------------- profiles
-nlohmann::json loadProfile(const std::string &family) {
-    std::string dir;
-    if (const char *d = std::getenv("VELMAR_SIM_PROFILES"); d && *d) dir = d;
-    else dir = VELMAR_PROFILE_DIR;
-    json merged = json::object();
+namespace {
+// Deep-merges the JSON files of one family directory into a profile: base.json first, then the others by name.
+void mergeProfileDir(json &merged, const fs::path &dir) {
     std::vector<fs::path> files;
     std::error_code ec;
-    for (const auto &e : fs::directory_iterator(fs::path(dir) / family, ec))
+    for (const auto &e : fs::directory_iterator(dir, ec))
         if (e.path().extension() == ".json") files.push_back(e.path());
-    // base.json first, then the others by name.
     std::sort(files.begin(), files.end(), [](const fs::path &a, const fs::path &b) {
         const bool ab = a.stem() == "base", bb = b.stem() == "base";
         if (ab != bb) return ab;
@@ -557,6 +580,15 @@ nlohmann::json loadProfile(const std::string &family) {
         if (part.is_discarded()) continue;
         deepMerge(merged, part);
     }
+}
+} // namespace
+
+// The built-in profile of the family, with the overlay of VELMAR_SIM_PROFILES (a directory holding
+// <family>/*.json) merged over it when that is set.
+nlohmann::json loadProfile(const std::string &family) {
+    json merged = json::object();
+    mergeProfileDir(merged, fs::path(VELMAR_PROFILE_DIR) / family);
+    if (const char *d = std::getenv("VELMAR_SIM_PROFILES"); d && *d) mergeProfileDir(merged, fs::path(d) / family);
     merged["family"] = family;
     return merged;
 }

@@ -82,12 +82,16 @@ bool exec(const char *sql);
 std::optional<std::string> cfgGet(std::string_view key, int64_t idx = 0);
 bool cfgSet(std::string_view key, std::string_view value, int64_t idx = 0);
 bool cfgExists(std::string_view key);
+// Removes one instance of a key; false when there was none (or the store failed).
+bool cfgUnset(std::string_view key, int64_t idx = 0);
 
 // Facts of the chassis: (kind, id, field) -> value. Property lists and records are built from them.
 std::optional<std::string> fact(std::string_view kind, std::string_view id, std::string_view field);
 std::string factOr(std::string_view kind, std::string_view id, std::string_view field, std::string_view def);
 int64_t factInt(std::string_view kind, std::string_view id, std::string_view field, int64_t def = 0);
 bool setFact(std::string_view kind, std::string_view id, std::string_view field, std::string_view value);
+// Removes a fact (an empty value stays a value: only a removed fact is missing); false when there was none.
+bool unsetFact(std::string_view kind, std::string_view id, std::string_view field);
 // Ids of a kind in natural order (numeric ids by number).
 std::vector<std::string> factIds(std::string_view kind);
 // Every id of a kind (natural order) with its fields (stored order), in one read.
@@ -106,6 +110,8 @@ std::string propList(std::string_view cls, std::string_view set, std::string_vie
 bool propSet(std::string_view cls, std::string_view set, std::string_view loc, std::string_view key,
              std::string_view value);
 bool propExists(std::string_view cls, std::string_view set, std::string_view loc = "");
+// Removes a key of a stored property set; false when there was none.
+bool propUnset(std::string_view cls, std::string_view set, std::string_view loc, std::string_view key);
 
 // Copies text into a caller buffer of size bytes (cut and terminated); returns 0, or kStoreFailure when
 // there is no buffer.

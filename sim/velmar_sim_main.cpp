@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "session_mgr.h"
+#include "session_rights.h"
 #include "sim.h"
 #include "store.h"
 
@@ -17,13 +19,18 @@ const char kUsage[] = "usage: velmar-sim [--store PATH] COMMAND ...\n"
                       "  get cfg KEY [INDEX]        | set cfg KEY VALUE [INDEX]\n"
                       "  get fact KIND ID FIELD     | set fact KIND ID FIELD VALUE | facts KIND [ID]\n"
                       "  get prop CLASS SET [LOC]   | set prop CLASS SET KEY VALUE [LOC]\n"
+                      "  unset cfg KEY [INDEX] | unset fact KIND ID FIELD | unset prop CLASS SET KEY [LOC]\n"
+                      "                             remove it (an empty value stays a value)\n"
+                      "  session add USER TYPE [ADDR]   TYPE local, remote, gui, kvm, wsman or a code\n"
+                      "  session close SID | sessions   sessions: id, displayed id, type, user, address\n"
                       "  forced-password on|off     the forced change of the default password\n"
                       "  family CODE                the family code of the platform record (any value)\n"
                       "  fail OP STATUS [COUNT]     OP answers STATUS for its next COUNT calls (-1 always, 0 clears)\n"
                       "  health MODULE ok|warning|critical   the health of a module (server-<loc>, storage-<n>,\n"
                       "                             switch-<n>, zhc-<n>, ps-<n>, fan-<n>, blower-<n>, chassis, kvm)\n"
                       "  journal [KIND]             what the runner, the event recorder and the logs saw\n"
-                      "                             (kinds: runner, event, cfgchange, propchange, trace, syslog)\n"
+                      "                             (kinds: runner, event, cfgchange, propchange, trace, syslog,\n"
+                      "                             sent: every list and action sent to the platform)\n"
                       "  clock [ADVANCE_MS]         show or advance the simulated clock\n"
                       "  log add MSGID [ARG...]     add a chassis-log record of a registry message (now, by the ZHC)\n";
 
@@ -33,6 +40,50 @@ int fail(const char *what) {
 }
 
 int64_t num(const char *s) { return std::strtoll(s, nullptr, 0); }
+
+// A session type by name or code (SSN_TYPE_*); 0 for none.
+uint32_t sessionType(const std::string &word) {
+    static constexpr std::pair<const char *, uint32_t> kTypes[] = {{"local", SSN_TYPE_LOCAL_SHELL},
+                                                                   {"remote", SSN_TYPE_REMOTE},
+                                                                   {"gui", SSN_TYPE_GUI},
+                                                                   {"kvm", SSN_TYPE_KVM},
+                                                                   {"wsman", SSN_TYPE_WSMAN}};
+    for (const auto &[name, code] : kTypes)
+        if (word == name) return code;
+    const int64_t code = num(word.c_str());
+    return code > 0 && code <= 0xFF ? static_cast<uint32_t>(code) : 0;
+}
+
+// unset cfg|fact|prop ...: removes what the matching set wrote.
+int unset(const std::vector<std::string> &a) {
+    bool gone = false;
+    if (a.size() >= 3 && a[1] == "cfg") gone = sim::cfgUnset(a[2], a.size() > 3 ? num(a[3].c_str()) : 0);
+    else if (a.size() >= 5 && a[1] == "fact") gone = sim::unsetFact(a[2], a[3], a[4]);
+    else if (a.size() >= 5 && a[1] == "prop") gone = sim::propUnset(a[2], a[3], a.size() > 5 ? a[5] : "", a[4]);
+    else return -1;
+    return gone ? 0 : fail("nothing to remove");
+}
+
+// session add USER TYPE [ADDR] | session close SID | sessions.
+int sessions(const std::vector<std::string> &a) {
+    if (a[0] == "sessions") {
+        for (const sim::SessionRow &r : sim::sessionRows())
+            std::printf("%u\t%s\t%u\t%s\t%s\n", r.sid, r.shownId.c_str(), r.type, r.user.c_str(), r.addr.c_str());
+        return 0;
+    }
+    if (a.size() >= 4 && a[1] == "add") {
+        const uint32_t type = sessionType(a[3]);
+        if (type == 0) return fail("unknown session type");
+        uint32_t sid = 0;
+        if (sim::addSession(a[2], type, a.size() > 4 ? a[4] : "", sid) != 0) return fail("no such enabled user");
+        for (const sim::SessionRow &r : sim::sessionRows())
+            if (r.sid == sid) std::printf("%u\t%s\n", r.sid, r.shownId.c_str());
+        return 0;
+    }
+    if (a.size() >= 3 && a[1] == "close")
+        return ssn_close(static_cast<uint32_t>(num(a[2].c_str()))) == 0 ? 0 : fail("no such session");
+    return -1;
+}
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -111,6 +162,9 @@ int command(const std::vector<std::string> &a) {
         const int64_t seq = sim::chassisLogAdd(a[2], std::vector<std::string>(a.begin() + 3, a.end()));
         if (seq == 0) return fail("write failed");
         std::printf("%lld\n", static_cast<long long>(seq));
+    } else if (cmd == "unset" || cmd == "session" || cmd == "sessions") {
+        const int rc = cmd == "unset" ? unset(a) : sessions(a);
+        return rc < 0 ? usage() : rc;
     } else if (cmd == "clock") {
         if (a.size() > 1) sim::advanceClock(num(a[1].c_str()));
         std::printf("%lld\n", static_cast<long long>(sim::clockMs()));

@@ -418,7 +418,8 @@ bool recalled(const std::string &key, uint32_t &status, std::string &list) {
 
 void remember(const std::string &key, uint32_t status, const std::string &list) {
     ReadMemo &m = readMemo();
-    if (m.depth > 0) m.lists[key] = {status, list};
+    // A failed read is never kept: the next reader asks the platform again.
+    if (m.depth > 0 && status == 0) m.lists[key] = {status, list};
 }
 
 void forgetReadMemo() {

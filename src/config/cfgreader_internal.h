@@ -41,7 +41,8 @@ public:
     ReadMemoScope(const ReadMemoScope &) = delete;
     ReadMemoScope &operator=(const ReadMemoScope &) = delete;
 };
-// The memo's answer for a list key, or false; remember() stores one (only while a scope is open).
+// The memo's answer for a list key, or false; remember() stores one (only while a scope is open, and only a
+// read that succeeded).
 bool recalled(const std::string &key, uint32_t &status, std::string &list);
 void remember(const std::string &key, uint32_t status, const std::string &list);
 void forgetReadMemo();

@@ -37,6 +37,7 @@ using velmar::cfgwrite::Request;
 constexpr const char *kSource = "config";
 
 bool gCheckOnly = false;
+bool gSuccessAnnounced = false;
 
 struct CsrLengthRow {
     const char *key;
@@ -83,7 +84,8 @@ constexpr StatusMessage kStatusMessages[] = {
     {PLAT_ERR_PWR_BUDGET_OFF,
      "The specified budget is insufficient and will cause server or Other chassis components to power off"},
     {PLAT_ERR_PWR_CAP_BELOW_LOWER_BOUND, "The power cap value cannot be less than the lower power bound."},
-    {PLAT_ERR_PWR_EXTERNAL_MANAGEMENT, "Unable to modify settings while Server Based Power Management Mode is enabled."},
+    {PLAT_ERR_PWR_EXTERNAL_MANAGEMENT,
+     "Unable to modify settings while Server Based Power Management Mode is enabled."},
     {PLAT_ERR_PWR_AC_REDUNDANCY, "Cannot set AC redundancy due to insufficient PSU in power grids."},
     {PLAT_ERR_INVALID_VALUE, "The specified object value is not valid."},
     {PLAT_ERR_BM_INVALID_VALUE, "The specified object value is not valid."},
@@ -159,8 +161,13 @@ uint32_t PrivilegeOf(uint32_t sid, SsnRecord &rec) { return ssn_entry_getinfop(s
 
 namespace velmar::cfgwrite {
 
-void SetCheckOnly(bool on) { gCheckOnly = on; }
+void SetCheckOnly(bool on) {
+    gCheckOnly = on;
+    gSuccessAnnounced = false;
+}
 bool CheckOnly() { return gCheckOnly; }
+void SetSuccessAnnounced(bool on) { gSuccessAnnounced = on; }
+bool SuccessAnnounced() { return gSuccessAnnounced; }
 
 bool ListSafe(std::string_view value) {
     for (unsigned char c : value)

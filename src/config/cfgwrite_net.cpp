@@ -134,9 +134,11 @@ uint32_t WriteFips(Request &r) {
     }
     const uint32_t s = UpdateFIPSMode(r.sid, 1);
     if (s == 0) {
+        // The switch succeeded: the controller restarts, and the command ends with success without its own line.
         VelmarPrint("The FIPS Mode is enabled. The ZHC is about to restart in default configuration settings. Please "
                     "wait...");
-        return VELMAR_ERR_REFUSED_STATE;
+        SetSuccessAnnounced(true);
+        return 0;
     }
     if (s == 5) {
         VelmarError("%s", VELMAR_MSG_FAILED);

@@ -122,7 +122,10 @@ uint32_t RefuseLocalObject(const char *group, const char *object) {
 }
 
 // The success line of a single write, or of a check-only run.
-void ReportWritten(bool checkOnly) { VelmarPrint("%s", checkOnly ? "The specified object value is valid." : kSuccess); }
+void ReportWritten(bool checkOnly) {
+    if (velmar::cfgwrite::SuccessAnnounced()) return;
+    VelmarPrint("%s", checkOnly ? "The specified object value is valid." : kSuccess);
+}
 
 VelmarStatus LocalWrite(const Options &o, uint16_t index, BladeLoc loc) {
     if (uint32_t s = RefuseLocalObject(o.group, o.object); s != 0) return s;
@@ -162,7 +165,9 @@ VelmarStatus ServerWrite(const Options &o) {
         std::memset(message, 0, sizeof message);
         const int cls = VelmarGetServerStatus(nullptr, &here, message, sizeof message);
         uint32_t s;
-        if (cls == 0 || cls == 3) {
+        // Only a server known to be present is written: a presence query that failed refuses the server, as the
+        // single-server form does.
+        if (cls == VELMAR_SERVER_STATUS_PRESENT) {
             const char *text = mms_blade_clt_to_str(&here);
             VelmarPrintNoNewline("Server-%s: ", text != nullptr ? text : "");
             s = VelmarConfigSetServerObjectValue(o.group, o.object, here, o.value);

@@ -128,7 +128,8 @@ VelmarStatus plainEnable() {
     FILE *stream = popen_rpc(VelmarGetSidValue(), "/bin/sh", rebootArgv, "r");
     const uint32_t status = stream != nullptr ? 0u : static_cast<uint32_t>(errno != 0 ? errno : EIO);
     if (stream != nullptr) std::fclose(stream);
-    os_log(1, 4, "zulresetcfg: reboot failed, STATUS = 0x%X", status);
+    // Only a restart that could not be started is logged as a failure.
+    if (status != 0) os_log(1, 4, "zulresetcfg: reboot failed, STATUS = 0x%X", status);
     if (status == PLAT_ERR_PRIVILEGE_SSN) {
         return privilegeError();
     }

@@ -13,7 +13,15 @@ VelmarStatus VelmarSslresetcfg(int, char **) {
         VelmarPrint("%s", VELMAR_MSG_PRIVILEGE);
         return rc;
     }
-    SSLResetToDefault();
+    // A certificate that was not regenerated is a failure, and the web server keeps running as it is.
+    if (uint32_t rc = SSLResetToDefault(); rc != 0) {
+        if (VelmarIsPrivilegeStatus(rc)) {
+            VelmarError("%s", VELMAR_MSG_PRIVILEGE);
+            return VELMAR_ERR_PRIVILEGE;
+        }
+        VelmarError("%s", VELMAR_MSG_FAILED);
+        return VELMAR_ERR_FAILED;
+    }
     if (cfgSetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), "WEBSERVER_needrestart", "1") != 0)
         return VELMAR_ERR_FAILED;
     VelmarPrint("Certificate regenerated successfully and webserver will be restarted");

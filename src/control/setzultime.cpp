@@ -72,6 +72,14 @@ bool runLine(const std::vector<std::string> &argv) {
     return std::fclose(stream) == 0;
 }
 
+// The days of a month (0 to 11) of a Gregorian year; 31 for a month out of range, whose own message is shown.
+int daysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 0 || month > 11) return 31;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 1 && leap ? 29 : kDays[month];
+}
+
 // Checks the fields of the 14 digits (every failing field is reported) and fills the broken-down time.
 VelmarStatus checkFields(const std::string &digits, std::tm &t) {
     auto field = [&](size_t at, size_t n) { return std::atoi(digits.substr(at, n).c_str()); };
@@ -91,7 +99,9 @@ VelmarStatus checkFields(const std::string &digits, std::tm &t) {
     };
     check(t.tm_year > 0, "The year is invalid. The valid value is greater than 1900.");
     check(t.tm_mon >= 0 && t.tm_mon <= 11, "The month is invalid. The valid value is between 1 and 12.");
-    check(t.tm_mday >= 1 && t.tm_mday <= 31, "The day of the month is invalid. The valid value is between 1 and 31.");
+    // A day that its month does not have (31 February) is refused too, rather than carried into the next month.
+    check(t.tm_mday >= 1 && t.tm_mday <= daysInMonth(t.tm_year + 1900, t.tm_mon),
+          "The day of the month is invalid. The valid value is between 1 and 31.");
     check(t.tm_hour >= 0 && t.tm_hour <= 23, "The hour is invalid. The valid value is between 0 and 23.");
     check(t.tm_min >= 0 && t.tm_min <= 59, "The minutes value is invalid. The valid value is between 0 and 59.");
     check(t.tm_sec >= 0 && t.tm_sec <= 59, "The seconds value is invalid. The valid value is between 0 and 59.");

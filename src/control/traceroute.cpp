@@ -102,12 +102,7 @@ VelmarStatus trace(const TraceKind &k, int argc, char **argv) {
     if (!raw) return VELMAR_ERR_NO_MEMORY;
     auto text = velmar::netdiag::outputBuffer(kTextSize);
     if (!text) return VELMAR_ERR_NO_MEMORY;
-    if ((k.tool.ipv6 ? v6.address[0] : address4[0]) == '\0') {
-        // Nothing can be traced without an address: a failure, not a success.
-        VelmarPrint("sendto: Network is unreachable");
-        return VELMAR_ERR_FAILED;
-    }
-    if (k.tool.ipv6 && validate_ipv6dst(destination) != 0) return refusedAddress(k);
+    // The caller's right comes before anything about the controller's network is told.
     if (const uint32_t q = ssn_zhc_priv_query(VelmarGetSidValue(), VELMAR_PRIV_DEBUG_ADMIN); q != 0) {
         if (q == PLAT_ERR_PRIVILEGE) {
             VelmarError(VELMAR_MSG_PRIVILEGE);
@@ -115,6 +110,12 @@ VelmarStatus trace(const TraceKind &k, int argc, char **argv) {
         }
         return failure(argv[0], static_cast<int>(q));
     }
+    if ((k.tool.ipv6 ? v6.address[0] : address4[0]) == '\0') {
+        // Nothing can be traced without an address: a failure, not a success.
+        VelmarPrint("sendto: Network is unreachable");
+        return VELMAR_ERR_FAILED;
+    }
+    if (k.tool.ipv6 && validate_ipv6dst(destination) != 0) return refusedAddress(k);
     return runTrace(k, argv[0], destination, raw.get(), text.get());
 }
 

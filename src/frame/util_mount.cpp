@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "cfg_mgr.h"
 #include "cmd_runner.h"
@@ -108,21 +109,24 @@ char *cifsLocationNoIpv6Brackets(const char *location, char *out) {
 }
 
 int isIPup(const char *location, int nfs) {
+    // The host is found by the share grammar: a CIFS location is "//" host "/" share, an NFS location host ":/"
+    // path. The host is an IPv6 address when it holds a ":" itself (the NFS host then ends at the ":/"); a short
+    // host name such as nas1 in nas1:/exp is no IPv6 address.
     char work[400] = {};
     std::snprintf(work, sizeof work, "%s", location ? location : "");
-    bool ipv6 = std::memchr(work, ':', std::min<size_t>(9, std::strlen(work))) != nullptr;
+    const std::string_view text(work);
     std::string host;
     if (!nfs) {
-        const char *start = work[0] == '/' && work[1] == '/' ? work + 2 : work;
-        const char *slash = std::strchr(start, '/');
-        host.assign(start, slash ? static_cast<size_t>(slash - start) : std::strlen(start));
-    } else if (!ipv6) {
-        const char *colon = std::strchr(work, ':');
-        if (colon != nullptr) host.assign(work, static_cast<size_t>(colon - work));
+        const std::string_view start = text.substr(0, 2) == "//" ? text.substr(2) : text;
+        host = std::string(start.substr(0, start.find('/')));
+    } else if (const size_t sep = text.find(":/"); sep != std::string_view::npos) {
+        host = std::string(text.substr(0, sep));
     } else {
-        const char *sep = std::strstr(work, ":/");
-        if (sep != nullptr) host.assign(work, std::min<size_t>(54, static_cast<size_t>(sep - work)));
+        const size_t colon = text.find(':');
+        if (colon != std::string_view::npos) host = std::string(text.substr(0, colon));
     }
+    const bool ipv6 = host.find(':') != std::string::npos;
+    if (ipv6 && nfs && host.size() > 54) host.resize(54);
     if (host.empty()) return 13;
     trace(__LINE__, "ping host %s%s", host.c_str());
     const char *prog = ipv6 ? "ping6" : "ping";

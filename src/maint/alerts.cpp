@@ -470,6 +470,9 @@ int GetCategoryValue(const char *word, uint32_t *category) {
     return EVTF_CATEGORY_OK;
 }
 
+// The status of a refused sub-category (get and set).
+constexpr int kSubcategoryRefused = EVTF_NOTIFY_OK;
+
 void print_alerterror(uint32_t code, uint32_t severity) {
     if (code == EVTFLTR_ERR_INVALID_SUBCAT) {
         VelmarError("%s", severity == kAny ? "Invalid severity/subcategory" : "Invalid subcategory");
@@ -489,8 +492,9 @@ int GetEvtFilterCfg(const char *fqdd) {
     if (int r = parseSelection(fqdd, sel)) return r;
     std::string code;
     if (!subcategoryCode(sel, code)) {
+        // A refused sub-category is a failure of the listing too, with the status that set gives it.
         VelmarError("%s", sel.severity == kAny ? "Invalid severity/subcategory" : "Invalid subcategory");
-        return EVTF_DONE;
+        return kSubcategoryRefused;
     }
     const EventFilterKey key{static_cast<uint16_t>(sel.category), static_cast<uint16_t>(sel.severity),
                              code.empty() ? nullptr : code.c_str()};
@@ -518,7 +522,7 @@ int SetEvtFilterCfg(const char *fqdd, const char *actionWord, const char *notifi
     std::string code;
     if (!subcategoryCode(sel, code)) {
         VelmarError("Invalid subcategory");
-        return EVTF_NOTIFY_OK;
+        return kSubcategoryRefused;
     }
     const uint32_t s = XJEFWSetAlertActions(static_cast<uint16_t>(sel.category), static_cast<uint16_t>(sel.severity),
                                             code.empty() ? nullptr : code.c_str(), mask);

@@ -324,7 +324,8 @@ VelmarStatus VelmarFwupdateByHXP(FwupdateOptionWord word, char **values, uint32_
         if (const VelmarStatus rc = mainBoardPower(word); rc != 0) return rc;
     }
     char location[210];
-    if (!imageLocation(word, *request, location)) return VELMAR_OK;
+    // A package update cannot be cancelled: the refusal is a failure of the command.
+    if (!imageLocation(word, *request, location)) return VELMAR_ERR_NOT_SUPPORTED;
     Components components;
     if (const VelmarStatus rc = mainBoard ? mainBoardComponent(values[0], count, components)
                                           : namedComponents(*name, values, count, components);

@@ -296,7 +296,8 @@ VelmarStatus VelmarFwupdatePrepareUploadedImage(uint32_t privilegeMask, const Fw
         traceStatus(kSrc, __LINE__, "rename() failed", VELMAR_ERR_FAILED);
         return VELMAR_ERR_FAILED;
     }
-    if (::chmod(to.c_str(), 0664) != 0) {
+    // The image is readable by the update service's group, writable by its owner alone.
+    if (::chmod(to.c_str(), 0640) != 0) {
         VelmarError("Failed to change uploaded file access permissions.");
         velmar::traceError(kSrc, __LINE__, "chmod() failed, errno = " + std::to_string(errno) + "\n");
         return VELMAR_ERR_FAILED;

@@ -329,6 +329,19 @@ TEST_F(Certs, ResetRegeneratesTheSelfSignedCertificate) {
     EXPECT_EQ(run({"sslsshresetcfg"}).status, 0x2018u);
 }
 
+TEST_F(Certs, AFailedResetIsAFailureAndRestartsNothing) {
+    ASSERT_TRUE(sim::cfgSet("WEBSERVER_needrestart", "0"));
+    ASSERT_TRUE(sim::setFault("SSLResetToDefault", 0x2E05, 1));
+    auto r = run({"sslresetcfg"});
+    EXPECT_EQ(r.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(r.out, "ERROR: Unable to perform requested operation.\n");
+    EXPECT_EQ(cfg("WEBSERVER_needrestart"), "0");
+    ASSERT_TRUE(sim::setFault("SSLResetToDefault", 0x2018, 1));
+    r = run({"sslresetcfg"});
+    EXPECT_EQ(r.status, VELMAR_ERR_PRIVILEGE);
+    EXPECT_EQ(r.out, "ERROR: Insufficient user privileges to perform operation.\n");
+}
+
 TEST_F(Certs, SshHostKeyReset) {
     auto extra = run({"sslsshresetcfg", "now"});
     EXPECT_EQ(extra.status, VELMAR_ERR_FAILED);

@@ -125,7 +125,7 @@ TEST_F(Chassis, ConfigOptionRulesRefuseBadCombinations) {
          0x6202},
         {{"config", "-g", "cfgServerInfo", "-i", "11", "-o", "cfgServerName", "x"},
          VELMAR_IF_FIRMWARE,
-         "ERROR: Server in slot 11 is an extension of the server in slot 10.\n",
+         "ERROR: Server in slot 11 is an extension of the server in slot 3.\n",
          0x6202},
         {{"config", "-g", "cfgLanNetworking", "-o", "cfgDNSZulName", ""},
          VELMAR_IF_FIRMWARE,
@@ -140,7 +140,7 @@ TEST_F(Chassis, ConfigOptionRulesRefuseBadCombinations) {
          "ERROR: Invalid module specified: server-every.\n",
          0x6202},
     };
-    ASSERT_TRUE(sim::setFact("slot", "11", "status", "5")); // an extension of the server in slot 10
+    ASSERT_TRUE(sim::setFact("slot", "11", "status", "5")); // an extension of the server in slot 3
     for (const Case &c : cases) {
         auto r = run(c.words, c.iface);
         EXPECT_EQ(r.out, c.out) << c.words[1] << " " << (c.words.size() > 2 ? c.words[2] : "");
@@ -621,6 +621,14 @@ TEST_F(Chassis, ServerAndServerAllRoutes) {
     EXPECT_EQ(r.status, 0x620du);
     EXPECT_EQ(sim::factOr("server", "9", "bladeSSHPortNumber", ""), "2200");
     EXPECT_EQ(sim::factOr("server", "5", "bladeSSHPortNumber", ""), "22");
+
+    // A server whose presence cannot be told is not written.
+    ASSERT_TRUE(sim::setFault("bm_is_blade_present", 0x2E05, -1));
+    r = run({"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneSshPort", "2300", "-m", "server-all"});
+    EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(r.out.find(kSuccess), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ERROR: The syntax of the command specified is not correct.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(sim::factOr("server", "9", "bladeSSHPortNumber", ""), "2200");
 }
 
 TEST_F(Chassis, ServerInfoWritesAddressTheIndexedServer) {
@@ -941,15 +949,20 @@ TEST_F(Chassis, FipsSwitchAsksOnTheLocalShellsAndRecordsTheRestart) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, 0x620du);
     }
+    const size_t logged = sim::journalEntries("syslog").size();
     auto r = runProgram("velmar", {"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneFipsModeEnable", "1"}, {}, "y");
     EXPECT_EQ(r.out, prompt +
                          "Updating the FIPS Mode...\nThe FIPS Mode is enabled. The ZHC is about to restart in default "
                          "configuration settings. Please wait...\n");
-    EXPECT_EQ(r.status, 0x620du);
+    EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(cfg("ZHC_fips"), "1");
     bool restart = false;
     for (const auto &e : sim::journalEntries("event")) restart = restart || e.text == "controller restart";
     EXPECT_TRUE(restart);
+    // A switch that succeeded is logged as no failure.
+    const auto syslog = sim::journalEntries("syslog");
+    for (size_t i = logged; i < syslog.size(); ++i)
+        EXPECT_EQ(syslog[i].text.find("cfgZulTuneFipsModeEnable"), std::string::npos) << syslog[i].text;
     r = runProgram("velmar", {"config", "-g", "cfgZulTuning", "-o", "cfgZulTuneFipsModeEnable", "1"});
     EXPECT_EQ(r.out, "ERROR: FIPS mode is already enabled.\n");
 }

@@ -103,10 +103,23 @@ TEST_F(Chassis, FcpEnableResetsTheConfigurationKeepsFipsAndRestarts) {
     EXPECT_EQ(cfg("ZHC_fips"), "1");
     EXPECT_EQ(cfg("ZHC_FCP_feature_enable"), "1");
     EXPECT_TRUE(rebootStarted());
+    for (const auto &e : sim::journalEntries("syslog"))
+        EXPECT_EQ(e.text.find("reboot failed"), std::string::npos) << e.text; // the restart was started
 
     auto again = run({"fcp", "enable"});
     EXPECT_EQ(again.status, VELMAR_ERR_FAILED);
     EXPECT_EQ(again.out, "ERROR: FCP feature is already enabled.\n");
+}
+
+TEST_F(Chassis, FcpEnableWhoseRestartCannotStartIsAFailure) {
+    ASSERT_TRUE(sim::setFault("exec:/bin/sh", 5, 1));
+    auto r = run({"fcp", "enable"}, VELMAR_IF_REMOTE);
+    EXPECT_EQ(r.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(r.out, "ERROR: Unable to perform requested operation.\n");
+    bool logged = false;
+    for (const auto &e : sim::journalEntries("syslog"))
+        logged = logged || e.text == "zulresetcfg: reboot failed, STATUS = 0x5";
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(Chassis, FcpEnableOnTheLocalShellAsksFirst) {

@@ -249,6 +249,22 @@ TEST_F(Getconfig, FailedObjectsAreCommentedAndTheFailureIsKept) {
     EXPECT_TRUE(logged);
 }
 
+TEST_F(Getconfig, AFailedListReadIsTriedAgainByTheNextObject) {
+    // One transient failure of the network list fails the first object only.
+    ASSERT_TRUE(sim::setFault("NicGetIndividualInfo", 0x5202, 1));
+    auto r = gc({"-g", "cfgLanNetworking"});
+    EXPECT_EQ(r.status, VELMAR_ERR_NOT_FOUND);
+    EXPECT_EQ(r.out.rfind("Failed to get information from network.\n"
+                          "ERROR: The specified object does not exist.\n"
+                          "# cfgNicEnable=\n"
+                          "cfgNicIPv4Enable=1\n"
+                          "cfgNicIpAddress=192.168.0.120\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_EQ(r.out.find("Failed to get information from network.", 1), std::string::npos) << r.out;
+}
+
 TEST_F(Getconfig, GroupListFollowsVisibility) {
     auto r = gc({"-h"});
     EXPECT_EQ(r.status, VELMAR_OK);
@@ -276,6 +292,7 @@ TEST_F(SledGetconfig, SledRules) {
     EXPECT_EQ(gc({"-g", "cfgChassisPower"}).out.find("cfgChassisPowerClear="), std::string::npos);
     EXPECT_EQ(gc({"-g", "cfgStorageModule"}).out,
               "ERROR: Invalid syntax. This group requires -m storage-n option to be specified.\n");
+    ASSERT_TRUE(sim::setFact("slot", "4", "status", "0")); // the profile's storage sled taken out
     r = gc({"-g", "cfgStorageModule", "-m", "storage-4"});
     EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(r.out, "ERROR: storage-4 module(s) not present in the chassis.\n");

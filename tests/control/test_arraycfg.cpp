@@ -46,9 +46,13 @@ class Arrays : public Chassis {
 protected:
     void SetUp() override {
         Chassis::SetUp();
-        // A storage-array blade in slot 3 and a double-height one in slots 10 and 11.
+        // A storage-array blade in slot 3 and a double-height one in slots 10 and 11. The second slot of an array
+        // is the slot after it, not the one a double-height server holds: the profile's double-height server in
+        // slot 3 becomes a single-height array and slot 11 the second slot of the array in slot 10.
         ASSERT_TRUE(sim::setFact("server", "3", "storageArray", "1"));
+        ASSERT_TRUE(sim::setFact("server", "3", "bladeWidth", "1"));
         ASSERT_TRUE(sim::setFact("server", "10", "storageArray", "1"));
+        ASSERT_TRUE(sim::setFact("slot", "11", "masterSlot", "10"));
     }
 };
 

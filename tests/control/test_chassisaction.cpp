@@ -250,7 +250,7 @@ TEST_P(Chassisaction, ChassisactionHelpFollowsTheFamily) {
     EXPECT_EQ(r.status, VELMAR_OK);
     const std::string rule(79, '-');
     const bool blade = family_ == "blade";
-    const std::string switches = family_ == "blade" ? "1 to 6" : family_ == "storage" ? "1 to 2" : "1";
+    const std::string switches = family_ == "blade" ? "1 to 6" : "1 to 2";
     const std::string expected =
         "\nchassisaction -- execute power-up/down/cycle or reset operation\n\nUsage:\n\n"
         "velmar chassisaction [-m <module>] <action>\n\n" +

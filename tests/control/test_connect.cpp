@@ -87,7 +87,7 @@ TEST_F(Chassis, ConnectHandsTheModuleToTheConsoleProgramOrRefusesIt) {
         {{"connect", "-m", "server-4"}, VELMAR_ERR_REFUSED_STATE, "ERROR: Server 4 is not present.\n", {}},
         {{"connect", "-m", "server-11"},
          VELMAR_ERR_REFUSED_STATE,
-         "ERROR: Server in slot 11 is an extension of the server in slot 10.\n",
+         "ERROR: Server in slot 11 is an extension of the server in slot 3.\n",
          {}},
         {{"connect", "-m", "server-99"}, VELMAR_ERR_REFUSED_STATE, kSyntax, {}},
     };
@@ -195,14 +195,26 @@ protected:
     void SetUp() override { open("sled"); }
 };
 
-TEST_F(SledConnect, TheSledsNodesAndItsOneSwitch) {
+TEST_F(SledConnect, TheSledsNodesAndItsSwitches) {
     const auto connect = [this](const std::vector<std::string> &w) { return run(w); };
+    // The sled's two I/O modules A1 and A2: "switch" alone names none of them.
     expectCases({{{"connect", "-m", "server-2a"}, VELMAR_OK, "", {"/usr/bin/connect", "server-2a"}},
-                 {{"connect", "-m", "switch"}, VELMAR_OK, "", {"/usr/bin/connect", "switch"}}},
+                 {{"connect", "-m", "switch-a2"}, VELMAR_OK, "", {"/usr/bin/connect", "switch-a2"}},
+                 {{"connect", "-m", "switch-2"}, VELMAR_OK, "", {"/usr/bin/connect", "switch-2"}},
+                 {{"connect", "-m", "switch"}, VELMAR_ERR_SYNTAX, kSyntax, {}}},
                 connect);
     auto help = run({"help", "connect"});
     EXPECT_NE(help.out.find("     server-<nx>: where n = 1 to 4; x = a to d (lower case)\n"
                             "                  NOTE: n = 2 and 4 are valid for multi node sleds only\n"
+                            "     switch-n   : where n = 1 to 2 or <a1 | a2>\n"),
+              std::string::npos)
+        << help.out;
+    // A sled with one I/O module: "switch" is that module.
+    ASSERT_TRUE(sim::setFact("platinfo", "chassis", "numIoms", "1"));
+    sim_reload_platinfo();
+    expectCases({{{"connect", "-m", "switch"}, VELMAR_OK, "", {"/usr/bin/connect", "switch"}}}, connect);
+    help = run({"help", "connect"});
+    EXPECT_NE(help.out.find("                  NOTE: n = 2 and 4 are valid for multi node sleds only\n"
                             "     switch     : same as switch-1\n"),
               std::string::npos)
         << help.out;

@@ -374,7 +374,7 @@ TEST_F(Chassis, ServerAndKvmConfigurationResets) {
     EXPECT_EQ(absent.out, "ERROR: Server 4 is not present.\n");
     auto extension = run({"zulresetcfg", "-m", "server-11"});
     EXPECT_EQ(extension.status, 0x5216u);
-    EXPECT_EQ(extension.out, "ERROR: Server in slot 11 is an extension of the server in slot 10.\n");
+    EXPECT_EQ(extension.out, "ERROR: Server in slot 11 is an extension of the server in slot 3.\n");
 
     auto kvm = run({"zulresetcfg", "-m", "kvm", "-c", "pcap"});
     EXPECT_EQ(kvm.status, VELMAR_OK);

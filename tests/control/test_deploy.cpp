@@ -313,8 +313,7 @@ TEST_P(Deploy, EverySwitch) {
         EXPECT_TRUE(sim::secretFactMatches("iomsecret", "3", "password", kSwitchPassword));
     } else {
         EXPECT_EQ(r.status, VELMAR_OK);
-        std::string expected = "Switch-1: " + kSwitchDeployed;
-        if (family_ == "storage") expected += "Switch-2: " + kSwitchDeployed;
+        const std::string expected = "Switch-1: " + kSwitchDeployed + "Switch-2: " + kSwitchDeployed;
         EXPECT_EQ(r.out, expected);
     }
     EXPECT_TRUE(sim::secretFactMatches("iomsecret", "1", "password", kSwitchPassword));

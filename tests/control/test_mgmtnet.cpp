@@ -30,7 +30,7 @@ TEST_P(ServerNetworkChecks, RefusedServerStatesChangeNothing) {
     };
     if (family_ == "blade")
         cases.push_back({"11", nullptr, PLAT_ERR_EXTENSION_SLOT,
-                         "ERROR: Server in slot 11 is an extension of the server in slot 10.\n", ""});
+                         "ERROR: Server in slot 11 is an extension of the server in slot 3.\n", ""});
     for (const Case &c : cases) {
         if (c.fact != nullptr) {
             ASSERT_TRUE(sim::setFact("server", c.server, c.fact, "1"));

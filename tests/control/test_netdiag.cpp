@@ -47,6 +47,14 @@ TEST_F(NetDiag, OptionTestComesBeforeThePrivilegeTest) {
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(run({"ping", "192.168.0.1"}).status, VELMAR_ERR_PRIVILEGE);
     EXPECT_EQ(run({"traceroute", "192.168.0.1"}).status, VELMAR_ERR_PRIVILEGE);
+    // Without a current address the right is still tested first.
+    sim::propSet("NIC", "NicCfgInfo", "", "NETWORK_NIC_enable", "0");
+    sim::propSet("NIC", "NicCfgIPV6Info", "", "StaticIPv6Address", "::");
+    for (const char *cmd : {"traceroute", "traceroute6"}) {
+        auto noNetwork = run({cmd, cmd == std::string("traceroute") ? "192.168.0.1" : "fe80::1"});
+        EXPECT_EQ(noNetwork.status, VELMAR_ERR_PRIVILEGE) << cmd;
+        EXPECT_EQ(noNetwork.out, "ERROR: Insufficient user privileges to perform operation.\n") << cmd;
+    }
     EXPECT_TRUE(calls().empty());
 }
 

@@ -81,11 +81,11 @@ TEST_F(Chassis, RemoteImageStatusTableShowsEveryPresentServer) {
     ASSERT_TRUE(sim::setFact("vmedia", "5", "capable", "0"));
     const std::string table = kHeader + "  1     SLOT-01          PX-4100 Compute No    On        Disconnected   \n"
                                         "  2     SLOT-02          ZX-610                Off       Disconnected   \n"
-                                        "  3     SLOT-03          ZX-630                On        Disconnected   \n"
+                                        "  3     SLOT-03          ZX-820                On        Disconnected   \n"
                                         "  5     SLOT-05          ZX-620                On        UnSupported    \n"
                                         "  7     SLOT-07          ZX-640                On        Disconnected   \n"
                                         "  9     SLOT-09          ZX-630                On        Disconnected   \n"
-                                        " 10     SLOT-10          ZX-820                On        Disconnected   \n";
+                                        " 10     SLOT-10          ZX-630                On        Disconnected   \n";
     for (auto w : {words({}), words({"-s"}), words({"-S", "-a"})}) {
         auto r = run(w);
         EXPECT_EQ(r.status, VELMAR_OK) << w.size();
@@ -200,7 +200,7 @@ TEST_F(Chassis, RemoteImageForANamedServerReportsWhyNothingWasSent) {
         VelmarStatus status;
         std::string out;
     } cases[] = {
-        {"server-11", PLAT_ERR_EXTENSION_SLOT, "Server-11: Extension(10).Cannot connect to slave slot\n"},
+        {"server-11", PLAT_ERR_EXTENSION_SLOT, "Server-11: Extension(3).Cannot connect to slave slot\n"},
         {"server-4", PLAT_ERR_SERVER_NOT_PRESENT, "ERROR: Server 4 is not present.\n"},
     };
     for (const Case &c : cases) {

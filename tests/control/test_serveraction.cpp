@@ -104,9 +104,9 @@ TEST_F(Chassis, AbsentAndExtensionServersAreFailures) {
     };
     const Case cases[] = {
         {"server-4", "powerdown", "ERROR: Server 4 is not present.\n", 0x5202},
-        {"server-11", "powerdown", "ERROR: Server in slot 11 is an extension of the server in slot 10.\n", 0x5216},
+        {"server-11", "powerdown", "ERROR: Server in slot 11 is an extension of the server in slot 3.\n", 0x5216},
         {"server-4", "powerstatus", "ERROR: Server 4 is not present.\n", VELMAR_ERR_SYNTAX},
-        {"server-11", "powerstatus", "ERROR: Server in slot 11 is an extension of the server in slot 10.\n",
+        {"server-11", "powerstatus", "ERROR: Server in slot 11 is an extension of the server in slot 3.\n",
          VELMAR_ERR_SYNTAX},
     };
     for (const Case &c : cases) {

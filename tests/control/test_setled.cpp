@@ -110,12 +110,12 @@ TEST_P(Setled, PlatformFailureIsReportedWithItsStatus) {
 
 VTEST_ALL_FAMILIES(Setled);
 
-// The blade enclosure: slot 11 extends the server in slot 10, slot 4 is empty.
+// The blade enclosure: slot 11 extends the server in slot 3, slot 4 is empty.
 TEST_F(Chassis, SetledExtensionSlotSetsTheMasterServer) {
     auto r = run({"setled", "-m", "server-11", "-l", "1"});
     EXPECT_EQ(r.status, VELMAR_OK);
-    EXPECT_EQ(r.out, "Server in slot 11 is an extension of the server in slot 10.\n" + kDone);
-    EXPECT_EQ(sim::factOr("server", "10", "bladeLEDState", ""), "1");
+    EXPECT_EQ(r.out, "Server in slot 11 is an extension of the server in slot 3.\n" + kDone);
+    EXPECT_EQ(sim::factOr("server", "3", "bladeLEDState", ""), "1");
     r = run({"setled", "-m", "server-4", "-l", "1"});
     EXPECT_EQ(r.status, 0x5202u);
     EXPECT_EQ(r.out, "ERROR: Server 4 is not present.\n");

@@ -204,5 +204,5 @@ TEST_F(SledSetqorfaddr, ANodeOfAMultiNodeSledKeepsItsSledAsItIs) {
 TEST_F(Chassis, SetqorfaddrRefusesAnExtensionSlot) {
     auto r = run({"setqorfaddr", "-i", "11", "1"});
     EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX);
-    EXPECT_EQ(r.out, "ERROR: Server in slot 11 is an extension of the server in slot 10.\n");
+    EXPECT_EQ(r.out, "ERROR: Server in slot 11 is an extension of the server in slot 3.\n");
 }

@@ -122,6 +122,25 @@ TEST_F(Setzultime, FieldChecksReportEveryBadField) {
     EXPECT_EQ(notices(), 0);
 }
 
+TEST_F(Setzultime, ADayItsMonthDoesNotHaveIsRefused) {
+    const std::string kDay = "ERROR: The day of the month is invalid. The valid value is between 1 and 31.\n";
+    for (const char *value : {"20070231150230", "20070229150230", "21000229000000", "20070431120000"}) {
+        auto r = run({"setzultime", "-l", value});
+        EXPECT_EQ(r.status, VELMAR_ERR_SYNTAX) << value;
+        EXPECT_EQ(r.out, kDay + kFailed) << value;
+    }
+    auto offset = run({"setzultime", "-d", "20070631150230.000000+000"});
+    EXPECT_EQ(offset.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(offset.out, kDay + kFailed);
+    EXPECT_TRUE(programs().empty());
+    // The last days of the months, leap years included, are taken.
+    for (const char *value : {"20080229150230", "20000229000000", "20070430120000", "20071231235959"}) {
+        ASSERT_TRUE(sim::exec("DELETE FROM journal"));
+        auto r = run({"setzultime", "-l", value});
+        EXPECT_EQ(r.status, VELMAR_OK) << value << r.out;
+    }
+}
+
 TEST_F(Setzultime, ZoneListingsAndChanges) {
     auto r = run({"setzultime", "-z", "US*"});
     EXPECT_EQ(r.status, VELMAR_OK);

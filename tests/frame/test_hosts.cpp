@@ -1,4 +1,5 @@
 // The host programs end to end, the velmar-sim control program and two processes writing one store.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,49 @@ TEST_F(Chassis, LocalShellRunsAsTheDefaultAdministrator) {
     sim::Stmt s("SELECT COUNT(*) FROM sessions WHERE type=1");
     ASSERT_TRUE(s.step());
     EXPECT_EQ(s.integer(0), 1); // only the fixture's own session
+}
+
+namespace {
+
+// Runs a host program with its standard output on /dev/full; its exit code and the status it reported.
+std::pair<int, std::string> runIntoAFullDevice(const std::string &dir, const std::vector<std::string> &words) {
+    const std::string statusFile = dir + "/status";
+    std::filesystem::remove(statusFile);
+    sim_close(); // the program opens the store itself
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int full = ::open("/dev/full", O_WRONLY);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        dup2(full, 1);
+        dup2(quiet, 2);
+        setenv("VELMAR_SIM_STORE", (dir + "/chassis.db").c_str(), 1);
+        setenv("VELMAR_STATUS_FILE", statusFile.c_str(), 1);
+        setenv("VELMAR_SIM_TIMESCALE", "0", 1);
+        setenv("VELMAR_PASSWORD", "zhc-admin", 1);
+        std::vector<std::string> copy = words;
+        std::vector<char *> argv;
+        for (auto &w : copy) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        execv((std::string(VELMAR_BIN_DIR) + "/" + words[0]).c_str(), argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    std::string word;
+    std::ifstream(statusFile) >> word;
+    return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, word};
+}
+
+} // namespace
+
+TEST_F(Chassis, HostsFailWhenTheOutputDoesNotReachItsSink) {
+    EXPECT_EQ(runIntoAFullDevice(dir_, {"velmar", "getsysinfo"}), std::make_pair(1, std::string("0x00006212")));
+    EXPECT_EQ(runIntoAFullDevice(dir_, {"velmar-remote", "-u", "root", "getsysinfo"}),
+              std::make_pair(1, std::string("0x00006212")));
+    // A command that failed keeps its own status.
+    EXPECT_EQ(runIntoAFullDevice(dir_, {"velmar", "nosuch"}), std::make_pair(1, std::string("0x0000620C")));
+    // Output that reached its sink: success.
+    EXPECT_EQ(runProgram("velmar", {"getsysinfo"}).status, VELMAR_OK);
 }
 
 TEST_F(Chassis, LocalShellDropsTheCallersRemoteAddress) {

@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         // sled chassis: a single controller
         NameCase{"sled", VelmarGetValidZHC, "zhc", true}, NameCase{"sled", VelmarGetValidZHC, "zhc-1", false},
         NameCase{"sled", VelmarGetValidFabric, "a", true}, NameCase{"sled", VelmarGetValidFabric, "Kyvra", true},
-        NameCase{"sled", VelmarGetValidFabric, "B", false}, NameCase{"sled", VelmarGetValidSwitch, "switch-2", false},
+        NameCase{"sled", VelmarGetValidFabric, "B", false}, NameCase{"sled", VelmarGetValidSwitch, "switch-2", true},
+        NameCase{"sled", VelmarGetValidSwitch, "switch-3", false},
         NameCase{"sled", VelmarGetValidServer, "sled-2b", true}));
 
 TEST_F(Chassis, StorageNamesAndSwitchIndex) {
@@ -84,7 +85,7 @@ TEST_F(Chassis, ServerStatusClasses) {
     EXPECT_EQ(VelmarGetServerStatus("server-4", &loc, msg, sizeof msg), VELMAR_SERVER_STATUS_NOT_PRESENT);
     EXPECT_STREQ(msg, "Server 4 is not present.");
     EXPECT_EQ(VelmarGetServerStatus("server-11", &loc, msg, sizeof msg), VELMAR_SERVER_STATUS_EXTENSION);
-    EXPECT_STREQ(msg, "Server in slot 11 is an extension of the server in slot 10.");
+    EXPECT_STREQ(msg, "Server in slot 11 is an extension of the server in slot 3.");
     EXPECT_EQ(VelmarGetServerStatus("server-x", &loc, msg, sizeof msg), VELMAR_SERVER_STATUS_BAD_NAME);
     EXPECT_STREQ(msg, "The syntax of the command specified is not correct.");
     char tiny[8];
@@ -105,7 +106,7 @@ TEST_F(Chassis, BasicServerErrors) {
     VelmarDisplayBasicServerErrors(0x5216, &eleven);
     VelmarDisplayBasicServerErrors(0x1234, &four);
     EXPECT_EQ(cap.stop(), "ERROR: Server 4 is not present.\n"
-                          "ERROR: Server in slot 11 is an extension of the server in slot 10.\n");
+                          "ERROR: Server in slot 11 is an extension of the server in slot 3.\n");
 }
 
 TEST_F(Chassis, VerifyMultipleServers) {

@@ -37,6 +37,29 @@ TEST_F(Chassis, NfsMountPingsThenMounts) {
     EXPECT_EQ(sim::factOr("mount", "/tmp/vqlogmount", "location", ""), "filer.example:/exports/logs");
 }
 
+TEST_F(Chassis, TheHostIsToldFromTheShareGrammar) {
+    // Short host names and IPv4 addresses ping with ping; a host holding ":" is an IPv6 address.
+    const struct {
+        const char *location;
+        int nfs;
+        std::vector<std::string> ping;
+    } cases[] = {
+        {"nas1:/exp", 1, {"ping", "-c", "2", "nas1"}},
+        {"10.0.0.5:/exports/a", 1, {"ping", "-c", "2", "10.0.0.5"}},
+        {"fd00::7:/exports/a", 1, {"ping6", "-c", "2", "fd00::7"}},
+        {"[fd00::7]:/exports/a", 1, {"ping6", "-c", "2", "[fd00::7]"}},
+        {"//nas1/share", 0, {"ping", "-c", "2", "nas1"}},
+        {"//fd00::9/share", 0, {"ping6", "-c", "2", "fd00::9"}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(sim::exec("DELETE FROM journal"));
+        EXPECT_EQ(isIPup(c.location, c.nfs), 0) << c.location;
+        const auto calls = runnerCalls();
+        ASSERT_EQ(calls.size(), 1u) << c.location;
+        EXPECT_EQ(calls[0], c.ping) << c.location;
+    }
+}
+
 TEST_F(Chassis, CifsPasswordNeverTravelsOnAnArgumentVector) {
     char user[] = "CORP/alice";
     EXPECT_EQ(mount_utility("//10.1.2.3/share", user, "s3cret", "/tmp/cifs"), 1);

@@ -83,7 +83,7 @@ TEST_F(FwStorage, ComponentValuesAreCheckedAgainstTheirType) {
     EXPECT_EQ(factoryDisk.status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(factoryDisk.out, "ERROR: Invalid module specified: " + kExpander + ".\n");
     auto cancel = run({"fwupdate", "-c", "-m", kHdd0});
-    EXPECT_EQ(cancel.status, VELMAR_OK);
+    EXPECT_EQ(cancel.status, VELMAR_ERR_NOT_SUPPORTED);
     EXPECT_EQ(cancel.out, "The specified operation is not supported.\n");
     EXPECT_TRUE(fwJournal().empty());
 }

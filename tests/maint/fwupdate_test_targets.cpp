@@ -223,7 +223,7 @@ TEST_F(Fw, AnUploadIsPreparedOnceAndConnectedToEveryServer) {
     EXPECT_FALSE(std::filesystem::exists(sim::hostPath("/fwupd/fwimg.tmp")));
     struct stat st {};
     ASSERT_EQ(::stat(moved.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0664u);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(fileBytes(moved), "image-bytes");
     // A second upload without a file cannot be sized.
     auto again = run({"fwupdate", "-p", "-u", "-d", "x"}, VELMAR_IF_REMOTE);

@@ -85,7 +85,7 @@ TEST_F(LegacyLog, ViewerOptionsAndRefusals) {
         {{"getsel", "-m", "server-4"}, VELMAR_ERR_REFUSED_STATE, "ERROR: Server 4 is not present.\n"},
         {{"getsel", "-m", "server-11"},
          VELMAR_ERR_REFUSED_STATE,
-         "ERROR: Server in slot 11 is an extension of the server in slot 10.\n"},
+         "ERROR: Server in slot 11 is an extension of the server in slot 3.\n"},
         {{"getsel", "-z"}, VELMAR_ERR_SYNTAX, syntax},
         {{"getsel", "-s", "41", "-c", "5"},
          VELMAR_OK,
@@ -209,7 +209,7 @@ TEST_F(LegacyLog, ClearSelOfTheChassisAndOfAServer) {
     };
     for (const Case &c : std::vector<Case>{
              {"server-4", 0x5202, "ERROR: Server 4 is not present.\n"},
-             {"server-11", 0x5216, "ERROR: Server in slot 11 is an extension of the server in slot 10.\n"},
+             {"server-11", 0x5216, "ERROR: Server in slot 11 is an extension of the server in slot 3.\n"},
              {"server-2", 0xD4, "ERROR: Lockdown Mode enabled. Unable to apply any changes to slot 2.\n"},
              {"nonsense", VELMAR_ERR_SYNTAX, "ERROR: Invalid server module: nonsense\n"},
          }) {

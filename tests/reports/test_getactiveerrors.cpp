@@ -178,13 +178,13 @@ TEST_P(ActiveErrors, AFailedListFetchIsAFailure) {
 VTEST_ALL_FAMILIES(ActiveErrors);
 
 TEST_F(Chassis, ActiveErrorsServerSlots) {
-    // Slot 11 is the second slot of the double-height server in slot 10.
+    // Slot 11 is the second slot of the double-height server in slot 3.
     auto r = run({"getactiveerrors", "-m", "server-11"});
     EXPECT_EQ(r.status, VELMAR_ERR_REFUSED_STATE);
-    EXPECT_EQ(r.out, "ERROR: Server in slot 11 is an extension of the server in slot 10.\n");
-    ASSERT_EQ(sim_set_module_health("server-10", "warning"), 0);
-    r = run({"getactiveerrors", "-m", "Server-10"});
-    EXPECT_EQ(r.out, block("Server-10", "NonCritical", "Server 10 health is degraded."));
+    EXPECT_EQ(r.out, "ERROR: Server in slot 11 is an extension of the server in slot 3.\n");
+    ASSERT_EQ(sim_set_module_health("server-3", "warning"), 0);
+    r = run({"getactiveerrors", "-m", "Server-3"});
+    EXPECT_EQ(r.out, block("Server-3", "NonCritical", "Server 3 health is degraded."));
 }
 
 TEST_F(Chassis, ActiveErrorsControllersAndKvm) {

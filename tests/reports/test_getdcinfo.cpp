@@ -56,7 +56,7 @@ TEST_F(Chassis, DcinfoBladeEnclosureView) {
                        serverRow("server-3", "Present", "10 GbE KR", "Invalid", "Extension of DC1", "Invalid") +
                        serverRow("server-4", "Not Present", "None", "N/A", "None", "N/A");
     EXPECT_EQ(r.out.substr(0, want.size()), want);
-    EXPECT_EQ(rowOf(r.out, "server-11"), serverRow("server-11", "Extension(10)", "None", "N/A", "None", "N/A"));
+    EXPECT_EQ(rowOf(r.out, "server-11"), serverRow("server-11", "Extension(3)", "None", "N/A", "None", "N/A"));
     EXPECT_EQ(rowOf(r.out, "server-16"), serverRow("server-16", "Not Present", "None", "N/A", "None", "N/A"));
 }
 
@@ -65,9 +65,9 @@ TEST_F(Chassis, DcinfoModelNames) {
     EXPECT_EQ(r.status, VELMAR_OK);
     const std::string head =
         "\n<Server#>  <Presence>    <DC1 Model Name>                <DC2 Model Name>                \n"
-        "server-1   Present       Broadcom 57810-k Dual Port      Broadcom 57810-k Dual Port      \n"
-        "server-2   Present       Intel X520-k 10Gb               None                            \n"
-        "server-3   Present       QLogic QME8262-k                Extension of DC1                \n"
+        "server-1   Present       Tarnwell TW-4810 Dual Port      Tarnwell TW-4810 Dual Port      \n"
+        "server-2   Present       Orvane OX-21 10Gb               None                            \n"
+        "server-3   Present       Pellix PQ826 CNA                Extension of DC1                \n"
         "server-4   Not Present   None                            None                            \n";
     EXPECT_EQ(r.out.substr(0, head.size()), head); // no fabric groups, no module table
     EXPECT_EQ(r.out.find("Group A"), std::string::npos);
@@ -149,6 +149,7 @@ TEST_F(SledChassis, DcinfoSledView) {
                      "\n" +
                          kModuleHeader +
                          "switch-1   10 GbE KR               OK          Standalone  \n"
+                         "switch-2   10 GbE KR               OK          Standalone  \n"
                          "\n" +
                          kServerHeader + serverRow("server-1", "Present", "10 GbE KR", "OK", "None", "N/A") +
                          serverRow("server-2", "Not Present", "None", "N/A", "None", "N/A") +
@@ -204,7 +205,7 @@ TEST_F(Chassis, KvminfoView) {
         "<status>              \n";
     auto r = run({"getkvminfo"});
     EXPECT_EQ(r.status, VELMAR_OK);
-    EXPECT_EQ(r.out, header + "KVM                   Present               Avocent iKVM          1.1.0.2               "
+    EXPECT_EQ(r.out, header + "KVM                   Present               Harrowby KVM          1.1.0.2               "
                               "Ready                 \n");
 
     const struct {

@@ -32,22 +32,26 @@ const std::string kModuleHeader =
     moduleLine(0, "<Name>", "<Type>", "<Presence>", "<Fan Request%>").replace(0, 10, pad("<IO>", 10));
 const std::string kFailed = "ERROR: Unable to perform requested operation.\n";
 
-std::string emptySlot(int n) { return serverLine(std::to_string(n), "", "N/A", "ON", "Not Present", "N/A"); }
+// An empty slot has its slot name and no power.
+std::string emptySlot(int n) {
+    const std::string slot = std::to_string(n);
+    return serverLine(slot, (n < 10 ? "SLOT-0" : "SLOT-") + slot, "N/A", "N/A", "Not Present", "N/A");
+}
 
 // The server table of the blade enclosure as its profile has it.
 std::string serverTable() {
     std::string t = "[Server Module Fan Request Table]\n" + kServerHeader;
     t += serverLine("1", "SLOT-01", "ZX-630", "ON", "Present", "34 ");
     t += serverLine("2", "SLOT-02", "ZX-610", "ON", "Present", "38 ");
-    t += serverLine("3", "SLOT-03", "ZX-630", "ON", "Present", "30 ");
+    t += serverLine("3", "SLOT-03", "ZX-820", "ON", "Present", "30 ");
     t += emptySlot(4);
     t += serverLine("5", "SLOT-05", "ZX-620", "ON", "Present", "42 ");
     t += emptySlot(6);
     t += serverLine("7", "SLOT-07", "ZX-640", "ON", "Present", "36 ");
     t += emptySlot(8);
     t += serverLine("9", "SLOT-09", "ZX-630", "ON", "Present", "30 ");
-    t += serverLine("10", "SLOT-10", "ZX-820", "ON", "Present", "45 ");
-    t += serverLine("11", "", "N/A", "Extension(10)", "N/A", "N/A");
+    t += serverLine("10", "SLOT-10", "ZX-630", "ON", "Present", "45 ");
+    t += serverLine("11", "SLOT-11", "N/A", "Extension(3)", "N/A", "N/A");
     for (int n = 12; n <= 16; ++n) t += emptySlot(n);
     return t + "\n";
 }
@@ -97,7 +101,7 @@ TEST_F(Chassis, FanreqinfoServerCells) {
     EXPECT_NE(r.out.find(serverLine("1", "ABCDEFGHIJKLMNOP", "ZX-630", "ON", "Present", "34 ")), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find(serverLine("2", "SLOT-02", "ZX-610", "ON", "Present", "38 (fw update)")), std::string::npos);
-    EXPECT_NE(r.out.find(serverLine("3", "SLOT-03", "ZX-630", "ON", "Present", "30 (fw initializing)")),
+    EXPECT_NE(r.out.find(serverLine("3", "SLOT-03", "ZX-820", "ON", "Present", "30 (fw initializing)")),
               std::string::npos);
     EXPECT_NE(r.out.find(serverLine("4a", "NODE-4A", "", "ON", "Present", "25 ")), std::string::npos) << r.out;
     // Locations the server list does not name.

@@ -107,12 +107,12 @@ TEST_P(Getled, AbsentSwitch) {
 
 VTEST_ALL_FAMILIES(Getled);
 
-// The blade enclosure: slot 11 extends the server in slot 10, slot 4 is empty.
+// The blade enclosure: slot 11 extends the server in slot 3, slot 4 is empty.
 TEST_F(Chassis, GetledServerSlots) {
-    ASSERT_EQ(run({"setled", "-m", "server-10", "-l", "1"}).status, VELMAR_OK);
+    ASSERT_EQ(run({"setled", "-m", "server-3", "-l", "1"}).status, VELMAR_OK);
     auto r = run({"getled", "-m", "server-11"});
     EXPECT_EQ(r.status, VELMAR_OK);
-    EXPECT_EQ(r.out, "Server in slot 11 is an extension of the server in slot 10.\n" + line("server-11", "Blinking"));
+    EXPECT_EQ(r.out, "Server in slot 11 is an extension of the server in slot 3.\n" + line("server-11", "Blinking"));
     r = run({"getled", "-m", "server-4"});
     EXPECT_EQ(r.status, 0x5202u);
     EXPECT_EQ(r.out, "ERROR: server-4 is not present.\n");

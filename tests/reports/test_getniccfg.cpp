@@ -62,7 +62,7 @@ TEST_F(Chassis, GetniccfgServerViews) {
     auto r = run({"getniccfg", "-m", "server-1"});
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(r.out,
-              field("LOM Model Name", "Broadcom 5709C") + field("LOM Fabric Type", "10 GbE XAUI") +
+              field("LOM Model Name", "Tarnwell TW509") + field("LOM Fabric Type", "10 GbE XAUI") +
                   field("IPv4 Enabled", "1") + field("DHCP Enabled ", "0") + field("IP Address ", "192.168.0.121") +
                   field("Subnet Mask", "255.255.255.0") + field("Gateway", "192.168.0.1") + field("IPv6 Enabled", "0") +
                   field("Autoconfiguration Enabled", "1") + field("Link local Address", "fe80::21e:c9ff:fe00:121/64") +
@@ -83,7 +83,7 @@ TEST_F(Chassis, GetniccfgServerSlotsThatCannotBeShown) {
     };
     const std::vector<Case> cases = {
         {"server-4", 0x5202, "ERROR: Server 4 is not present.\n"},
-        {"server-11", 0x5216, "ERROR: Server in slot 11 is an extension of the server in slot 10.\n"},
+        {"server-11", 0x5216, "ERROR: Server in slot 11 is an extension of the server in slot 3.\n"},
         {"server-3", VELMAR_ERR_NOT_SUPPORTED, "ERROR: Group or object not supported by this server.\n"},
     };
     ASSERT_TRUE(sim::setFact("server", "3", "storageArray", "1"));

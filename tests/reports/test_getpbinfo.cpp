@@ -49,6 +49,32 @@ TEST_F(Chassis, PbinfoBladeShowsEverySection) {
         << r.out;
 }
 
+// One line of the server table: slot, name (one wider than the header's 15), power, allocation, priority, type.
+std::string serverLine(const std::string &slot, const std::string &name, const std::string &power,
+                       const std::string &alloc, const std::string &prio, const std::string &type) {
+    return pad(slot, 8) + pad(name, 16) + pad(power, 16) + pad(alloc, 16) + pad(prio, 12) + pad(type, 16) + "\n";
+}
+
+TEST_F(Chassis, PbinfoServerTableShowsEverySlotAsTheBladeManagerSeesIt) {
+    const vtest::Result r = run({"getpbinfo"});
+    ASSERT_EQ(r.status, VELMAR_OK) << r.out;
+    const size_t table = r.out.find("[Server Module Power Allocation Table]\n");
+    ASSERT_NE(table, std::string::npos) << r.out;
+    const std::string servers = r.out.substr(table);
+    // A present server with its model; the double-height server in slot 3 and its second slot 11; empty slots
+    // with their slot number and name and no power state.
+    for (const std::string &want : {serverLine("3", "SLOT-03", "ON", "350 W", "3", "ZX-820"),
+                                    serverLine("4", "SLOT-04", "N/A", "N/A", "1", "N/A"),
+                                    serverLine("11", "SLOT-11", "Extension(3)", "N/A", "2", "N/A"),
+                                    serverLine("16", "SLOT-16", "N/A", "N/A", "1", "N/A")})
+        EXPECT_NE(servers.find(want), std::string::npos) << want << servers;
+    // A server powered off.
+    ASSERT_EQ(run({"serveraction", "-m", "server-5", "powerdown"}).status, VELMAR_OK);
+    sim::advanceClock(600000);
+    EXPECT_NE(run({"getpbinfo"}).out.find(serverLine("5", "SLOT-05", "OFF", "350 W", "2", "ZX-620")),
+              std::string::npos);
+}
+
 TEST_F(Chassis, PbinfoInputCapIsThePowerManagerBudget) {
     ASSERT_TRUE(sim::cfgSet("CHASSIS_POWER_budget_watts_ac", "9100"));
     const vtest::Result r = run({"getpbinfo"});

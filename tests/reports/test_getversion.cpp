@@ -95,10 +95,10 @@ TEST_F(Chassis, NamedServersThatCannotBeShown) {
     auto absent = run({"getversion", "-m", "server-4"});
     EXPECT_EQ(absent.status, VELMAR_ERR_NOT_SUPPORTED);
     EXPECT_EQ(absent.out, header + "ERROR: Server 4 is not present.\n");
-    // Slot 11 is the lower half of the double-height server in slot 10.
+    // Slot 11 is the lower half of the double-height server in slot 3.
     auto extension = run({"getversion", "-m", "server-11"});
     EXPECT_EQ(extension.status, VELMAR_ERR_NOT_SUPPORTED);
-    EXPECT_EQ(extension.out, header + "ERROR: Server in slot 11 is an extension of the server in slot 10.\n");
+    EXPECT_EQ(extension.out, header + "ERROR: Server in slot 11 is an extension of the server in slot 3.\n");
     // An extension slot whose record names no master: the enclosure's geometry (slot minus half the slots).
     vtest::fact("slot", "9", "status", "3");
     vtest::fact("slot", "9", "masterSlot", "0");
@@ -252,7 +252,7 @@ TEST_F(Fw, ACompletedServerUpdateShowsItsNewVersionEverywhere) {
     EXPECT_NE(run({"getversion", "-m", "server-3"}).out.find("server-3    2.30.30.30 "), std::string::npos);
     sim::advanceClock(20000 + 10000 + 60000);
     const std::string row = run({"getversion", "-m", "server-3"}).out;
-    EXPECT_NE(row.find("server-3    2.41.40.40             ZX-630                 Kyvra6       Y\n"), std::string::npos)
+    EXPECT_NE(row.find("server-3    2.41.40.40             ZX-820                 Kyvra6       Y\n"), std::string::npos)
         << row;
     // The server's configuration and its Kestrow Controller show the same version; the old one is now a
     // rollback.

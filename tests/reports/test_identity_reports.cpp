@@ -143,8 +143,8 @@ TEST_F(Chassis, RedundancyValues) {
         EXPECT_EQ(r.status, VELMAR_OK);
         EXPECT_EQ(r.out, c.out) << c.value;
     }
-    // Without a stored value the standby's presence decides.
-    vtest::fact("chassis", "chassis", "zhcRedundancy", "");
+    // Without a stored value the standby's presence decides (an empty value is a value of its own).
+    ASSERT_TRUE(sim::unsetFact("chassis", "chassis", "zhcRedundancy"));
     vtest::fact("zhcunit", "2", "present", "0");
     EXPECT_EQ(run({"getredundancymode"}).out, " Non-Redundant\n");
 }

@@ -1,7 +1,6 @@
-// The option tables of the reports: every option global, end entry and count is exported by the library
-// under its own name, and Init builds the entries in their order with the end entry last.
+// The option tables of the reports: Init builds the entries in their order with the end entry last (that every
+// global is exported is checked over every row in tests/frame/test_exported_options.cpp).
 #include <argtable2.h>
-#include <dlfcn.h>
 
 #include <string>
 #include <vector>
@@ -59,29 +58,7 @@ const ReportTable kTables[] = {
      VelmarGetzultimeUninit},
 };
 
-// The shared library as a caller outside the process loads it; closed at the end of the test.
-struct Library {
-    void *handle = dlopen((std::string(VELMAR_BIN_DIR) + "/../lib/libvelmar.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ~Library() {
-        if (handle != nullptr) dlclose(handle);
-    }
-    void *symbol(const std::string &name) const { return dlsym(handle, name.c_str()); }
-};
-
 } // namespace
-
-TEST(ReportOptionTables, EveryGlobalIsExportedWithItsCount) {
-    const Library lib;
-    ASSERT_NE(lib.handle, nullptr) << dlerror();
-    for (const ReportTable &t : kTables) {
-        SCOPED_TRACE(t.cmd);
-        for (const char *g : t.globals) EXPECT_NE(lib.symbol(g), nullptr) << g;
-        EXPECT_NE(lib.symbol(std::string(t.cmd) + "_end"), nullptr);
-        const auto *count = static_cast<const int *>(lib.symbol(std::string(t.cmd) + "_numopt"));
-        ASSERT_NE(count, nullptr);
-        EXPECT_EQ(*count, static_cast<int>(t.globals.size()) + 1);
-    }
-}
 
 TEST(ReportOptionTables, InitBuildsTheEntriesInOrderWithTheEndLast) {
     for (const ReportTable &t : kTables) {

@@ -200,6 +200,7 @@ TEST_F(Chassis, SwitchServiceTagsShowInTheReports) {
 TEST_F(Chassis, StorageSledTagsAndModeAreWritten) {
     open("sled");
     setCode();
+    sim::setFact("slot", "4", "status", "0"); // the profile's storage sled taken out
     const auto empty = run({"setchassisfru", "-m", "storage-4", "-p", kCode, "-s", "SLED004"});
     EXPECT_EQ(empty.status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(empty.out, "ERROR: storage-4 module(s) not present in the chassis.\n");

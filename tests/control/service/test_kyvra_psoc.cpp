@@ -47,16 +47,18 @@ std::vector<std::string> controllerPowerEvents() {
 } // namespace
 
 TEST_F(Service, ServerControllerPowerOffAndOn) {
-    const auto off = kyvra("3", "powerdown");
+    const auto off = kyvra("5", "powerdown");
     EXPECT_EQ(off.status, VELMAR_OK);
-    EXPECT_EQ(off.out, "IMC Power off succeeded for Blade3\n");
-    EXPECT_EQ(sim::factOr("server", "3", "kyvraNotReady", ""), "1");
+    EXPECT_EQ(off.out, "IMC Power off succeeded for Blade5\n");
+    EXPECT_EQ(sim::factOr("server", "5", "kyvraNotReady", ""), "1");
     // A controller without power takes no server action.
-    EXPECT_EQ(run({"serveraction", "-m", "server-3", "powerdown"}).status, 0x5203u);
-    const auto on = kyvra("3", "powerup");
-    EXPECT_EQ(on.out, "IMC Power on succeeded for Blade3\n");
-    EXPECT_EQ(sim::factOr("server", "3", "kyvraNotReady", ""), "0");
-    EXPECT_EQ(controllerPowerEvents(), (std::vector<std::string>{"off 3", "on 3"}));
+    EXPECT_EQ(run({"serveraction", "-m", "server-5", "powerdown"}).status, 0x5203u);
+    const auto on = kyvra("5", "powerup");
+    EXPECT_EQ(on.out, "IMC Power on succeeded for Blade5\n");
+    EXPECT_EQ(sim::factOr("server", "5", "kyvraNotReady", ""), "0");
+    EXPECT_EQ(controllerPowerEvents(), (std::vector<std::string>{"off 5", "on 5"}));
+    // The profile's double-height server in slot 3 also switches its second slot, 11.
+    EXPECT_EQ(kyvra("3", "powerdown").out, "IMC Power off succeeded for Blade3\nIMC Power off succeeded for Blade11\n");
 }
 
 TEST_F(Service, DoubleHeightServersSwitchTheirSecondSlotWhereItExists) {
@@ -83,7 +85,7 @@ TEST_F(Service, ServerControllerPowerRefusals) {
     EXPECT_EQ(absent.out, "ERROR: Server not present in slot-4\n");
     const auto extension = kyvra("11", "powerdown");
     EXPECT_EQ(extension.status, PLAT_ERR_EXTENSION_SLOT);
-    EXPECT_EQ(extension.out, "ERROR: Server in slot 11 is an extension of the server in slot 10.\n");
+    EXPECT_EQ(extension.out, "ERROR: Server in slot 11 is an extension of the server in slot 3.\n");
     EXPECT_EQ(kyvra("3", "PowerDown").out, kSyntax);
     for (const char *slot : {"0", "17", "-1"}) {
         const auto r = kyvra(slot, "powerdown");
