@@ -98,7 +98,7 @@ VelmarStatus VelmarFwupdatePrepareUploadedImage(uint32_t privilegeMask, const Fw
 VelmarStatus VelmarFwupdateStatusFUP(uint32_t *count);
 VelmarStatus VelmarFwupdateStatusAll(FwupdateOptionWord word, uint32_t privilegeMask);
 VelmarStatus VelmarFwupdateAll(FwupdateOptionWord word, uint32_t privilegeMask);
-/* Inventory count, tried tries times with a two-second pause after each failure. */
+/* Inventory count, tried tries times; with more than one try each failure is followed by a two-second pause. */
 VelmarStatus FwupdateInventoryCount(uint32_t *count, const FwupdateInventoryQuery *query, int tries);
 
 /* Update-package components. */

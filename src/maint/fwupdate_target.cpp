@@ -316,7 +316,8 @@ VelmarStatus FwupdateInventoryCount(uint32_t *count, const FwupdateInventoryQuer
     for (int i = 0; i < tries; ++i) {
         rc = fup_inventorycount(count, query);
         if (rc == 0) return VELMAR_OK;
-        OSSleep(2000);
+        // Only a count that is tried again pauses after its failures; a single try fails at once.
+        if (tries > 1) OSSleep(2000);
     }
     VelmarError("Unable to retrieve firmware inventory count");
     traceStatus(kSrc, __LINE__, "fup_inventorycount() failed", rc);

@@ -154,6 +154,22 @@ TEST_F(Fw, InventoryCountIsTriedFiveTimesTwoSecondsApart) {
     EXPECT_EQ(sim::clockMs() - start, 18000);
 }
 
+TEST_F(Fw, TheOtherRunnersAskForTheInventoryCountOnceWithoutAPause) {
+    for (const std::vector<std::string> &args :
+         std::vector<std::vector<std::string>>{{"fwupdate", "-s", "-m", "kvm"},
+                                               {"fwupdate", "-s", "-m", "iominf-1"},
+                                               {"fwupdate", "-s", "-m", "server-1"}}) {
+        const int64_t start = sim::clockMs();
+        sim::setFault("fup_inventorycount", 0x1450, 1);
+        auto r = run(args);
+        EXPECT_EQ(r.status, 0x1450u) << args.back();
+        EXPECT_EQ(r.out, "ERROR: Unable to retrieve firmware inventory count\n") << args.back();
+        EXPECT_EQ(sim::clockMs() - start, 0) << args.back();
+        // The next call finds the count again.
+        EXPECT_EQ(run(args).status, VELMAR_OK) << args.back();
+    }
+}
+
 TEST_F(Fw, ServersBySlotAndByGeneration) {
     auto two = run(with(kTftpZhc, {"-m", "server-1", "-m", "server-9"}));
     EXPECT_EQ(two.status, VELMAR_OK);
