@@ -14,8 +14,9 @@ VelmarStatus VelmarIfconfig(int argc, char **argv) {
     constexpr uint32_t kOut = 8192;
     auto out = velmar::netdiag::outputBuffer(kOut);
     if (!out) return VELMAR_ERR_NO_MEMORY;
-    // The interface name fills the rest of a 64-byte line after " (/sbin/ifconfig ".
-    char ifname[64 - 17 - 2] = {};
+    // The interface name fills the rest of a 64-byte line after " (/sbin/ifconfig " (17 characters), so it is
+    // cut at 46 characters.
+    char ifname[64 - 17] = {};
     currifname(ifname, sizeof ifname);
     const char *args[] = {"ifconfig", ifname, nullptr};
     return static_cast<VelmarStatus>(

@@ -79,6 +79,18 @@ TEST_F(NetDiag, ArpAndNetstatFilterTheToolOutput) {
     EXPECT_EQ(none.out, "ERROR: The request is not supported with the current configuration.\n");
 }
 
+TEST_F(NetDiag, IfconfigNamesTheCurrentInterfaceCutToItsLine) {
+    auto r = run({"ifconfig"});
+    EXPECT_EQ(r.status, VELMAR_OK);
+    EXPECT_EQ(calls().back(), (std::vector<std::string>{"ifconfig", "eth0"}));
+    EXPECT_EQ(r.out.rfind("eth0      Link encap:Ethernet  HWaddr 00:1E:C9:5A:1B:2C\n", 0), 0u);
+    // The name fills what a 64-byte line leaves after " (/sbin/ifconfig ": 46 characters.
+    const std::string name = std::string(40, 'n') + "0123456789";
+    ASSERT_TRUE(sim::setFact("nic", "current", "interface", name));
+    ASSERT_EQ(run({"ifconfig"}).status, VELMAR_OK);
+    EXPECT_EQ(calls().back(), (std::vector<std::string>{"ifconfig", name.substr(0, 46)}));
+}
+
 TEST_F(NetDiag, PingValidatesBeforeRunningAndPassesTheAddressAsOneWord) {
     EXPECT_EQ(run({"ping"}).status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(run({"ping", "1.2.3.4", "5.6.7.8"}).status, VELMAR_ERR_SYNTAX);
