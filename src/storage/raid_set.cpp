@@ -610,14 +610,9 @@ VelmarStatus interfaceRefusal(const char *where) {
     return VELMAR_ERR_STORAGE;
 }
 
-// A failed service step: "FAIL" after its report (but after 0x6202).
+// A failed service step: reported as any engine failure, then "FAIL" (but after 0x6202).
 VelmarStatus serviceFailure(const RaidOperationRow &row, VelmarStatus status) {
-    if (status == VELMAR_ERR_STORAGE) {
-        VelmarPrint("FAIL");
-        return status;
-    }
-    VelmarError("%s", VELMAR_MSG_FAILED);
-    os_log(kSyslogChannel, kSyslogFailure, "velmar raid set %s failed, STATUS = 0x%X", row.name, status);
+    if (status != VELMAR_ERR_STORAGE) report(row, status);
     if (status != VELMAR_ERR_SYNTAX) VelmarPrint("FAIL");
     return status;
 }

@@ -157,13 +157,12 @@ VelmarStatus printRAIDSetHelp(void) {
          "velmar raid set tempprobes:TempSensor.Embedded.0:" RAID_ENCL " -p MinimumWarningThreshold 8",
          "velmar raid set tempprobes:TempSensor.Embedded.0:" RAID_ENCL " -p MaximumWarningThreshold 50"});
     rule();
-    say({"Description :", "Set Enclosure properties",
-         "velmar raid set enclosures:" RAID_ENCL " -p AssetTag ASSET-0042"});
+    say({"Description :", "Set Enclosure properties", "velmar raid set enclosures:" RAID_ENCL " -p AssetTag ASSET42"});
     rule();
     say({"Description :", "Set vdisk properties",
          "velmar raid set vdisks:Disk.Virtual.2:RAID.ChassisSlot.5-1 -p Name VD5"});
     rule();
-    VelmarPrint("%s", "Set Operation Examples :\n");
+    VelmarPrint("%s", "Set Operation Examples");
     RaidPrintOperationExamples("velmar raid set ", 0);
     say({"Please note: Most raid operations require the chassis power to be on. If the chassis power is off you may "
          "receive an error",

@@ -176,7 +176,17 @@ TEST_F(Diagnostics, TheHelpsBehindTheCode) {
     EXPECT_EQ(r.out, exportHelp);
     r = run({"diagnostics", "help", "run", "-p", kCode});
     EXPECT_EQ(r.status, VELMAR_OK);
-    EXPECT_EQ(r.out.substr(0, 23), "velmar diagnostics run\n");
+    std::string runHelp =
+        "velmar diagnostics run\n- Run diagnostics on provided storage FQDD:\nUsage:\n" + rule +
+        "\nValid options: \n-c : Specifies a FQDD,where diagnostics has to be run.\n\n-p : Specifies a "
+        "Password for running diagnostic command.\n\n-d : Specifies a duration to run diagnostics in "
+        "seconds.\n\n";
+    for (const char *test : {"1", "2", "3", "8"})
+        runHelp += std::string("-f") + test + ": Specifies a duration to run diagnostics f" + test + " test.\n\n";
+    runHelp += "Usage examples:\n  velmar diagnostics run -c <FQDD> -p <xxxxx> -d <N>\n  velmar diagnostics run -p "
+               "<xxxxx> -f1 \n" +
+               rule + "\n\n";
+    EXPECT_EQ(r.out, runHelp);
     EXPECT_EQ(run({"diagnostics", "help", "-p", kCode, "export"}).out, kSetSyntax);
     EXPECT_EQ(run({"diagnostics", "help", "export"}).out, kSetSyntax);
     EXPECT_EQ(run({"diagnostics", "help", "export", "-p", "not-the-code"}).out, kWrong);

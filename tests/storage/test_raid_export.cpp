@@ -202,5 +202,41 @@ TEST_F(RaidExport, TheFactoryResetTakesExactlyOneOfItsForms) {
     EXPECT_TRUE(sim::jobList().empty());
 }
 
+TEST_F(RaidExport, AFailedServiceStepIsReportedAsAnyEngineFailureThenFail) {
+    // The failed call's status decides the report: 0x6202 is an invalid value and no "FAIL" follows it; other
+    // statuses are the general failure, then "FAIL"; the status is kept.
+    struct Case {
+        uint32_t call;
+        VelmarStatus status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {0x10F, VELMAR_ERR_SYNTAX, "ERROR: The specified value is invalid.\n"},
+        {0x110, VELMAR_ERR_RESOURCES, std::string(kFailed) + "FAIL\n"},
+        {0x2E05, VELMAR_ERR_FAILED, std::string(kFailed) + "FAIL\n"},
+    };
+    const std::vector<std::vector<std::string>> steps = {
+        {std::string("eventclear:") + kCtrl1, "-p", kCode},
+        {std::string("resetfactory:") + kCtrl1, "-d", "-p", kCode},
+        {std::string("ctrlprop:") + kCtrl1, "-ecc", "10", "-p", kCode},
+    };
+    for (const auto &words : steps) {
+        for (const Case &c : cases) {
+            ASSERT_TRUE(sim::setFault("SMILPassThruObjByReqWithPrivCheck", c.call, 1));
+            const auto r = set(words);
+            EXPECT_EQ(r.status, c.status) << words[0] << " " << std::hex << c.call;
+            EXPECT_EQ(r.out, c.out) << words[0] << " " << std::hex << c.call;
+        }
+    }
+    // The event log passes the failed call's own status on: the general failure and "FAIL".
+    for (const Case &c : cases) {
+        ASSERT_TRUE(sim::setFault("SMILPassThruObjByReqWithPrivCheck", c.call, 1));
+        const auto r = set({kEventLog, "-p", kCode});
+        EXPECT_EQ(r.status, c.call) << std::hex << c.call;
+        EXPECT_EQ(r.out, std::string(kFailed) + "FAIL\n") << std::hex << c.call;
+    }
+    EXPECT_TRUE(sim::jobList().empty());
+}
+
 } // namespace
 } // namespace vtest

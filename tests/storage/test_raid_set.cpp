@@ -2,6 +2,7 @@
 // shows the change), the option rules and their refusals, the gates, the service form of the controller
 // properties, the operations that act at once, the typed confirmation of fail-over and the controller's answers.
 #include <cstring>
+#include <sstream>
 
 #include "../../src/storage/raid_set.h"
 #include "raid_set_helpers.h"
@@ -430,6 +431,33 @@ TEST_F(RaidSet, SecurityKeysAreCheckedByTheControllerAndNeverKeptInTheClear) {
     r = set({"deletesecuritykey" + word});
     EXPECT_EQ(r.out, "STOR021 : Controller Key is not present.\n");
     for (const char *secret : {first, second, "Wrong#0000"}) EXPECT_FALSE(storeMentions(secret)) << secret;
+}
+
+TEST_F(RaidSet, ThePropertyExamplesOfTheSetHelpAreAcceptedAsWritten) {
+    const std::string help = run({"raid", "help", "set"}).out;
+    // The examples of the operations follow their header line of its own.
+    EXPECT_NE(help.find("--------\n\nSet Operation Examples\nvelmar raid set resetconfig:"), std::string::npos);
+    // Each property example of a "Description :" block runs as written on the objects of the chassis (the vdisk
+    // example names a virtual disk of the disabled controller).
+    std::vector<std::string> examples;
+    for (size_t at = help.find("Description :\n"); at != std::string::npos; at = help.find("Description :\n", at)) {
+        at += std::strlen("Description :\n");
+        const size_t end = help.find("\n----", at);
+        std::istringstream block(help.substr(at, end - at));
+        for (std::string line; std::getline(block, line);)
+            if (line.rfind("velmar raid set ", 0) == 0 && line.find("vdisks:") == std::string::npos)
+                examples.push_back(line);
+    }
+    ASSERT_EQ(examples.size(), 4u);
+    for (const std::string &line : examples) {
+        std::istringstream words(line.substr(std::strlen("velmar ")));
+        std::vector<std::string> argv;
+        for (std::string w; words >> w;) argv.push_back(w);
+        const auto r = run(argv);
+        EXPECT_EQ(r.status, VELMAR_OK) << line;
+        EXPECT_EQ(r.out, kDone) << line;
+    }
+    EXPECT_EQ(prop(RAID_OBJ_ENCLOSURES, kEnclosure, "AssetTag"), "ASSET42");
 }
 
 TEST_F(RaidSet, ControllerAnswersBecomeTheirMessages) {
