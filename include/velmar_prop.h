@@ -2,6 +2,7 @@
 #ifndef VELMAR_PROP_H
 #define VELMAR_PROP_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include "velmar_api.h"
 #include "velmar_status.h"
@@ -30,9 +31,9 @@ VelmarStatus GetCfgmgrOptionProperty(uint32_t index, const char *key, char *buf,
 VelmarStatus SetCfgmgrProperty(const char *key, const char *value);
 VelmarStatus SetCfgmgrFeatureProperty(uint32_t index, const char *key, const char *value);
 VelmarStatus SetCfgmgrOptionProperty(uint32_t index, const char *key, const char *value);
-/* 1 when value equals the setting ServiceAccessCode (exact; an unset code matches nothing), else 0. */
 
-/* Message registry result: two empty fields, id, text, three further texts, then the owned record. */
+/* Message registry result: two empty fields, id, text, three further texts, then the owned record. Eight
+ * 4-byte pointer slots on the controller; here eight pointers, in the same order. */
 typedef struct IovMessage {
     const char *reserved0;
     const char *reserved1;
@@ -63,6 +64,13 @@ typedef struct FabricSuffixRow {
     char code[3];
 } FabricSuffixRow;
 extern const FabricSuffixRow fabricSuffixLengthConverter[4];
+
+#ifdef __cplusplus
+static_assert(sizeof(FabricSuffixRow) == 67 && offsetof(FabricSuffixRow, code) == 64, "FabricSuffixRow");
+static_assert(sizeof(IovMessage) == 8 * sizeof(void *) && offsetof(IovMessage, msgId) == 2 * sizeof(void *) &&
+                  offsetof(IovMessage, record) == 7 * sizeof(void *),
+              "IovMessage");
+#endif
 
 VELMAR_EXTERN_C_END
 

@@ -1,4 +1,5 @@
 // Entry point and dispatch: bare calls, help, family and interface rules, the default-password gate.
+#include <algorithm>
 #include <cstring>
 
 #include "fixture.h"
@@ -154,6 +155,156 @@ TEST(CommandTable, RowsAreOrderedAndFlagged) {
     EXPECT_EQ(velmarCommandTable[112].handler, nullptr);
 }
 
+// Every row in table order: name, whether it has a handler, description, whether it has a help, interface
+// mask (A any, R remote, F firmware) and family flags.
+TEST(CommandTable, EveryRowInOrder) {
+    constexpr uint32_t A = VELMAR_IF_ANY, R = VELMAR_IF_REMOTE, F = VELMAR_IF_FIRMWARE;
+    struct Row {
+        const char *name;
+        bool handler;
+        const char *description;
+        bool help;
+        uint32_t mask;
+        uint32_t flags;
+    };
+    static constexpr Row kRows[] = {
+        {"help", true, "list velmar subcommand description", true, A, 0x00},
+        {"help <subcommand>", false, "display usage summary for a subcommand", false, A, 0x00},
+        {"?", true, "list velmar subcommand description", true, A, 0x00},
+        {"? <subcommand>", false, "display usage summary for a subcommand", false, A, 0x00},
+        {"arp", true, "display the networking arp table", true, A, 0x00},
+        {"chassisaction", true, "execute power-up/down/cycle or reset operation", true, A, 0x00},
+        {"chassislog", true, "display the chassislog", true, A, 0x00},
+        {"closessn", true, "close a session", true, A, 0x00},
+        {"clrzullog", true, "clear the ZHC log", true, A, 0x48},
+        {"clrsel", true, "clear the System Event Log (SEL)", true, A, 0x00},
+        {"zhcchangeover", true, "changes the redundant state of the ZHC from active to standby and vice versa", true, A,
+         0x40},
+        {"config", true, "modify ZHC configuration properties", true, A, 0x00},
+        {"connect", true, "connect to switch or blade serial console", true, F, 0x00},
+        {"deploy", true, "deploy blade or IOM by specifying required properties", true, A, 0x00},
+        {"eventfilters", true, "configure alerts for chassis events", true, A, 0x00},
+        {"factoryreset", true, "erase persistent memory", true, A, 0x92},
+        {"fanoffset", true, "override the fan speed", true, A, 0x01},
+        {"fcp", true, "Force change password commands", true, A, 0x00},
+        {"feature", true, "display features active on the chassis / feature deactivation", true, A, 0x00},
+        {"fwupdate", true, "update the firmware on a ZHC, server, IOM inf or KVM", true, A, 0x00},
+        {"get", true, "save ZHC/server configuration properties or ZHC event filter configuration properties to a file",
+         true, A, 0x00},
+        {"getactiveerrors", true, "display ZHC active errors", true, A, 0x00},
+        {"getassettag", true, "display asset tag", true, A, 0x00},
+        {"getchassisname", true, "get the chassisname", true, A, 0x00},
+        {"getconfig", true, "display ZHC configuration properties", true, A, 0x00},
+        {"getdcinfo", true, "display general I/O module and DC configuration information", true, A, 0x00},
+        {"getfanreqinfo", true, "display fan request information for Servers and Switches", true, A, 0x48},
+        {"getqorfaddr", true, "display Qorfaddress enablement status for all slots and fabrics.", true, A, 0x00},
+        {"getioinfo", true, "display general IO information and stack information", true, A, 0x00},
+        {"getkvminfo", true, "display the KVM module information", true, A, 0x48},
+        {"getled", true, "display the LED settings on a module", true, A, 0x00},
+        {"getmacaddress", true, "get MAC/WWN addresses", true, A, 0x00},
+        {"getmodinfo", true, "get module configuration and status information", true, A, 0x00},
+        {"getniccfg", true, "display network settings for modules", true, A, 0x00},
+        {"getpbinfo", true, "get power budget status information", true, A, 0x00},
+        {"getpciecfg", true, "display pcie slot/adapter information", true, A, 0x01},
+        {"getpminfo", true, "get power management status information", true, A, 0x00},
+        {"getzullog", true, "display the ZHC log", true, A, 0x00},
+        {"getzultime", true, "display the current ZHC time", true, A, 0x00},
+        {"getredundancymode", true, "gets the redundancy mode of the ZHC", true, A, 0x40},
+        {"getsel", true, "display records from the System Event Log (SEL)", true, A, 0x00},
+        {"getsensorinfo", true, "display system sensors", true, A, 0x00},
+        {"getsleduplinkstatus", true, "Display sled network switch uplink status", true, A, 0x09},
+        {"getslotname", true, "gets the name of the slot in the chassis", true, A, 0x00},
+        {"getssninfo", true, "display session information", true, A, 0x00},
+        {"getstoragemoduleinfo", true, "get storage module configuration and status information", true, A, 0x09},
+        {"getsvctag", true, "display service tag information", true, A, 0x00},
+        {"getsysinfo", true, "display general ZHC and system information", true, A, 0x00},
+        {"gettracelog", true, "display the ZHC diagnostic trace log", true, A, 0x00},
+        {"getversion", true, "display version information for modules", true, A, 0x00},
+        {"getarraycfg", true, "display's storage array properties", true, A, 0x48},
+        {"ifconfig", true, "display network interface information", true, A, 0x00},
+        {"jobqueue", true, "Jobqueue of the jobs currently scheduled", true, A, 0x00},
+        {"krbkeytabupload", true, "upload an Kerberos Keytab to the ZHC", true, R, 0x00},
+        {"netstat", true, "display routing table and network statistics", true, A, 0x00},
+        {"ping", true, "send ICMP echo packets on the network", true, A, 0x00},
+        {"ping6", true, "send ICMP echo packets on the network", true, A, 0x00},
+        {"zuldump", true, "display ZHC diagnostic information", true, A, 0x00},
+        {"zulreset", true, "perform a ZHC or ZUL reset operation", true, A, 0x00},
+        {"zulresetcfg", true, "restore the ZHC configuration to factory defaults", true, A, 0x00},
+        {"zulresetpcie", true, "restore the ZHC PCIE to factory defaults", true, A, 0x41},
+        {"raid", true, "display and configure hardware RAID subsystem", true, A, 0x41},
+        {"remoteimage", true, "connect, disconnect or deploy a media file on a remote server", true, A, 0x00},
+        {"serveraction", true, "perform system power management operations", true, A, 0x00},
+        {"set", true, "import saved ZHC/server configuration or ZHC event filter configuration from a file", true, A,
+         0x00},
+        {"setassettag", true, "set the asset tag for the specified module", true, A, 0x00},
+        {"setchassisname", true, "sets the name of the chassis", true, A, 0x00},
+        {"setqorfaddr", true, "enable/disable the Qorfaddress feature on a per fabric, per slot basis.", true, A, 0x00},
+        {"setled", true, "set state of the LEDs on a module", true, A, 0x00},
+        {"setniccfg", true, "modify network configuration properties", true, A, 0x00},
+        {"setpciecfg", true, "configure pcie slot/adapter assignment state", true, A, 0x41},
+        {"setzultime", true, "set the time on the ZHC", true, A, 0x00},
+        {"setslotname", true, "sets the name of the slot in the chassis", true, A, 0x00},
+        {"setsysinfo", true, "set the chassis name and chassis location", true, A, 0x00},
+        {"setarraycfg", true, "configure's storage array properties", true, A, 0x48},
+        {"sshpkauth", true, "manage PK Authentication keys and accounts", true, A, 0x00},
+        {"sslcertdownload", true, "download an SSL certificate from the ZHC", true, R, 0x00},
+        {"sslcertupload", true, "upload an SSL certificate to the ZHC", true, R, 0x00},
+        {"sslcertview", true, "display a CA/server certificate in the ZHC", true, A, 0x00},
+        {"sslcsrgen", true, "generate a certificate CSR from the ZHC", true, A, 0x00},
+        {"sslresetcfg", true, "generate a new self-signed certificate", true, A, 0x00},
+        {"sslsshresetcfg", true, "generate a new self-signed certificate for ssh.", true, A, 0x00},
+        {"testcifsshare", true, "Test cifs share with current SMB version", true, A, 0x00},
+        {"testemail", true, "test ZHC e-mail notifications", true, A, 0x00},
+        {"testfeature", true, "test ZHC feature x", true, A, 0x00},
+        {"testtrap", true, "test ZHC SNMP trap notifications", true, A, 0x00},
+        {"traceroute", true, "determine the route of a packet", true, A, 0x00},
+        {"traceroute6", true, "determine the route of a packet", true, A, 0x00},
+        {"setchassisfru", true, "set fru info for devices", true, F, 0x92},
+        {"dumpfru", true, "dump the fru", true, F, 0x92},
+        {"util", true, "control vendor and recover modes", true, F, 0x92},
+        {"getfaninfo", true, "get fan information", true, F, 0x92},
+        {"goldenmode", true, nullptr, false, F, 0x92},
+        {"kyvraaction", true, "perform Kyvra powerup/powerdown operations", true, F, 0x92},
+        {"psocupdate", true, nullptr, false, F, 0x92},
+        {"panelinfo", true, nullptr, false, F, 0x92},
+        {"mfgsetpowercellogging", true, nullptr, false, F, 0x92},
+        {"mfgtestpowersupplies", true, nullptr, false, F, 0x92},
+        {"mfgsetfreshair", true, nullptr, false, F, 0x92},
+        {"mfgsetnebs", true, nullptr, false, F, 0x92},
+        {"getslotcounts", true, nullptr, false, F, 0x92},
+        {"getchassislayout", true, nullptr, false, F, 0x9B},
+        {"iomfcc", true, nullptr, false, F, 0x92},
+        {"clrslotcounts", true, nullptr, false, F, 0x92},
+        {"service", true, nullptr, false, F, 0x92},
+        {"bladepowercheck", true, nullptr, false, F, 0x92},
+        {"diagnostics", true, nullptr, true, F, 0x92},
+        {"shifty_register_read", true, nullptr, false, F, 0x92},
+        {"uutil", true, nullptr, false, F, 0x92},
+        {"fru_test", true, nullptr, false, F, 0x92},
+        {"getfile", true, nullptr, false, F, 0x92},
+        {"getlist", true, nullptr, false, F, 0x92},
+    };
+    uint16_t index = 0;
+    for (const Row &r : kRows) {
+        const VelmarCommandEntry &e = velmarCommandTable[index++];
+        ASSERT_NE(e.name, nullptr) << r.name;
+        EXPECT_STREQ(e.name, r.name);
+        EXPECT_EQ(e.handler != nullptr, r.handler) << r.name;
+        if (r.description == nullptr) EXPECT_EQ(e.description, nullptr) << r.name;
+        else EXPECT_STREQ(e.description, r.description) << r.name;
+        EXPECT_EQ(e.help != nullptr, r.help) << r.name;
+        EXPECT_EQ(e.interfaceMask, r.mask) << r.name;
+        EXPECT_EQ(e.familyFlags, r.flags) << r.name;
+    }
+    const VelmarCommandEntry &end = velmarCommandTable[index];
+    EXPECT_EQ(end.name, nullptr);
+    EXPECT_EQ(end.handler, nullptr);
+    EXPECT_EQ(end.description, nullptr);
+    EXPECT_EQ(end.help, nullptr);
+    EXPECT_EQ(end.interfaceMask, 0u);
+    EXPECT_EQ(end.familyFlags, 0u);
+}
+
 TEST(ChunkTransfer, ListedNamesOnly) {
     EXPECT_EQ(IsChunkTransferableCmd("zuldump"), 1);
     EXPECT_EQ(IsChunkTransferableCmd("wsman"), 1);
@@ -234,4 +385,108 @@ TEST_F(Chassis, ArgvReplicateFillsMissingValues) {
     cap.start();
     EXPECT_EQ(VelmarArgvFree(nullptr), VELMAR_ERR_UPDATE_FAILED);
     EXPECT_EQ(cap.stop(), "ERROR: velmar command failed\n");
+}
+
+// The subcommand list of each family: the description fwupdate shows there, and the rows it leaves out by
+// family flags or by name.
+TEST_P(EachFamily, SubcommandListFollowsTheFamily) {
+    struct Expect {
+        const char *family;
+        const char *fwupdate;
+        std::vector<const char *> absent, present;
+        size_t lines;
+    };
+    const Expect kFamilies[] = {
+        {"blade",
+         " fwupdate        -- update the firmware on a ZHC, server, IOM inf or KVM\n",
+         {"fanoffset", "getpciecfg", "zulresetpcie", "raid", "setpciecfg", "getsleduplinkstatus",
+          "getstoragemoduleinfo", "factoryreset", "getchassislayout"},
+         {"clrzullog", "getfanreqinfo", "getkvminfo", "getarraycfg", "setarraycfg", "zhcchangeover"},
+         80},
+        {"storage",
+         " fwupdate        -- update the firmware on a ZHC, IOM inf, SARX or HDD\n",
+         {"clrzullog", "getfanreqinfo", "getkvminfo", "getarraycfg", "setarraycfg", "getsleduplinkstatus",
+          "getstoragemoduleinfo", "getslotcounts", "getchassislayout"},
+         {"fanoffset", "getpciecfg", "zulresetpcie", "raid", "setpciecfg", "zhcchangeover"},
+         80},
+        {"sled",
+         " fwupdate        -- update the firmware on a ZHC, main-board, IOM inf\n",
+         {"zhcchangeover", "getredundancymode", "clrzullog", "zulresetpcie", "raid", "getchassislayout", "util"},
+         {"getsleduplinkstatus", "getstoragemoduleinfo", "fanoffset", "getpciecfg"},
+         77},
+    };
+    for (const Expect &x : kFamilies) {
+        if (family_ != x.family) continue;
+        const auto r = run({"help"});
+        EXPECT_NE(r.out.find(x.fwupdate), std::string::npos) << x.family;
+        for (const char *name : x.absent)
+            EXPECT_EQ(r.out.find(std::string("\n ") + name + " "), std::string::npos) << x.family << " " << name;
+        for (const char *name : x.present)
+            EXPECT_NE(r.out.find(std::string("\n ") + name + " "), std::string::npos) << x.family << " " << name;
+        // The list lines between the two " " lines.
+        EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), x.lines + 2) << x.family;
+    }
+}
+
+TEST_F(Chassis, HelpOfASubcommandWithOrWithoutTheProgramWord) {
+    const auto plain = run({"help", "getconfig"});
+    EXPECT_EQ(plain.status, VELMAR_OK);
+    EXPECT_EQ(plain.out.rfind("\ngetconfig -- display ZHC configuration properties\n", 0), 0u) << plain.out;
+    EXPECT_EQ(run({"help", "velmar", "getconfig"}).out, plain.out);
+    EXPECT_EQ(run({"?", "getconfig"}).out, plain.out);
+    // With a further word the first word after help is the subcommand.
+    EXPECT_EQ(run({"help", "getconfig", "velmar"}).out, plain.out);
+}
+
+// The service words have no help on any family; a row that is only hidden by its flags has one where the
+// family code hides nothing.
+TEST_F(Chassis, ServiceWordsAreNeverHelped) {
+    for (const char *name : {"clrslotcounts", "cpld", "dumpfru", "factoryreset", "getfaninfo", "getslotcounts",
+                             "goldenmode", "kyvraaction", "mfgsetfreshair", "mfgsetnebs", "mfgsetpowercellogging",
+                             "mfgtestpowersupplies", "panelinfo", "psocupdate", "service", "setchassisfru", "util"})
+        EXPECT_EQ(VelmarIsaHiddenSubcommand(name), 1) << name;
+    for (const char *name : {"diagnostics", "iomfcc", "getchassislayout", "help", "Service", "setslotcounts", ""})
+        EXPECT_EQ(VelmarIsaHiddenSubcommand(name), 0) << name;
+    EXPECT_EQ(VelmarIsaHiddenSubcommand(nullptr), 0);
+
+    setFamilyCode(0x42);
+    for (const char *name : {"factoryreset", "dumpfru", "kyvraaction"}) {
+        const auto r = run({"help", name});
+        EXPECT_EQ(r.status, VELMAR_OK) << name;
+        EXPECT_EQ(r.out, "ERROR: Invalid subcommand specified.\n") << name;
+    }
+    const auto diag = run({"help", "diagnostics"});
+    EXPECT_EQ(diag.status, VELMAR_OK);
+    EXPECT_EQ(diag.out.find("Invalid subcommand specified."), std::string::npos) << diag.out;
+    EXPECT_FALSE(diag.out.empty());
+}
+
+// Each family code tests its own pair of bits; any other code supports every row and hides none.
+TEST_F(Chassis, FamilyBitsOfEveryFamilyCode) {
+    struct Case {
+        uint32_t code;
+        uint32_t unsupported, hidden;
+    } cases[] = {{0x00, 0x01, 0x02}, {0x04, 0x01, 0x02}, {0x01, 0x08, 0x10}, {0x02, 0x08, 0x10}, {0x03, 0x08, 0x10},
+                 {0x10, 0x40, 0x80}, {0x11, 0x40, 0x80}, {0x12, 0x40, 0x80}, {0x13, 0x40, 0x80}, {0x20, 0x40, 0x80},
+                 {0x21, 0x40, 0x80}, {0x05, 0, 0},       {0x14, 0, 0},       {0x22, 0, 0},       {0xFFFFFFFF, 0, 0}};
+    for (const Case &c : cases) {
+        setFamilyCode(c.code);
+        for (uint16_t row = 0; velmarCommandTable[row].name != nullptr; ++row) {
+            const uint32_t flags = velmarCommandTable[row].familyFlags;
+            EXPECT_EQ(IsCmdSupported(row), (flags & c.unsupported) ? 0 : 1) << c.code << " " << row;
+            EXPECT_EQ(IsCmdHidden(row), (flags & c.hidden) ? 1 : 0) << c.code << " " << row;
+        }
+    }
+}
+
+// Only the two host interfaces are refused by a row's mask; any other interface value reaches the handler.
+TEST_F(Chassis, OtherInterfaceValuesPassTheInterfaceTest) {
+    for (uint32_t iface : {0x0u, 0x1u, 0x40u}) {
+        for (const char *name : {"connect", "sslcertupload"}) {
+            const auto r = run({name, "--no-such-option-xyz"}, iface);
+            EXPECT_EQ(r.out.find("not supported with the interface being used"), std::string::npos) << iface << name;
+            EXPECT_EQ(r.out.find("Invalid subcommand specified."), std::string::npos) << iface << name;
+            EXPECT_FALSE(r.out.empty()) << iface << name;
+        }
+    }
 }

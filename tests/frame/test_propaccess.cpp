@@ -149,3 +149,60 @@ TEST_F(Chassis, MessageRegistryAndDecoderHelp) {
     EXPECT_EQ(iovGetMessage("IOV001", nullptr, nullptr), -1);
     EXPECT_EQ(iovFreeMessage(nullptr), -1);
 }
+
+// An action text that names two sets goes to the set that comes first in the class's table (SEL before
+// ZULLOG), whatever their order in the text.
+TEST_F(Chassis, ActionGoesToTheFirstSetOfTheTable) {
+    const auto before = sim::journalEntries("sent");
+    const int64_t after = before.empty() ? 0 : before.back().seq;
+    ASSERT_EQ(PerformAction("LOG", "ZULLOG then SEL"), 0u);
+    const auto sent = sim::journalEntries("sent", after);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text, "LOG.SEL");
+    EXPECT_EQ(sent[0].detail, "ZULLOG then SEL");
+    EXPECT_EQ(PerformAction("LOG", nullptr), VELMAR_ERR_FAILED);
+    EXPECT_EQ(PerformAction("log", "SEL"), VELMAR_ERR_FAILED);
+    EXPECT_EQ(PerformAction("SENSOR", "Fan"), VELMAR_ERR_REFUSED_STATE); // a set without a set operation
+}
+
+TEST_F(Chassis, ServerPropertyLookupStatuses) {
+    char buf[4096];
+    const BladeLoc one{1, 0};
+    EXPECT_EQ(GetServerPropertyClt(&one, nullptr, "BladeConfigInfoClt", sizeof buf, buf), VELMAR_ERR_FAILED);
+    EXPECT_EQ(GetServerPropertyClt(&one, "SERVER", nullptr, sizeof buf, buf), VELMAR_ERR_FAILED);
+    EXPECT_EQ(GetServerPropertyClt(&one, "SERVER", "BladeConfigInfoClt", 0, buf), VELMAR_ERR_FAILED);
+    EXPECT_EQ(GetServerPropertyClt(&one, "SERVER", "BladeConfigInfoClt", sizeof buf, nullptr), VELMAR_ERR_FAILED);
+    EXPECT_EQ(GetServerPropertyClt(&one, "server", "BladeConfigInfoClt", sizeof buf, buf), VELMAR_ERR_FAILED);
+    EXPECT_EQ(GetServerPropertyClt(&one, "SERVER", "NoSuchSet", sizeof buf, buf), VELMAR_ERR_NOT_FOUND);
+    EXPECT_EQ(GetServerPropertyClt(&one, "SERVER", "powerAction", sizeof buf, buf), VELMAR_ERR_REFUSED_STATE);
+    ASSERT_EQ(GetServerPropertyClt(&one, "SERVER", "BladeConfigInfoClt", sizeof buf, buf), 0u);
+    char present[8] = {};
+    ASSERT_EQ(parseValueFromList(buf, "bladePresent1", present, sizeof present), 0);
+    EXPECT_STREQ(present, "1");
+    char again[4096];
+    ASSERT_EQ(GetServerProperty(&one, "SERVER", "BladeConfigInfoClt", sizeof again, again), 0u);
+    EXPECT_STREQ(again, buf);
+    // A per-server set has no plain get, and the reverse.
+    EXPECT_EQ(GetProperty("SERVER", "BladeConfigInfoClt", sizeof buf, buf), VELMAR_ERR_REFUSED_STATE);
+    EXPECT_EQ(GetServerPropertyClt(&one, "SERVER", "BladeInfo", sizeof buf, buf), VELMAR_ERR_REFUSED_STATE);
+}
+
+// The last instance of the short indexed form and the first of the long one are different instances.
+TEST_F(Chassis, IndexedKeysAtTheBoundaryOfTheTwoForms) {
+    ASSERT_TRUE(sim::cfgSet("cfgTestIndexed", "low", 0x1FF));
+    ASSERT_TRUE(sim::cfgSet("cfgTestIndexed", "high", 0x200));
+    char buf[16];
+    ASSERT_EQ(GetCfgmgrFeatureProperty(0x1FF, "cfgTestIndexed", buf, sizeof buf), 0u);
+    EXPECT_STREQ(buf, "low");
+    ASSERT_EQ(GetCfgmgrOptionProperty(0x200, "cfgTestIndexed", buf, sizeof buf), 0u);
+    EXPECT_STREQ(buf, "high");
+    ASSERT_EQ(SetCfgmgrFeatureProperty(0x1FF, "cfgTestIndexed", "LOW"), 0u);
+    ASSERT_EQ(SetCfgmgrOptionProperty(0x200, "cfgTestIndexed", "HIGH"), 0u);
+    ASSERT_EQ(GetCfgmgrOptionProperty(0x1FF, "cfgTestIndexed", buf, sizeof buf), 0u);
+    EXPECT_STREQ(buf, "LOW");
+    ASSERT_EQ(GetCfgmgrFeatureProperty(0x200, "cfgTestIndexed", buf, sizeof buf), 0u);
+    EXPECT_STREQ(buf, "HIGH");
+    EXPECT_EQ(GetCfgmgrFeatureProperty(0x1FF, nullptr, buf, sizeof buf), VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(GetCfgmgrOptionProperty(0x1FF, "cfgTestIndexed", buf, 0), VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(SetCfgmgrFeatureProperty(0x1FF, "cfgTestIndexed", nullptr), VELMAR_ERR_SYNTAX);
+}
