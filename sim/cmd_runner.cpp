@@ -25,6 +25,7 @@
 #include "plat_info.h"
 #include "prop_table.h"
 #include "session_rights.h"
+#include "private_file.h"
 #include "store.h"
 #include "jobs_sim.h"
 #include "plat_status.h"
@@ -495,26 +496,12 @@ uint32_t tftpFetch(const std::string &host, const std::string &path, std::string
 }
 
 bool writeControllerFile(const std::string &controllerPath, const std::string &bytes) {
-    if (controllerPath.empty() || controllerPath.back() == '/' || climbsUp(controllerPath)) return false;
+    if (controllerPath.empty() || controllerPath.back() == '/') return false;
     const std::string target = hostPath(controllerPath);
     if (target.empty()) return false;
     std::error_code ec;
-    const fs::path parent = fs::path(target).parent_path();
-    if (!fs::is_directory(fs::symlink_status(parent, ec)) || fs::is_symlink(fs::symlink_status(target, ec)))
-        return false;
-    std::string tmpl = target + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data()); // created O_EXCL with mode 0600
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(tmpl.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok;
+    if (!fs::is_directory(fs::symlink_status(fs::path(target).parent_path(), ec))) return false;
+    return privfile::writeWhole(target, bytes);
 }
 
 } // namespace sim

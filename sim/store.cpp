@@ -215,8 +215,24 @@ const std::string &rootDir() {
 }
 
 std::string hostPath(std::string_view controllerPath) {
-    if (controllerPath.empty() || controllerPath[0] != '/') return {};
-    return rootDir() + std::string(controllerPath);
+    if (controllerPath.empty() || controllerPath[0] != '/' || textkit::hasParentComponent(controllerPath)) return {};
+    if (controllerPath.find('\0') != std::string_view::npos) return {};
+    std::string mapped = rootDir();
+    // Every component that exists below the root must be a real directory or file: a symbolic link planted
+    // under the root could lead anywhere.
+    bool exists = true;
+    size_t pos = 0;
+    while (pos < controllerPath.size()) {
+        size_t end = controllerPath.find('/', pos + 1);
+        if (end == std::string_view::npos) end = controllerPath.size();
+        mapped.append(controllerPath.substr(pos, end - pos));
+        pos = end;
+        if (!exists) continue;
+        struct stat st {};
+        if (::lstat(mapped.c_str(), &st) != 0) exists = false;
+        else if (S_ISLNK(st.st_mode)) return {};
+    }
+    return mapped;
 }
 
 // ------------------------------------------------------------------------------------------- statements

@@ -33,7 +33,8 @@ void useStore(const std::string &path, const std::string &family = "");
 const std::string &storePath();
 // The simulated controller's root directory (controller paths are mapped under it).
 const std::string &rootDir();
-// Maps a controller path under the root directory; empty when the path is not absolute.
+// Maps a controller path under the root directory; empty when the path is not absolute or would leave the
+// root (a ".." component, a symbolic link below the root).
 std::string hostPath(std::string_view controllerPath);
 
 // A prepared statement with bound values; throws nothing, reports through ok(). Statements are prepared once

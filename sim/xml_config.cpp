@@ -14,6 +14,7 @@
 
 #include "jobs_sim.h"
 #include "session_rights.h"
+#include "private_file.h"
 #include "store.h"
 #include "text_kit.h"
 
@@ -105,9 +106,8 @@ uint32_t ExportXMLConfiguration(const char *location, const char *, const char *
     if (location == nullptr) {
         char name[128];
         std::snprintf(name, sizeof name, "/tmp/%u_%s", sid, file);
-        std::ofstream out(sim::hostPath(name), std::ios::binary | std::ios::trunc);
-        out << xml;
-        if (!out) return PLAT_XML_WRITE_FAILED;
+        const std::string host = sim::hostPath(name);
+        if (host.empty() || !privfile::writeWhole(host, xml)) return PLAT_XML_WRITE_FAILED;
     } else {
         sim::setFact("sharefile", shareFileId(location, file), "data", xml);
     }
