@@ -225,10 +225,10 @@ VelmarStatus SectionIndex(IniSection *sec, const char *group, uint16_t &index, B
                     inifileGetSectionLineNumber(sec));
         return VELMAR_ERR_FAILED;
     }
-    const long number = LeadingNumber(iv);
+    const long long number = std::strtoll(iv, nullptr, 10);
     if (equalNoCase(indexObject, "cfgServerInfoIndex") || equalNoCase(indexObject, "cfgStorageModuleStorageIndex")) {
         const BladeLoc *pl = mms_blade_str_to_clt(iv);
-        if (number < 1 || number > static_cast<long>(_gPlatInfo()->numServerSlots) || pl == nullptr) {
+        if (number < 1 || number > static_cast<long long>(_gPlatInfo()->numServerSlots) || pl == nullptr) {
             ClearProgress();
             VelmarError(kInvalidInFile, group, indexObject, iv, inifileGetSectionLineNumber(sec));
             return VELMAR_ERR_FAILED;
@@ -237,7 +237,7 @@ VelmarStatus SectionIndex(IniSection *sec, const char *group, uint16_t &index, B
     } else if (const BladeLoc *pl = mms_blade_str_to_clt("1"); pl != nullptr) {
         loc = *pl;
     }
-    index = static_cast<uint16_t>(number);
+    index = velmar::cfgcmd::indexNumber(number);
     if (index == 0xFFFF) {
         ClearProgress();
         VelmarError("No indexes are available to configure additional groups.");
@@ -432,7 +432,7 @@ VelmarStatus ReadIndex(Options &o, VelmarStatus &pending) {
     if (equalNoCase(o.group, "cfgServerInfo")) return ReadServerIndex(o, pending);
     const std::string_view it = o.index;
     if (it.size() >= 2 && !std::isdigit(static_cast<unsigned char>(it[1]))) return syntaxError();
-    o.indexNumber = static_cast<uint16_t>(LeadingNumber(o.index));
+    o.indexNumber = velmar::cfgcmd::indexNumber(o.index);
     return 0;
 }
 

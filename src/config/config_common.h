@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "os_svc.h"
@@ -20,6 +21,15 @@ inline std::string controllerFile(const char *path) {
     if (path[0] != '/') return path;
     char out[4096];
     return plat_path(path, out, sizeof out) ? std::string(out) : std::string();
+}
+
+// An index read from its text as a leading decimal number, range-checked before it is narrowed: a number
+// beyond 16 bits (or below 0) becomes 0xFFFE, which every group refuses, never another instance.
+inline uint16_t indexNumber(long long number) {
+    return number < 0 || number > 0xFFFF ? uint16_t{0xFFFE} : static_cast<uint16_t>(number);
+}
+inline uint16_t indexNumber(const char *text) {
+    return text == nullptr ? uint16_t{0} : indexNumber(std::strtoll(text, nullptr, 10));
 }
 
 // The capability bit of the platform record for a chassis that takes storage sleds.

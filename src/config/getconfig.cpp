@@ -51,7 +51,7 @@ ChassisFamily chassisFamily() { return ChassisFamilyOf(_gPlatInfo()->platformTyp
 void refreshNicMarker(const BladeLoc &loc) { VelmarConfigRefreshServerNicMarker(&loc); }
 
 // The index text read as a signed decimal number (leading blanks and a sign allowed).
-uint16_t indexValue(const char *text) { return static_cast<uint16_t>(std::atoi(text)); }
+uint16_t indexValue(const char *text) { return velmar::cfgcmd::indexNumber(text); }
 
 // "The object is refused" in the -o rules: the message, 0x6205, and the next rule still runs.
 void refuse(VelmarStatus &status, const char *msg, bool viaPrint = false) {
