@@ -370,8 +370,8 @@ VelmarStatus VelmarGetconfigToFile(const ConfigGroupEntry *groups, const ConfigO
     gVelmarConfigCachedContext = ctx;
     CaptureFile file;
     if (fileName && ctx != VELMAR_IF_REMOTE) {
-        char path[512];
-        if (plat_path(fileName, path, sizeof path) == nullptr || !file.open(path)) {
+        const std::string path = velmar::cfgcmd::transferFile(fileName);
+        if (path.empty() || !file.open(path)) {
             VelmarError("Unable to open file %s for writing", fileName);
             return VELMAR_ERR_FAILED;
         }
