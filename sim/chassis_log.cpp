@@ -492,9 +492,13 @@ uint32_t serverState(const BladeLoc *loc, bool lockdownMatters) {
 
 // ------------------------------------------------------------------------------------------- helpers of others
 int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &args, std::string_view fqdd, int agent) {
-    const MessageDef d = messageDef(msgId, args);
+    // The arguments are outside text (user names, addresses): data, never a line break of the record's message.
+    std::vector<std::string> data;
+    data.reserve(args.size());
+    for (const std::string &a : args) data.push_back(textkit::asData(a));
+    const MessageDef d = messageDef(msgId, data);
     return insertRecord(d.category, d.severity, agent == 0 ? VQLOG_AGENT_ZHC : agent, now(), msgId,
-                        recordTlvs(d, args, fqdd));
+                        recordTlvs(d, data, fqdd));
 }
 
 void chassisLogFromJournal(std::string_view kind, std::string_view text, std::string_view detail) {

@@ -96,20 +96,10 @@ bool hiddenSettable(const ConfigObjectEntry &row) {
 // comment with the character as \xNN: a line of the display, or of an exported group file, is always one
 // line, never a section or an object of its own, and a commented line is never imported.
 void printLine(bool readOnly, const char *object, const char *value) {
-    std::string shown;
     const bool control = textkit::hasControl(value);
-    for (const char *p = value; *p != '\0'; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7F) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", c);
-            shown += esc;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
     char line[VELMAR_CFG_VALUE_SIZE];
-    std::snprintf(line, sizeof line, readOnly || control ? "# %s=%s" : "%s=%s", object, shown.c_str());
+    std::snprintf(line, sizeof line, readOnly || control ? "# %s=%s" : "%s=%s", object,
+                  textkit::asData(value).c_str());
     VelmarPrint("%s", line);
 }
 
