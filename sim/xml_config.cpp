@@ -169,7 +169,7 @@ uint32_t ExportXMLConfiguration(const char *location, const char *, const char *
     if (file == nullptr || jobId == nullptr) return PLAT_XML_FAILED;
     jobId[0] = '\0';
     if (uint32_t f = sim::fault("ExportXMLConfiguration")) return f;
-    if (sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN) != 0) return PLAT_XML_FAILED;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     if (location != nullptr && sim::factInt("share", location, "reachable", 1) == 0) return PLAT_XML_SHARE_UNREACHABLE;
     sim::Tx tx;
     const std::string xml = exportText(mode);
@@ -191,7 +191,7 @@ uint32_t ReadConfigurationXMLAttributes(const char *location, const char *, cons
                                         uint32_t sid, XmlConfigAttributeFn fn, void *context) {
     if (file == nullptr || fn == nullptr) return PLAT_XML_FAILED;
     if (uint32_t f = sim::fault("ReadConfigurationXMLAttributes")) return f;
-    if (sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN) != 0) return PLAT_XML_FAILED;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     std::string xml;
     if (uint32_t s = fileText(location, file, sid, xml); s != 0) return s;
     return readAttributes(xml, [&](const Attribute &a) {

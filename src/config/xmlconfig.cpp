@@ -296,6 +296,7 @@ VelmarStatus exportChassis(const CallerContext *context, uint32_t mode) {
     char jobId[XML_JOB_ID_SIZE] = {};
     const uint32_t result = ExportXMLConfiguration(exportLocation, valueOf(getxml_u), valueOf(getxml_p), exportFile,
                                                    mode, code, includeHashes, context->sessionId, jobId);
+    if (VelmarIsPrivilegeStatus(result)) return velmar::cfgcmd::privilegeError();
     const bool localTransfer = location == nullptr && code == 2;
     MapReturnCodeToMessage(result, jobId, localTransfer ? 1 : 0, "Export");
     return result;
@@ -328,6 +329,9 @@ VelmarStatus VelmarXmlEnumerateFileOperationType(int argc, char **argv, CallerCo
     }
     if (VelmarStatus s = getFormLimits(argc, argv); s != VELMAR_OK) return s;
     if (profileForm) return getProfile(status, server);
+    // A word beginning with "server" lets a server-profile form through to its own test; the chassis export
+    // itself needs configuration administration.
+    if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0) return velmar::cfgcmd::privilegeError();
     return exportChassis(context, mode);
 }
 
@@ -449,6 +453,7 @@ VelmarStatus applyXmlFile(const char *location, const char *user, const char *pa
     if (result == 0 || result == PLAT_XML_NO_CHANGE || import.refusal != 0 || result == PLAT_XML_INVALID_FILE)
         RecordConfigurationXMLImport(sid, result, jobId);
     if (import.refusal != 0) return import.refusal; // the write path printed its refusal
+    if (VelmarIsPrivilegeStatus(result)) return velmar::cfgcmd::privilegeError();
     MapReturnCodeToMessage(result, jobId, 0, "Import");
     return result;
 }
@@ -503,7 +508,11 @@ VelmarStatus VelmarEnumerateSetFileOperationType(CallerContext *context, int arg
         if (argc != 9 || location == nullptr || file == nullptr || !equalNoCase(location, "extended"))
             return syntax(VELMAR_ERR_SYNTAX);
     }
-    if (!profileForm) return importChassis(context);
+    if (!profileForm) {
+        // as for get: the chassis import needs configuration administration, whatever words the line holds
+        if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0) return velmar::cfgcmd::privilegeError();
+        return importChassis(context);
+    }
     if (isExtendedStorageOK() != VELMAR_OK) {
         VelmarError("%s", kExtendedStorageMessage);
         return VELMAR_ERR_FAILED;
