@@ -174,6 +174,7 @@ Answer removeDir(const std::string &, const std::vector<std::string> &args) {
 // argv ends with location, directory (cifs) or location, directory, -o, options (nfs)
 Answer mountShare(const std::string &path, const std::vector<std::string> &args) {
     const bool nfs = path == "/bin/mount";
+    if (args.size() < (nfs ? 5u : 3u)) return {1, "mount: bad usage\n"};
     const std::string location = nfs ? args.at(3) : args.at(args.size() - 2);
     const std::string dir = nfs ? args.at(4) : args.at(args.size() - 1);
     Answer a;
@@ -201,7 +202,7 @@ Answer ping(const std::string &, const std::vector<std::string> &args) {
 
 // The controller is never restarted here: the restart is an event, and what it clears.
 Answer reboot(const std::string &, const std::vector<std::string> &args) {
-    sim::journal("event", "controller restart", nlohmann::json(args).dump());
+    sim::journal("event", "controller restart", sim::dumpText(nlohmann::json(args)));
     sim::setFact("zhc", "chassis", "resetCfgPending", "0");
     return {};
 }
@@ -210,7 +211,7 @@ Answer restartStandby(const std::string &, const std::vector<std::string> &args)
     const std::string active = std::to_string(sim::factInt("chassis", "chassis", "activeZhc", 1));
     const bool standby =
         _gPlatInfo()->numControllers > 1 && sim::factInt("zhcunit", active == "1" ? "2" : "1", "present", 0) != 0;
-    if (standby) sim::journal("event", "standby controller restart", nlohmann::json(args).dump());
+    if (standby) sim::journal("event", "standby controller restart", sim::dumpText(nlohmann::json(args)));
     return {standby ? 0 : 1, ""};
 }
 
@@ -413,7 +414,7 @@ FILE *streamOf(const std::string &text) {
 
 Answer run(const char *api, const char *path, char *const argv[]) {
     const std::vector<std::string> args = words(argv);
-    sim::journal("runner", path ? path : "", nlohmann::json(args).dump());
+    sim::journal("runner", path ? path : "", sim::dumpText(nlohmann::json(args)));
     if (path == nullptr) return {127, ""};
     if (uint32_t f = sim::fault(std::string("exec:") + path)) return {static_cast<int>(f), ""};
     (void)api;
@@ -422,10 +423,19 @@ Answer run(const char *api, const char *path, char *const argv[]) {
 
 } // namespace
 
+// A runner call answers a status whatever happens inside it: no exception leaves a platform operation.
+Answer guardedRun(const char *op, const char *path, char *const argv[]) {
+    try {
+        return run(op, path, argv);
+    } catch (const std::exception &) {
+        return {1, ""};
+    }
+}
+
 extern "C" {
 
 int execv_rpc(const char *path, char *const argv[], FILE **out) {
-    Answer a = run("execv_rpc", path, argv);
+    Answer a = guardedRun("execv_rpc", path, argv);
     if (out != nullptr) *out = streamOf(a.output);
     return a.status;
 }
@@ -447,7 +457,7 @@ FILE *popen_rpc(uint32_t sid, const char *path, char *const argv[], const char *
         errno = PLAT_ERR_PRIVILEGE;
         return nullptr;
     }
-    Answer a = run("popen_rpc", path, argv);
+    Answer a = guardedRun("popen_rpc", path, argv);
     if (a.status != 0 && a.output.empty()) {
         errno = a.status; // the reason the program could not be started
         return nullptr;
@@ -455,7 +465,7 @@ FILE *popen_rpc(uint32_t sid, const char *path, char *const argv[], const char *
     return streamOf(a.output);
 }
 
-int zul_sys_cmd(const char *line) {
+int zul_sys_cmd(const char *line) try {
     sim::journal("runner", line ? line : "", "line");
     if (line != nullptr) {
         std::vector<std::string> w;
@@ -474,6 +484,8 @@ int zul_sys_cmd(const char *line) {
         unmount(std::string(dir, std::strcspn(dir, " ")));
     }
     return 0;
+} catch (const std::exception &) {
+    return 1;
 }
 
 int system_rpc(const char *line) {

@@ -1,6 +1,7 @@
 // The state store: connection, schema, generic tables, journal, faults, clock and seeding.
 #include "store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,7 +91,13 @@ sqlite3 *openConnection() {
     resolvePath(c);
     resolveRoot(c);
     std::error_code ec;
-    fs::create_directories(fs::path(c.path).parent_path(), ec);
+    const fs::path dir = fs::path(c.path).parent_path();
+    if (!dir.empty() && !fs::exists(dir, ec) && fs::create_directories(dir, ec))
+        ::chmod(dir.c_str(), 0700); // a store directory of our own is private
+    // The store holds community strings, bind passwords and hashes: a new store is private (0600), and SQLite
+    // gives its WAL and shared-memory files the store's own mode.
+    if (const int fd = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0)
+        ::close(fd);
     sqlite3 *h = nullptr;
     if (sqlite3_open_v2(c.path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -155,7 +162,13 @@ std::string valueText(const json &v) {
 bool naturalLess(const std::string &a, const std::string &b) {
     const bool an = !a.empty() && std::all_of(a.begin(), a.end(), ::isdigit);
     const bool bn = !b.empty() && std::all_of(b.begin(), b.end(), ::isdigit);
-    if (an && bn) return std::stoll(a) < std::stoll(b);
+    if (an && bn) {
+        // any number of digits: the shorter number (without leading zeros) is the smaller one
+        const std::string_view x = std::string_view(a).substr(std::min(a.find_first_not_of('0'), a.size()));
+        const std::string_view y = std::string_view(b).substr(std::min(b.find_first_not_of('0'), b.size()));
+        if (x.size() != y.size()) return x.size() < y.size();
+        return x < y;
+    }
     // "1a" style locations: by leading number, then the rest.
     auto lead = [](const std::string &s) { return s.empty() || !::isdigit(s[0]) ? -1LL : std::atoll(s.c_str()); };
     const long long la = lead(a), lb = lead(b);
@@ -212,6 +225,10 @@ const std::string &rootDir() {
     resolvePath(c);
     if (c.root.empty()) resolveRoot(c);
     return c.root;
+}
+
+std::string dumpText(const nlohmann::json &value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string hostPath(std::string_view controllerPath) {

@@ -37,6 +37,10 @@ const std::string &rootDir();
 // root (a ".." component, a symbolic link below the root).
 std::string hostPath(std::string_view controllerPath);
 
+// The JSON text of a value that may hold outside bytes: bytes that are not valid UTF-8 are replaced, never
+// thrown on.
+std::string dumpText(const nlohmann::json &value);
+
 // A prepared statement with bound values; throws nothing, reports through ok(). Statements are prepared once
 // per connection and reused (cached by their SQL text).
 class Stmt {

@@ -236,7 +236,10 @@ VelmarStatus getFormShare(bool status) {
             VelmarError("Profile Description provided is Too long. Maximum length allowed is only 128 characters");
             return VELMAR_ERR_SYNTAX;
         }
-        ProfileDesc = const_cast<char *>(getxml_d->sval[0]);
+        // a copy of the line's own: the description never points into the words of another line
+        static char description[129];
+        textkit::copyBounded(description, sizeof description, getxml_d->sval[0]);
+        ProfileDesc = description;
     }
     return VELMAR_OK;
 }
