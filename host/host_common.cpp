@@ -40,6 +40,15 @@ bool copyFile(const std::string &from, const std::string &to) {
     return copyStream(in.get(), out.stream()) && out.commit();
 }
 
+bool stateBroken(const char *program) {
+    char cause[512] = "";
+    const uint32_t status = plat_state_check(cause, sizeof cause);
+    if (status == 0) return false;
+    std::fprintf(stderr, "%s: %s\n", program, cause[0] ? cause : "the controller's state cannot be used");
+    reportStatus(status);
+    return true;
+}
+
 std::string controllerPath(const std::string &path) {
     char buf[4096];
     return plat_path(path.c_str(), buf, sizeof buf) ? std::string(buf) : std::string();

@@ -196,6 +196,7 @@ int main(int argc, char **argv) {
     const char *password = std::getenv("VELMAR_PASSWORD");
     uint32_t sid = 0, priv = 0;
     if (password == nullptr || ssn_login(o.user.c_str(), password, o.clientAddr.c_str(), &sid, &priv) != 0) {
+        if (host::stateBroken("velmar-remote")) return 2;
         std::fprintf(stderr, "velmar-remote: login failed for user '%s'\n", o.user.c_str());
         host::reportStatus(VELMAR_ERR_PRIVILEGE);
         return 2;

@@ -40,6 +40,23 @@ Connection &conn() {
     return c;
 }
 
+// The last failure of the store that a caller can do something about (full, read-only, unreadable), kept so
+// that a check of the store can name its cause.
+int gLastFailure = SQLITE_OK;
+
+void noteFailure(int rc) {
+    switch (rc & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_IOERR: gLastFailure = rc & 0xFF; break;
+    default: break;
+    }
+}
+
 constexpr const char *kSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS cfg(key TEXT NOT NULL, idx INTEGER NOT NULL, value TEXT NOT NULL,
@@ -99,8 +116,10 @@ sqlite3 *openConnection() {
     if (const int fd = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0)
         ::close(fd);
     sqlite3 *h = nullptr;
-    if (sqlite3_open_v2(c.path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_open_v2(c.path.c_str(), &h,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc != SQLITE_OK) {
+        noteFailure(rc);
         if (h) sqlite3_close(h);
         return nullptr;
     }
@@ -273,6 +292,7 @@ Stmt::Stmt(const char *sql) {
         return;
     }
     ok_ = sqlite3_prepare_v2(h, sql, -1, &st_, nullptr) == SQLITE_OK;
+    if (!ok_) noteFailure(sqlite3_errcode(h));
 }
 Stmt::~Stmt() {
     if (st_ == nullptr) return;
@@ -309,7 +329,10 @@ bool Stmt::step() {
     if (!ok_) return false;
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) ok_ = false;
+    if (rc != SQLITE_DONE) {
+        ok_ = false;
+        noteFailure(rc);
+    }
     return false;
 }
 bool Stmt::run() {
@@ -355,7 +378,28 @@ bool Tx::commit() {
     done_ = true;
     sqlite3 *h = db();
     const std::string sql = savepoint_ ? "RELEASE " + name_ : std::string("COMMIT");
-    return sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) noteFailure(rc);
+    return rc == SQLITE_OK;
+}
+
+uint32_t storeState(std::string &cause) {
+    cause.clear();
+    sqlite3 *h = db();
+    int rc = h == nullptr ? SQLITE_CANTOPEN : sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                                                            nullptr);
+    if (rc == SQLITE_OK && sqlite3_db_readonly(h, "main") == 1) rc = SQLITE_READONLY;
+    if (rc == SQLITE_OK) rc = gLastFailure;
+    switch (rc & 0xFF) {
+    case SQLITE_OK: return 0;
+    case SQLITE_FULL: cause = "the store's file system is full"; break;
+    case SQLITE_READONLY: cause = "the store is read-only"; break;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: cause = "the store is not a readable database"; break;
+    default: cause = "the store cannot be opened or read"; break;
+    }
+    cause += " (" + storePath() + ")";
+    return kStoreFailure;
 }
 
 // ------------------------------------------------------------------------------------------- cfg

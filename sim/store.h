@@ -37,6 +37,10 @@ const std::string &rootDir();
 // root (a ".." component, a symbolic link below the root).
 std::string hostPath(std::string_view controllerPath);
 
+// 0 when the store can be read and written; else kStoreFailure with what is wrong with it (full, read-only,
+// unreadable) in cause.
+uint32_t storeState(std::string &cause);
+
 // The JSON text of a value that may hold outside bytes: bytes that are not valid UTF-8 are replaced, never
 // thrown on.
 std::string dumpText(const nlohmann::json &value);
