@@ -48,8 +48,8 @@ inline bool fromHex(std::string_view text, unsigned char *out, size_t n) {
 }
 
 inline bool derive(std::string_view code, const unsigned char *salt, unsigned char (&out)[kHashLen]) {
-    return PKCS5_PBKDF2_HMAC(code.data(), static_cast<int>(code.size()), salt, static_cast<int>(kSaltLen),
-                             kIterations, EVP_sha256(), static_cast<int>(kHashLen), out) == 1;
+    return PKCS5_PBKDF2_HMAC(code.data(), static_cast<int>(code.size()), salt, static_cast<int>(kSaltLen), kIterations,
+                             EVP_sha256(), static_cast<int>(kHashLen), out) == 1;
 }
 
 } // namespace detail
@@ -58,8 +58,8 @@ inline bool derive(std::string_view code, const unsigned char *salt, unsigned ch
 inline std::string hash(std::string_view code) {
     unsigned char salt[kSaltLen], digest[kHashLen];
     if (code.empty() || RAND_bytes(salt, sizeof salt) != 1 || !detail::derive(code, salt, digest)) return {};
-    std::string out = std::string(kScheme) + "$" + detail::toHex(salt, sizeof salt) + "$" +
-                      detail::toHex(digest, sizeof digest);
+    std::string out =
+        std::string(kScheme) + "$" + detail::toHex(salt, sizeof salt) + "$" + detail::toHex(digest, sizeof digest);
     OPENSSL_cleanse(digest, sizeof digest);
     return out;
 }
