@@ -386,8 +386,8 @@ bool Tx::commit() {
 uint32_t storeState(std::string &cause) {
     cause.clear();
     sqlite3 *h = db();
-    int rc = h == nullptr ? SQLITE_CANTOPEN : sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                                                            nullptr);
+    int rc = h == nullptr ? SQLITE_CANTOPEN
+                          : sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && sqlite3_db_readonly(h, "main") == 1) rc = SQLITE_READONLY;
     if (rc == SQLITE_OK) rc = gLastFailure;
     switch (rc & 0xFF) {

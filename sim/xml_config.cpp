@@ -45,7 +45,6 @@ std::string escape(const std::string &v) {
     return out;
 }
 
-
 // Export and import run as jobs of the job store, so that the job queue shows them.
 constexpr uint16_t kJobTypeXmlExport = 0x2A;
 constexpr uint16_t kJobTypeXmlImport = 0x2B;
@@ -148,7 +147,8 @@ uint32_t readAttributes(const std::string &xml, Visit &&visit) {
         a.key = name.str();
         if (a.key.empty()) return PLAT_XML_INVALID_FILE;
         uint32_t n = 0;
-        if (index.text != nullptr && !textkit::parseDecimal<uint32_t>(index.str(), 0, 0xFFFF, n)) return PLAT_XML_INVALID_FILE;
+        if (index.text != nullptr && !textkit::parseDecimal<uint32_t>(index.str(), 0, 0xFFFF, n))
+            return PLAT_XML_INVALID_FILE;
         a.index = n;
         a.value = value.str();
         found.push_back(std::move(a));
@@ -194,9 +194,8 @@ uint32_t ReadConfigurationXMLAttributes(const char *location, const char *, cons
     if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     std::string xml;
     if (uint32_t s = fileText(location, file, sid, xml); s != 0) return s;
-    return readAttributes(xml, [&](const Attribute &a) {
-        return fn(a.key.c_str(), a.index, a.value.c_str(), context);
-    });
+    return readAttributes(xml,
+                          [&](const Attribute &a) { return fn(a.key.c_str(), a.index, a.value.c_str(), context); });
 }
 
 uint32_t RecordConfigurationXMLImport(uint32_t, uint32_t outcome, char jobId[XML_JOB_ID_SIZE]) {

@@ -98,8 +98,7 @@ bool hiddenSettable(const ConfigObjectEntry &row) {
 void printLine(bool readOnly, const char *object, const char *value) {
     const bool control = textkit::hasControl(value);
     char line[VELMAR_CFG_VALUE_SIZE];
-    std::snprintf(line, sizeof line, readOnly || control ? "# %s=%s" : "%s=%s", object,
-                  textkit::asData(value).c_str());
+    std::snprintf(line, sizeof line, readOnly || control ? "# %s=%s" : "%s=%s", object, textkit::asData(value).c_str());
     VelmarPrint("%s", line);
 }
 

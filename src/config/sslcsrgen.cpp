@@ -157,9 +157,8 @@ VelmarStatus download(const char *command, char *buffer, const char *name, bool 
         velmar::logFailed(command, rc);
         return rc;
     }
-    const std::string target =
-        VelmarGetOutputContext() == VELMAR_IF_REMOTE ? velmar::cfgcmd::controllerFile(kCsrFile)
-                                                     : velmar::cfgcmd::transferFile(name);
+    const std::string target = VelmarGetOutputContext() == VELMAR_IF_REMOTE ? velmar::cfgcmd::controllerFile(kCsrFile)
+                                                                            : velmar::cfgcmd::transferFile(name);
     trace(buffer);
     privfile::Writer out(target);
     if (target.empty() || !out.ok()) {

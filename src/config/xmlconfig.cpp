@@ -422,9 +422,9 @@ uint32_t applyXmlAttribute(const char *key, uint32_t index, const char *value, v
         const bool indexed = VelmarGetConfigGetIndexName(velmarConfigGroupTable, row->groupName) != nullptr;
         if (indexed != (index != 0)) return PLAT_XML_INVALID_FILE;
         const BladeLoc loc{static_cast<uint8_t>(index), 0};
-        const uint32_t s = VelmarConfigSetObjectValueClt(velmarConfigGroupTable, velmarConfigMappingTable,
-                                                         row->groupName, row->objectName,
-                                                         static_cast<uint16_t>(index), value, 0, loc);
+        const uint32_t s =
+            VelmarConfigSetObjectValueClt(velmarConfigGroupTable, velmarConfigMappingTable, row->groupName,
+                                          row->objectName, static_cast<uint16_t>(index), value, 0, loc);
         if (s != 0) {
             import.refusal = s;
             return s;

@@ -644,16 +644,16 @@ TEST_F(Chassis, ServerInfoWritesAddressTheIndexedServer) {
 
 TEST_F(Chassis, ImportStopsAtTheBadLineAndReportsFailure) {
     const std::string file = putFile("/fwupd/cfg.txt", "[cfgSerial]\n"
-                                                     "cfgSerialBaudRate=19200\n"
-                                                     "\n"
-                                                     "[cfgLocation]\n"
-                                                     "cfgLocationAisle=A7\n"
-                                                     "cfgLocationRackslot=0042\n"
-                                                     "cfgSerialConsoleColumns=abc\n"
-                                                     "cfgLocationRoom=R2\n"
-                                                     "\n"
-                                                     "[cfgSessionManagement]\n"
-                                                     "cfgSsnMgtSshIdleTimeout=700\n");
+                                                       "cfgSerialBaudRate=19200\n"
+                                                       "\n"
+                                                       "[cfgLocation]\n"
+                                                       "cfgLocationAisle=A7\n"
+                                                       "cfgLocationRackslot=0042\n"
+                                                       "cfgSerialConsoleColumns=abc\n"
+                                                       "cfgLocationRoom=R2\n"
+                                                       "\n"
+                                                       "[cfgSessionManagement]\n"
+                                                       "cfgSsnMgtSshIdleTimeout=700\n");
     auto r = run({"config", "-f", file}, VELMAR_IF_REMOTE);
     const std::string clear = "\r" + std::string(77, ' ') + "\r";
     EXPECT_EQ(r.out, clear + "ERROR: Invalid object name specified.\n" + clear +
@@ -687,14 +687,14 @@ TEST_F(Chassis, ImportIndexedSectionsNeedTheirIndexObject) {
     EXPECT_EQ(r.status, 0x6201u);
     // the read-only index line of an export names the index; write-only lines are never applied
     putFile("/fwupd/u.txt", "[cfgUserAdmin]\n# cfgUserAdminIndex=4\ncfgUserAdminUserName=backup\n"
-                          "# cfgUserAdminPassword=******** (Write-Only)\n");
+                            "# cfgUserAdminPassword=******** (Write-Only)\n");
     r = run({"config", "-f", "/fwupd/u.txt"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(r.out, clear + "ZHC configuration from file completed successfully\n");
     EXPECT_EQ(userName(4), "backup");
     EXPECT_EQ(ssn_password_exists(0, 3), 0);
     // a duplicate name is reported and passed over, and the import does not end as a success
     putFile("/fwupd/u.txt", "[cfgUserAdmin]\n# cfgUserAdminIndex=5\ncfgUserAdminUserName=root\n"
-                          "[cfgSerial]\ncfgSerialBaudRate=19200\n");
+                            "[cfgSerial]\ncfgSerialBaudRate=19200\n");
     r = run({"config", "-f", "/fwupd/u.txt"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(r.out,
               "ERROR: The specified user already exists. Duplicate user names are not allowed.\n" + clear + clear);
@@ -739,11 +739,11 @@ TEST_F(Chassis, PasswordRemovalDropsEverySecretLine) {
     auto r = run({"config", "-f", "/fwupd/p.txt", "-p"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(r.status, VELMAR_OK) << r.out;
     EXPECT_EQ(readFile("/fwupd/p.txt"), "[cfgUserAdmin]\n"
-                                      "# cfgUserAdminIndex=2\n"
-                                      "cfgUserAdminUserName=operator\n"
-                                      "# cfgUserAdminPassword=******** (Write-Only)\n"
-                                      "[cfgOobSnmp]\n"
-                                      "cfgOobSnmpAgentEnable=1\n");
+                                        "# cfgUserAdminIndex=2\n"
+                                        "cfgUserAdminUserName=operator\n"
+                                        "# cfgUserAdminPassword=******** (Write-Only)\n"
+                                        "[cfgOobSnmp]\n"
+                                        "cfgOobSnmpAgentEnable=1\n");
     for (const auto &e : sim::journalEntries("trace")) EXPECT_EQ(e.text.find("S3cret"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(sim::hostPath("/fwupd/p.txt_velmar.tmp")));
 }

@@ -134,7 +134,7 @@ TEST_F(GetSet, IniImportChecksEverySectionBeforeApplying) {
     EXPECT_EQ(check.status, VELMAR_OK) << check.out;
     EXPECT_EQ(check.out, "ZHC configuration file is valid\n");
     writeControllerFile("/fwupd/mixed.ini", "[zhc.alert.1]\ncategory=audit\nseverity=critical\naction=none\n"
-                                          "[Kyvra.Users.2]\nName=alice\n");
+                                            "[Kyvra.Users.2]\nName=alice\n");
     auto mixed = remote({"set", "-f", "/fwupd/mixed.ini"});
     EXPECT_EQ(mixed.status, VELMAR_ERR_INVALID_GROUP);
     EXPECT_EQ(mixed.out, "ERROR: SWC0244 : Invalid Fully Qualified Device Descriptor (FQDD).\n"
