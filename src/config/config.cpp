@@ -2,6 +2,7 @@
 // sled) or applies a configuration group file section by section.
 #include <argtable2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -565,11 +566,16 @@ VelmarStatus RemovePasswords(const std::string &path) {
         if (!in) return CannotWrite();
         privfile::Writer out(path);
         if (!out.ok()) return CannotWrite();
-        // a line is judged whole, however long it is, so a secret cannot slip through in a second piece
-        std::string line;
-        char piece[1024];
+        // a line is judged whole, however long it is and whatever bytes it holds, so a secret cannot slip
+        // through in a second piece
+        std::string text;
+        char block[8192];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, in.get())) > 0;) text.append(block, n);
         int number = 0;
-        auto take = [&] {
+        for (size_t pos = 0; pos < text.size();) {
+            const size_t end = std::min(text.find('\n', pos), text.size() - 1) + 1;
+            const std::string_view line(text.data() + pos, end - pos);
+            pos = end;
             ++number;
             if (CarriesSecret(line)) {
                 ++dropped;
@@ -577,14 +583,7 @@ VelmarStatus RemovePasswords(const std::string &path) {
             } else {
                 out.write(line);
             }
-            line.clear();
-        };
-        while (std::fgets(piece, sizeof piece, in.get()) != nullptr) {
-            line += piece;
-            if (line.back() != '\n' && !std::feof(in.get())) continue;
-            take();
         }
-        if (!line.empty()) take();
         if (dropped == 0)
             velmar::traceDebug(kSource, __LINE__, "No password lines were found that need to be removed\n");
         if (std::ferror(in.get()) != 0 || !out.commit()) return CannotWrite();

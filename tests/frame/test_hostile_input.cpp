@@ -142,6 +142,11 @@ TEST_F(Hostile, ThePasswordScrubNeedsTheRightAndTouchesOnlyTheImportedFile) {
     run({"config", "-p", "-f", "own.txt"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(readHostFile(sim::rootDir() + "/fwupd/own.txt"), "[cfgUserAdmin]\ncfgUserAdminIndex=2\n");
     EXPECT_EQ(modeOf(sim::rootDir() + "/fwupd/own.txt"), 0600u);
+    // Every byte of the lines that stay is kept, a null byte among them (found by the fuzzer).
+    const std::string nul("\0[x]\na\0b\ncfgUserAdminPassword=\0S3cret\nend", 41);
+    putFile("/fwupd/nul.txt", nul);
+    run({"config", "-p", "-f", "nul.txt"}, VELMAR_IF_REMOTE);
+    EXPECT_EQ(readHostFile(sim::rootDir() + "/fwupd/nul.txt"), std::string("\0[x]\na\0b\nend", 12));
 }
 
 TEST_F(Hostile, FilesTheControllerWritesReplaceAPlantedLinkAndArePrivate) {
