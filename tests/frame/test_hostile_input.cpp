@@ -65,6 +65,14 @@ TEST_F(Hostile, AValueWithAControlCharacterIsRefusedAndNeverExportedAsALineOfIts
         EXPECT_EQ(check.status, VELMAR_ERR_SYNTAX) << value;
     }
     EXPECT_EQ(cfg("ALERT_EMAIL_smtp_hostname_or_ipaddr"), before);
+    // The other writes of free text too, through the configuration manager or a property list.
+    const std::string name = cfg("ZHC_name");
+    for (const std::vector<std::string> &words : {std::vector<std::string>{"setchassisname", "a\nb"},
+                                                  {"setslotname", "-i", "1", "a\nb"},
+                                                  {"setsysinfo", "-c", "chassislocation", "a\nb"},
+                                                  {"setassettag", "-m", "chassis", "a\nb"}})
+        EXPECT_NE(run(words).status, VELMAR_OK) << words[0];
+    EXPECT_EQ(cfg("ZHC_name"), name);
     // A value the platform holds with a line break (no write stores one) is shown as a comment on one line.
     ASSERT_TRUE(sim::cfgSet("ALERT_EMAIL_smtp_hostname_or_ipaddr", "mail\n[cfgUserAdmin]\ncfgUserAdminPassword=x"));
     auto shown = run({"getconfig", "-g", "cfgRemoteHosts"});
