@@ -28,6 +28,11 @@ void initialize() {
     char tmpl[] = "/tmp/velmar-fuzz-XXXXXX";
     if (mkdtemp(tmpl) == nullptr) std::abort();
     gDir = tmpl;
+    std::atexit([] {
+        sim_close();
+        std::error_code ec;
+        fs::remove_all(gDir, ec); // the stores and root of this run
+    });
     setenv("VELMAR_SIM_TIMESCALE", "0", 1);
     setenv("VELMAR_SIM_ROOT", (gDir + "/root").c_str(), 1);
     unsetenv("REMOTE_ADDR");
