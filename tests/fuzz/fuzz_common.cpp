@@ -28,11 +28,6 @@ void initialize() {
     char tmpl[] = "/tmp/velmar-fuzz-XXXXXX";
     if (mkdtemp(tmpl) == nullptr) std::abort();
     gDir = tmpl;
-    std::atexit([] {
-        sim_close();
-        std::error_code ec;
-        fs::remove_all(gDir, ec); // the stores and root of this run
-    });
     setenv("VELMAR_SIM_TIMESCALE", "0", 1);
     setenv("VELMAR_SIM_ROOT", (gDir + "/root").c_str(), 1);
     unsetenv("REMOTE_ADDR");
@@ -47,6 +42,12 @@ void initialize() {
         if (sim_open(templateOf(family).c_str(), family) != 0) std::abort();
         sim_close(); // the last close folds the WAL into the store file
     }
+    // Registered after the store's own state was made, so it runs before that state is destroyed.
+    std::atexit([] {
+        sim_close();
+        std::error_code ec;
+        fs::remove_all(gDir, ec); // the stores and root of this run
+    });
 }
 
 void restore(const std::string &family, bool operatorUser) {
