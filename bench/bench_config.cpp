@@ -28,8 +28,8 @@ void BM_ConfigImportFullExport(benchmark::State &state) {
     bench::Line({"getconfig", "-f", "cfg.txt"}, VELMAR_IF_REMOTE, buf, sizeof buf).run();
     std::string file(buf);
     for (size_t p = 0; (p = file.find("\r\n", p)) != std::string::npos;) file.erase(p, 1);
-    std::ofstream(sim::hostPath("/tmp/cfg.txt"), std::ios::binary) << file;
-    bench::Line import({"config", "-f", "/tmp/cfg.txt"}, VELMAR_IF_REMOTE, buf, sizeof buf);
+    std::ofstream(sim::hostPath("/fwupd/cfg.txt"), std::ios::binary) << file;
+    bench::Line import({"config", "-f", "/fwupd/cfg.txt"}, VELMAR_IF_REMOTE, buf, sizeof buf);
     for (auto _ : state) {
         if (import.run() != VELMAR_OK) state.SkipWithError("import failed");
     }

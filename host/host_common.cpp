@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "os_svc.h"
+#include "private_file.h"
 #include "velmar_command.h"
 
 namespace host {
@@ -43,21 +45,33 @@ bool copyStream(std::FILE *in, std::FILE *out) {
 bool copyFile(const std::string &from, const std::string &to) {
     const velmar::File in(std::fopen(from.c_str(), "rb"));
     if (!in) return false;
-    // Transferred files may hold keys: the copy is readable by its owner only.
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const velmar::File out(fdopen(fd, "wb"));
-    if (!out) {
-        ::close(fd);
-        return false;
-    }
-    if (fchmod(fd, 0600) != 0) return false;
-    return copyStream(in.get(), out.get()) && std::fflush(out.get()) == 0;
+    // Transferred files may hold keys: the copy is readable by its owner only, made under a temporary name (a
+    // symbolic link planted at the target is replaced, never followed) and renamed when complete.
+    privfile::Writer out(to);
+    if (!out.ok() || out.stream() == nullptr) return false;
+    return copyStream(in.get(), out.stream()) && out.commit();
+}
+
+bool stateBroken(const char *program) {
+    char cause[512] = "";
+    const uint32_t status = plat_state_check(cause, sizeof cause);
+    if (status == 0) return false;
+    std::fprintf(stderr, "%s: %s\n", program, cause[0] ? cause : "the controller's state cannot be used");
+    reportStatus(status);
+    return true;
 }
 
 std::string controllerPath(const std::string &path) {
     char buf[4096];
     return plat_path(path.c_str(), buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+std::string transferPath(const std::string &path) {
+    constexpr std::string_view kDir = "/fwupd/";
+    if (path.compare(0, kDir.size(), kDir) != 0) return {};
+    const std::string name = path.substr(kDir.size());
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return {};
+    return controllerPath(path);
 }
 
 } // namespace host

@@ -20,8 +20,13 @@ int exitCode(uint32_t status);
 bool copyStream(std::FILE *in, std::FILE *out);
 // Copies a file; false when either side cannot be opened.
 bool copyFile(const std::string &from, const std::string &to);
-// Maps a controller path to where it lives on this machine.
+// When the controller's state cannot be used, prints the cause (as "<program>: <cause>"), reports the status and
+// answers true.
+bool stateBroken(const char *program);
+// Maps a controller path to where it lives on this machine (empty for a path the controller refuses).
 std::string controllerPath(const std::string &path);
+// The same for a file of the transfer directory ("/fwupd/<name>"); empty for any other path.
+std::string transferPath(const std::string &path);
 
 } // namespace host
 

@@ -18,6 +18,7 @@ int main(int argc, char **argv) {
 
     uint32_t sid = 0, priv = 0;
     if (ssn_open_local(user, &sid, &priv) != 0) {
+        if (host::stateBroken("velmar")) return 2;
         std::fprintf(stderr, "velmar: unknown or disabled user '%s'\n", user);
         host::reportStatus(VELMAR_ERR_FAILED);
         return 2;

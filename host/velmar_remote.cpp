@@ -3,6 +3,8 @@
 //   velmar-remote [-u USER] [--client-addr ADDR] [--cap BITS] [--upload LOCAL=CONTROLLERPATH]...
 //                 [--download CONTROLLERPATH=LOCAL]... [--chunk-out FILE] [--] SUBCOMMAND [OPTIONS...]
 //
+// Uploads and downloads are files of the transfer directory (/fwupd/<name>) only.
+//
 // The password is read from VELMAR_PASSWORD (never from the command line). The user is authenticated by the
 // session manager before anything runs; the session id and privilege mask come from that login. Uploads are
 // placed at their controller paths before the command runs; after it, the host buffer is written to standard
@@ -68,14 +70,12 @@ std::string optionValue(int argc, char **argv, int from, const char *option) {
 }
 
 void transfersOf(int argc, char **argv, int subcommand, std::vector<Transfer> &uploads,
-                 std::vector<Transfer> &downloads, std::vector<std::string> &leftovers) {
+                 std::vector<Transfer> &downloads) {
     for (const TransferRule &r : kTransferRules) {
         if (std::strcmp(argv[subcommand], r.subcommand) != 0) continue;
         const std::string local = optionValue(argc, argv, subcommand + 1, r.option);
         if (local.empty()) continue;
         (r.upload ? uploads : downloads).push_back({local, r.controllerPath});
-        // An uploaded key file is not removed by the command; the host takes it away afterwards.
-        if (r.upload) leftovers.emplace_back(r.controllerPath);
     }
 }
 
@@ -118,14 +118,23 @@ bool parseOptions(int argc, char **argv, Options &o) {
     return i < argc;
 }
 
-// Places the uploads at their controller paths; false (after the message) when one cannot be placed.
-bool placeUploads(const std::vector<Transfer> &uploads) {
+// Removes the files the host placed (uploads the command has not taken away).
+void removeUploads(const std::vector<std::string> &placed) {
+    for (const std::string &file : placed) unlink(file.c_str());
+}
+
+// Places the uploads in the transfer directory (an empty file is a file too); false (after the message, with
+// what was placed removed) when one cannot be placed. placed receives every file placed.
+bool placeUploads(const std::vector<Transfer> &uploads, std::vector<std::string> &placed) {
     for (const Transfer &t : uploads) {
-        const std::string dest = host::controllerPath(t.controller);
+        const std::string dest = host::transferPath(t.controller);
         if (dest.empty() || !host::copyFile(t.local, dest)) {
             std::fprintf(stderr, "velmar-remote: cannot upload %s\n", t.local.c_str());
+            removeUploads(placed);
+            placed.clear();
             return false;
         }
+        placed.push_back(dest);
     }
     return true;
 }
@@ -165,15 +174,15 @@ void collectChunkFile(uint32_t sid, const std::string &chunkOut) {
     unlink(chunk.c_str());
 }
 
-// Copies the downloads out and removes them, then removes the uploaded files the commands leave behind.
-void collectDownloads(const std::vector<Transfer> &downloads, const std::vector<std::string> &leftovers) {
+// Copies the downloads (files of the transfer directory only) out and removes them.
+void collectDownloads(const std::vector<Transfer> &downloads) {
     for (const Transfer &t : downloads) {
-        const std::string src = host::controllerPath(t.controller);
-        if (!src.empty() && host::copyFile(src, t.local)) unlink(src.c_str());
-    }
-    for (const std::string &path : leftovers) {
-        const std::string file = host::controllerPath(path);
-        if (!file.empty()) unlink(file.c_str());
+        const std::string src = host::transferPath(t.controller);
+        if (src.empty()) {
+            std::fprintf(stderr, "velmar-remote: cannot download %s\n", t.controller.c_str());
+            continue;
+        }
+        if (host::copyFile(src, t.local)) unlink(src.c_str());
     }
 }
 
@@ -182,23 +191,27 @@ void collectDownloads(const std::vector<Transfer> &downloads, const std::vector<
 int main(int argc, char **argv) {
     Options o;
     if (!parseOptions(argc, argv, o)) return usage();
-    std::vector<std::string> leftovers;
-    transfersOf(argc, argv, o.subcommand, o.uploads, o.downloads, leftovers);
+    transfersOf(argc, argv, o.subcommand, o.uploads, o.downloads);
 
     const char *password = std::getenv("VELMAR_PASSWORD");
     uint32_t sid = 0, priv = 0;
     if (password == nullptr || ssn_login(o.user.c_str(), password, o.clientAddr.c_str(), &sid, &priv) != 0) {
+        if (host::stateBroken("velmar-remote")) return 2;
         std::fprintf(stderr, "velmar-remote: login failed for user '%s'\n", o.user.c_str());
         host::reportStatus(VELMAR_ERR_PRIVILEGE);
         return 2;
     }
-    if (!placeUploads(o.uploads)) {
+    std::vector<std::string> placed;
+    if (!placeUploads(o.uploads, placed)) {
         ssn_close(sid);
         return 2;
     }
     VelmarStatus status = runRemote(argc, argv, o, sid, priv);
     collectChunkFile(sid, o.chunkOut);
-    collectDownloads(o.downloads, leftovers);
+    collectDownloads(o.downloads);
+    // What the host uploaded (configuration files with passwords among them) does not stay on the controller
+    // once the command has ended, as with the remote-access service.
+    removeUploads(placed);
     status = host::outputStatus(status, "velmar-remote");
     ssn_close(sid);
     host::reportStatus(status);

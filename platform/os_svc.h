@@ -15,8 +15,13 @@ uint32_t OSGetTimeDiff(uint32_t from, uint32_t to);
 int getch(void);
 
 /* Maps a controller path ("/fwupd/x", "/tmp/x") to where the file lives; on the controller itself the
- * mapping is the identity. Writes at most size - 1 characters; returns out, or null when it does not fit. */
+ * mapping is the identity. The one path function: a path that is not absolute or that would leave the
+ * controller root (a ".." component, a symbolic link below the root) is refused. Writes at most size - 1
+ * characters; returns out, or null when the path is refused or does not fit. */
 char *plat_path(const char *controllerPath, char *out, uint32_t size);
+/* 0 when the controller's state can be read and written; else a status, with the cause (a full file system, a
+ * read-only or unreadable store) written into text (at most size - 1 characters). */
+uint32_t plat_state_check(char *text, uint32_t size);
 /* Checks the free space of the file system holding path; 5 when there is no room for what needs to be
  * written there. */
 int CheckFreeSpaceonMountFS(const char *path, const char *mountPoint, int flags, int minKiB);

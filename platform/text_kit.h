@@ -99,6 +99,35 @@ constexpr bool hasControl(std::string_view text) {
     return false;
 }
 
+/* Outside text as data for one line of a log, a trace or a display: every control character is written as
+ * \xNN, so that the text can never end its line or begin another. */
+inline std::string asData(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) {
+            out += c;
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out += "\\x";
+        out += kHex[u >> 4];
+        out += kHex[u & 0xF];
+    }
+    return out;
+}
+
+/* A log or trace line whose text may hold outside text: its own line end (one trailing "\n") is kept, every
+ * other control character becomes data. */
+inline std::string asDataLine(std::string_view line) {
+    const bool end = !line.empty() && line.back() == '\n';
+    if (end) line.remove_suffix(1);
+    std::string out = asData(line);
+    if (end) out += '\n';
+    return out;
+}
+
 /* True when a component of a slash-separated path is "..". */
 constexpr bool hasParentComponent(std::string_view path) {
     size_t pos = 0;

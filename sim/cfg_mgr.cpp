@@ -17,6 +17,7 @@
 #include "power_state.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ uint32_t writeKey(const char *op, uint32_t sid, bool checkRights, const char *ke
         if (uint32_t r = sim::checkConfigWrite(sid, key); r != 0) return r;
     }
     if (!sim::cfgExists(key)) return sim::kNotFound;
+    // A stored value holds no control character (an export writes one line per value).
+    if (textkit::hasControl(value)) return PLAT_ERR_CFG_INVALID_VALUE;
     if (std::optional<uint32_t> r = sim::nvextEnableWrite(key, value)) return *r;
     if (!sim::cfgSet(key, value, idx)) return sim::kStoreFailure;
     sim::journal("cfgchange", key, std::to_string(idx));

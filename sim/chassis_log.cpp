@@ -19,6 +19,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "plat_info.h"
 #include "prop_tables.h"
 #include "session_rights.h"
+#include "private_file.h"
 #include "store.h"
 #include "str_helpers.h"
 #include "text_kit.h"
@@ -490,9 +492,13 @@ uint32_t serverState(const BladeLoc *loc, bool lockdownMatters) {
 
 // ------------------------------------------------------------------------------------------- helpers of others
 int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &args, std::string_view fqdd, int agent) {
-    const MessageDef d = messageDef(msgId, args);
+    // The arguments are outside text (user names, addresses): data, never a line break of the record's message.
+    std::vector<std::string> data;
+    data.reserve(args.size());
+    for (const std::string &a : args) data.push_back(textkit::asData(a));
+    const MessageDef d = messageDef(msgId, data);
     return insertRecord(d.category, d.severity, agent == 0 ? VQLOG_AGENT_ZHC : agent, now(), msgId,
-                        recordTlvs(d, args, fqdd));
+                        recordTlvs(d, data, fqdd));
 }
 
 void chassisLogFromJournal(std::string_view kind, std::string_view text, std::string_view detail) {
@@ -624,8 +630,11 @@ int XJVQLWRAPExportLog(char **path, int) {
     static unsigned counter = 0;
     char name[96];
     std::snprintf(name, sizeof name, "/tmp/chassislog_%d_%u.xml", static_cast<int>(getpid()), ++counter);
-    std::ofstream out(sim::hostPath(name), std::ios::binary | std::ios::trunc);
-    if (!out) return PLAT_ERR_CLOG_EXPORT_FAILED;
+    // Written privately under a temporary name and renamed when complete: an export cut short leaves no
+    // partial file under the export's name.
+    const std::string host = sim::hostPath(name);
+    if (host.empty()) return PLAT_ERR_CLOG_EXPORT_FAILED;
+    std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Events>\n";
     sim::Stmt s("SELECT seq, category, severity, agent, time, msgid FROM chassis_log ORDER BY seq DESC");
     static const char *const kCategory[] = {"Unknown", "System", "Storage", "Updates", "Audit", "Config", "Worknotes"};
@@ -638,8 +647,7 @@ int XJVQLWRAPExportLog(char **path, int) {
             << "  <Message>" << sim::xmlEscape(sim::messageOf(s.integer(0))) << "</Message>\n</Event>\n";
     }
     out << "</Events>\n";
-    out.close();
-    if (!out || !s.ok()) return PLAT_ERR_CLOG_EXPORT_FAILED;
+    if (!s.ok() || !privfile::writeWhole(host, out.str())) return PLAT_ERR_CLOG_EXPORT_FAILED;
     *path = strdup(name);
     return *path ? 0 : PLAT_ERR_CLOG_NO_SPACE;
 }
@@ -728,12 +736,9 @@ uint32_t serverLogToFile(const BladeLoc *loc, uint32_t sid, const char *data, ui
     const auto state =
         static_cast<uint32_t>(sim::factInt("server", sim::locText(loc), "selFileState", BM_SEL_FILE_READY));
     BmSelFileHeader head{0, static_cast<uint32_t>(recs.size()), state};
-    std::ofstream out(host, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(&head), sizeof head);
-    if (!recs.empty())
-        out.write(reinterpret_cast<const char *>(recs.data()),
-                  static_cast<std::streamsize>(recs.size() * sizeof(BmSelFileRecord)));
-    return out ? 0 : sim::kStoreFailure;
+    std::string bytes(reinterpret_cast<const char *>(&head), sizeof head);
+    bytes.append(reinterpret_cast<const char *>(recs.data()), recs.size() * sizeof(BmSelFileRecord));
+    return privfile::writeWhole(host, bytes) ? 0 : sim::kStoreFailure;
 }
 
 // Kind 0x20 of bm_get_blade_info: the storage-array record with the sled's event log.

@@ -27,6 +27,7 @@
 #include "plat_info.h"
 #include "prop_table.h"
 #include "session_rights.h"
+#include "private_file.h"
 #include "store.h"
 #include "jobs_sim.h"
 #include "plat_status.h"
@@ -175,6 +176,7 @@ Answer removeDir(const std::string &, const std::vector<std::string> &args) {
 // argv ends with location, directory (cifs) or location, directory, -o, options (nfs)
 Answer mountShare(const std::string &path, const std::vector<std::string> &args) {
     const bool nfs = path == "/bin/mount";
+    if (args.size() < (nfs ? 5u : 3u)) return {1, "mount: bad usage\n"};
     const std::string location = nfs ? args.at(3) : args.at(args.size() - 2);
     const std::string dir = nfs ? args.at(4) : args.at(args.size() - 1);
     Answer a;
@@ -202,7 +204,7 @@ Answer ping(const std::string &, const std::vector<std::string> &args) {
 
 // The controller is never restarted here: the restart is an event, and what it clears.
 Answer reboot(const std::string &, const std::vector<std::string> &args) {
-    sim::journal("event", "controller restart", nlohmann::json(args).dump());
+    sim::journal("event", "controller restart", sim::dumpText(nlohmann::json(args)));
     sim::setFact("zhc", "chassis", "resetCfgPending", "0");
     return {};
 }
@@ -211,7 +213,7 @@ Answer restartStandby(const std::string &, const std::vector<std::string> &args)
     const std::string active = std::to_string(sim::factInt("chassis", "chassis", "activeZhc", 1));
     const bool standby =
         _gPlatInfo()->numControllers > 1 && sim::factInt("zhcunit", active == "1" ? "2" : "1", "present", 0) != 0;
-    if (standby) sim::journal("event", "standby controller restart", nlohmann::json(args).dump());
+    if (standby) sim::journal("event", "standby controller restart", sim::dumpText(nlohmann::json(args)));
     return {standby ? 0 : 1, ""};
 }
 
@@ -416,7 +418,7 @@ FILE *streamOf(const std::string &text) {
 
 Answer run(const char *api, const char *path, char *const argv[]) {
     const std::vector<std::string> args = words(argv);
-    sim::journal("runner", path ? path : "", nlohmann::json(args).dump());
+    sim::journal("runner", path ? path : "", sim::dumpText(nlohmann::json(args)));
     if (path == nullptr) return {127, ""};
     if (uint32_t f = sim::fault(std::string("exec:") + path)) return {static_cast<int>(f), ""};
     (void)api;
@@ -425,10 +427,19 @@ Answer run(const char *api, const char *path, char *const argv[]) {
 
 } // namespace
 
+// A runner call answers a status whatever happens inside it: no exception leaves a platform operation.
+Answer guardedRun(const char *op, const char *path, char *const argv[]) {
+    try {
+        return run(op, path, argv);
+    } catch (const std::exception &) {
+        return {1, ""};
+    }
+}
+
 extern "C" {
 
 int execv_rpc(const char *path, char *const argv[], FILE **out) {
-    Answer a = run("execv_rpc", path, argv);
+    Answer a = guardedRun("execv_rpc", path, argv);
     if (out != nullptr) *out = streamOf(a.output);
     return a.status;
 }
@@ -450,7 +461,7 @@ FILE *popen_rpc(uint32_t sid, const char *path, char *const argv[], const char *
         errno = PLAT_ERR_PRIVILEGE;
         return nullptr;
     }
-    Answer a = run("popen_rpc", path, argv);
+    Answer a = guardedRun("popen_rpc", path, argv);
     if (a.status != 0 && a.output.empty()) {
         errno = a.status; // the reason the program could not be started
         return nullptr;
@@ -461,13 +472,13 @@ FILE *popen_rpc(uint32_t sid, const char *path, char *const argv[], const char *
 // The console program is never started here: the hand-over is recorded, and a program that cannot start
 // (a runner status or an injected fault) answers -1 with the reason in errno.
 int execv_handover(const char *path, char *const argv[]) {
-    const Answer a = run("execv_handover", path, argv);
+    const Answer a = guardedRun("execv_handover", path, argv);
     if (a.status == 0) return 0;
     errno = a.status > 0 ? a.status : ENOEXEC;
     return -1;
 }
 
-int zul_sys_cmd(const char *line) {
+int zul_sys_cmd(const char *line) try {
     sim::journal("runner", line ? line : "", "line");
     if (line != nullptr) {
         std::vector<std::string> w;
@@ -486,6 +497,8 @@ int zul_sys_cmd(const char *line) {
         unmount(std::string(dir, std::strcspn(dir, " ")));
     }
     return 0;
+} catch (const std::exception &) {
+    return 1;
 }
 
 int system_rpc(const char *line) {
@@ -508,26 +521,12 @@ uint32_t tftpFetch(const std::string &host, const std::string &path, std::string
 }
 
 bool writeControllerFile(const std::string &controllerPath, const std::string &bytes) {
-    if (controllerPath.empty() || controllerPath.back() == '/' || climbsUp(controllerPath)) return false;
+    if (controllerPath.empty() || controllerPath.back() == '/') return false;
     const std::string target = hostPath(controllerPath);
     if (target.empty()) return false;
     std::error_code ec;
-    const fs::path parent = fs::path(target).parent_path();
-    if (!fs::is_directory(fs::symlink_status(parent, ec)) || fs::is_symlink(fs::symlink_status(target, ec)))
-        return false;
-    std::string tmpl = target + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data()); // created O_EXCL with mode 0600
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(tmpl.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok;
+    if (!fs::is_directory(fs::symlink_status(fs::path(target).parent_path(), ec))) return false;
+    return privfile::writeWhole(target, bytes);
 }
 
 } // namespace sim

@@ -132,11 +132,10 @@ uint32_t XJEVTFltrGetCfgObjs(const EventFilterKey *key, EventFilterList **list) 
 uint32_t XJEFWSetAlertActions(uint16_t category, uint16_t severity, const char *subCategory, uint32_t mask) {
     if (uint32_t f = sim::fault("XJEFWSetAlertActions")) return f;
     sim::journal("event", "event filter actions",
-                 nlohmann::json{{"category", category},
-                                {"severity", severity},
-                                {"subcategory", subCategory ? subCategory : ""},
-                                {"mask", mask}}
-                     .dump());
+                 sim::dumpText(nlohmann::json{{"category", category},
+                                              {"severity", severity},
+                                              {"subcategory", subCategory ? subCategory : ""},
+                                              {"mask", mask}}));
     if (uint32_t bad = checkKey(category, severity, subCategory, true)) return bad;
     sim::Tx tx;
     if (!tx.ok()) return EVTFLTR_ERR_FAILED;
@@ -177,7 +176,7 @@ uint32_t zhc_ibt_alert_immediate(uint32_t first, uint32_t destination, uint32_t 
     sim::journal("event",
                  status == 0 ? (email ? "test email sent" : "test trap sent")
                              : (email ? "test email failed" : "test trap failed"),
-                 detail.dump());
+                 sim::dumpText(detail));
     return status;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -45,6 +46,13 @@ char *plat_path(const char *controllerPath, char *out, uint32_t size) {
     if (mapped.empty() || mapped.size() >= size) return nullptr;
     std::memcpy(out, mapped.c_str(), mapped.size() + 1);
     return out;
+}
+
+uint32_t plat_state_check(char *text, uint32_t size) {
+    std::string cause;
+    const uint32_t status = sim::storeState(cause);
+    if (text != nullptr && size > 0) textkit::copyBounded(text, size, cause);
+    return status;
 }
 
 // The simulated flash holds what the chassis facts say: "flash <path> full 1" leaves no room, and the store

@@ -104,12 +104,15 @@ bool storeUserPassword(int64_t idx, const std::string &password) {
 bool verifyUserPassword(int64_t idx, const std::string &password) {
     Stmt s("SELECT salt, hash FROM users WHERE idx=?1 AND enabled=1");
     s.bind(1, idx);
-    if (!s.step()) return false;
-    const std::string salt = s.text(0), hash = s.text(1);
-    if (hash.size() != kHashLen) return false;
+    // An unknown or disabled user costs the same hash as a wrong password, so that the time of a refusal does
+    // not tell which users exist.
+    static const unsigned char kNoSalt[kSaltLen] = {};
+    const bool known = s.step();
+    const std::string salt = known ? s.text(0) : std::string(reinterpret_cast<const char *>(kNoSalt), kSaltLen);
+    const std::string hash = known ? s.text(1) : std::string();
     unsigned char got[kHashLen];
     if (!derive(password, reinterpret_cast<const unsigned char *>(salt.data()), salt.size(), got)) return false;
-    return CRYPTO_memcmp(got, hash.data(), kHashLen) == 0;
+    return known && hash.size() == kHashLen && CRYPTO_memcmp(got, hash.data(), kHashLen) == 0;
 }
 
 namespace {
@@ -339,8 +342,9 @@ uint32_t ssn_open_local(const char *user, uint32_t *sid, uint32_t *privMask) {
 }
 
 uint32_t ssn_login(const char *user, const char *password, const char *clientAddr, uint32_t *sid, uint32_t *privMask) {
-    auto u = sim::findUser(user);
-    if (!u || password == nullptr || !sim::verifyUserPassword(u->idx, password)) {
+    auto u = user != nullptr ? sim::findUser(user) : std::nullopt;
+    // verifyUserPassword hashes for an unknown user (no index -1) as for a known one
+    if (!sim::verifyUserPassword(u ? u->idx : -1, password ? password : "") || !u || password == nullptr) {
         sim::journal("event", "login refused", user ? user : "");
         sim::chassisLogAdd("USR0031",
                            {user && *user ? user : "(none)", clientAddr && *clientAddr ? clientAddr : "unknown"});

@@ -1,6 +1,7 @@
 // The state store: connection, schema, generic tables, journal, faults, clock and seeding.
 #include "store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,23 @@ struct Connection {
 Connection &conn() {
     static Connection c;
     return c;
+}
+
+// The last failure of the store that a caller can do something about (full, read-only, unreadable), kept so
+// that a check of the store can name its cause.
+int gLastFailure = SQLITE_OK;
+
+void noteFailure(int rc) {
+    switch (rc & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_IOERR: gLastFailure = rc & 0xFF; break;
+    default: break;
+    }
 }
 
 constexpr const char *kSchema = R"SQL(
@@ -90,10 +108,18 @@ sqlite3 *openConnection() {
     resolvePath(c);
     resolveRoot(c);
     std::error_code ec;
-    fs::create_directories(fs::path(c.path).parent_path(), ec);
+    const fs::path dir = fs::path(c.path).parent_path();
+    if (!dir.empty() && !fs::exists(dir, ec) && fs::create_directories(dir, ec))
+        ::chmod(dir.c_str(), 0700); // a store directory of our own is private
+    // The store holds community strings, bind passwords and hashes: a new store is private (0600), and SQLite
+    // gives its WAL and shared-memory files the store's own mode.
+    if (const int fd = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0)
+        ::close(fd);
     sqlite3 *h = nullptr;
-    if (sqlite3_open_v2(c.path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_open_v2(c.path.c_str(), &h,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc != SQLITE_OK) {
+        noteFailure(rc);
         if (h) sqlite3_close(h);
         return nullptr;
     }
@@ -155,7 +181,13 @@ std::string valueText(const json &v) {
 bool naturalLess(const std::string &a, const std::string &b) {
     const bool an = !a.empty() && std::all_of(a.begin(), a.end(), ::isdigit);
     const bool bn = !b.empty() && std::all_of(b.begin(), b.end(), ::isdigit);
-    if (an && bn) return std::stoll(a) < std::stoll(b);
+    if (an && bn) {
+        // any number of digits: the shorter number (without leading zeros) is the smaller one
+        const std::string_view x = std::string_view(a).substr(std::min(a.find_first_not_of('0'), a.size()));
+        const std::string_view y = std::string_view(b).substr(std::min(b.find_first_not_of('0'), b.size()));
+        if (x.size() != y.size()) return x.size() < y.size();
+        return x < y;
+    }
     // "1a" style locations: by leading number, then the rest.
     auto lead = [](const std::string &s) { return s.empty() || !::isdigit(s[0]) ? -1LL : std::atoll(s.c_str()); };
     const long long la = lead(a), lb = lead(b);
@@ -214,9 +246,29 @@ const std::string &rootDir() {
     return c.root;
 }
 
+std::string dumpText(const nlohmann::json &value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string hostPath(std::string_view controllerPath) {
-    if (controllerPath.empty() || controllerPath[0] != '/') return {};
-    return rootDir() + std::string(controllerPath);
+    if (controllerPath.empty() || controllerPath[0] != '/' || textkit::hasParentComponent(controllerPath)) return {};
+    if (controllerPath.find('\0') != std::string_view::npos) return {};
+    std::string mapped = rootDir();
+    // Every component that exists below the root must be a real directory or file: a symbolic link planted
+    // under the root could lead anywhere.
+    bool exists = true;
+    size_t pos = 0;
+    while (pos < controllerPath.size()) {
+        size_t end = controllerPath.find('/', pos + 1);
+        if (end == std::string_view::npos) end = controllerPath.size();
+        mapped.append(controllerPath.substr(pos, end - pos));
+        pos = end;
+        if (!exists) continue;
+        struct stat st {};
+        if (::lstat(mapped.c_str(), &st) != 0) exists = false;
+        else if (S_ISLNK(st.st_mode)) return {};
+    }
+    return mapped;
 }
 
 // ------------------------------------------------------------------------------------------- statements
@@ -240,6 +292,7 @@ Stmt::Stmt(const char *sql) {
         return;
     }
     ok_ = sqlite3_prepare_v2(h, sql, -1, &st_, nullptr) == SQLITE_OK;
+    if (!ok_) noteFailure(sqlite3_errcode(h));
 }
 Stmt::~Stmt() {
     if (st_ == nullptr) return;
@@ -276,7 +329,10 @@ bool Stmt::step() {
     if (!ok_) return false;
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) ok_ = false;
+    if (rc != SQLITE_DONE) {
+        ok_ = false;
+        noteFailure(rc);
+    }
     return false;
 }
 bool Stmt::run() {
@@ -322,7 +378,28 @@ bool Tx::commit() {
     done_ = true;
     sqlite3 *h = db();
     const std::string sql = savepoint_ ? "RELEASE " + name_ : std::string("COMMIT");
-    return sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) noteFailure(rc);
+    return rc == SQLITE_OK;
+}
+
+uint32_t storeState(std::string &cause) {
+    cause.clear();
+    sqlite3 *h = db();
+    int rc = h == nullptr ? SQLITE_CANTOPEN
+                          : sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && sqlite3_db_readonly(h, "main") == 1) rc = SQLITE_READONLY;
+    if (rc == SQLITE_OK) rc = gLastFailure;
+    switch (rc & 0xFF) {
+    case SQLITE_OK: return 0;
+    case SQLITE_FULL: cause = "the store's file system is full"; break;
+    case SQLITE_READONLY: cause = "the store is read-only"; break;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: cause = "the store is not a readable database"; break;
+    default: cause = "the store cannot be opened or read"; break;
+    }
+    cause += " (" + storePath() + ")";
+    return kStoreFailure;
 }
 
 // ------------------------------------------------------------------------------------------- cfg

@@ -33,8 +33,17 @@ void useStore(const std::string &path, const std::string &family = "");
 const std::string &storePath();
 // The simulated controller's root directory (controller paths are mapped under it).
 const std::string &rootDir();
-// Maps a controller path under the root directory; empty when the path is not absolute.
+// Maps a controller path under the root directory; empty when the path is not absolute or would leave the
+// root (a ".." component, a symbolic link below the root).
 std::string hostPath(std::string_view controllerPath);
+
+// 0 when the store can be read and written; else kStoreFailure with what is wrong with it (full, read-only,
+// unreadable) in cause.
+uint32_t storeState(std::string &cause);
+
+// The JSON text of a value that may hold outside bytes: bytes that are not valid UTF-8 are replaced, never
+// thrown on.
+std::string dumpText(const nlohmann::json &value);
 
 // A prepared statement with bound values; throws nothing, reports through ok(). Statements are prepared once
 // per connection and reused (cached by their SQL text).

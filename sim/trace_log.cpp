@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store.h"
+#include "text_kit.h"
 
 extern "C" {
 
@@ -28,7 +29,8 @@ void TraceLogMessage(uint32_t level, const char *fmt, const char *source, int li
         std::vsnprintf(text, sizeof text, f.c_str(), ap);
     }
     va_end(ap);
-    sim::journal("trace", text, std::to_string(level));
+    // The caller's values are data: a line break inside one cannot forge another trace line.
+    sim::journal("trace", textkit::asDataLine(text), std::to_string(level));
 }
 
 void os_log(uint32_t channel, uint32_t severity, const char *fmt, ...) {
@@ -37,7 +39,7 @@ void os_log(uint32_t channel, uint32_t severity, const char *fmt, ...) {
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt ? fmt : "", ap);
     va_end(ap);
-    sim::journal("syslog", text, std::to_string(channel) + "," + std::to_string(severity));
+    sim::journal("syslog", textkit::asDataLine(text), std::to_string(channel) + "," + std::to_string(severity));
 }
 
 } // extern "C"

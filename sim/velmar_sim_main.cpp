@@ -9,6 +9,7 @@
 #include "session_mgr.h"
 #include "session_rights.h"
 #include "sim.h"
+#include "access_code.h"
 #include "store.h"
 
 namespace {
@@ -125,7 +126,10 @@ int command(const std::vector<std::string> &a) {
         if (!v) return fail("no such key");
         std::printf("%s\n", v->c_str());
     } else if (cmd == "set" && need(4) && a[1] == "cfg") {
-        if (!sim::cfgSet(a[2], a[3], a.size() > 4 ? num(a[4].c_str()) : 0)) return fail("write failed");
+        // The service access code is kept as its salted hash only.
+        const std::string value = a[2] == "ServiceAccessCode" && !a[3].empty() ? accesscode::hash(a[3]) : a[3];
+        if ((value.empty() && !a[3].empty()) || !sim::cfgSet(a[2], value, a.size() > 4 ? num(a[4].c_str()) : 0))
+            return fail("write failed");
     } else if (cmd == "get" && need(5) && a[1] == "fact") {
         auto v = sim::fact(a[2], a[3], a[4]);
         if (!v) return fail("no such fact");

@@ -7,13 +7,17 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include "cfg_mgr.h"
 #include "jobs_sim.h"
 #include "session_rights.h"
+#include "private_file.h"
 #include "store.h"
 #include "text_kit.h"
 
@@ -36,18 +40,6 @@ std::string escape(const std::string &v) {
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         default: out += c;
-        }
-    }
-    return out;
-}
-
-std::string unescape(const std::string &v) {
-    std::string out = v;
-    for (auto [from, to] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
-        size_t pos = 0;
-        while ((pos = out.find(from, pos)) != std::string::npos) {
-            out.replace(pos, std::strlen(from), to);
-            pos += std::strlen(to);
         }
     }
     return out;
@@ -89,6 +81,85 @@ std::string exportText(uint32_t mode) {
 // Where a file of a location lives: the controller's /tmp for a local transfer, the share's file store else.
 std::string shareFileId(const char *location, const char *file) { return std::string(location) + "|" + file; }
 
+// The text of the file to import: the controller's /tmp for a local transfer, the share's file store else.
+uint32_t fileText(const char *location, const char *file, uint32_t sid, std::string &xml) {
+    if (location == nullptr) {
+        char name[128];
+        std::snprintf(name, sizeof name, "/tmp/%u_%s", sid, file);
+        const std::string host = sim::hostPath(name);
+        std::ifstream in(host, std::ios::binary);
+        if (host.empty() || !in) return PLAT_XML_FILE_NOT_FOUND;
+        std::stringstream ss;
+        ss << in.rdbuf();
+        xml = ss.str();
+        return 0;
+    }
+    if (sim::factInt("share", location, "reachable", 1) == 0) return PLAT_XML_SHARE_UNREACHABLE;
+    auto data = sim::fact("sharefile", shareFileId(location, file), "data");
+    if (!data) return PLAT_XML_FILE_NOT_FOUND;
+    xml = *data;
+    return 0;
+}
+
+struct Attribute {
+    std::string key, value;
+    uint32_t index = 0;
+};
+
+// The text of an XML node's content or attribute, released by its owner.
+struct XmlText {
+    xmlChar *text;
+    ~XmlText() { xmlFree(text); }
+    std::string str() const { return text ? reinterpret_cast<const char *>(text) : ""; }
+};
+
+struct XmlDocument {
+    xmlDocPtr doc;
+    ~XmlDocument() { xmlFreeDoc(doc); }
+};
+
+// The Attribute elements of a well-formed configuration file (any attribute order, comments, character and
+// entity references), in document order, each handed to visit; 7 for a file that is not one.
+template <class Visit>
+uint32_t readAttributes(const std::string &xml, Visit &&visit) {
+    if (xml.size() > static_cast<size_t>(INT32_MAX)) return PLAT_XML_INVALID_FILE;
+    // No network, no external entities or DTDs are loaded; the parser's own limits on entity expansion stay.
+    const XmlDocument doc{xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "import.xml", nullptr,
+                                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)};
+    if (doc.doc == nullptr) return PLAT_XML_INVALID_FILE;
+    xmlNodePtr root = xmlDocGetRootElement(doc.doc);
+    if (root == nullptr || !xmlStrEqual(root->name, BAD_CAST "SystemConfiguration")) return PLAT_XML_INVALID_FILE;
+    std::vector<xmlNodePtr> pending{root};
+    std::vector<Attribute> found;
+    // Depth-first, in document order.
+    while (!pending.empty()) {
+        xmlNodePtr node = pending.back();
+        pending.pop_back();
+        std::vector<xmlNodePtr> children;
+        for (xmlNodePtr c = node->children; c != nullptr; c = c->next)
+            if (c->type == XML_ELEMENT_NODE) children.push_back(c);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+        if (node == root || !xmlStrEqual(node->name, BAD_CAST "Attribute")) continue;
+        const XmlText name{xmlGetProp(node, BAD_CAST "Name")};
+        const XmlText index{xmlGetProp(node, BAD_CAST "Index")};
+        const XmlText value{xmlNodeGetContent(node)};
+        Attribute a;
+        a.key = name.str();
+        if (a.key.empty()) return PLAT_XML_INVALID_FILE;
+        uint32_t n = 0;
+        if (index.text != nullptr && !textkit::parseDecimal<uint32_t>(index.str(), 0, 0xFFFF, n))
+            return PLAT_XML_INVALID_FILE;
+        a.index = n;
+        a.value = value.str();
+        found.push_back(std::move(a));
+    }
+    for (const Attribute &a : found) {
+        if (secretKey(a.key)) continue;
+        if (uint32_t s = visit(a); s != 0) return s;
+    }
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -98,16 +169,15 @@ uint32_t ExportXMLConfiguration(const char *location, const char *, const char *
     if (file == nullptr || jobId == nullptr) return PLAT_XML_FAILED;
     jobId[0] = '\0';
     if (uint32_t f = sim::fault("ExportXMLConfiguration")) return f;
-    if (sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN) != 0) return PLAT_XML_FAILED;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     if (location != nullptr && sim::factInt("share", location, "reachable", 1) == 0) return PLAT_XML_SHARE_UNREACHABLE;
     sim::Tx tx;
     const std::string xml = exportText(mode);
     if (location == nullptr) {
         char name[128];
         std::snprintf(name, sizeof name, "/tmp/%u_%s", sid, file);
-        std::ofstream out(sim::hostPath(name), std::ios::binary | std::ios::trunc);
-        out << xml;
-        if (!out) return PLAT_XML_WRITE_FAILED;
+        const std::string host = sim::hostPath(name);
+        if (host.empty() || !privfile::writeWhole(host, xml)) return PLAT_XML_WRITE_FAILED;
     } else {
         sim::setFact("sharefile", shareFileId(location, file), "data", xml);
     }
@@ -117,52 +187,64 @@ uint32_t ExportXMLConfiguration(const char *location, const char *, const char *
     return 0;
 }
 
-uint32_t ImportConfigurationXMLtoZHC(const char *location, const char *, const char *, const char *file, uint32_t,
-                                     uint32_t sid, char jobId[XML_JOB_ID_SIZE]) {
-    if (file == nullptr || jobId == nullptr) return PLAT_XML_FAILED;
-    jobId[0] = '\0';
-    if (uint32_t f = sim::fault("ImportConfigurationXMLtoZHC")) return f;
-    if (sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN) != 0) return PLAT_XML_FAILED;
+uint32_t ReadConfigurationXMLAttributes(const char *location, const char *, const char *, const char *file,
+                                        uint32_t sid, XmlConfigAttributeFn fn, void *context) {
+    if (file == nullptr || fn == nullptr) return PLAT_XML_FAILED;
+    if (uint32_t f = sim::fault("ReadConfigurationXMLAttributes")) return f;
+    if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     std::string xml;
-    if (location == nullptr) {
-        char name[128];
-        std::snprintf(name, sizeof name, "/tmp/%u_%s", sid, file);
-        std::ifstream in(sim::hostPath(name), std::ios::binary);
-        if (!in) return PLAT_XML_FILE_NOT_FOUND;
-        std::stringstream ss;
-        ss << in.rdbuf();
-        xml = ss.str();
-    } else {
-        if (sim::factInt("share", location, "reachable", 1) == 0) return PLAT_XML_SHARE_UNREACHABLE;
-        auto data = sim::fact("sharefile", shareFileId(location, file), "data");
-        if (!data) return PLAT_XML_FILE_NOT_FOUND;
-        xml = *data;
-    }
-    if (xml.find("<SystemConfiguration") == std::string::npos) return PLAT_XML_INVALID_FILE;
-    static const std::regex attr(R"re(<Attribute Name="([^"]+)" Index="(\d+)">([^<]*)</Attribute>)re");
+    if (uint32_t s = fileText(location, file, sid, xml); s != 0) return s;
+    return readAttributes(xml,
+                          [&](const Attribute &a) { return fn(a.key.c_str(), a.index, a.value.c_str(), context); });
+}
+
+uint32_t RecordConfigurationXMLImport(uint32_t, uint32_t outcome, char jobId[XML_JOB_ID_SIZE]) {
+    if (jobId == nullptr) return PLAT_XML_FAILED;
+    jobId[0] = '\0';
     sim::Tx tx;
-    int changed = 0;
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), attr); it != std::sregex_iterator(); ++it) {
-        const std::string key = unescape((*it)[1].str());
-        const int64_t idx = std::stoll((*it)[2].str());
-        const std::string value = unescape((*it)[3].str());
-        if (secretKey(key)) continue;
-        auto current = sim::cfgGet(key, idx);
-        if (!current) return PLAT_XML_INVALID_FILE; // an attribute this controller does not have
-        if (*current == value) continue;
-        if (!sim::cfgSet(key, value, idx)) return PLAT_XML_WRITE_FAILED;
-        ++changed;
-    }
-    if (changed == 0) {
-        recordJob("Import", false, "The imported configuration matches the current configuration.");
-        tx.commit();
-        return PLAT_XML_NO_CHANGE;
-    }
     const std::string id =
-        recordJob("Import", true, "Successfully imported and applied system configuration XML file.");
+        outcome == 0 ? recordJob("Import", true, "Successfully imported and applied system configuration XML file.")
+        : outcome == PLAT_XML_NO_CHANGE
+            ? recordJob("Import", false, "The imported configuration matches the current configuration.")
+            : recordJob("Import", false, "Unable to import the system configuration XML file.");
     if (id.empty() || id.size() >= XML_JOB_ID_SIZE || !tx.commit()) return PLAT_XML_WRITE_FAILED;
     textkit::copyBounded(jobId, XML_JOB_ID_SIZE, id);
     return 0;
+}
+
+// The import of the service itself: every attribute through the configuration manager's checked write (the
+// session's rights, no control character, only keys the controller has), in one transaction.
+uint32_t ImportConfigurationXMLtoZHC(const char *location, const char *user, const char *password, const char *file,
+                                     uint32_t, uint32_t sid, char jobId[XML_JOB_ID_SIZE]) {
+    if (file == nullptr || jobId == nullptr) return PLAT_XML_FAILED;
+    jobId[0] = '\0';
+    if (uint32_t f = sim::fault("ImportConfigurationXMLtoZHC")) return f;
+    struct Apply {
+        uint32_t sid;
+        int changed = 0;
+    } apply{sid};
+    sim::Tx tx;
+    const uint32_t s = ReadConfigurationXMLAttributes(
+        location, user, password, file, sid,
+        [](const char *key, uint32_t index, const char *value, void *ctx) -> uint32_t {
+            auto &a = *static_cast<Apply *>(ctx);
+            auto current = sim::cfgGet(key, index);
+            if (!current) return PLAT_XML_INVALID_FILE; // an attribute this controller does not have
+            if (*current == value) return 0;
+            if (index > 0x1FF) return PLAT_XML_INVALID_FILE;
+            CfgKeyQualifier q{};
+            if (index != 0) q.flags = 0x80000000u | (index << 16); // the instance in the qualifier's flags
+            if (cfgSetByNameWithPrivCheck(a.sid, 0, q, key, value) != 0) return PLAT_XML_INVALID_FILE;
+            ++a.changed;
+            return 0;
+        },
+        &apply);
+    if (s != 0) return s;
+    const uint32_t outcome = apply.changed == 0 ? uint32_t{PLAT_XML_NO_CHANGE} : 0u;
+    if (!tx.commit()) return PLAT_XML_WRITE_FAILED;
+    if (uint32_t r = RecordConfigurationXMLImport(sid, outcome, jobId); r != 0) return r;
+    if (outcome != 0) jobId[0] = '\0';
+    return outcome;
 }
 
 uint32_t GetJobStatusviaJobID(const char *jobId, uint32_t, uint32_t verbose, char *buffer, uint32_t size) {

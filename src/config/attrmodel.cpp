@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config_common.h"
 #include "os_svc.h"
 #include "str_helpers.h"
 #include "trace_log.h"
@@ -278,11 +279,10 @@ IniSection *VelmarSetinifileGetSection(IniFile *file, int n) {
 
 VelmarStatus VelmarSetFromFile(CallerContext *context, const char *path, uint32_t options, uint32_t continueOnError) {
     if (context == nullptr || path == nullptr) return VELMAR_ERR_SYNTAX;
-    // The file is a file of the controller.
-    char hostPath[1024];
+    // The file is a file of the transfer directory.
+    const std::string hostPath = velmar::cfgcmd::transferFile(path);
     IniFile *file = nullptr;
-    if (plat_path(path, hostPath, sizeof hostPath) == nullptr || inifileOpen(hostPath, &file) != 0 || file == nullptr)
-        return VELMAR_ERR_FAILED;
+    if (hostPath.empty() || inifileOpen(hostPath.c_str(), &file) != 0 || file == nullptr) return VELMAR_ERR_FAILED;
     struct Closer {
         IniFile *f;
         ~Closer() { inifileClose(f); }

@@ -7,6 +7,7 @@
 #include "blade_mgr.h"
 #include "cfgreader_internal.h"
 #include "plat_info.h"
+#include "text_kit.h"
 #include "trace_log.h"
 #include "velmar.h"
 #include "velmar_command.h"
@@ -91,9 +92,13 @@ bool hiddenSettable(const ConfigObjectEntry &row) {
     return false;
 }
 
+// A value that holds a control character (which no write stores, but the platform may hold) is shown as a
+// comment with the character as \xNN: a line of the display, or of an exported group file, is always one
+// line, never a section or an object of its own, and a commented line is never imported.
 void printLine(bool readOnly, const char *object, const char *value) {
+    const bool control = textkit::hasControl(value);
     char line[VELMAR_CFG_VALUE_SIZE];
-    std::snprintf(line, sizeof line, readOnly ? "# %s=%s" : "%s=%s", object, value);
+    std::snprintf(line, sizeof line, readOnly || control ? "# %s=%s" : "%s=%s", object, textkit::asData(value).c_str());
     VelmarPrint("%s", line);
 }
 

@@ -381,6 +381,8 @@ uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEn
         VelmarError("The specified object is READ ONLY and cannot be modified.");
         return VELMAR_ERR_FAILED;
     }
+    // a stored line break or other control character would become a line of its own in an export
+    if (textkit::hasControl(value)) return Tail(RequestOf(row, "", location), VELMAR_ERR_SYNTAX);
     // 6. the enhanced-cooling notice
     if (row->access == VELMAR_CFG_ACCESS_RW_COOLING && (IsBladeEnclosure() || IsSharedStorageChassis())) {
         char ecm[5] = {0};

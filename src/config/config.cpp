@@ -2,6 +2,7 @@
 // sled) or applies a configuration group file section by section.
 #include <argtable2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "inifile.h"
 #include "os_svc.h"
 #include "plat_info.h"
+#include "private_file.h"
 #include "str_helpers.h"
 #include "text_kit.h"
 #include "trace_log.h"
@@ -230,10 +232,10 @@ VelmarStatus SectionIndex(IniSection *sec, const char *group, uint16_t &index, B
                     inifileGetSectionLineNumber(sec));
         return VELMAR_ERR_FAILED;
     }
-    const long number = LeadingNumber(iv);
+    const long long number = std::strtoll(iv, nullptr, 10);
     if (equalNoCase(indexObject, "cfgServerInfoIndex") || equalNoCase(indexObject, "cfgStorageModuleStorageIndex")) {
         const BladeLoc *pl = mms_blade_str_to_clt(iv);
-        if (number < 1 || number > static_cast<long>(_gPlatInfo()->numServerSlots) || pl == nullptr) {
+        if (number < 1 || number > static_cast<long long>(_gPlatInfo()->numServerSlots) || pl == nullptr) {
             ClearProgress();
             VelmarError(kInvalidInFile, group, indexObject, iv, inifileGetSectionLineNumber(sec));
             return VELMAR_ERR_FAILED;
@@ -242,7 +244,7 @@ VelmarStatus SectionIndex(IniSection *sec, const char *group, uint16_t &index, B
     } else if (const BladeLoc *pl = mms_blade_str_to_clt("1"); pl != nullptr) {
         loc = *pl;
     }
-    index = static_cast<uint16_t>(number);
+    index = velmar::cfgcmd::indexNumber(number);
     if (index == 0xFFFF) {
         ClearProgress();
         VelmarError("No indexes are available to configure additional groups.");
@@ -339,11 +341,15 @@ private:
     bool open_ = false;
 };
 
+VelmarStatus RemovePasswords(const std::string &path);
+
 VelmarStatus ImportFile(const Options &o) {
+    // The rights of a configuration write are tested before the file is opened (or, with -p, rewritten).
+    if (VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN) != 0) return velmar::cfgcmd::privilegeError();
     VELMARPRINTFN = &VelmarPrint;
-    char path[1024];
+    const std::string path = velmar::cfgcmd::transferFile(o.file);
     IniFile *raw = nullptr;
-    if (plat_path(o.file, path, sizeof path) == nullptr || inifileOpen(path, &raw) != 0) {
+    if (path.empty() || inifileOpen(path.c_str(), &raw) != 0) {
         velmar::traceError(kSource, __LINE__, std::string("Unable to open specified file: ") + o.file + "\n");
         VELMARPRINTFN = nullptr;
         return VELMAR_ERR_FAILED;
@@ -364,7 +370,7 @@ VelmarStatus ImportFile(const Options &o) {
     if (status == 0)
         VelmarPrint("%s",
                     o.c ? "ZHC configuration file is valid" : "ZHC configuration from file completed successfully");
-    if (o.p) VelmarConfigRemovePasswordsFromFile(o.file);
+    if (o.p) RemovePasswords(path); // the file this import opened, nothing else
     VELMARPRINTFN = nullptr;
     velmarQuickDeployDependencyFlag = 0;
     return status;
@@ -437,7 +443,7 @@ VelmarStatus ReadIndex(Options &o, VelmarStatus &pending) {
     if (equalNoCase(o.group, "cfgServerInfo")) return ReadServerIndex(o, pending);
     const std::string_view it = o.index;
     if (it.size() >= 2 && !std::isdigit(static_cast<unsigned char>(it[1]))) return syntaxError();
-    o.indexNumber = static_cast<uint16_t>(LeadingNumber(o.index));
+    o.indexNumber = velmar::cfgcmd::indexNumber(o.index);
     return 0;
 }
 
@@ -548,63 +554,53 @@ bool CarriesSecret(std::string_view line) {
 
 } // namespace
 
-VelmarStatus VelmarConfigRemovePasswordsFromFile(const char *file) {
-    char path[1024];
-    if (file == nullptr || plat_path(file, path, sizeof path) == nullptr) {
-        VelmarError("Unable to open config file for writing.");
-        return VELMAR_ERR_FILE_WRITE;
-    }
-    std::string tmp = std::string(path) + "_velmar.tmp";
-    if (tmp.size() >= 1024) {
-        VelmarError("Unable to open config file for writing.");
-        return VELMAR_ERR_FILE_WRITE;
-    }
+namespace {
+
+VelmarStatus CannotWrite() {
+    VelmarError("Unable to open config file for writing.");
+    return VELMAR_ERR_FILE_WRITE;
+}
+
+// Rewrites the file without its secret lines: privately under a temporary name that replaces the file in one
+// step, so the file is never missing or half written.
+VelmarStatus RemovePasswords(const std::string &path) {
+    if (path.empty()) return CannotWrite();
     int dropped = 0;
     {
-        velmar::File in(std::fopen(path, "r"));
-        velmar::File out(in ? std::fopen(tmp.c_str(), "w") : nullptr);
-        if (!in || !out) {
-            VelmarError("Unable to open config file for writing.");
-            return VELMAR_ERR_FILE_WRITE;
-        }
-        // a line is judged whole, however long it is, so a secret cannot slip through in a second piece
-        std::string line;
-        char piece[1024];
+        velmar::File in(std::fopen(path.c_str(), "r"));
+        if (!in) return CannotWrite();
+        privfile::Writer out(path);
+        if (!out.ok()) return CannotWrite();
+        // a line is judged whole, however long it is and whatever bytes it holds, so a secret cannot slip
+        // through in a second piece
+        std::string text;
+        char block[8192];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, in.get())) > 0;) text.append(block, n);
         int number = 0;
-        bool ok = true;
-        while (std::fgets(piece, sizeof piece, in.get()) != nullptr) {
-            line += piece;
-            if (line.back() != '\n' && !std::feof(in.get())) continue;
+        for (size_t pos = 0; pos < text.size();) {
+            const size_t end = std::min(text.find('\n', pos), text.size() - 1) + 1;
+            const std::string_view line(text.data() + pos, end - pos);
+            pos = end;
             ++number;
             if (CarriesSecret(line)) {
                 ++dropped;
                 velmar::traceDebug(kSource, __LINE__, "Removed password line " + std::to_string(number) + "\n");
-            } else if (std::fputs(line.c_str(), out.get()) < 0) {
-                ok = false;
+            } else {
+                out.write(line);
             }
-            line.clear();
         }
-        if (!line.empty()) {
-            ++number;
-            if (CarriesSecret(line)) ++dropped;
-            else if (std::fputs(line.c_str(), out.get()) < 0) ok = false;
-        }
-        if (!ok || std::fflush(out.get()) != 0) {
-            out.reset();
-            std::remove(tmp.c_str());
-            VelmarError("Unable to open config file for writing.");
-            return VELMAR_ERR_FILE_WRITE;
-        }
-    }
-    if (dropped == 0) velmar::traceDebug(kSource, __LINE__, "No password lines were found that need to be removed\n");
-    // rename replaces the file in one step, so the file is never missing
-    if (std::rename(tmp.c_str(), path) != 0) {
-        std::remove(tmp.c_str());
-        VelmarError("Unable to open config file for writing.");
-        return VELMAR_ERR_FILE_WRITE;
+        if (dropped == 0)
+            velmar::traceDebug(kSource, __LINE__, "No password lines were found that need to be removed\n");
+        if (std::ferror(in.get()) != 0 || !out.commit()) return CannotWrite();
     }
     velmar::traceDebug(kSource, __LINE__, "All password lines removed successfully\n");
     return 0;
+}
+
+} // namespace
+
+VelmarStatus VelmarConfigRemovePasswordsFromFile(const char *file) {
+    return RemovePasswords(velmar::cfgcmd::transferFile(file));
 }
 
 VelmarStatus VelmarConfigHelp(void) {

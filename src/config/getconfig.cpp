@@ -14,6 +14,7 @@
 #include "chassis_svc.h"
 #include "config_common.h"
 #include "os_svc.h"
+#include "private_file.h"
 #include "plat_info.h"
 #include "text_kit.h"
 #include "trace_log.h"
@@ -50,7 +51,7 @@ ChassisFamily chassisFamily() { return ChassisFamilyOf(_gPlatInfo()->platformTyp
 void refreshNicMarker(const BladeLoc &loc) { VelmarConfigRefreshServerNicMarker(&loc); }
 
 // The index text read as a signed decimal number (leading blanks and a sign allowed).
-uint16_t indexValue(const char *text) { return static_cast<uint16_t>(std::atoi(text)); }
+uint16_t indexValue(const char *text) { return velmar::cfgcmd::indexNumber(text); }
 
 // "The object is refused" in the -o rules: the message, 0x6205, and the next rule still runs.
 void refuse(VelmarStatus &status, const char *msg, bool viaPrint = false) {
@@ -339,22 +340,24 @@ int serverSubSlots(uint32_t slot) {
     return static_cast<int>(mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(info.slotStatus & 0xFFu)));
 }
 
-// The export file: the output goes into it while it is open.
+// The export file: the output goes into it while it is open. It is written privately under a temporary name
+// and takes its own name only when the export is complete.
 class CaptureFile {
 public:
-    ~CaptureFile() { close(); }
-    void open(velmar::File file) {
-        file_ = std::move(file);
-        VelmarSetOutputCaptureFile(file_.get());
+    ~CaptureFile() { VelmarSetOutputCaptureFile(nullptr); }
+    bool open(const std::string &path) {
+        file_ = std::make_unique<privfile::Writer>(path);
+        if (!file_->ok() || file_->stream() == nullptr) return false;
+        VelmarSetOutputCaptureFile(file_->stream());
+        return true;
     }
-    void close() {
-        if (!file_) return;
+    bool commit() {
         VelmarSetOutputCaptureFile(nullptr);
-        file_.reset();
+        return file_ == nullptr || file_->commit();
     }
 
 private:
-    velmar::File file_;
+    std::unique_ptr<privfile::Writer> file_;
 };
 
 } // namespace
@@ -367,13 +370,11 @@ VelmarStatus VelmarGetconfigToFile(const ConfigGroupEntry *groups, const ConfigO
     gVelmarConfigCachedContext = ctx;
     CaptureFile file;
     if (fileName && ctx != VELMAR_IF_REMOTE) {
-        char path[512];
-        velmar::File f(plat_path(fileName, path, sizeof path) ? std::fopen(path, "wb") : nullptr);
-        if (!f) {
+        const std::string path = velmar::cfgcmd::transferFile(fileName);
+        if (path.empty() || !file.open(path)) {
             VelmarError("Unable to open file %s for writing", fileName);
             return VELMAR_ERR_FAILED;
         }
-        file.open(std::move(f));
     }
     char last[VELMAR_CFG_GROUP_NAME_SIZE] = {};
     for (const ConfigObjectEntry *row = objects; row && row->groupName; ++row) {
@@ -412,7 +413,10 @@ VelmarStatus VelmarGetconfigToFile(const ConfigGroupEntry *groups, const ConfigO
         }
         if (status != 0) return status;
     }
-    file.close();
+    if (!file.commit()) {
+        VelmarError("Unable to open file %s for writing", fileName);
+        return VELMAR_ERR_FAILED;
+    }
     if (ctx != VELMAR_IF_REMOTE) {
         VelmarPrintNoNewline("\r%77s\r", "");
         VelmarPrint("ZHC configuration saved to file successfully");

@@ -10,6 +10,7 @@
 
 #include "cert_mgr.h"
 #include "config_common.h"
+#include "private_file.h"
 #include "velmar_handlers.h"
 
 using velmar::cfgcmd::controllerFile;
@@ -83,15 +84,15 @@ VelmarStatus VelmarSslcertdownload(int argc, char **argv) {
     const char *name = certdownload_f->sval[0];
     const std::string target = VelmarGetOutputContext() == VELMAR_IF_REMOTE || std::strcmp(name, "sslcertfile") == 0
                                    ? controllerFile(kDownloadFile)
-                                   : controllerFile(name);
-    velmar::File out(std::fopen(target.c_str(), "wb"));
-    if (!out) {
+                                   : velmar::cfgcmd::transferFile(name);
+    privfile::Writer out(target);
+    if (target.empty() || !out.ok()) {
         trace("opening the download file failed");
         VelmarError("Unable to open file for writing: %s", name);
         return VELMAR_ERR_FAILED;
     }
     const size_t count = written > 0 ? static_cast<size_t>(std::min(written, size)) : 0;
-    if (std::fwrite(cert.data(), 1, count, out.get()) != count || std::fflush(out.get()) != 0) {
+    if (!out.write(std::string_view(cert.data(), count)) || !out.commit()) {
         trace("writing the download file failed");
         VelmarError("Unable to write to file");
         return VELMAR_ERR_FAILED;

@@ -81,11 +81,11 @@ Read readUpload(const std::string &path, size_t limit, std::vector<char> &data) 
 }
 
 // The upload file named on the command line: the fixed transfer file on the remote interface and for the
-// fixed name, else the path itself.
+// fixed name, else the named file of the transfer directory.
 std::string uploadPath(const char *given, const char *fixedName, const char *fixedFile) {
     if (VelmarGetOutputContext() == VELMAR_IF_REMOTE || std::strcmp(given, fixedName) == 0)
         return controllerFile(fixedFile);
-    return controllerFile(given);
+    return velmar::cfgcmd::transferFile(given);
 }
 
 // Reads an upload file; on failure traces it and gives the status of the failure report.

@@ -14,6 +14,7 @@
 #include "cfg_mgr.h"
 #include "os_svc.h"
 #include "config_common.h"
+#include "private_file.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 
@@ -156,16 +157,15 @@ VelmarStatus download(const char *command, char *buffer, const char *name, bool 
         velmar::logFailed(command, rc);
         return rc;
     }
-    const std::string target =
-        velmar::cfgcmd::controllerFile(VelmarGetOutputContext() == VELMAR_IF_REMOTE ? kCsrFile : name);
+    const std::string target = VelmarGetOutputContext() == VELMAR_IF_REMOTE ? velmar::cfgcmd::controllerFile(kCsrFile)
+                                                                            : velmar::cfgcmd::transferFile(name);
     trace(buffer);
-    velmar::File out(std::fopen(target.c_str(), "wb"));
-    if (!out) {
+    privfile::Writer out(target);
+    if (target.empty() || !out.ok()) {
         VelmarError("Unable to open file for writing.");
         return VELMAR_ERR_FAILED;
     }
-    const size_t n = std::strlen(buffer);
-    if (std::fwrite(buffer, 1, n, out.get()) != n || std::fflush(out.get()) != 0) {
+    if (!out.write(buffer) || !out.commit()) {
         VelmarError("Unable to open file for writing.");
         return VELMAR_ERR_FAILED;
     }

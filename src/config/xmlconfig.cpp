@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "cfg_mgr.h"
 #include "config_common.h"
 #include "os_svc.h"
 #include "plat_info.h"
@@ -12,6 +13,8 @@
 #include "session_mgr.h"
 #include "text_kit.h"
 #include "velmar.h"
+#include "velmar_cfgwrite.h"
+#include "velmar_config.h"
 #include "velmar_getset.h"
 #include "velmar_modnames.h"
 #include "xml_config.h"
@@ -233,7 +236,10 @@ VelmarStatus getFormShare(bool status) {
             VelmarError("Profile Description provided is Too long. Maximum length allowed is only 128 characters");
             return VELMAR_ERR_SYNTAX;
         }
-        ProfileDesc = const_cast<char *>(getxml_d->sval[0]);
+        // a copy of the line's own: the description never points into the words of another line
+        static char description[129];
+        textkit::copyBounded(description, sizeof description, getxml_d->sval[0]);
+        ProfileDesc = description;
     }
     return VELMAR_OK;
 }
@@ -293,6 +299,7 @@ VelmarStatus exportChassis(const CallerContext *context, uint32_t mode) {
     char jobId[XML_JOB_ID_SIZE] = {};
     const uint32_t result = ExportXMLConfiguration(exportLocation, valueOf(getxml_u), valueOf(getxml_p), exportFile,
                                                    mode, code, includeHashes, context->sessionId, jobId);
+    if (VelmarIsPrivilegeStatus(result)) return velmar::cfgcmd::privilegeError();
     const bool localTransfer = location == nullptr && code == 2;
     MapReturnCodeToMessage(result, jobId, localTransfer ? 1 : 0, "Export");
     return result;
@@ -325,6 +332,9 @@ VelmarStatus VelmarXmlEnumerateFileOperationType(int argc, char **argv, CallerCo
     }
     if (VelmarStatus s = getFormLimits(argc, argv); s != VELMAR_OK) return s;
     if (profileForm) return getProfile(status, server);
+    // A word beginning with "server" lets a server-profile form through to its own test; the chassis export
+    // itself needs configuration administration.
+    if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0) return velmar::cfgcmd::privilegeError();
     return exportChassis(context, mode);
 }
 
@@ -374,7 +384,84 @@ VelmarStatus setFormFile(bool status, std::string &baseName) {
     return VELMAR_OK;
 }
 
-// The chassis import job; a file of the local transfer comes from the remote host's upload.
+// The instance qualifier of a configuration key (index 0: the plain key).
+CfgKeyQualifier qualifierOf(uint32_t index) {
+    CfgKeyQualifier q{};
+    if (index != 0) q.flags = 0x80000000u | ((index & 0x1FFu) << 16);
+    return q;
+}
+
+// The object of the configuration model that shows a configuration key, on this chassis; none for a key that no
+// object shows.
+const ConfigObjectEntry *objectOfKey(const char *key) {
+    for (const ConfigObjectEntry *m = velmarConfigMappingTable; m->groupName != nullptr; ++m)
+        if (m->cfgKey != nullptr && std::strcmp(m->cfgKey, key) == 0 &&
+            VelmarConfigFindVisibleGroup(velmarConfigGroupTable, m->groupName) != nullptr)
+            return m;
+    return nullptr;
+}
+
+// The attributes of an imported file that differ from the configuration are written as config writes them: an
+// attribute no object shows, or that the write path refuses (read-only objects, values it does not take, rights
+// the session lacks, control characters), stops the import. 0 or the status that stopped it.
+struct XmlImport {
+    int changed = 0;
+    uint32_t refusal = 0; // the write path's own status, its message printed
+};
+
+uint32_t applyXmlAttribute(const char *key, uint32_t index, const char *value, void *context) {
+    auto &import = *static_cast<XmlImport *>(context);
+    try {
+        char current[VELMAR_CFG_VALUE_SIZE] = {};
+        if (index > 0x1FF) return PLAT_XML_INVALID_FILE;
+        if (cfgGetByName(CFG_WAIT_DEFAULT, qualifierOf(index), key, current, sizeof current) == 0 &&
+            std::strcmp(current, value) == 0)
+            return 0;
+        const ConfigObjectEntry *row = objectOfKey(key);
+        if (row == nullptr) return PLAT_XML_INVALID_FILE;
+        const bool indexed = VelmarGetConfigGetIndexName(velmarConfigGroupTable, row->groupName) != nullptr;
+        if (indexed != (index != 0)) return PLAT_XML_INVALID_FILE;
+        const BladeLoc loc{static_cast<uint8_t>(index), 0};
+        const uint32_t s =
+            VelmarConfigSetObjectValueClt(velmarConfigGroupTable, velmarConfigMappingTable, row->groupName,
+                                          row->objectName, static_cast<uint16_t>(index), value, 0, loc);
+        if (s != 0) {
+            import.refusal = s;
+            return s;
+        }
+        ++import.changed;
+        return 0;
+    } catch (...) {
+        return PLAT_XML_FAILED;
+    }
+}
+
+// The chassis import: the file read by the XML configuration service, its attributes applied through the
+// configuration write path in one unit of work (all or nothing), the outcome recorded as an import job.
+VelmarStatus applyXmlFile(const char *location, const char *user, const char *password, const char *file,
+                          uint32_t sid) {
+    VELMARPRINTFN = &VelmarError;
+    uint32_t work = 0;
+    const bool open = cfgUnitOfWorkOp(CFG_UOW_OPEN, &work) == 0;
+    XmlImport import;
+    uint32_t result = ReadConfigurationXMLAttributes(location, user, password, file, sid, applyXmlAttribute, &import);
+    if (result == 0 && import.changed == 0) result = PLAT_XML_NO_CHANGE;
+    if (open) {
+        if (result == 0 && cfgUnitOfWorkOp(CFG_UOW_COMMIT, &work) != 0) result = PLAT_XML_WRITE_FAILED;
+        else if (result != 0) cfgUnitOfWorkOp(CFG_UOW_ABANDON, &work);
+    }
+    VELMARPRINTFN = nullptr;
+    char jobId[XML_JOB_ID_SIZE] = {};
+    // A file that could not be read at all starts no job.
+    if (result == 0 || result == PLAT_XML_NO_CHANGE || import.refusal != 0 || result == PLAT_XML_INVALID_FILE)
+        RecordConfigurationXMLImport(sid, result, jobId);
+    if (import.refusal != 0) return import.refusal; // the write path printed its refusal
+    if (VelmarIsPrivilegeStatus(result)) return velmar::cfgcmd::privilegeError();
+    MapReturnCodeToMessage(result, jobId, 0, "Import");
+    return result;
+}
+
+// The chassis import; a file of the local transfer comes from the remote host's upload.
 VelmarStatus importChassis(const CallerContext *context) {
     const uint32_t code = interfaceCode(context);
     const uint32_t sid = context->sessionId;
@@ -393,11 +480,7 @@ VelmarStatus importChassis(const CallerContext *context) {
         }
     }
     if (CheckForSetCommand(location) == PLAT_ERR_XML_MALFORMED_LOCATION) return syntax(PLAT_ERR_XML_MALFORMED_LOCATION);
-    char jobId[XML_JOB_ID_SIZE] = {};
-    const uint32_t result =
-        ImportConfigurationXMLtoZHC(location, userCopy, valueOf(setxml_p), file ? file : "", code, sid, jobId);
-    MapReturnCodeToMessage(result, jobId, 0, "Import");
-    return result;
+    return applyXmlFile(location, userCopy, valueOf(setxml_p), file ? file : "", sid);
 }
 
 } // namespace
@@ -428,7 +511,11 @@ VelmarStatus VelmarEnumerateSetFileOperationType(CallerContext *context, int arg
         if (argc != 9 || location == nullptr || file == nullptr || !equalNoCase(location, "extended"))
             return syntax(VELMAR_ERR_SYNTAX);
     }
-    if (!profileForm) return importChassis(context);
+    if (!profileForm) {
+        // as for get: the chassis import needs configuration administration, whatever words the line holds
+        if ((VelmarGetPrivMask() & VELMAR_PRIV_CONFIG_ADMIN) == 0) return velmar::cfgcmd::privilegeError();
+        return importChassis(context);
+    }
     if (isExtendedStorageOK() != VELMAR_OK) {
         VelmarError("%s", kExtendedStorageMessage);
         return VELMAR_ERR_FAILED;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "os_svc.h"
+#include "private_file.h"
 #include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
@@ -69,6 +70,15 @@ void emit(const char *text, bool lineEnd) {
     }
 }
 
+// A transfer file the output is appended to: private, and a symbolic link planted at its name is not followed.
+std::FILE *openPrivateAppend(const char *path) {
+    const int fd = privfile::openAppend(path);
+    if (fd < 0) return nullptr;
+    std::FILE *f = ::fdopen(fd, "a");
+    if (f == nullptr) ::close(fd);
+    return f;
+}
+
 } // namespace
 
 extern "C" {
@@ -118,7 +128,7 @@ void VelmarDumpOutputToVqlogFile(void) {
     if (g_hostBuffer == nullptr || g_used == 0 || g_context != VELMAR_IF_REMOTE) return;
     char path[512];
     if (plat_path(g_remoteChassislogFile, path, sizeof path) == nullptr) return;
-    const velmar::File f(std::fopen(path, "a+"));
+    const velmar::File f(openPrivateAppend(path));
     if (!f) return;
     std::fputs(g_hostBuffer, f.get());
     ResetVelmarOutBuffer();
@@ -144,7 +154,7 @@ void DumpToAFile(const char *text, int lineEnd) {
     char name[100];
     std::snprintf(name, sizeof name, VELMAR_CHUNK_TRANSFER_FMT, VelmarGetSidValue());
     char path[512];
-    const velmar::File f(plat_path(name, path, sizeof path) ? std::fopen(path, "a+") : nullptr);
+    const velmar::File f(plat_path(name, path, sizeof path) ? openPrivateAppend(path) : nullptr);
     if (!f) {
         os_log(1, 4, "remote velmar %s failed in DumpToAFile function. %s open error", g_remoteCmd, name);
         return;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "session_mgr.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_prop.h"
 
@@ -76,6 +77,8 @@ VelmarStatus GetServerProperty(const BladeLoc *loc, const char *cls, const char 
 
 VelmarStatus SetProperty(const char *cls, const char *set, const char *list) {
     if (cls == nullptr || set == nullptr || list == nullptr) return VELMAR_ERR_FAILED;
+    // A stored value holds no control character: an export writes one line per value.
+    if (textkit::hasControl(list)) return PLAT_ERR_INVALID_VALUE;
     const PropertySetEntry *row = nullptr;
     if (VelmarStatus s = findSet(cls, set, &row); s != VELMAR_OK) return s;
     if (row->set == nullptr) return VELMAR_ERR_REFUSED_STATE;

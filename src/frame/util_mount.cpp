@@ -70,7 +70,7 @@ public:
         std::snprintf(name, sizeof name, "/tmp/.velmar_cifs_%d_%u", static_cast<int>(getpid()), ++counter);
         char path[512];
         if (plat_path(name, path, sizeof path) == nullptr) return false;
-        const velmar::Fd fd(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        const velmar::Fd fd(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd) return false;
         std::string body = std::string("username=") + user + "\npassword=" + password + "\n";
         if (domain != nullptr) body += std::string("domain=") + domain + "\n";

@@ -1,6 +1,7 @@
 // Entry point, dispatch by the command table, help, session id and privilege mask.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "cfg_mgr.h"
@@ -225,7 +226,18 @@ VelmarStatus VelmarMain(int argc, char **argv, uint32_t interfaceKind) {
         }
         if (blockedByFamilyName(e)) break;
         if (e.handler == nullptr) break;
-        return e.handler(argc - 1, argv + 1);
+        // No exception leaves the entry point: a command that throws fails with a status (its private files
+        // are removed by their owners as the exception passes).
+        try {
+            return e.handler(argc - 1, argv + 1);
+        } catch (const std::bad_alloc &) {
+            VelmarError(VELMAR_MSG_NO_MEMORY);
+            return VELMAR_ERR_NO_MEMORY;
+        } catch (...) {
+            velmar::traceError("velmar", __LINE__, std::string("command ") + e.name + " ended by an exception\n");
+            VelmarError("%s", VELMAR_MSG_FAILED);
+            return VELMAR_ERR_FAILED;
+        }
     }
     VelmarError(VELMAR_MSG_INVALID_SUBCOMMAND);
     return VELMAR_ERR_NOT_SUPPORTED;

@@ -210,17 +210,6 @@ void releaseMount() {
     const velmar::File owned(out);
 }
 
-bool hasParentComponent(std::string_view name) {
-    size_t pos = 0;
-    while (pos <= name.size()) {
-        size_t slash = name.find('/', pos);
-        if (slash == std::string_view::npos) slash = name.size();
-        if (name.substr(pos, slash - pos) == "..") return true;
-        pos = slash + 1;
-    }
-    return false;
-}
-
 bool removeControllerFile(const char *controllerPath) {
     char host[1024];
     return plat_path(controllerPath, host, sizeof host) != nullptr && ::unlink(host) == 0;
@@ -524,7 +513,7 @@ int ExportVqlog(const char *fileName, const char *share, const char *user, const
         const int len = std::snprintf(destination, sizeof destination, "%s/%s", kMountPoint, fileName ? fileName : "");
         // The file stays on the share: a name that climbs out of it (or does not fit) is refused.
         bool copied = false;
-        if (fileName != nullptr && *fileName != '\0' && !hasParentComponent(fileName) && len > 0 &&
+        if (fileName != nullptr && *fileName != '\0' && !textkit::hasParentComponent(fileName) && len > 0 &&
             static_cast<size_t>(len) < sizeof destination) {
             const char *argv[] = {"cp", exported, destination, nullptr};
             FILE *out = nullptr;

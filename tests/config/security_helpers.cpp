@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "access_code.h"
 #include "store.h"
 
 namespace vtest {
@@ -36,6 +37,7 @@ bool controllerFileExists(const std::string &controllerPath) {
 
 std::string cfg(const std::string &key) { return sim::cfgGet(key).value_or("<missing>"); }
 void setCfg(const std::string &key, const std::string &value) { ASSERT_TRUE(sim::cfgSet(key, value)); }
+void setServiceCode(const std::string &code) { setCfg("ServiceAccessCode", accesscode::hash(code)); }
 
 std::vector<std::pair<std::string, std::string>> events() {
     std::vector<std::pair<std::string, std::string>> out;

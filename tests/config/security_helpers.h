@@ -15,6 +15,8 @@ bool controllerFileExists(const std::string &controllerPath);
 
 std::string cfg(const std::string &key);
 void setCfg(const std::string &key, const std::string &value);
+// Gives the chassis a service access code (kept as its salted hash, as velmar-sim keeps it).
+void setServiceCode(const std::string &code);
 
 // Message ids (and their argument text) of the chassis-log events submitted so far.
 std::vector<std::pair<std::string, std::string>> events();

@@ -243,9 +243,9 @@ TEST_F(Certs, DownloadSizeLimit) {
 TEST_F(Certs, HandlersCalledDirectlyFromALocalHostUsePaths) {
     // The table rows admit the remote interface only; a host that calls the handlers itself names files.
     const CertAndKey ck = vtest::makeCertificate("direct.example");
-    putControllerFile("/tmp/direct.pem", ck.cert);
+    putControllerFile("/fwupd/direct.pem", ck.cert);
     VelmarSetOutputContext(VELMAR_IF_FIRMWARE);
-    std::string words[] = {"sslcertupload", "-t", "1", "-f", "/tmp/direct.pem"};
+    std::string words[] = {"sslcertupload", "-t", "1", "-f", "/fwupd/direct.pem"};
     char *argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), words[4].data(), nullptr};
     vtest::StdoutCapture cap;
     cap.start();

@@ -651,17 +651,17 @@ TEST_F(Chassis, ServerInfoWritesAddressTheIndexedServer) {
 // ------------------------------------------------------------------ group-file import
 
 TEST_F(Chassis, ImportStopsAtTheBadLineAndReportsFailure) {
-    const std::string file = putFile("/tmp/cfg.txt", "[cfgSerial]\n"
-                                                     "cfgSerialBaudRate=19200\n"
-                                                     "\n"
-                                                     "[cfgLocation]\n"
-                                                     "cfgLocationAisle=A7\n"
-                                                     "cfgLocationRackslot=0042\n"
-                                                     "cfgSerialConsoleColumns=abc\n"
-                                                     "cfgLocationRoom=R2\n"
-                                                     "\n"
-                                                     "[cfgSessionManagement]\n"
-                                                     "cfgSsnMgtSshIdleTimeout=700\n");
+    const std::string file = putFile("/fwupd/cfg.txt", "[cfgSerial]\n"
+                                                       "cfgSerialBaudRate=19200\n"
+                                                       "\n"
+                                                       "[cfgLocation]\n"
+                                                       "cfgLocationAisle=A7\n"
+                                                       "cfgLocationRackslot=0042\n"
+                                                       "cfgSerialConsoleColumns=abc\n"
+                                                       "cfgLocationRoom=R2\n"
+                                                       "\n"
+                                                       "[cfgSessionManagement]\n"
+                                                       "cfgSsnMgtSshIdleTimeout=700\n");
     auto r = run({"config", "-f", file}, VELMAR_IF_REMOTE);
     const std::string clear = "\r" + std::string(77, ' ') + "\r";
     EXPECT_EQ(r.out, clear + "ERROR: Invalid object name specified.\n" + clear +
@@ -676,7 +676,7 @@ TEST_F(Chassis, ImportStopsAtTheBadLineAndReportsFailure) {
     EXPECT_NE(cfg("SSH_timeout"), "700");
 
     // a refused value of a section's own object
-    putFile("/tmp/cfg.txt", "[cfgSerial]\ncfgSerialBaudRate=1234\n");
+    putFile("/fwupd/cfg.txt", "[cfgSerial]\ncfgSerialBaudRate=1234\n");
     r = run({"config", "-f", file}, VELMAR_IF_REMOTE);
     EXPECT_EQ(r.out, "ERROR: The specified object value is not valid.\n" + clear +
                          "ERROR: Failed to configure object. Group: cfgSerial, Object = cfgSerialBaudRate\n");
@@ -685,45 +685,45 @@ TEST_F(Chassis, ImportStopsAtTheBadLineAndReportsFailure) {
 
 TEST_F(Chassis, ImportIndexedSectionsNeedTheirIndexObject) {
     const std::string clear = "\r" + std::string(77, ' ') + "\r";
-    putFile("/tmp/u.txt", "[cfgUserAdmin]\ncfgUserAdminUserName=x\n");
-    auto r = run({"config", "-f", "/tmp/u.txt"}, VELMAR_IF_REMOTE);
+    putFile("/fwupd/u.txt", "[cfgUserAdmin]\ncfgUserAdminUserName=x\n");
+    auto r = run({"config", "-f", "/fwupd/u.txt"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(r.out, clear + "Object cfgUserAdminIndex in cfgUserAdmin group must be specified. Line: [1]\n");
     EXPECT_EQ(r.status, 0x6201u);
-    putFile("/tmp/u.txt", "[cfgUserAdmin]\ncfgUserAdminIndex=0\ncfgUserAdminUserName=x\n");
-    r = run({"config", "-f", "/tmp/u.txt"}, VELMAR_IF_REMOTE);
+    putFile("/fwupd/u.txt", "[cfgUserAdmin]\ncfgUserAdminIndex=0\ncfgUserAdminUserName=x\n");
+    r = run({"config", "-f", "/fwupd/u.txt"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0x6201u);
     // the read-only index line of an export names the index; write-only lines are never applied
-    putFile("/tmp/u.txt", "[cfgUserAdmin]\n# cfgUserAdminIndex=4\ncfgUserAdminUserName=backup\n"
-                          "# cfgUserAdminPassword=******** (Write-Only)\n");
-    r = run({"config", "-f", "/tmp/u.txt"}, VELMAR_IF_REMOTE);
+    putFile("/fwupd/u.txt", "[cfgUserAdmin]\n# cfgUserAdminIndex=4\ncfgUserAdminUserName=backup\n"
+                            "# cfgUserAdminPassword=******** (Write-Only)\n");
+    r = run({"config", "-f", "/fwupd/u.txt"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(r.out, clear + "ZHC configuration from file completed successfully\n");
     EXPECT_EQ(userName(4), "backup");
     EXPECT_EQ(ssn_password_exists(0, 3), 0);
     // a duplicate name is reported and passed over, and the import does not end as a success
-    putFile("/tmp/u.txt", "[cfgUserAdmin]\n# cfgUserAdminIndex=5\ncfgUserAdminUserName=root\n"
-                          "[cfgSerial]\ncfgSerialBaudRate=19200\n");
-    r = run({"config", "-f", "/tmp/u.txt"}, VELMAR_IF_REMOTE);
+    putFile("/fwupd/u.txt", "[cfgUserAdmin]\n# cfgUserAdminIndex=5\ncfgUserAdminUserName=root\n"
+                            "[cfgSerial]\ncfgSerialBaudRate=19200\n");
+    r = run({"config", "-f", "/fwupd/u.txt"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(r.out,
               "ERROR: The specified user already exists. Duplicate user names are not allowed.\n" + clear + clear);
     EXPECT_EQ(r.status, 0x620fu);
     EXPECT_EQ(cfg("SERIAL_baudrate"), "19200");
-    EXPECT_EQ(run({"config", "-f", "/tmp/missing.txt"}, VELMAR_IF_REMOTE).status, 0x6201u);
-    EXPECT_EQ(run({"config", "-f", "/tmp/missing.txt", "-c"}, VELMAR_IF_REMOTE).status, 0x6201u);
-    putFile("/tmp/empty.txt", "");
-    r = run({"config", "-f", "/tmp/empty.txt"}, VELMAR_IF_REMOTE);
+    EXPECT_EQ(run({"config", "-f", "/fwupd/missing.txt"}, VELMAR_IF_REMOTE).status, 0x6201u);
+    EXPECT_EQ(run({"config", "-f", "/fwupd/missing.txt", "-c"}, VELMAR_IF_REMOTE).status, 0x6201u);
+    putFile("/fwupd/empty.txt", "");
+    r = run({"config", "-f", "/fwupd/empty.txt"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(r.out, "ZHC configuration from file completed successfully\n");
 }
 
 TEST_F(Chassis, CheckOnlyRunsValidateEveryLineAndWriteNothing) {
     const std::string before = storeDump();
-    putFile("/tmp/c.txt", "[cfgSerial]\ncfgSerialBaudRate=19200\n[cfgLocation]\ncfgLocationAisle=B1\n");
-    auto r = run({"config", "-f", "/tmp/c.txt", "-c"}, VELMAR_IF_REMOTE);
+    putFile("/fwupd/c.txt", "[cfgSerial]\ncfgSerialBaudRate=19200\n[cfgLocation]\ncfgLocationAisle=B1\n");
+    auto r = run({"config", "-f", "/fwupd/c.txt", "-c"}, VELMAR_IF_REMOTE);
     EXPECT_NE(r.out.find("ZHC configuration file is valid\n"), std::string::npos);
     EXPECT_EQ(r.status, VELMAR_OK);
-    putFile("/tmp/c.txt",
+    putFile("/fwupd/c.txt",
             "[cfgSerial]\ncfgSerialBaudRate=19200\n[cfgTraps]\n# cfgTrapsIndex=1\ncfgTrapsEnable=maybe\n");
-    r = run({"config", "-f", "/tmp/c.txt", "-c"}, VELMAR_IF_REMOTE);
+    r = run({"config", "-f", "/fwupd/c.txt", "-c"}, VELMAR_IF_REMOTE);
     EXPECT_NE(r.out.find("Invalid value in config file. \nGroup: cfgTraps, Object: cfgTrapsEnable"), std::string::npos);
     EXPECT_EQ(r.status, 0x6205u);
     r = run({"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "19200", "-c"});
@@ -743,17 +743,17 @@ TEST_F(Chassis, PasswordRemovalDropsEverySecretLine) {
                              "[cfgOobSnmp]\n"
                              "cfgOobSnmpAgentCommunity=private\n"
                              "cfgOobSnmpAgentEnable=1\n";
-    putFile("/tmp/p.txt", text);
-    auto r = run({"config", "-f", "/tmp/p.txt", "-p"}, VELMAR_IF_REMOTE);
+    putFile("/fwupd/p.txt", text);
+    auto r = run({"config", "-f", "/fwupd/p.txt", "-p"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(r.status, VELMAR_OK) << r.out;
-    EXPECT_EQ(readFile("/tmp/p.txt"), "[cfgUserAdmin]\n"
-                                      "# cfgUserAdminIndex=2\n"
-                                      "cfgUserAdminUserName=operator\n"
-                                      "# cfgUserAdminPassword=******** (Write-Only)\n"
-                                      "[cfgOobSnmp]\n"
-                                      "cfgOobSnmpAgentEnable=1\n");
+    EXPECT_EQ(readFile("/fwupd/p.txt"), "[cfgUserAdmin]\n"
+                                        "# cfgUserAdminIndex=2\n"
+                                        "cfgUserAdminUserName=operator\n"
+                                        "# cfgUserAdminPassword=******** (Write-Only)\n"
+                                        "[cfgOobSnmp]\n"
+                                        "cfgOobSnmpAgentEnable=1\n");
     for (const auto &e : sim::journalEntries("trace")) EXPECT_EQ(e.text.find("S3cret"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(sim::hostPath("/tmp/p.txt_velmar.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(sim::hostPath("/fwupd/p.txt_velmar.tmp")));
 }
 
 // ------------------------------------------------------------------ round trip with getconfig -f
@@ -763,9 +763,9 @@ class ConfigRoundTrip : public EachFamily {};
 TEST_P(ConfigRoundTrip, AnUnchangedExportImportsWithoutChangingAnything) {
     auto exported = run({"getconfig", "-f", "cfg.txt"}, VELMAR_IF_REMOTE);
     ASSERT_EQ(exported.status, VELMAR_OK) << exported.out;
-    putFile("/tmp/cfg.txt", exported.out);
+    putFile("/fwupd/cfg.txt", exported.out);
     const std::string before = storeDump();
-    auto r = run({"config", "-f", "/tmp/cfg.txt"}, VELMAR_IF_REMOTE);
+    auto r = run({"config", "-f", "/fwupd/cfg.txt"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(r.status, VELMAR_OK) << r.out;
     EXPECT_NE(r.out.find("ZHC configuration from file completed successfully\n"), std::string::npos);
     EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
@@ -778,8 +778,8 @@ TEST_P(ConfigRoundTrip, AnEditedExportLandsInOneUnitOfWork) {
     const size_t at = exported.find("cfgSerialBaudRate=");
     ASSERT_NE(at, std::string::npos);
     exported.replace(at, exported.find('\n', at) - at, "cfgSerialBaudRate=38400");
-    putFile("/tmp/cfg.txt", exported);
-    auto r = run({"config", "-f", "/tmp/cfg.txt"}, VELMAR_IF_REMOTE);
+    putFile("/fwupd/cfg.txt", exported);
+    auto r = run({"config", "-f", "/fwupd/cfg.txt"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(r.status, VELMAR_OK) << r.out;
     EXPECT_EQ(cfg("SERIAL_baudrate"), "38400");
     // the configuration manager was asked for one unit of work: no transaction is left open
@@ -970,7 +970,7 @@ TEST_F(Chassis, FipsSwitchAsksOnTheLocalShellsAndRecordsTheRestart) {
 TEST_F(Chassis, RemoteHostUploadsTheFileAndImportsIt) {
     const std::string local = dir_ + "/client-cfg.txt";
     std::ofstream(local) << "[cfgSerial]\r\ncfgSerialBaudRate=38400\r\n\r\n[cfgLocation]\r\ncfgLocationRoom=Lab 2\r\n";
-    auto r = runProgram("velmar-remote", {"--upload", local + "=/tmp/cfg.txt", "config", "-f", "/tmp/cfg.txt"},
+    auto r = runProgram("velmar-remote", {"--upload", local + "=/fwupd/cfg.txt", "config", "-f", "/fwupd/cfg.txt"},
                         {"VELMAR_PASSWORD=zhc-admin"});
     EXPECT_EQ(r.status, VELMAR_OK) << r.out;
     EXPECT_NE(r.out.find("ZHC configuration from file completed successfully\r\n"), std::string::npos);

@@ -51,7 +51,7 @@ TEST_F(Chassis, FcpServiceFormsNeedTheFirmwareInterfaceRightsAndTheCode) {
                           "supported on the firmware interface(s).\n");
     // No code is set: nothing matches, not even an empty value.
     EXPECT_EQ(run({"fcp", "-p", "", "enable"}).out, kSyntax);
-    setCfg("ServiceAccessCode", kCode);
+    vtest::setServiceCode(kCode);
     EXPECT_EQ(run({"fcp", "-p", "service-code-42", "enable"}).status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(run({"fcp", "-p", kCode, "enable", "now"}).status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(cfg("ZHC_FCP_feature_enable"), "0");
@@ -66,7 +66,7 @@ TEST_F(Chassis, FcpServiceFormsNeedTheFirmwareInterfaceRightsAndTheCode) {
 }
 
 TEST_P(EachFamily, FcpServiceEnableAndDisable) {
-    setCfg("ServiceAccessCode", kCode);
+    vtest::setServiceCode(kCode);
     const bool sled = GetParam() == "sled";
     const std::string initial = dhcp(); // the sled chassis leaves the DHCP switch alone
     auto on = run({"fcp", "-p", kCode, "ENABLE"});

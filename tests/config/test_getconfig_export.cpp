@@ -154,12 +154,12 @@ TEST_P(Export, LocalFileHoldsTheSameSections) {
     cap.start();
     VelmarSetOutputContext(0);
     VelmarStatus s =
-        VelmarGetconfigToFile(velmarConfigGroupTable, velmarConfigMappingTable, "/tmp/chassis.cfg", nullptr);
+        VelmarGetconfigToFile(velmarConfigGroupTable, velmarConfigMappingTable, "/fwupd/chassis.cfg", nullptr);
     VelmarSetOutputContext(VELMAR_IF_FIRMWARE);
     const std::string printed = cap.stop();
     EXPECT_EQ(s, VELMAR_OK);
     EXPECT_EQ(printed, "\r" + std::string(77, ' ') + "\rZHC configuration saved to file successfully\n");
-    std::ifstream in(sim::hostPath("/tmp/chassis.cfg"), std::ios::binary);
+    std::ifstream in(sim::hostPath("/fwupd/chassis.cfg"), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     std::string crlf;

@@ -129,21 +129,21 @@ TEST(AttributeModel, HeadersAndSearches) {
 
 TEST_F(GetSet, IniImportChecksEverySectionBeforeApplying) {
     ASSERT_TRUE(sim::cfgSet("ServiceAccessCode", "unused")); // keeps the store's key set unchanged otherwise
-    writeControllerFile("/tmp/filters.ini", "[zhc.alert.1]\ncategory=audit\nseverity=critical\naction=none\n");
-    auto check = remote({"set", "-f", "/tmp/filters.ini", "-c"});
+    writeControllerFile("/fwupd/filters.ini", "[zhc.alert.1]\ncategory=audit\nseverity=critical\naction=none\n");
+    auto check = remote({"set", "-f", "/fwupd/filters.ini", "-c"});
     EXPECT_EQ(check.status, VELMAR_OK) << check.out;
     EXPECT_EQ(check.out, "ZHC configuration file is valid\n");
-    writeControllerFile("/tmp/mixed.ini", "[zhc.alert.1]\ncategory=audit\nseverity=critical\naction=none\n"
-                                          "[Kyvra.Users.2]\nName=alice\n");
-    auto mixed = remote({"set", "-f", "/tmp/mixed.ini"});
+    writeControllerFile("/fwupd/mixed.ini", "[zhc.alert.1]\ncategory=audit\nseverity=critical\naction=none\n"
+                                            "[Kyvra.Users.2]\nName=alice\n");
+    auto mixed = remote({"set", "-f", "/fwupd/mixed.ini"});
     EXPECT_EQ(mixed.status, VELMAR_ERR_INVALID_GROUP);
     EXPECT_EQ(mixed.out, "ERROR: SWC0244 : Invalid Fully Qualified Device Descriptor (FQDD).\n"
                          "ERROR: Failed to configure object. Group: Users, Object = Name\n");
-    writeControllerFile("/tmp/empty.ini", "; nothing here\n");
-    EXPECT_EQ(remote({"set", "-f", "/tmp/empty.ini"}).status, VELMAR_ERR_FILE_WRITE);
-    EXPECT_EQ(remote({"set", "-f", "/tmp/missing.ini"}).status, VELMAR_ERR_FAILED);
+    writeControllerFile("/fwupd/empty.ini", "; nothing here\n");
+    EXPECT_EQ(remote({"set", "-f", "/fwupd/empty.ini"}).status, VELMAR_ERR_FILE_WRITE);
+    EXPECT_EQ(remote({"set", "-f", "/fwupd/missing.ini"}).status, VELMAR_ERR_FAILED);
     loginAs("operator");
-    auto refused = remote({"set", "-f", "/tmp/filters.ini"});
+    auto refused = remote({"set", "-f", "/fwupd/filters.ini"});
     EXPECT_EQ(refused.status, VELMAR_ERR_PRIVILEGE);
 }
 

@@ -2,6 +2,7 @@
 // behind full privileges and the service access code, and the refusals of the help form.
 #include <cstring>
 
+#include "access_code.h"
 #include "raid_helpers.h"
 
 namespace vtest {
@@ -15,7 +16,7 @@ class RaidHelp : public RaidChassis {
 protected:
     void SetUp() override {
         RaidChassis::SetUp();
-        ASSERT_TRUE(sim::cfgSet("ServiceAccessCode", kCode));
+        ASSERT_TRUE(sim::cfgSet("ServiceAccessCode", accesscode::hash(kCode)));
     }
 };
 
@@ -132,7 +133,7 @@ TEST_F(RaidHelp, ServiceHelpsNeedFullPrivilegesAndTheServiceAccessCode) {
     loginAs("root");
     ASSERT_TRUE(sim::cfgSet("ServiceAccessCode", ""));
     EXPECT_EQ(run({"raid", "help", "eventclear", "-p", ""}).out, wrong);
-    ASSERT_TRUE(sim::cfgSet("ServiceAccessCode", kCode));
+    ASSERT_TRUE(sim::cfgSet("ServiceAccessCode", accesscode::hash(kCode)));
     EXPECT_EQ(run({"raid", "help", "eventclear", "-p", kCode}).out.find(kCode), std::string::npos);
 }
 

@@ -8,7 +8,7 @@
 
 namespace vtest::service {
 
-void setCode() { vtest::setCfg("ServiceAccessCode", kCode); }
+void setCode() { vtest::setServiceCode(kCode); }
 
 std::vector<std::string> runnerCalls(const std::string &path) {
     std::vector<std::string> out;
