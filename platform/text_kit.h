@@ -62,7 +62,7 @@ inline std::string toUpper(std::string_view text) {
 inline void copyBounded(char *out, size_t cap, std::string_view text) {
     if (out == nullptr || cap == 0) return;
     const size_t n = text.size() < cap - 1 ? text.size() : cap - 1;
-    std::memcpy(out, text.data(), n);
+    if (n > 0) std::memcpy(out, text.data(), n);
     out[n] = '\0';
 }
 

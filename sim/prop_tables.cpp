@@ -598,14 +598,18 @@ uint32_t journalSent(uint32_t sid, const char *text) {
 }
 
 template <const PropertySetEntry *Table, const char *Class, size_t... I>
-constexpr std::array<PropertySetEntry, sizeof...(I)> sentTable(std::index_sequence<I...>) {
+std::array<PropertySetEntry, sizeof...(I)> sentTable(std::index_sequence<I...>) {
     return {{{Table[I].name, Table[I].get, Table[I].set != nullptr ? journalSent<Table, I, Class> : nullptr,
               Table[I].getServer}...}};
 }
 
+// Built on first use (a function's own table: no global constructor).
 #define SIM_SENT_TABLE(name, table, cls)                                                                               \
     constexpr char name##Class[] = cls;                                                                                \
-    constexpr auto name = sentTable<table, name##Class>(std::make_index_sequence<std::size(table)>());
+    const PropertySetEntry *name() {                                                                                   \
+        static const auto sent = sentTable<table, name##Class>(std::make_index_sequence<std::size(table)>());          \
+        return sent.data();                                                                                            \
+    }
 SIM_SENT_TABLE(kSystemSent, kSystemTable, "SYSTEM")
 SIM_SENT_TABLE(kNicSent, kNicTable, "NIC")
 SIM_SENT_TABLE(kLogSent, kLogTable, "LOG")
@@ -621,15 +625,15 @@ SIM_SENT_TABLE(kDvdSent, kDvdTable, "DVD")
 
 extern "C" {
 
-const PropertySetEntry *GetoemSystemPropertyTableInterface(void) { return kSystemSent.data(); }
-const PropertySetEntry *GetNicCfgTableInterface(void) { return kNicSent.data(); }
-const PropertySetEntry *GetLogTableInterface(void) { return kLogSent.data(); }
-const PropertySetEntry *GetServerTableInterface(void) { return kServerSent.data(); }
-const PropertySetEntry *GetSwitchTableInterface(void) { return kSwitchSent.data(); }
-const PropertySetEntry *GetZHCTableInterface(void) { return kZhcSent.data(); }
-const PropertySetEntry *GetSessionTableInterface(void) { return kSessionSent.data(); }
-const PropertySetEntry *GetSensorTableInterface(void) { return kSensorSent.data(); }
-const PropertySetEntry *GetDVDTableInterface(void) { return kDvdSent.data(); }
+const PropertySetEntry *GetoemSystemPropertyTableInterface(void) { return kSystemSent(); }
+const PropertySetEntry *GetNicCfgTableInterface(void) { return kNicSent(); }
+const PropertySetEntry *GetLogTableInterface(void) { return kLogSent(); }
+const PropertySetEntry *GetServerTableInterface(void) { return kServerSent(); }
+const PropertySetEntry *GetSwitchTableInterface(void) { return kSwitchSent(); }
+const PropertySetEntry *GetZHCTableInterface(void) { return kZhcSent(); }
+const PropertySetEntry *GetSessionTableInterface(void) { return kSessionSent(); }
+const PropertySetEntry *GetSensorTableInterface(void) { return kSensorSent(); }
+const PropertySetEntry *GetDVDTableInterface(void) { return kDvdSent(); }
 
 int parseValueFromList(const char *list, const char *key, char *out, uint32_t size) {
     if (out != nullptr && size > 0) out[0] = '\0';

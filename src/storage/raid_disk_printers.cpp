@@ -158,9 +158,8 @@ void addAdapterRows(PropertyRows &rows, RaidGetRequest *request, const char *fqd
     bool wanted[RAID_VA_MAX] = {};
     bool any = false;
     for (uint32_t i = 0; i < adapters.count; ++i) {
-        char name[sizeof(RaidProperty::name)];
-        std::snprintf(name, sizeof name, "VirtualAdapter%uAccessPolicy", i + 1);
-        wanted[i] = request->propFilterCount == 0 || FIND_PROP_FILTER(request, name);
+        const std::string name = "VirtualAdapter" + std::to_string(i + 1) + "AccessPolicy";
+        wanted[i] = request->propFilterCount == 0 || FIND_PROP_FILTER(request, name.c_str());
         any = any || wanted[i];
     }
     if (!any) return;
@@ -168,13 +167,12 @@ void addAdapterRows(PropertyRows &rows, RaidGetRequest *request, const char *fqd
     getVirtualDiskOID(&oid, fqdd);
     for (uint32_t i = 0; i < adapters.count; ++i) {
         if (!wanted[i]) continue;
-        char name[sizeof(RaidProperty::name)];
-        std::snprintf(name, sizeof name, "VirtualAdapter%uAccessPolicy", i + 1);
+        const std::string name = "VirtualAdapter" + std::to_string(i + 1) + "AccessPolicy";
         const uint32_t policy = getAccessPolicy(i + 1, oid, adapters.objects);
         std::string_view value = "";
         if (policy & SMIL_VA_NO_ACCESS) value = row(vaAccessPolicyString, 0);
         else if (policy & SMIL_VA_FULL_ACCESS) value = row(vaAccessPolicyString, 1);
-        rows.put(name, value);
+        rows.put(name.c_str(), value);
     }
 }
 

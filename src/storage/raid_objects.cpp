@@ -183,10 +183,9 @@ uint32_t queryFqddList(const Query &q) {
     const RaidGetRequest &r = *q.request;
     const int32_t n = r.nofqdd < RAID_LIST_MAX ? r.nofqdd : RAID_LIST_MAX;
     for (int32_t i = 0; i < n; ++i) {
-        char key[RAID_FQDD_SIZE];
-        std::snprintf(key, sizeof key, "%s%s%s", gObjectType[q.index], r.currentFlag ? "|C|" : "|P|", r.fqdd[i]);
+        const std::string key = std::string(gObjectType[q.index]) + (r.currentFlag ? "|C|" : "|P|") + r.fqdd[i];
         void *raw = nullptr;
-        const uint32_t got = SMILGetObjByKeyEx(key, &raw);
+        const uint32_t got = SMILGetObjByKeyEx(key.c_str(), &raw);
         SmilPtr object(raw);
         if (got != 0 || raw == nullptr || RaidIsManaged(raw, q.type) != 1 || headerOf(raw).objType != q.type) {
             if (const uint32_t s = addInvalidItem(q.result, r.fqdd[i], kInvalidFqdd); s != RAID_GET_OK) return s;
