@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "os_svc.h"
 #include "velmar_command.h"
@@ -19,6 +21,18 @@ void reportStatus(uint32_t status) {
 }
 
 int exitCode(uint32_t status) { return status == 0 ? 0 : 1; }
+
+void writeWhole(const char *text) {
+    std::fflush(stdout);
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t n = ::write(fileno(stdout), text, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        left -= static_cast<size_t>(n);
+    }
+}
 
 bool copyStream(std::FILE *in, std::FILE *out) {
     char block[8192];

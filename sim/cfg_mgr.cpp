@@ -92,8 +92,10 @@ uint32_t writeKey(const char *op, uint32_t sid, bool checkRights, const char *ke
         if (uint32_t r = sim::checkConfigWrite(sid, key); r != 0) return r;
     }
     if (!sim::cfgExists(key)) return sim::kNotFound;
+    // A value written again unchanged is no change: nothing is journalled (nor logged).
+    const sim::ChangeWatch watch;
     if (!sim::cfgSet(key, value, idx)) return sim::kStoreFailure;
-    sim::journal("cfgchange", key, std::to_string(idx));
+    if (watch.changed()) sim::journal("cfgchange", key, std::to_string(idx));
     return 0;
 }
 

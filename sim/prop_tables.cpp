@@ -61,11 +61,13 @@ uint32_t storedSet(const char *cls, const char *set, uint32_t sid, const char *l
     if (!splitList(list, items)) return PLAT_ERR_INVALID_VALUE;
     const std::string have = "," + propList(cls, set, "") + ",";
     Tx tx;
+    const ChangeWatch watch;
     for (const auto &[k, v] : items) {
         if (have.find("," + k + "=") == std::string::npos) return PLAT_ERR_INVALID_VALUE;
         if (!propSet(cls, set, "", k, v)) return kStoreFailure;
     }
-    journal("propchange", std::string(cls) + "." + set, list);
+    // A list that changes no value is no change: nothing is journalled (nor logged).
+    if (watch.changed()) journal("propchange", std::string(cls) + "." + set, list);
     return tx.commit() ? 0 : kStoreFailure;
 }
 

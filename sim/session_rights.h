@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace sim {
 
 // The privilege mask of a live session; the special session holds every privilege.
@@ -25,6 +27,11 @@ bool storeSecretFact(const std::string &kind, const std::string &id, const std::
                      const std::string &secret);
 bool secretFactMatches(const std::string &kind, const std::string &id, const std::string &field,
                        const std::string &secret);
+
+// The password of a profile entry as salt and hash bytes: its precomputed "passwordSalt" and "passwordHash"
+// (hexadecimal, PBKDF2-SHA256 at the login work factor), else its "password" hashed now. 0: the entry has no
+// password; -1: a malformed salt or hash, or the hashing failed.
+int profilePassword(const nlohmann::json &entry, std::string &salt, std::string &hash);
 
 // Applies a SESSION user list (slotLocation=<n>,<field>=<value>) for the session.
 uint32_t applyUserList(uint32_t sid, const char *list, const char *field);

@@ -1,10 +1,13 @@
 // The state store: connection, schema, generic tables, journal, faults, clock and seeding.
 #include "store.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,7 +31,8 @@ struct Connection {
     std::string family;
     std::string root;
     bool pathChosen = false;
-    int faultRows = -1; // unknown
+    int faultRows = -1;          // unknown
+    unsigned savepointDepth = 0; // savepoints of the open transaction
     // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
     std::unordered_map<std::string, std::vector<sqlite3_stmt *>> idle;
     sqlite3 *idleOwner = nullptr;
@@ -37,6 +41,43 @@ struct Connection {
 Connection &conn() {
     static Connection c;
     return c;
+}
+
+// Set in a forked child (the connection it inherited is its parent's); asking the process id on every
+// statement would cost a system call each time.
+bool g_forkedChild = false;
+
+void markForkedChild() { g_forkedChild = true; }
+
+// Before a fork the connection is closed when nothing is in flight on it (the parent opens it again on its next
+// statement): a child must not inherit the parent's connection, whose locks SQLite tracks per process.
+void closeBeforeFork() {
+    Connection &c = conn();
+    if (c.handle == nullptr || c.pid != getpid() || sqlite3_get_autocommit(c.handle) == 0) return;
+    size_t idle = 0, all = 0;
+    for (const auto &[sql, list] : c.idle) idle += list.size();
+    for (sqlite3_stmt *st = sqlite3_next_stmt(c.handle, nullptr); st != nullptr; st = sqlite3_next_stmt(c.handle, st))
+        ++all;
+    if (c.idleOwner == c.handle && all == idle) close();
+}
+
+// When a process that wrote ends, it moves its write-ahead log into the database and empties the log, if no
+// other connection is using the store at that moment (it does not wait for one): the next process then starts
+// on an empty log instead of rebuilding the log's index from every page in it. A process that only read
+// leaves the files as they are. The connection itself is left to the end of the process.
+void checkpointAtExit() {
+    Connection &c = conn();
+    if (c.handle == nullptr || c.pid != getpid() || sqlite3_total_changes64(c.handle) == 0) return;
+    sqlite3_busy_timeout(c.handle, 0);
+    sqlite3_wal_checkpoint_v2(c.handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+void registerProcessHooks() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    pthread_atfork(closeBeforeFork, nullptr, markForkedChild);
+    std::atexit(checkpointAtExit);
 }
 
 constexpr const char *kSchema = R"SQL(
@@ -85,26 +126,73 @@ bool applySchema(sqlite3 *h) {
     return true;
 }
 
+sqlite3 *openFile(const std::string &path) {
+    // One connection per process and no threads: SQLite need not count its memory under a lock. (Refused, and
+    // harmless, when the process started SQLite before.)
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
+    sqlite3 *h = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        if (h) sqlite3_close(h);
+        return nullptr;
+    }
+    registerProcessHooks();
+    Connection &c = conn();
+    c.handle = h;
+    c.pid = getpid();
+    g_forkedChild = false;
+    c.faultRows = -1;
+    c.savepointDepth = 0;
+    return h;
+}
+
+bool syncFile(const std::string &path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A missing store is built aside and put in place in one step: seeded without a journal, synced once, then
+// linked under its name. Two processes that build one at the same time both succeed; the first one linked is
+// the store, the other drops its own. False when nothing could be built (the caller then seeds in place).
+bool buildStore(Connection &c) {
+    const std::string aside = c.path + ".new-" + std::to_string(getpid());
+    std::error_code ec;
+    fs::remove(aside, ec);
+    sqlite3 *h = openFile(aside);
+    if (h == nullptr) return false;
+    bool ok = sqlite3_exec(h, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr) ==
+                  SQLITE_OK &&
+              applySchema(h) && seed(loadProfile(c.family)) && exec("COMMIT") &&
+              sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    close();
+    ok = ok && syncFile(aside, O_RDONLY) && (::link(aside.c_str(), c.path.c_str()) == 0 || errno == EEXIST);
+    if (ok) syncFile(fs::path(c.path).parent_path().string(), O_RDONLY | O_DIRECTORY);
+    fs::remove(aside, ec);
+    return ok;
+}
+
 sqlite3 *openConnection() {
     Connection &c = conn();
     resolvePath(c);
     resolveRoot(c);
     std::error_code ec;
     fs::create_directories(fs::path(c.path).parent_path(), ec);
-    sqlite3 *h = nullptr;
-    if (sqlite3_open_v2(c.path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        if (h) sqlite3_close(h);
-        return nullptr;
-    }
+    if (!fs::exists(c.path, ec)) buildStore(c);
+    sqlite3 *h = openFile(c.path);
+    if (h == nullptr) return nullptr;
     sqlite3_busy_timeout(h, 10000);
-    sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;", nullptr, nullptr,
-                 nullptr);
-    c.handle = h;
-    c.pid = getpid();
-    c.faultRows = -1;
+    // The log is kept below 4 MiB on disk after a checkpoint, however long a burst of writes made it.
+    sqlite3_exec(h,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
+                 "PRAGMA journal_size_limit=4194304;",
+                 nullptr, nullptr, nullptr);
 
-    // Create and seed a new store once, even when two processes start at the same time.
+    // A store that exists without its seed (made by other means) is seeded in place, once, even when two
+    // processes start at the same time.
     bool seeded = false;
     {
         sqlite3_stmt *st = nullptr;
@@ -133,16 +221,24 @@ sqlite3 *openConnection() {
     return h;
 }
 
-void deepMerge(json &into, const json &from) {
+// Merges a profile file into what the earlier files gave; the file's values are moved, not copied.
+void deepMerge(json &into, json &&from) {
     if (!into.is_object() || !from.is_object()) {
-        into = from;
+        into = std::move(from);
         return;
     }
     for (auto it = from.begin(); it != from.end(); ++it) {
-        if (into.contains(it.key()) && into[it.key()].is_object() && it.value().is_object())
-            deepMerge(into[it.key()], it.value());
-        else into[it.key()] = it.value();
+        auto have = into.find(it.key());
+        if (have != into.end() && have->is_object() && it.value().is_object()) deepMerge(*have, std::move(it.value()));
+        else into[it.key()] = std::move(it.value());
     }
+}
+
+// The text of a profile value: a string's own text (valid as long as the value), else the text put into buf.
+std::string_view valueView(const json &v, std::string &buf) {
+    if (v.is_string()) return v.get_ref<const std::string &>();
+    buf = v.is_boolean() ? (v.get<bool>() ? "1" : "0") : v.is_null() ? "" : v.dump();
+    return buf;
 }
 
 std::string valueText(const json &v) {
@@ -172,7 +268,7 @@ std::string defaultFamily() {
 
 sqlite3 *db() {
     Connection &c = conn();
-    if (c.handle != nullptr && c.pid != getpid()) {
+    if (c.handle != nullptr && g_forkedChild && c.pid != getpid()) {
         // A forked child never uses its parent's connection (nor its statements); it opens its own.
         c.idle.clear();
         c.idleOwner = nullptr;
@@ -259,6 +355,10 @@ Stmt &Stmt::bind(int i, std::string_view v) {
     if (ok_) ok_ = sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     return *this;
 }
+Stmt &Stmt::bindKept(int i, std::string_view v) {
+    if (ok_) ok_ = sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC) == SQLITE_OK;
+    return *this;
+}
 Stmt &Stmt::bindBlob(int i, std::string_view bytes) {
     if (ok_)
         ok_ = sqlite3_bind_blob(st_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
@@ -283,6 +383,12 @@ bool Stmt::run() {
     while (step()) {}
     return ok_;
 }
+void Stmt::reset() {
+    if (st_ == nullptr) return;
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    ok_ = true;
+}
 std::string Stmt::text(int col) const {
     const unsigned char *t = sqlite3_column_text(st_, col);
     return t ? std::string(reinterpret_cast<const char *>(t), static_cast<size_t>(sqlite3_column_bytes(st_, col)))
@@ -291,38 +397,52 @@ std::string Stmt::text(int col) const {
 int64_t Stmt::integer(int col) const { return sqlite3_column_int64(st_, col); }
 bool Stmt::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
 
+ChangeWatch::ChangeWatch() {
+    sqlite3 *h = db();
+    start_ = h ? sqlite3_total_changes64(h) : 0;
+}
+bool ChangeWatch::changed() const {
+    sqlite3 *h = db();
+    return h != nullptr && sqlite3_total_changes64(h) != start_;
+}
+
 bool exec(const char *sql) {
     sqlite3 *h = db();
     return h != nullptr && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// A savepoint is named by its depth, so that its statements are prepared once and reused like any other.
 Tx::Tx() {
     sqlite3 *h = db();
     if (h == nullptr) return;
     if (sqlite3_get_autocommit(h) == 0) {
-        static unsigned counter = 0;
-        name_ = "sp" + std::to_string(++counter);
+        name_ = "sp" + std::to_string(++conn().savepointDepth);
         savepoint_ = true;
-        ok_ = sqlite3_exec(h, ("SAVEPOINT " + name_).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok_ = Stmt(("SAVEPOINT " + name_).c_str()).run();
+        if (!ok_) --conn().savepointDepth;
     } else {
-        ok_ = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        conn().savepointDepth = 0;
+        ok_ = Stmt("BEGIN IMMEDIATE").run();
     }
 }
 Tx::~Tx() {
     if (!ok_ || done_) return;
-    sqlite3 *h = db();
     if (savepoint_) {
-        sqlite3_exec(h, ("ROLLBACK TO " + name_ + "; RELEASE " + name_).c_str(), nullptr, nullptr, nullptr);
+        Stmt(("ROLLBACK TO " + name_).c_str()).run();
+        Stmt(("RELEASE " + name_).c_str()).run();
+        --conn().savepointDepth;
     } else {
-        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        Stmt("ROLLBACK").run();
     }
 }
 bool Tx::commit() {
     if (!ok_ || done_) return false;
     done_ = true;
-    sqlite3 *h = db();
-    const std::string sql = savepoint_ ? "RELEASE " + name_ : std::string("COMMIT");
-    return sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (savepoint_) {
+        --conn().savepointDepth;
+        return Stmt(("RELEASE " + name_).c_str()).run();
+    }
+    return Stmt("COMMIT").run();
 }
 
 // ------------------------------------------------------------------------------------------- cfg
@@ -335,8 +455,9 @@ std::optional<std::string> cfgGet(std::string_view key, int64_t idx) {
 
 bool cfgSet(std::string_view key, std::string_view value, int64_t idx) {
     Tx tx;
-    Stmt s(
-        "INSERT INTO cfg(key, idx, value) VALUES(?1, ?2, ?3) ON CONFLICT(key, idx) DO UPDATE SET value=excluded.value");
+    // An unchanged value is left as it is: nothing is written.
+    Stmt s("INSERT INTO cfg(key, idx, value) VALUES(?1, ?2, ?3) ON CONFLICT(key, idx) DO UPDATE SET "
+           "value=excluded.value WHERE value IS NOT excluded.value");
     s.bind(1, key).bind(2, idx).bind(3, value);
     return s.run() && tx.commit();
 }
@@ -370,7 +491,7 @@ bool setFact(std::string_view kind, std::string_view id, std::string_view field,
     Tx tx;
     Stmt s("INSERT INTO facts(kind, id, field, value, ord) VALUES(?1, ?2, ?3, ?4, "
            "(SELECT COALESCE(MAX(ord), 0) + 1 FROM facts WHERE kind=?1 AND id=?2)) "
-           "ON CONFLICT(kind, id, field) DO UPDATE SET value=excluded.value");
+           "ON CONFLICT(kind, id, field) DO UPDATE SET value=excluded.value WHERE value IS NOT excluded.value");
     s.bind(1, kind).bind(2, id).bind(3, field).bind(4, value);
     return s.run() && tx.commit();
 }
@@ -448,7 +569,7 @@ bool propSet(std::string_view cls, std::string_view set, std::string_view loc, s
     Tx tx;
     Stmt s("INSERT INTO props(class, pset, loc, key, value, ord) VALUES(?1, ?2, ?3, ?4, ?5, "
            "(SELECT COALESCE(MAX(ord), 0) + 1 FROM props WHERE class=?1 AND pset=?2 AND loc=?3)) "
-           "ON CONFLICT(class, pset, loc, key) DO UPDATE SET value=excluded.value");
+           "ON CONFLICT(class, pset, loc, key) DO UPDATE SET value=excluded.value WHERE value IS NOT excluded.value");
     s.bind(1, cls).bind(2, set).bind(3, loc).bind(4, key).bind(5, value);
     return s.run() && tx.commit();
 }
@@ -552,10 +673,12 @@ nlohmann::json loadProfile(const std::string &family) {
         return a.filename() < b.filename();
     });
     for (const auto &f : files) {
-        std::ifstream in(f);
-        json part = json::parse(in, nullptr, false, true);
+        // Parsed from the whole text at once (a stream is read character by character).
+        std::ifstream in(f, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        json part = json::parse(text, nullptr, false, true);
         if (part.is_discarded()) continue;
-        deepMerge(merged, part);
+        deepMerge(merged, std::move(part));
     }
     merged["family"] = family;
     return merged;
@@ -565,12 +688,14 @@ bool seedCfg(const json &profile) {
     bool ok = true;
     auto it = profile.find("cfg");
     if (it == profile.end()) return ok;
+    Stmt s("INSERT OR REPLACE INTO cfg(key, idx, value) VALUES(?1, ?2, ?3)");
     for (auto kv = it->begin(); kv != it->end(); ++kv) {
         const json &v = kv.value();
+        std::string buf;
         auto one = [&](int64_t idx, const json &item) {
-            Stmt s("INSERT OR REPLACE INTO cfg(key, idx, value) VALUES(?1, ?2, ?3)");
-            s.bind(1, kv.key()).bind(2, idx).bind(3, valueText(item));
+            s.bindKept(1, kv.key()).bind(2, idx).bindKept(3, valueView(item, buf));
             ok = s.run() && ok;
+            s.reset();
         };
         if (v.is_array()) {
             for (size_t i = 0; i < v.size(); ++i) one(static_cast<int64_t>(i), v[i]);
@@ -594,18 +719,16 @@ bool seed(const json &profile) {
     };
     ok = seedCfg(profile) && ok;
     if (auto it = profile.find("facts"); it != profile.end()) {
+        Stmt s("INSERT OR REPLACE INTO facts(kind, id, field, value, ord) VALUES(?1, ?2, ?3, ?4, ?5)");
+        std::string buf;
         for (auto kind = it->begin(); kind != it->end(); ++kind) {
             for (auto id = kind->begin(); id != kind->end(); ++id) {
                 int64_t ord = 0;
                 for (auto f = id->begin(); f != id->end(); ++f) {
-                    put("INSERT OR REPLACE INTO facts(kind, id, field, value, ord) VALUES(?1, ?2, ?3, ?4, ?5)",
-                        [&](Stmt &s) {
-                            s.bind(1, kind.key())
-                                .bind(2, id.key())
-                                .bind(3, f.key())
-                                .bind(4, valueText(f.value()))
-                                .bind(5, ++ord);
-                        });
+                    s.bindKept(1, kind.key()).bindKept(2, id.key()).bindKept(3, f.key());
+                    s.bindKept(4, valueView(f.value(), buf)).bind(5, ++ord);
+                    ok = s.run() && ok;
+                    s.reset();
                 }
             }
         }

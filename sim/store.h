@@ -45,11 +45,15 @@ public:
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
     Stmt &bind(int i, std::string_view v);
+    // Binds a text without copying it: the text must stay as it is until the statement has been reset.
+    Stmt &bindKept(int i, std::string_view v);
     Stmt &bind(int i, int64_t v);
     Stmt &bindBlob(int i, std::string_view bytes);
     Stmt &bindNull(int i);
     bool step(); // true while a row is available
     bool run();  // executes to the end; true on success
+    // Makes the statement ready to run again with new values (a loop binds, runs and resets one statement).
+    void reset();
     std::string text(int col) const;
     int64_t integer(int col) const;
     bool isNull(int col) const;
@@ -77,6 +81,17 @@ private:
 };
 
 bool exec(const char *sql);
+
+// Tells whether this process wrote a row since the watch was made. The setters below leave a value that is
+// written again unchanged as it is, so a write of the same values is no change (and is journalled as none).
+class ChangeWatch {
+public:
+    ChangeWatch();
+    bool changed() const;
+
+private:
+    int64_t start_ = 0;
+};
 
 // Configuration keys: plain keys have index 0, instance n of an indexed key has index n.
 std::optional<std::string> cfgGet(std::string_view key, int64_t idx = 0);
