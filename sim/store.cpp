@@ -33,6 +33,7 @@ struct Connection {
     bool pathChosen = false;
     int faultRows = -1;          // unknown
     unsigned savepointDepth = 0; // savepoints of the open transaction
+    uint64_t generation = 0;     // counts the connections opened
     // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
     std::unordered_map<std::string, std::vector<sqlite3_stmt *>> idle;
     sqlite3 *idleOwner = nullptr;
@@ -144,6 +145,7 @@ sqlite3 *openFile(const std::string &path) {
     g_forkedChild = false;
     c.faultRows = -1;
     c.savepointDepth = 0;
+    ++c.generation;
     return h;
 }
 
@@ -287,6 +289,12 @@ void close() {
     c.idleOwner = nullptr;
     if (c.handle != nullptr && c.pid == getpid()) sqlite3_close(c.handle);
     c.handle = nullptr;
+}
+
+uint64_t storeGeneration() {
+    db();
+    Connection &c = conn();
+    return c.handle != nullptr ? c.generation : 0;
 }
 
 void useStore(const std::string &path, const std::string &family) {
@@ -587,10 +595,22 @@ uint32_t copyOut(const std::string &text, char *buf, uint32_t size) {
 }
 
 // ------------------------------------------------------------------------------------------- journal
+// Entries the journal keeps when the profile names no capacity (fact retention journal capacity); the oldest
+// go, a batch at a time.
+constexpr int64_t kJournalCapacity = 20000;
+constexpr int64_t kJournalTrimEvery = 256;
+
 void journal(std::string_view kind, std::string_view text, std::string_view detail) {
     Stmt s("INSERT INTO journal(kind, clock, text, detail) VALUES(?1, ?2, ?3, ?4)");
     s.bind(1, kind).bind(2, clockMs()).bind(3, text).bind(4, detail);
-    s.run();
+    if (s.run()) {
+        const int64_t seq = sqlite3_last_insert_rowid(db());
+        if (seq % kJournalTrimEvery == 0) {
+            Stmt trim("DELETE FROM journal WHERE seq <= ?1");
+            trim.bind(1, seq - std::max<int64_t>(1, factInt("retention", "journal", "capacity", kJournalCapacity)));
+            trim.run();
+        }
+    }
     // Configuration changes, power actions and the like are also chassis-log records.
     chassisLogFromJournal(kind, text, detail);
 }

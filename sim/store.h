@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ constexpr uint32_t kSpecialSid = 0xFFFFFFFEu;
 sqlite3 *db();
 // Drops this process's connection (the next call opens it again).
 void close();
+// A number of the connection this process has open; a new connection (another store, or the same one opened
+// again) gets a new number. What a service remembers about a store's contents it keys by this number.
+uint64_t storeGeneration();
 // Chooses the store for this process (overrides the environment); family is used when it must be created.
 void useStore(const std::string &path, const std::string &family = "");
 const std::string &storePath();
@@ -172,6 +176,22 @@ void chassisLogFromJournal(std::string_view kind, std::string_view text, std::st
 // A record as given (tests and benchmarks): codes, time, message id and (tag, value) TLVs.
 int64_t chassisLogAddRecord(int category, int severity, int agent, int64_t time, std::string_view msgId,
                             const std::vector<std::pair<int, std::string>> &tlvs);
+// A record described as the profile's chassisLog entries describe one: {"msgId", "args": [...], "fqdd",
+// "time" (seconds or "yyyy-mm-ddTHH:MM:SSZ"; default now), "agent" (a name or a code; default the ZHC),
+// "category" and "severity" (default the registry message's), "raw" (RawEventData in hexadecimal), "tlvs":
+// [[tag, text], ...] (more TLVs, each text stored with its terminator)}. The sequence number, 0 on failure
+// (error says why).
+int64_t chassisLogAddEntry(const nlohmann::json &entry, std::string &error);
+// Many records at once, in one transaction: one entry (as above, on one line) per line of the stream; blank
+// lines are skipped. The number added, or -1 (error names the line) and nothing added.
+int64_t chassisLogAddEntries(std::istream &in, std::string &error);
+// count records of the registry's messages in turn (each with its category and severity, argument "1"), from
+// the reporting agents in turn, at times start, start + step, ... in one transaction. count, or -1 on failure.
+int64_t chassisLogAddGenerated(int64_t count, int64_t start, int64_t step);
+// Empties the log (no rights asked: the control program's and the tests' own clear).
+bool chassisLogClear();
+// Seconds since the epoch of a time as the entries give one (a number, or "yyyy-mm-ddTHH:MM:SSZ").
+int64_t chassisLogTimeOf(const nlohmann::json &time);
 
 } // namespace sim
 
