@@ -92,11 +92,13 @@ uint32_t writeKey(const char *op, uint32_t sid, bool checkRights, const char *ke
         if (uint32_t r = sim::checkConfigWrite(sid, key); r != 0) return r;
     }
     if (!sim::cfgExists(key)) return sim::kNotFound;
-    // A value written again unchanged is no change: nothing is journalled (nor logged).
+    // The value, its journal line and its chassis-log record are one commit. A value written again unchanged
+    // is no change: nothing is journalled (nor logged).
+    sim::Tx tx;
     const sim::ChangeWatch watch;
     if (!sim::cfgSet(key, value, idx)) return sim::kStoreFailure;
     if (watch.changed()) sim::journal("cfgchange", key, std::to_string(idx));
-    return 0;
+    return tx.commit() ? 0 : sim::kStoreFailure;
 }
 
 uint32_t tableGet(const char *key, char *buf, uint32_t size) { return readKey("cfgMgrTable.get", key, 0, buf, size); }

@@ -34,7 +34,6 @@ CREATE INDEX IF NOT EXISTS chassis_log_sev ON chassis_log(severity, seq);
 CREATE INDEX IF NOT EXISTS chassis_log_agent ON chassis_log(agent, seq);
 CREATE INDEX IF NOT EXISTS chassis_log_subcat ON chassis_log(subcat, seq);
 CREATE INDEX IF NOT EXISTS chassis_log_time ON chassis_log(time);
-CREATE INDEX IF NOT EXISTS chassis_log_msgid ON chassis_log(msgid, seq);
 CREATE TABLE IF NOT EXISTS chassis_log_tlv(seq INTEGER NOT NULL, ord INTEGER NOT NULL, tag INTEGER NOT NULL,
                                            value BLOB NOT NULL, PRIMARY KEY(seq, ord)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS server_log(id INTEGER PRIMARY KEY AUTOINCREMENT, loc TEXT NOT NULL, time INTEGER NOT NULL,

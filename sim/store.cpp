@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,36 @@ using nlohmann::json;
 namespace sim {
 namespace {
 
+// Results of the generic reads (facts, configuration keys, stored property sets, the clock), kept while the
+// store is known not to have changed: nothing was committed to it since (the write-ahead log's index header,
+// which every commit rewrites, reads as it did), this connection wrote and rolled back nothing since, and no
+// read snapshot older than that is open. Inside a write transaction, whose snapshot is the newest and which
+// no other process can change, the results stay usable too.
+struct ReadCache {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    uint64_t generation = 0;
+    bool mapped = false;                               // the index was looked for on this connection
+    const volatile unsigned char *walIndex = nullptr; // the connection's write-ahead log index (shared memory)
+    unsigned char header[48] = {};
+    int64_t changes = -1;
+    uint64_t rollbacks = 0;
+    uint64_t epoch = 0; // counts the times the cache was emptied
+    std::unordered_map<std::string, std::optional<std::string>> values;
+    std::unordered_map<std::string, std::vector<FactRow>> rows;
+    std::unordered_map<std::string, Pairs> pairs;
+    std::unordered_map<std::string, std::vector<std::string>> ids;
+    std::unordered_map<std::string, std::vector<std::pair<std::string, Pairs>>> kinds;
+
+    void clear() {
+        ++epoch;
+        values.clear();
+        rows.clear();
+        pairs.clear();
+        ids.clear();
+        kinds.clear();
+    }
+};
+
 struct Connection {
     sqlite3 *handle = nullptr;
     pid_t pid = 0;
@@ -34,6 +65,8 @@ struct Connection {
     int faultRows = -1;          // unknown
     unsigned savepointDepth = 0; // savepoints of the open transaction
     uint64_t generation = 0;     // counts the connections opened
+    uint64_t rollbacks = 0;      // transactions and savepoints rolled back, failed statements
+    ReadCache cache;
     // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
     std::unordered_map<std::string, std::vector<sqlite3_stmt *>> idle;
     sqlite3 *idleOwner = nullptr;
@@ -146,6 +179,8 @@ sqlite3 *openFile(const std::string &path) {
     c.faultRows = -1;
     c.savepointDepth = 0;
     ++c.generation;
+    sqlite3_rollback_hook(
+        h, [](void *) { ++conn().rollbacks; }, nullptr);
     return h;
 }
 
@@ -323,6 +358,81 @@ std::string hostPath(std::string_view controllerPath) {
     return rootDir() + std::string(controllerPath);
 }
 
+// ------------------------------------------------------------------------------------------- read cache
+namespace {
+
+// The write-ahead log index of the connection, when the store is in that mode (it is, once opened).
+const volatile unsigned char *walIndexOf(sqlite3 *h) {
+    {
+        Stmt mode("PRAGMA journal_mode");
+        if (!mode.step() || !textkit::equalNoCase(mode.text(0), "wal")) return nullptr;
+    }
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+        file->pMethods == nullptr || file->pMethods->iVersion < 2 || file->pMethods->xShmMap == nullptr)
+        return nullptr;
+    void volatile *region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK) return nullptr;
+    return static_cast<const volatile unsigned char *>(region);
+}
+
+// The cache, emptied first when the store may have changed; nullptr when it cannot be used now.
+ReadCache *readCache() {
+    sqlite3 *h = db();
+    if (h == nullptr || sqlite3_txn_state(h, "main") == SQLITE_TXN_READ) return nullptr;
+    Connection &c = conn();
+    ReadCache &rc = c.cache;
+    if (rc.generation != c.generation) {
+        rc.clear();
+        rc.generation = c.generation;
+        rc.mapped = false;
+        rc.walIndex = nullptr;
+        rc.changes = -1;
+    }
+    if (!rc.mapped) {
+        rc.mapped = true;
+        rc.walIndex = walIndexOf(h);
+    }
+    if (rc.walIndex == nullptr) return nullptr;
+    unsigned char now[sizeof rc.header];
+    std::atomic_thread_fence(std::memory_order_acquire);
+    for (size_t i = 0; i < sizeof now; ++i) now[i] = rc.walIndex[i];
+    const int64_t changes = sqlite3_total_changes64(h);
+    if (changes != rc.changes || c.rollbacks != rc.rollbacks || std::memcmp(now, rc.header, sizeof now) != 0) {
+        rc.clear();
+        std::memcpy(rc.header, now, sizeof now);
+        rc.changes = changes;
+        rc.rollbacks = c.rollbacks;
+    }
+    return &rc;
+}
+
+// The key of one read: its kind letter and its parts.
+std::string cacheKey(char kind, std::initializer_list<std::string_view> parts) {
+    std::string key(1, kind);
+    for (std::string_view p : parts) {
+        key += '\x1f';
+        key += p;
+    }
+    return key;
+}
+
+// A read through the cache: the stored result, or the one that load gives (kept for later).
+template <typename Map, typename Load>
+typename Map::mapped_type cachedRead(Map ReadCache::*map, std::string key, Load &&load) {
+    ReadCache *rc = readCache();
+    if (rc == nullptr) return load();
+    auto &m = rc->*map;
+    if (auto it = m.find(key); it != m.end()) return it->second;
+    const uint64_t epoch = rc->epoch;
+    auto value = load();
+    // Kept only when the store cannot have changed meanwhile (no commit, no write, no failed statement).
+    if (readCache() == rc && rc->epoch == epoch) m.emplace(std::move(key), value);
+    return value;
+}
+
+} // namespace
+
 // ------------------------------------------------------------------------------------------- statements
 // Reusing prepared statements keeps a long listing from preparing the same few statements hundreds of times.
 Stmt::Stmt(const char *sql) {
@@ -384,7 +494,10 @@ bool Stmt::step() {
     if (!ok_) return false;
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) ok_ = false;
+    if (rc != SQLITE_DONE) {
+        ok_ = false;
+        ++conn().rollbacks; // what a failed statement had changed is undone
+    }
     return false;
 }
 bool Stmt::run() {
@@ -439,6 +552,7 @@ Tx::~Tx() {
         Stmt(("ROLLBACK TO " + name_).c_str()).run();
         Stmt(("RELEASE " + name_).c_str()).run();
         --conn().savepointDepth;
+        ++conn().rollbacks;
     } else {
         Stmt("ROLLBACK").run();
     }
@@ -455,10 +569,12 @@ bool Tx::commit() {
 
 // ------------------------------------------------------------------------------------------- cfg
 std::optional<std::string> cfgGet(std::string_view key, int64_t idx) {
-    Stmt s("SELECT value FROM cfg WHERE key=?1 AND idx=?2");
-    s.bind(1, key).bind(2, idx);
-    if (s.step()) return s.text(0);
-    return std::nullopt;
+    return cachedRead(&ReadCache::values, cacheKey('c', {key, std::to_string(idx)}), [&]() -> std::optional<std::string> {
+        Stmt s("SELECT value FROM cfg WHERE key=?1 AND idx=?2");
+        s.bind(1, key).bind(2, idx);
+        if (s.step()) return s.text(0);
+        return std::nullopt;
+    });
 }
 
 bool cfgSet(std::string_view key, std::string_view value, int64_t idx) {
@@ -471,17 +587,23 @@ bool cfgSet(std::string_view key, std::string_view value, int64_t idx) {
 }
 
 bool cfgExists(std::string_view key) {
-    Stmt s("SELECT 1 FROM cfg WHERE key=?1 LIMIT 1");
-    s.bind(1, key);
-    return s.step();
+    return cachedRead(&ReadCache::values, cacheKey('C', {key}), [&]() -> std::optional<std::string> {
+               Stmt s("SELECT 1 FROM cfg WHERE key=?1 LIMIT 1");
+               s.bind(1, key);
+               if (s.step()) return std::string();
+               return std::nullopt;
+           })
+        .has_value();
 }
 
 // ------------------------------------------------------------------------------------------- facts
 std::optional<std::string> fact(std::string_view kind, std::string_view id, std::string_view field) {
-    Stmt s("SELECT value FROM facts WHERE kind=?1 AND id=?2 AND field=?3");
-    s.bind(1, kind).bind(2, id).bind(3, field);
-    if (s.step()) return s.text(0);
-    return std::nullopt;
+    return cachedRead(&ReadCache::values, cacheKey('f', {kind, id, field}), [&]() -> std::optional<std::string> {
+        Stmt s("SELECT value FROM facts WHERE kind=?1 AND id=?2 AND field=?3");
+        s.bind(1, kind).bind(2, id).bind(3, field);
+        if (s.step()) return s.text(0);
+        return std::nullopt;
+    });
 }
 
 std::string factOr(std::string_view kind, std::string_view id, std::string_view field, std::string_view def) {
@@ -506,38 +628,46 @@ bool setFact(std::string_view kind, std::string_view id, std::string_view field,
 
 std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> factsOfKind(
     std::string_view kind) {
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
-    Stmt s("SELECT id, field, value FROM facts WHERE kind=?1 ORDER BY id, ord");
-    s.bind(1, kind);
-    while (s.step()) {
-        std::string id = s.text(0);
-        if (out.empty() || out.back().first != id)
-            out.emplace_back(std::move(id), std::vector<std::pair<std::string, std::string>>{});
-        out.back().second.emplace_back(s.text(1), s.text(2));
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto &a, const auto &b) { return naturalLess(a.first, b.first); });
-    return out;
+    return cachedRead(&ReadCache::kinds, cacheKey('k', {kind}), [&] {
+        std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
+        Stmt s("SELECT id, field, value FROM facts WHERE kind=?1 ORDER BY id, ord");
+        s.bind(1, kind);
+        while (s.step()) {
+            std::string id = s.text(0);
+            if (out.empty() || out.back().first != id)
+                out.emplace_back(std::move(id), std::vector<std::pair<std::string, std::string>>{});
+            out.back().second.emplace_back(s.text(1), s.text(2));
+        }
+        std::stable_sort(out.begin(), out.end(),
+                         [](const auto &a, const auto &b) { return naturalLess(a.first, b.first); });
+        return out;
+    });
 }
 
 std::vector<std::string> factIds(std::string_view kind) {
-    std::vector<std::string> ids;
-    Stmt s("SELECT DISTINCT id FROM facts WHERE kind=?1");
-    s.bind(1, kind);
-    while (s.step()) ids.push_back(s.text(0));
-    std::sort(ids.begin(), ids.end(), naturalLess);
-    return ids;
+    return cachedRead(&ReadCache::ids, cacheKey('i', {kind}), [&] {
+        std::vector<std::string> ids;
+        Stmt s("SELECT DISTINCT id FROM facts WHERE kind=?1");
+        s.bind(1, kind);
+        while (s.step()) ids.push_back(s.text(0));
+        std::sort(ids.begin(), ids.end(), naturalLess);
+        return ids;
+    });
 }
 
 std::vector<std::pair<std::string, std::string>> factFields(std::string_view kind, std::string_view id) {
-    std::vector<std::pair<std::string, std::string>> out;
-    Stmt s("SELECT field, value FROM facts WHERE kind=?1 AND id=?2 ORDER BY ord");
-    s.bind(1, kind).bind(2, id);
-    while (s.step()) out.emplace_back(s.text(0), s.text(1));
-    return out;
+    return cachedRead(&ReadCache::pairs, cacheKey('F', {kind, id}), [&] {
+        std::vector<std::pair<std::string, std::string>> out;
+        Stmt s("SELECT field, value FROM facts WHERE kind=?1 AND id=?2 ORDER BY ord");
+        s.bind(1, kind).bind(2, id);
+        while (s.step()) out.emplace_back(s.text(0), s.text(1));
+        return out;
+    });
 }
 
-std::vector<FactRow> factRows(std::string_view kind) {
+namespace {
+
+std::vector<FactRow> loadFactRows(std::string_view kind) {
     // Rows come in key order (ids as text, fields by name); the id blocks are then put in natural order.
     std::vector<FactRow> rows;
     std::vector<std::pair<size_t, size_t>> blocks; // [begin, end) of each id
@@ -558,18 +688,26 @@ std::vector<FactRow> factRows(std::string_view kind) {
     return ordered;
 }
 
+} // namespace
+
+std::vector<FactRow> factRows(std::string_view kind) {
+    return cachedRead(&ReadCache::rows, cacheKey('r', {kind}), [&] { return loadFactRows(kind); });
+}
+
 // ------------------------------------------------------------------------------------------- props
 std::string propList(std::string_view cls, std::string_view set, std::string_view loc) {
-    std::string list;
-    Stmt s("SELECT key, value FROM props WHERE class=?1 AND pset=?2 AND loc=?3 ORDER BY ord");
-    s.bind(1, cls).bind(2, set).bind(3, loc);
-    while (s.step()) {
-        if (!list.empty()) list += ',';
-        list += s.text(0);
-        list += '=';
-        list += s.text(1);
-    }
-    return list;
+    return *cachedRead(&ReadCache::values, cacheKey('p', {cls, set, loc}), [&]() -> std::optional<std::string> {
+        std::string list;
+        Stmt s("SELECT key, value FROM props WHERE class=?1 AND pset=?2 AND loc=?3 ORDER BY ord");
+        s.bind(1, cls).bind(2, set).bind(3, loc);
+        while (s.step()) {
+            if (!list.empty()) list += ',';
+            list += s.text(0);
+            list += '=';
+            list += s.text(1);
+        }
+        return list;
+    });
 }
 
 bool propSet(std::string_view cls, std::string_view set, std::string_view loc, std::string_view key,
@@ -583,9 +721,13 @@ bool propSet(std::string_view cls, std::string_view set, std::string_view loc, s
 }
 
 bool propExists(std::string_view cls, std::string_view set, std::string_view loc) {
-    Stmt s("SELECT 1 FROM props WHERE class=?1 AND pset=?2 AND loc=?3 LIMIT 1");
-    s.bind(1, cls).bind(2, set).bind(3, loc);
-    return s.step();
+    return cachedRead(&ReadCache::values, cacheKey('P', {cls, set, loc}), [&]() -> std::optional<std::string> {
+               Stmt s("SELECT 1 FROM props WHERE class=?1 AND pset=?2 AND loc=?3 LIMIT 1");
+               s.bind(1, cls).bind(2, set).bind(3, loc);
+               if (s.step()) return std::string();
+               return std::nullopt;
+           })
+        .has_value();
 }
 
 uint32_t copyOut(const std::string &text, char *buf, uint32_t size) {
@@ -661,8 +803,12 @@ bool setFault(std::string_view op, uint32_t status, int64_t count) {
 
 // ------------------------------------------------------------------------------------------- clock
 int64_t clockMs() {
-    Stmt s("SELECT value FROM meta WHERE key='clock_ms'");
-    return s.step() ? std::atoll(s.text(0).c_str()) : 0;
+    const auto v = cachedRead(&ReadCache::values, "m\x1f" "clock_ms", []() -> std::optional<std::string> {
+        Stmt s("SELECT value FROM meta WHERE key='clock_ms'");
+        if (s.step()) return s.text(0);
+        return std::nullopt;
+    });
+    return v ? std::atoll(v->c_str()) : 0;
 }
 
 int64_t controllerTime() {
