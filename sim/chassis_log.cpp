@@ -564,7 +564,7 @@ struct Gap {
         for (uint32_t i = 0; i < nsv; ++i)
             if (sv[i] != severities[i]) return false;
         for (uint32_t i = 0; i < ns; ++i)
-            if (sub[i] == nullptr || subcats[i] != sub[i]) return false;
+            if (sub[i] == nullptr || std::strcmp(subcats[i].c_str(), sub[i]) != 0) return false;
         return true;
     }
 };
@@ -584,8 +584,9 @@ ChassisLogRecordList *emptyList() {
 ChassisLogRecordList *buildList(const std::vector<Row> &rows) {
     std::string bytes;
     bytes.resize(sizeof(ChassisLogRecordList));
+    Stmt tlvQ("SELECT tag, value FROM chassis_log_tlv WHERE seq=?1 ORDER BY ord");
     for (const Row &r : rows) {
-        Stmt tlvQ("SELECT tag, value FROM chassis_log_tlv WHERE seq=?1 ORDER BY ord");
+        tlvQ.reset();
         tlvQ.bind(1, r.seq);
         std::string body;
         unsigned count = 0;
@@ -915,6 +916,8 @@ int XJVQLWRAPGetEventsWithMultipleFilter(uint16_t agent, const uint16_t *categor
     f.startTime = startTime;
     f.endTime = endTime;
     f.normalize();
+    // The search and the records' values are read from one state of the log.
+    const sim::ReadTx snapshot;
     std::vector<sim::Row> rows;
     if (!sim::findRows(f, start, maxCount, rows)) return static_cast<int>(sim::kStoreFailure);
     if (maxCount == 0 || rows.size() < maxCount) {

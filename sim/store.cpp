@@ -33,7 +33,7 @@ namespace {
 struct ReadCache {
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     uint64_t generation = 0;
-    bool mapped = false;                               // the index was looked for on this connection
+    bool mapped = false;                              // the index was looked for on this connection
     const volatile unsigned char *walIndex = nullptr; // the connection's write-ahead log index (shared memory)
     unsigned char header[48] = {};
     int64_t changes = -1;
@@ -66,13 +66,15 @@ struct Connection {
     unsigned savepointDepth = 0; // savepoints of the open transaction
     uint64_t generation = 0;     // counts the connections opened
     uint64_t rollbacks = 0;      // transactions and savepoints rolled back, failed statements
+    int walFrames = 0;           // pages in the write-ahead log after this connection's last commit
     ReadCache cache;
     // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
     std::unordered_map<std::string, std::vector<sqlite3_stmt *>> idle;
     sqlite3 *idleOwner = nullptr;
 };
 
-Connection &conn() {
+// Asked for on every statement: kept small enough to be inlined.
+[[gnu::always_inline]] inline Connection &conn() {
     static Connection c;
     return c;
 }
@@ -95,6 +97,17 @@ void closeBeforeFork() {
     if (c.idleOwner == c.handle && all == idle) close();
 }
 
+// Pages the write-ahead log holds before a process that ends checkpoints it; while the log holds more than
+// kAutoCheckpointFrames, every commit checkpoints what it can (as SQLite does by itself).
+constexpr int kExitCheckpointFrames = 16;
+constexpr int kAutoCheckpointFrames = 1000;
+
+int walHook(void *, sqlite3 *h, const char *name, int frames) {
+    conn().walFrames = frames;
+    if (frames >= kAutoCheckpointFrames) sqlite3_wal_checkpoint(h, name);
+    return SQLITE_OK;
+}
+
 // When a process that wrote ends, it moves its write-ahead log into the database and empties the log, if no
 // other connection is using the store at that moment (it does not wait for one): the next process then starts
 // on an empty log instead of rebuilding the log's index from every page in it. A process that only read
@@ -102,6 +115,8 @@ void closeBeforeFork() {
 void checkpointAtExit() {
     Connection &c = conn();
     if (c.handle == nullptr || c.pid != getpid() || sqlite3_total_changes64(c.handle) == 0) return;
+    // A log of a few pages costs the next process less to read than the checkpoint's syncs cost this one.
+    if (c.walFrames < kExitCheckpointFrames) return;
     sqlite3_busy_timeout(c.handle, 0);
     sqlite3_wal_checkpoint_v2(c.handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
@@ -181,6 +196,8 @@ sqlite3 *openFile(const std::string &path) {
     ++c.generation;
     sqlite3_rollback_hook(
         h, [](void *) { ++conn().rollbacks; }, nullptr);
+    sqlite3_wal_hook(h, walHook, nullptr);
+    c.walFrames = 0;
     return h;
 }
 
@@ -305,6 +322,8 @@ std::string defaultFamily() {
 
 sqlite3 *db() {
     Connection &c = conn();
+    if (c.handle != nullptr && !g_forkedChild) [[likely]]
+        return c.handle;
     if (c.handle != nullptr && g_forkedChild && c.pid != getpid()) {
         // A forked child never uses its parent's connection (nor its statements); it opens its own.
         c.idle.clear();
@@ -518,6 +537,14 @@ std::string Stmt::text(int col) const {
 int64_t Stmt::integer(int col) const { return sqlite3_column_int64(st_, col); }
 bool Stmt::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
 
+ReadTx::ReadTx() {
+    sqlite3 *h = db();
+    open_ = h != nullptr && sqlite3_get_autocommit(h) != 0 && Stmt("BEGIN").run();
+}
+ReadTx::~ReadTx() {
+    if (open_) Stmt("COMMIT").run();
+}
+
 ChangeWatch::ChangeWatch() {
     sqlite3 *h = db();
     start_ = h ? sqlite3_total_changes64(h) : 0;
@@ -569,12 +596,13 @@ bool Tx::commit() {
 
 // ------------------------------------------------------------------------------------------- cfg
 std::optional<std::string> cfgGet(std::string_view key, int64_t idx) {
-    return cachedRead(&ReadCache::values, cacheKey('c', {key, std::to_string(idx)}), [&]() -> std::optional<std::string> {
-        Stmt s("SELECT value FROM cfg WHERE key=?1 AND idx=?2");
-        s.bind(1, key).bind(2, idx);
-        if (s.step()) return s.text(0);
-        return std::nullopt;
-    });
+    return cachedRead(&ReadCache::values, cacheKey('c', {key, std::to_string(idx)}),
+                      [&]() -> std::optional<std::string> {
+                          Stmt s("SELECT value FROM cfg WHERE key=?1 AND idx=?2");
+                          s.bind(1, key).bind(2, idx);
+                          if (s.step()) return s.text(0);
+                          return std::nullopt;
+                      });
 }
 
 bool cfgSet(std::string_view key, std::string_view value, int64_t idx) {
@@ -587,12 +615,13 @@ bool cfgSet(std::string_view key, std::string_view value, int64_t idx) {
 }
 
 bool cfgExists(std::string_view key) {
-    return cachedRead(&ReadCache::values, cacheKey('C', {key}), [&]() -> std::optional<std::string> {
-               Stmt s("SELECT 1 FROM cfg WHERE key=?1 LIMIT 1");
-               s.bind(1, key);
-               if (s.step()) return std::string();
-               return std::nullopt;
-           })
+    return cachedRead(&ReadCache::values, cacheKey('C', {key}),
+                      [&]() -> std::optional<std::string> {
+                          Stmt s("SELECT 1 FROM cfg WHERE key=?1 LIMIT 1");
+                          s.bind(1, key);
+                          if (s.step()) return std::string();
+                          return std::nullopt;
+                      })
         .has_value();
 }
 
@@ -721,12 +750,13 @@ bool propSet(std::string_view cls, std::string_view set, std::string_view loc, s
 }
 
 bool propExists(std::string_view cls, std::string_view set, std::string_view loc) {
-    return cachedRead(&ReadCache::values, cacheKey('P', {cls, set, loc}), [&]() -> std::optional<std::string> {
-               Stmt s("SELECT 1 FROM props WHERE class=?1 AND pset=?2 AND loc=?3 LIMIT 1");
-               s.bind(1, cls).bind(2, set).bind(3, loc);
-               if (s.step()) return std::string();
-               return std::nullopt;
-           })
+    return cachedRead(&ReadCache::values, cacheKey('P', {cls, set, loc}),
+                      [&]() -> std::optional<std::string> {
+                          Stmt s("SELECT 1 FROM props WHERE class=?1 AND pset=?2 AND loc=?3 LIMIT 1");
+                          s.bind(1, cls).bind(2, set).bind(3, loc);
+                          if (s.step()) return std::string();
+                          return std::nullopt;
+                      })
         .has_value();
 }
 
@@ -770,6 +800,8 @@ std::vector<JournalEntry> journalEntries(std::string_view kind, int64_t afterSeq
 // ------------------------------------------------------------------------------------------- faults
 uint32_t fault(std::string_view op) {
     Connection &c = conn();
+    if (c.faultRows == 0 && c.handle != nullptr && !g_forkedChild) [[likely]]
+        return 0; // no failure injected (the common case, asked at the top of every operation)
     if (db() == nullptr) return kStoreFailure;
     if (c.faultRows < 0) {
         Stmt n("SELECT COUNT(*) FROM faults");
@@ -803,11 +835,14 @@ bool setFault(std::string_view op, uint32_t status, int64_t count) {
 
 // ------------------------------------------------------------------------------------------- clock
 int64_t clockMs() {
-    const auto v = cachedRead(&ReadCache::values, "m\x1f" "clock_ms", []() -> std::optional<std::string> {
-        Stmt s("SELECT value FROM meta WHERE key='clock_ms'");
-        if (s.step()) return s.text(0);
-        return std::nullopt;
-    });
+    const auto v = cachedRead(&ReadCache::values,
+                              "m\x1f"
+                              "clock_ms",
+                              []() -> std::optional<std::string> {
+                                  Stmt s("SELECT value FROM meta WHERE key='clock_ms'");
+                                  if (s.step()) return s.text(0);
+                                  return std::nullopt;
+                              });
     return v ? std::atoll(v->c_str()) : 0;
 }
 

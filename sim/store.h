@@ -84,6 +84,19 @@ private:
     std::string name_;
 };
 
+// A read transaction for a run of reads that belong together (outside any open transaction): they see one
+// state of the store and take its locks once. Nothing may be written inside it.
+class ReadTx {
+public:
+    ReadTx();
+    ~ReadTx();
+    ReadTx(const ReadTx &) = delete;
+    ReadTx &operator=(const ReadTx &) = delete;
+
+private:
+    bool open_ = false;
+};
+
 bool exec(const char *sql);
 
 // Tells whether this process wrote a row since the watch was made. The setters below leave a value that is

@@ -394,10 +394,19 @@ TEST_F(Chassis, ThirtyTwoWritersAtOnceLoseNoWrite) {
     EXPECT_EQ(sim::cfgGet("counter").value_or(""), std::to_string(kWriters * kWrites));
 }
 
-TEST_F(Chassis, AWritingProcessEmptiesTheWriteAheadLogWhenItEnds) {
-    auto r = runProgram("velmar", {"config", "-g", "cfgSessionManagement", "-o", "cfgSsnMgtSshIdleTimeout", "777"});
-    ASSERT_EQ(r.status, VELMAR_OK) << r.out;
+TEST_F(Chassis, TheWriteAheadLogStaysSmallAcrossProcesses) {
     const fs::path wal = dir_ + "/chassis.db-wal";
-    EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM journal WHERE kind='cfgchange'"), 1);
+    auto walPages = [&] { return fs::exists(wal) ? fs::file_size(wal) / 4096 : 0; };
+    // A process that wrote many pages empties the log when it ends.
+    auto bulk = runProgram("velmar-sim", {"--store", dir_ + "/chassis.db", "log", "bulk", "--count", "500"});
+    ASSERT_EQ(bulk.out, "500\n");
+    EXPECT_EQ(walPages(), 0u);
+    // Small writes leave a few pages, which the next writer past the limit moves into the database.
+    for (int i = 0; i < 6; ++i) {
+        auto r = runProgram("velmar", {"config", "-g", "cfgSessionManagement", "-o", "cfgSsnMgtSshIdleTimeout",
+                                       std::to_string(700 + i)});
+        ASSERT_EQ(r.status, VELMAR_OK) << r.out;
+        EXPECT_LE(walPages(), 40u) << i;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal WHERE kind='cfgchange'"), 6);
 }
