@@ -270,9 +270,17 @@ struct MessageDef {
 
 MessageDef messageDef(std::string_view msgId, const std::vector<std::string> &args) {
     MessageDef d;
-    d.category = static_cast<int>(factInt("message", msgId, "category", VQLOG_CATEGORY_SYSTEM));
-    d.severity = static_cast<int>(factInt("message", msgId, "severity", VQLOG_SEVERITY_INFO));
-    const std::string tmpl = factOr("message", msgId, "en", std::string(msgId));
+    d.category = VQLOG_CATEGORY_SYSTEM;
+    d.severity = VQLOG_SEVERITY_INFO;
+    std::string tmpl(msgId);
+    // The registry entry in one read.
+    for (const auto &[field, value] : factFields("message", msgId)) {
+        if (field == "category" && !value.empty())
+            d.category = static_cast<int>(std::strtoll(value.c_str(), nullptr, 0));
+        else if (field == "severity" && !value.empty())
+            d.severity = static_cast<int>(std::strtoll(value.c_str(), nullptr, 0));
+        else if (field == "en") tmpl = value;
+    }
     // %1 .. %9 take the arguments.
     for (size_t i = 0; i < tmpl.size(); ++i) {
         if (tmpl[i] == '%' && i + 1 < tmpl.size() && tmpl[i + 1] >= '1' && tmpl[i + 1] <= '9') {

@@ -117,6 +117,14 @@ int profilePassword(const nlohmann::json &entry, std::string &salt, std::string 
     return hashSecret(p->get<std::string>(), salt, hash) ? 1 : -1;
 }
 
+bool profilePasswordFields(const std::string &password, std::string &saltHex, std::string &hashHex) {
+    std::string salt, hash;
+    if (!hashSecret(password, salt, hash)) return false;
+    saltHex = toHex(salt);
+    hashHex = toHex(hash);
+    return true;
+}
+
 namespace {
 
 // Salt and hash are bytes: stored as blobs, never as text.

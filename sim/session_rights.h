@@ -32,6 +32,8 @@ bool secretFactMatches(const std::string &kind, const std::string &id, const std
 // (hexadecimal, PBKDF2-SHA256 at the login work factor), else its "password" hashed now. 0: the entry has no
 // password; -1: a malformed salt or hash, or the hashing failed.
 int profilePassword(const nlohmann::json &entry, std::string &salt, std::string &hash);
+// The "passwordSalt" and "passwordHash" texts (hexadecimal) of a new salted hash of a password, for a profile.
+bool profilePasswordFields(const std::string &password, std::string &saltHex, std::string &hashHex);
 
 // Applies a SESSION user list (slotLocation=<n>,<field>=<value>) for the session.
 uint32_t applyUserList(uint32_t sid, const char *list, const char *field);

@@ -223,8 +223,8 @@ bool buildStore(Connection &c) {
               applySchema(h) && seed(loadProfile(c.family)) && exec("COMMIT") &&
               sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
     close();
+    // The content is on disk before the name is (a store lost with its name in a crash is only made again).
     ok = ok && syncFile(aside, O_RDONLY) && (::link(aside.c_str(), c.path.c_str()) == 0 || errno == EEXIST);
-    if (ok) syncFile(fs::path(c.path).parent_path().string(), O_RDONLY | O_DIRECTORY);
     fs::remove(aside, ec);
     return ok;
 }

@@ -155,17 +155,8 @@ int hashPassword() {
     std::string password;
     if (!std::getline(std::cin, password) || password.empty()) return fail("hash-password: no password given");
     std::string salt, hash;
-    if (!sim::hashSecret(password, salt, hash)) return fail("hash-password: hashing failed");
-    auto hex = [](const std::string &bytes) {
-        static constexpr char kDigits[] = "0123456789abcdef";
-        std::string out;
-        for (unsigned char c : bytes) {
-            out += kDigits[c >> 4];
-            out += kDigits[c & 15];
-        }
-        return out;
-    };
-    std::printf("\"passwordSalt\": \"%s\",\n\"passwordHash\": \"%s\"\n", hex(salt).c_str(), hex(hash).c_str());
+    if (!sim::profilePasswordFields(password, salt, hash)) return fail("hash-password: hashing failed");
+    std::printf("\"passwordSalt\": \"%s\",\n\"passwordHash\": \"%s\"\n", salt.c_str(), hash.c_str());
     return 0;
 }
 
