@@ -398,7 +398,7 @@ const volatile unsigned char *walIndexOf(sqlite3 *h) {
 // The cache, emptied first when the store may have changed; nullptr when it cannot be used now.
 ReadCache *readCache() {
     sqlite3 *h = db();
-    if (h == nullptr || sqlite3_txn_state(h, "main") == SQLITE_TXN_READ) return nullptr;
+    if (h == nullptr || sqlite3_txn_state(h, nullptr) == SQLITE_TXN_READ) return nullptr;
     Connection &c = conn();
     ReadCache &rc = c.cache;
     if (rc.generation != c.generation) {
