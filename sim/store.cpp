@@ -201,30 +201,45 @@ sqlite3 *openFile(const std::string &path) {
     return h;
 }
 
-bool syncFile(const std::string &path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+// Writes a whole buffer to a new file and syncs it; false on any failure.
+bool writeNewFile(const std::string &path, const unsigned char *data, size_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    bool ok = true;
+    while (ok && size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) {
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    return ::close(fd) == 0 && ok;
 }
 
-// A missing store is built aside and put in place in one step: seeded without a journal, synced once, then
-// linked under its name. Two processes that build one at the same time both succeed; the first one linked is
-// the store, the other drops its own. False when nothing could be built (the caller then seeds in place).
+// A missing store is built in memory (schema and seed) and written aside in one write, synced, then linked under
+// its name: no journal, no page written twice. Two processes that build one at the same time both succeed;
+// the first one linked is the store, the other drops its own. False when nothing could be built (the caller then
+// seeds in place).
 bool buildStore(Connection &c) {
+    sqlite3 *h = openFile(":memory:");
+    if (h == nullptr) return false;
+    bool ok = exec("BEGIN") && applySchema(h) && seed(loadProfile(c.family)) && exec("COMMIT");
+    sqlite3_int64 size = 0;
+    unsigned char *image = ok ? sqlite3_serialize(h, "main", &size, 0) : nullptr;
+    close();
+    // Bytes 18 and 19 of the header, the file format's write and read versions: 2 is a write-ahead-log database.
+    ok = image != nullptr && size >= 100;
+    if (ok) image[18] = image[19] = 2;
     const std::string aside = c.path + ".new-" + std::to_string(getpid());
     std::error_code ec;
     fs::remove(aside, ec);
-    sqlite3 *h = openFile(aside);
-    if (h == nullptr) return false;
-    bool ok = sqlite3_exec(h, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr) ==
-                  SQLITE_OK &&
-              applySchema(h) && seed(loadProfile(c.family)) && exec("COMMIT") &&
-              sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
-    close();
     // The content is on disk before the name is (a store lost with its name in a crash is only made again).
-    ok = ok && syncFile(aside, O_RDONLY) && (::link(aside.c_str(), c.path.c_str()) == 0 || errno == EEXIST);
+    ok = ok && writeNewFile(aside, image, static_cast<size_t>(size)) &&
+         (::link(aside.c_str(), c.path.c_str()) == 0 || errno == EEXIST);
+    sqlite3_free(image);
     fs::remove(aside, ec);
     return ok;
 }
@@ -281,10 +296,12 @@ void deepMerge(json &into, json &&from) {
         into = std::move(from);
         return;
     }
-    for (auto it = from.begin(); it != from.end(); ++it) {
-        auto have = into.find(it.key());
-        if (have != into.end() && have->is_object() && it.value().is_object()) deepMerge(*have, std::move(it.value()));
-        else into[it.key()] = std::move(it.value());
+    auto &mine = into.get_ref<json::object_t &>();
+    for (auto &[key, value] : from.get_ref<json::object_t &>()) {
+        auto have = mine.find(key);
+        if (have == mine.end()) mine.emplace_hint(have, key, std::move(value));
+        else if (have->second.is_object() && value.is_object()) deepMerge(have->second, std::move(value));
+        else have->second = std::move(value);
     }
 }
 
@@ -875,9 +892,11 @@ nlohmann::json loadProfile(const std::string &family) {
     });
     for (const auto &f : files) {
         // Parsed from the whole text at once (a stream is read character by character).
-        std::ifstream in(f, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        json part = json::parse(text, nullptr, false, true);
+        std::ifstream in(f, std::ios::binary | std::ios::ate);
+        std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+        in.seekg(0);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        json part = json::parse(text.data(), text.data() + text.size(), nullptr, false, true);
         if (part.is_discarded()) continue;
         deepMerge(merged, std::move(part));
     }
