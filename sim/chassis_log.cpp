@@ -4,10 +4,10 @@
 //
 // A filtered retrieval walks one index: the most selective dimension given (sub-category, agent, category
 // with or without severity, severity), one cursor per value of it, merged by sequence number; the other
-// filters are tested on the rows the cursors yield. A time window becomes a range of sequence numbers through
-// the time index while the records' times rise with their sequence numbers (as the controller's clock makes
-// them; a record added out of time order ends that until the log is cleared, and the window is then tested
-// on the rows). The work therefore follows the records returned, not the size of the log.
+// filters are tested on the rows the cursors yield. A time window becomes a range of sequence numbers, found by
+// halving, while the records' times rise with their sequence numbers (as the controller's clock makes them; a
+// record added out of time order ends that until the log is cleared, and the window is then tested on the
+// rows). The work therefore follows the records returned, not the size of the log.
 //
 // The query engine asks for a batch at a time, stepping down through the log; where a step finds nothing, the
 // service remembers the range it searched (sequence numbers are never given again, so a range without a match
@@ -486,6 +486,22 @@ struct Source {
     }
 };
 
+// The categories the log holds, and the severities it holds under a category: one step of the index each.
+std::vector<int64_t> presentCategories() {
+    std::vector<int64_t> out;
+    Stmt s("SELECT category FROM chassis_log WHERE category>?1 ORDER BY category LIMIT 1");
+    for (int64_t last = INT64_MIN; s.bind(1, last).step(); s.reset()) out.push_back(last = s.integer(0));
+    return out;
+}
+
+std::vector<int64_t> presentSeverities(int64_t category) {
+    std::vector<int64_t> out;
+    Stmt s("SELECT severity FROM chassis_log WHERE category=?1 AND severity>?2 ORDER BY severity LIMIT 1");
+    for (int64_t last = INT64_MIN; s.bind(1, category).bind(2, last).step(); s.reset())
+        out.push_back(last = s.integer(0));
+    return out;
+}
+
 // Cursors over [low, high] of the driving index of the filter.
 std::vector<std::unique_ptr<Source>> openSources(const Filter &f, int64_t low, int64_t high) {
     std::vector<std::unique_ptr<Source>> out;
@@ -501,40 +517,78 @@ std::vector<std::unique_ptr<Source>> openSources(const Filter &f, int64_t low, i
         for (const std::string &w : f.subcats) add("WHERE subcat=?1", [&](Stmt &c) { c.bind(1, w); });
     } else if (f.agent != 0) {
         add("WHERE agent=?1", [&](Stmt &c) { c.bind(1, int64_t{f.agent}); });
-    } else if (!f.categories.empty()) {
-        for (int64_t c : f.categories) {
-            if (f.severities.empty()) add("WHERE category=?1", [&](Stmt &k) { k.bind(1, c); });
-            else
-                for (int64_t s : f.severities)
-                    add("WHERE category=?1 AND severity=?4", [&](Stmt &k) { k.bind(1, c).bind(4, s); });
-        }
-    } else if (!f.severities.empty()) {
-        for (int64_t s : f.severities) add("WHERE severity=?1", [&](Stmt &k) { k.bind(1, s); });
+    } else if (!f.categories.empty() || !f.severities.empty()) {
+        // Categories and severities share one index: a cursor per pair of a category and a severity, over the
+        // values the log holds where a list is not given.
+        const std::vector<int64_t> cats = f.categories.empty() ? presentCategories() : f.categories;
+        for (int64_t c : cats)
+            for (int64_t s : f.severities.empty() ? presentSeverities(c) : f.severities)
+                add("WHERE category=?1 AND severity=?4", [&](Stmt &k) { k.bind(1, c).bind(4, s); });
     } else {
         add("WHERE 1", [](Stmt &) {});
     }
     return out;
 }
 
-// The sequence range of a time window, from the time index: empty (low > high) when no record lies in it.
-// Only while the records' times rise with their sequence numbers; otherwise the whole log.
-std::pair<int64_t, int64_t> windowRange(const Filter &f) {
-    if ((f.startTime == 0 && f.endTime == 0) || !timesInOrder()) return {1, INT64_MAX};
+// The first record at or after a sequence number, and the last at or before one: (seq, time), or none.
+std::optional<std::pair<int64_t, int64_t>> recordAt(int64_t seq, bool after) {
+    Stmt s(after ? "SELECT seq, time FROM chassis_log WHERE seq>=?1 ORDER BY seq LIMIT 1"
+                 : "SELECT seq, time FROM chassis_log WHERE seq<=?1 ORDER BY seq DESC LIMIT 1");
+    if (!s.bind(1, seq).step()) return std::nullopt;
+    return std::pair{s.integer(0), s.integer(1)};
+}
+
+// While the records' times rise with their sequence numbers, a time window is a range of sequence numbers,
+// found by halving the log's range: the first record at or after the start time, the last at or before the
+// end time. (A window remembered for the last request holds for every request up to the newest record it saw:
+// records come only above it.)
+struct WindowMemo {
+    uint64_t store = 0;
+    int64_t startTime = 0, endTime = 0, newest = 0;
+    std::pair<int64_t, int64_t> range;
+};
+
+std::pair<int64_t, int64_t> windowRange(const Filter &f, int64_t startSeq) {
+    if (f.startTime == 0 && f.endTime == 0) return {1, INT64_MAX};
+    static WindowMemo memo;
+    if (memo.store == storeGeneration() && memo.startTime == f.startTime && memo.endTime == f.endTime &&
+        startSeq <= memo.newest)
+        return memo.range;
+    if (!timesInOrder()) return {1, INT64_MAX};
+    const auto oldest = recordAt(1, true), newest = recordAt(INT64_MAX, false);
+    if (!oldest || !newest) return {1, 0};
     int64_t low = 1, high = INT64_MAX;
     if (f.startTime != 0) {
-        Stmt s("SELECT seq FROM chassis_log WHERE time>=?1 ORDER BY time, seq LIMIT 1");
-        low = s.bind(1, f.startTime).step() ? s.integer(0) : INT64_MAX;
+        // The smallest m whose record at or after m has a time from the start time on.
+        int64_t a = oldest->first, b = newest->first + 1;
+        while (a < b) {
+            const int64_t m = a + (b - a) / 2;
+            const auto r = recordAt(m, true);
+            if (r && r->second >= f.startTime) b = m;
+            else a = m + 1;
+        }
+        const auto r = a <= newest->first ? recordAt(a, true) : std::nullopt;
+        low = r ? r->first : INT64_MAX;
     }
     if (f.endTime != 0) {
-        Stmt s("SELECT seq FROM chassis_log WHERE time<=?1 ORDER BY time DESC, seq DESC LIMIT 1");
-        high = s.bind(1, f.endTime).step() ? s.integer(0) : 0;
+        // The largest m whose record at or before m has a time up to the end time.
+        int64_t a = oldest->first - 1, b = newest->first;
+        while (a < b) {
+            const int64_t m = b - (b - a) / 2;
+            const auto r = recordAt(m, false);
+            if (r && r->second <= f.endTime) a = m;
+            else b = m - 1;
+        }
+        const auto r = a >= oldest->first ? recordAt(a, false) : std::nullopt;
+        high = r ? r->first : 0;
     }
-    return {low, high};
+    memo = {storeGeneration(), f.startTime, f.endTime, newest->first, {low, high}};
+    return memo.range;
 }
 
 // The matching rows at or below startSeq, newest first, at most max of them (0: all).
 bool findRows(const Filter &f, int64_t startSeq, uint32_t max, std::vector<Row> &rows) {
-    const auto [low, high] = windowRange(f);
+    const auto [low, high] = windowRange(f, startSeq);
     if (low > std::min(high, startSeq)) return true;
     auto sources = openSources(f, low, std::min(high, startSeq));
     while (max == 0 || rows.size() < max) {

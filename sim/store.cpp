@@ -144,7 +144,6 @@ CREATE TABLE IF NOT EXISTS sessions(sid INTEGER PRIMARY KEY AUTOINCREMENT, user 
                                     type INTEGER NOT NULL, priv INTEGER NOT NULL, addr TEXT, started INTEGER);
 CREATE TABLE IF NOT EXISTS journal(seq INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, clock INTEGER,
                                    text TEXT, detail TEXT);
-CREATE INDEX IF NOT EXISTS journal_kind ON journal(kind, seq);
 CREATE TABLE IF NOT EXISTS faults(op TEXT PRIMARY KEY, status INTEGER NOT NULL, remaining INTEGER NOT NULL)
     WITHOUT ROWID;
 )SQL";
