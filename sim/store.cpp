@@ -174,6 +174,54 @@ bool applySchema(sqlite3 *h) {
     return true;
 }
 
+// ------------------------------------------------------------------------------------------- prepared files
+// The build prepares what new stores are made of (velmar-sim prepare DIR): the schema as an empty database image
+// and every family's merged profile in CBOR, each marked with what it was made from (the schema's text; the
+// profile files' names, sizes and times). A store is made from them while the marks still match, else from the
+// schema text and the profile files themselves. VELMAR_SIM_PREPARED names another directory ("none": no
+// prepared files); a profile directory chosen with VELMAR_SIM_PROFILES is always read itself.
+
+uint64_t fnv1a(std::string_view text, uint64_t h = 1469598103934665603ull) {
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// The mark of the schema, as a database header's user version (31 bits of the text's hash).
+int32_t schemaMark() {
+    uint64_t h = fnv1a(kSchema);
+    for (const ServiceHooks *s = kServiceHooks; s->name; ++s)
+        if (s->schema) h = fnv1a(s->schema, h);
+    return static_cast<int32_t>(h & 0x7FFFFFFF) | 1;
+}
+
+std::string preparedDir() {
+    if (const char *d = std::getenv("VELMAR_SIM_PREPARED"); d != nullptr)
+        return std::string_view(d) == "none" ? std::string() : std::string(d);
+#ifdef VELMAR_PREPARED_DIR
+    return VELMAR_PREPARED_DIR;
+#else
+    return {};
+#endif
+}
+
+bool readWhole(const fs::path &path, std::string &text) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    text.assign(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(in);
+}
+
+// A family's prepared files: <family>.profile ({"mark": what it was made from, "profile": the merged profile}),
+// <family>.image (an empty store's database with the schema and the profile's own rows) and <family>.services
+// ({"mark", "imageSize", "profile": the profile without the sections of those rows, for the services' seed
+// steps}).
+std::string preparedFile(const std::string &family, const char *suffix) {
+    const std::string dir = preparedDir();
+    return dir.empty() ? std::string() : (fs::path(dir) / (family + suffix)).string();
+}
+
 sqlite3 *openFile(const std::string &path) {
     // One connection per process and no threads: SQLite need not count its memory under a lock. (Refused, and
     // harmless, when the process started SQLite before.)
@@ -218,6 +266,8 @@ bool writeNewFile(const std::string &path, const unsigned char *data, size_t siz
     return ::close(fd) == 0 && ok;
 }
 
+bool seedNewStore(sqlite3 *h, const std::string &family);
+
 // A missing store is built in memory (schema and seed) and written aside in one write, synced, then linked under
 // its name: no journal, no page written twice. Two processes that build one at the same time both succeed;
 // the first one linked is the store, the other drops its own. False when nothing could be built (the caller then
@@ -225,7 +275,7 @@ bool writeNewFile(const std::string &path, const unsigned char *data, size_t siz
 bool buildStore(Connection &c) {
     sqlite3 *h = openFile(":memory:");
     if (h == nullptr) return false;
-    bool ok = exec("BEGIN") && applySchema(h) && seed(loadProfile(c.family)) && exec("COMMIT");
+    bool ok = seedNewStore(h, c.family);
     sqlite3_int64 size = 0;
     unsigned char *image = ok ? sqlite3_serialize(h, "main", &size, 0) : nullptr;
     close();
@@ -874,33 +924,159 @@ void advanceClock(int64_t ms) {
 }
 
 // ------------------------------------------------------------------------------------------- profiles
-nlohmann::json loadProfile(const std::string &family) {
-    std::string dir;
-    if (const char *d = std::getenv("VELMAR_SIM_PROFILES"); d && *d) dir = d;
-    else dir = VELMAR_PROFILE_DIR;
-    json merged = json::object();
+namespace {
+
+std::string profileDirOf(bool &chosen) {
+    chosen = false;
+    if (const char *d = std::getenv("VELMAR_SIM_PROFILES"); d && *d) {
+        chosen = true;
+        return d;
+    }
+    return VELMAR_PROFILE_DIR;
+}
+
+// The profile files of a family: base.json first, then the others by name.
+std::vector<fs::path> profileFiles(const std::string &dir, const std::string &family) {
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto &e : fs::directory_iterator(fs::path(dir) / family, ec))
         if (e.path().extension() == ".json") files.push_back(e.path());
-    // base.json first, then the others by name.
     std::sort(files.begin(), files.end(), [](const fs::path &a, const fs::path &b) {
         const bool ab = a.stem() == "base", bb = b.stem() == "base";
         if (ab != bb) return ab;
         return a.filename() < b.filename();
     });
-    for (const auto &f : files) {
-        // Parsed from the whole text at once (a stream is read character by character).
-        std::ifstream in(f, std::ios::binary | std::ios::ate);
-        std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
-        in.seekg(0);
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return files;
+}
+
+// What a family's merged profile is made from: its files' names, sizes and modification times.
+std::string profileMark(const std::string &dir, const std::string &family) {
+    std::string mark = dir + "\n" + family + "\n";
+    for (const fs::path &f : profileFiles(dir, family)) {
+        struct stat st {};
+        if (::stat(f.c_str(), &st) != 0) continue;
+        mark += f.filename().string() + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
+                "." + std::to_string(st.st_mtim.tv_nsec) + "\n";
+    }
+    return mark;
+}
+
+json mergeProfileFiles(const std::string &dir, const std::string &family) {
+    json merged = json::object();
+    std::string text;
+    for (const fs::path &f : profileFiles(dir, family)) {
+        if (!readWhole(f, text)) continue;
         json part = json::parse(text.data(), text.data() + text.size(), nullptr, false, true);
         if (part.is_discarded()) continue;
         deepMerge(merged, std::move(part));
     }
     merged["family"] = family;
     return merged;
+}
+
+} // namespace
+
+namespace {
+
+bool seedProfileRows(const json &profile);
+bool seedServices(const json &profile);
+
+// The mark a family's prepared file must carry to be used: its profile files' and the schema's.
+std::string preparedMark(const std::string &dir, const std::string &family) {
+    return profileMark(dir, family) + "schema " + std::to_string(schemaMark()) + "\n";
+}
+
+// The prepared profile of a family (and, when asked for, its image), when they match the profile files and the
+// schema. (An image is made from the profile files and the schema alone, so one whose mark matches is right.)
+std::optional<json> readPrepared(const std::string &family, std::string *image = nullptr) {
+    bool chosen = false;
+    const std::string dir = profileDirOf(chosen);
+    const std::string file = chosen ? std::string() : preparedFile(family, image ? ".services" : ".profile");
+    std::string bytes;
+    if (file.empty() || !readWhole(file, bytes)) return std::nullopt;
+    json p = json::from_cbor(bytes, true, false);
+    if (!p.is_object() || p.value("mark", std::string()) != preparedMark(dir, family) || !p.contains("profile"))
+        return std::nullopt;
+    if (image != nullptr && (!readWhole(preparedFile(family, ".image"), *image) ||
+                             image->size() != p.value("imageSize", size_t{0}) || image->size() < 100))
+        return std::nullopt;
+    return p;
+}
+
+} // namespace
+
+nlohmann::json loadProfile(const std::string &family) {
+    if (auto p = readPrepared(family)) return std::move((*p)["profile"]);
+    bool chosen = false;
+    return mergeProfileFiles(profileDirOf(chosen), family);
+}
+
+namespace {
+
+// A new store in the empty connection h: from the family's prepared image (the schema and the profile's own rows)
+// and the services' seed steps, else from the schema text and the whole seed.
+bool seedNewStore(sqlite3 *h, const std::string &family) {
+    std::string image;
+    if (auto p = readPrepared(family, &image)) {
+        auto *copy = static_cast<unsigned char *>(sqlite3_malloc64(image.size()));
+        if (copy != nullptr) {
+            std::memcpy(copy, image.data(), image.size());
+            const auto size = static_cast<sqlite3_int64>(image.size());
+            if (sqlite3_deserialize(h, "main", copy, size, size,
+                                    SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK)
+                return exec("BEGIN") && seedServices((*p)["profile"]) && exec("COMMIT");
+        }
+    }
+    return exec("BEGIN") && applySchema(h) && seed(loadProfile(family)) && exec("COMMIT");
+}
+
+} // namespace
+
+bool prepareStoreFiles(const std::string &dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    bool chosen = false;
+    const std::string profiles = profileDirOf(chosen);
+    bool ok = true;
+    for (const auto &e : fs::directory_iterator(profiles, ec)) {
+        if (!e.is_directory()) continue;
+        const std::string family = e.path().filename().string();
+        json profile = mergeProfileFiles(profiles, family);
+        // The schema and the profile's own rows, in an empty in-memory store of this process.
+        sqlite3 *h = openFile(":memory:");
+        sqlite3_int64 size = 0;
+        unsigned char *image =
+            h != nullptr && exec("BEGIN") && applySchema(h) && seedProfileRows(profile) && exec("COMMIT")
+                ? sqlite3_serialize(h, "main", &size, 0)
+                : nullptr;
+        close();
+        if (image == nullptr) {
+            ok = false;
+            continue;
+        }
+        auto put = [&](const char *suffix, const void *data, size_t length) {
+            const fs::path target = fs::path(dir) / (family + suffix), tmp = target.string() + ".tmp";
+            {
+                std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+                out.write(static_cast<const char *>(data), static_cast<std::streamsize>(length));
+                if (!out) return false;
+            }
+            fs::rename(tmp, target, ec);
+            return !ec;
+        };
+        // The image first: the services file, with its mark, makes the pair usable.
+        ok = put(".image", image, static_cast<size_t>(size)) && ok;
+        sqlite3_free(image);
+        const std::string mark = preparedMark(profiles, family);
+        json services = profile;
+        for (const char *rows : {"facts", "cfg", "props"}) services.erase(rows);
+        const std::vector<uint8_t> forServices = json::to_cbor(
+            json{{"mark", mark}, {"profile", std::move(services)}, {"imageSize", static_cast<uint64_t>(size)}});
+        ok = put(".services", forServices.data(), forServices.size()) && ok;
+        const std::vector<uint8_t> whole = json::to_cbor(json{{"mark", mark}, {"profile", std::move(profile)}});
+        ok = put(".profile", whole.data(), whole.size()) && ok;
+    }
+    return ok;
 }
 
 bool seedCfg(const json &profile) {
@@ -927,7 +1103,11 @@ bool seedCfg(const json &profile) {
     return ok;
 }
 
-bool seed(const json &profile) {
+namespace {
+
+// The part of the seed that follows from the profile alone: configuration keys, facts, stored property sets and
+// the store's family and clock.
+bool seedProfileRows(const json &profile) {
     sqlite3 *h = db();
     if (h == nullptr) return false;
     bool ok = true;
@@ -982,10 +1162,23 @@ bool seed(const json &profile) {
     put("INSERT OR REPLACE INTO meta(key, value) VALUES('family', ?1)",
         [&](Stmt &s) { s.bind(1, profile.value("family", std::string("blade"))); });
     put("INSERT OR REPLACE INTO meta(key, value) VALUES('clock_ms', '0')", [](Stmt &) {});
+    return ok;
+}
+
+// The services' own seed steps (which may depend on the time or on chance), then the mark of a seeded store.
+bool seedServices(const json &profile) {
+    bool ok = true;
     for (const ServiceHooks *s = kServiceHooks; s->name; ++s)
         if (s->seed && !s->seed(profile)) ok = false;
-    put("INSERT OR REPLACE INTO meta(key, value) VALUES('seeded', '1')", [](Stmt &) {});
-    return ok;
+    Stmt done("INSERT OR REPLACE INTO meta(key, value) VALUES('seeded', '1')");
+    return done.run() && ok;
+}
+
+} // namespace
+
+bool seed(const json &profile) {
+    const bool rows = seedProfileRows(profile);
+    return seedServices(profile) && rows;
 }
 
 } // namespace sim

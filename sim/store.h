@@ -165,6 +165,10 @@ int64_t controllerTime();
 
 // The merged profile of a family ("blade", "storage", "sled").
 nlohmann::json loadProfile(const std::string &family);
+// Writes into dir what new stores are made of, prepared: the schema as an empty database and every family's
+// merged profile (the build runs it as velmar-sim prepare DIR). New stores use them while they match the schema
+// and the profile files; false when something could not be written.
+bool prepareStoreFiles(const std::string &dir);
 // Seeds an empty store from a profile (inside the caller's transaction).
 bool seed(const nlohmann::json &profile);
 // Writes the configuration keys of a profile's "cfg" section (inside the caller's transaction).

@@ -39,6 +39,8 @@ const char kUsage[] =
     "                             add N records of the registry's messages in turn, SECONDS apart\n"
     "                             (default 1) from T (default N * SECONDS before now)\n"
     "  log clear                  empty the chassis log\n"
+    "  prepare DIR                write the schema and the merged profiles that new stores are made\n"
+    "                             of into DIR (the build does it)\n"
     "  hash-password              read a password from standard input and print the salted hash a\n"
     "                             profile user takes (\"passwordSalt\", \"passwordHash\")\n";
 
@@ -226,6 +228,7 @@ int main(int argc, char **argv) {
     }
     if (a.empty()) return usage();
     if (a[0] == "create") return create(store, a);
+    if (a[0] == "prepare" && a.size() == 2) return sim::prepareStoreFiles(a[1]) ? 0 : fail("prepare: write failed");
     if (!store.empty()) sim::useStore(store);
     if (sim::db() == nullptr) return fail("cannot open the store");
     return command(a);

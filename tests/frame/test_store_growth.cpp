@@ -410,3 +410,37 @@ TEST_F(Chassis, TheWriteAheadLogStaysSmallAcrossProcesses) {
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM journal WHERE kind='cfgchange'"), 6);
 }
+
+TEST_P(EachFamily, AStoreMadeFromThePreparedFilesEqualsOneSeededFromTheProfiles) {
+    const std::string prepared = std::string(VELMAR_BIN_DIR) + "/../prepared";
+    ASSERT_TRUE(fs::exists(prepared + "/" + GetParam() + ".image")) << "the build prepares them";
+    // The contents of a new store, without what depends on the time or on chance.
+    auto made = [&](const std::string &name, const std::vector<std::string> &env) {
+        const std::string store = dir_ + "/" + name + ".db";
+        runProgram("velmar-sim", {"--store", store, "create", "--family", GetParam()}, env);
+        sim_open(store.c_str(), GetParam().c_str());
+        EXPECT_TRUE(sim::exec("DELETE FROM meta WHERE key='ssn_hash_key'; UPDATE sessions SET started=0"));
+        return storeContents();
+    };
+    const std::string fromFiles = made("files", {"VELMAR_SIM_PREPARED=none"});
+    EXPECT_GT(count("SELECT COUNT(*) FROM facts"), 100);
+    EXPECT_EQ(made("prepared", {}), fromFiles);
+    // Prepared files made from other profile files than the present ones are not used.
+    const std::string stale = dir_ + "/stale";
+    fs::create_directories(stale);
+    for (const char *suffix : {".image", ".profile", ".services"})
+        fs::copy_file(prepared + "/" + GetParam() + suffix, stale + "/" + GetParam() + suffix);
+    {
+        std::ifstream in(stale + "/" + GetParam() + ".services", std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        nlohmann::json s = nlohmann::json::from_cbor(bytes);
+        s["mark"] = "files that are gone";
+        s["profile"]["users"] = nlohmann::json::array();
+        const std::vector<uint8_t> out = nlohmann::json::to_cbor(s);
+        std::ofstream(stale + "/" + GetParam() + ".services", std::ios::binary)
+            .write(reinterpret_cast<const char *>(out.data()), static_cast<std::streamsize>(out.size()));
+    }
+    EXPECT_EQ(made("stale", {"VELMAR_SIM_PREPARED=" + stale}), fromFiles);
+    uint32_t sid = 0, priv = 0;
+    EXPECT_EQ(ssn_login("root", "zhc-admin", "192.0.2.1", &sid, &priv), 0u);
+}
