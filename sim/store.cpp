@@ -175,18 +175,19 @@ bool applySchema(sqlite3 *h) {
 }
 
 // ------------------------------------------------------------------------------------------- prepared files
-// The build prepares what new stores are made of (velmar-sim prepare DIR): the schema as an empty database image
-// and every family's merged profile in CBOR, each marked with what it was made from (the schema's text; the
-// profile files' names, sizes and times). A store is made from them while the marks still match, else from the
-// schema text and the profile files themselves. VELMAR_SIM_PREPARED names another directory ("none": no
-// prepared files); a profile directory chosen with VELMAR_SIM_PROFILES is always read itself.
+// The build prepares what new stores are made of (velmar-sim prepare DIR): for every family an empty store's
+// database image with the schema and the rows that follow from the profile alone, and the merged profile, each
+// marked with what it was made from (the profile files' names, sizes and times; the schema's text). A store is
+// made from them while the marks still match, else from the schema text and the profile files themselves; the
+// services' own seed steps run when the store is made either way. VELMAR_SIM_PREPARED names another directory
+// ("none": no prepared files); a profile directory chosen with VELMAR_SIM_PROFILES is always read itself.
 
 uint64_t fnv1a(std::string_view text, uint64_t h = 1469598103934665603ull) {
     for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
     return h;
 }
 
-// The mark of the schema, as a database header's user version (31 bits of the text's hash).
+// The mark of the schema: 31 bits of its text's hash.
 int32_t schemaMark() {
     uint64_t h = fnv1a(kSchema);
     for (const ServiceHooks *s = kServiceHooks; s->name; ++s)
