@@ -5,9 +5,9 @@
 // A filtered retrieval walks one index: the most selective dimension given (sub-category, agent, category
 // with or without severity, severity), one cursor per value of it, merged by sequence number; the other
 // filters are tested on the rows the cursors yield. A time window becomes a range of sequence numbers, found by
-// halving, while the records' times rise with their sequence numbers (as the controller's clock makes them; a
-// record added out of time order ends that until the log is cleared, and the window is then tested on the
-// rows). The work therefore follows the records returned, not the size of the log.
+// halving, over the part of the log whose times rise with its sequence numbers (as the controller's clock makes
+// them; a record added out of time order starts that part anew, and what lies before it is tested on the rows).
+// The work therefore follows the records returned, not the size of the log.
 //
 // The query engine asks for a batch at a time, stepping down through the log; where a step finds nothing, the
 // service remembers the range it searched (sequence numbers are never given again, so a range without a match
@@ -158,14 +158,16 @@ std::pair<int64_t, int64_t> newestRecord() {
     return s.step() ? std::pair{s.integer(0), s.integer(1)} : std::pair<int64_t, int64_t>{0, 0};
 }
 
-// Whether the records' times rise with their sequence numbers (the meta key is there when they do not).
-bool timesInOrder() {
-    Stmt s("SELECT 1 FROM meta WHERE key='chassis_log_unordered'");
-    return !s.step();
+// The sequence number from which the records' times rise with their sequence numbers: that of the newest record
+// that came earlier in time than the record before it (meta key chassis_log_ordered_from), 0 for the whole log.
+int64_t orderedFrom() {
+    Stmt s("SELECT value FROM meta WHERE key='chassis_log_ordered_from'");
+    return s.step() ? std::atoll(s.text(0).c_str()) : 0;
 }
 
-bool markTimesUnordered() {
-    return Stmt("INSERT OR IGNORE INTO meta(key, value) VALUES('chassis_log_unordered', '1')").run();
+bool setOrderedFrom(int64_t seq) {
+    Stmt s("INSERT OR REPLACE INTO meta(key, value) VALUES('chassis_log_ordered_from', ?1)");
+    return s.bind(1, std::to_string(seq)).run();
 }
 
 // Drops the records older than the newest `capacity` sequence numbers.
@@ -208,7 +210,7 @@ private:
 class RecordWriter {
 public:
     // many: the writer is about to add a great many records (the indexes are rebuilt at the end).
-    explicit RecordWriter(bool many = false) : newest_(newestRecord()), inOrder_(timesInOrder()) {
+    explicit RecordWriter(bool many = false) : newest_(newestRecord()) {
         if (many && tx_.ok()) rebuild_.emplace();
     }
 
@@ -232,10 +234,8 @@ public:
             tlv_.reset();
             if (!done) return 0;
         }
-        if (inOrder_ && newest_.first != 0 && time < newest_.second) {
-            if (!markTimesUnordered()) return 0;
-            inOrder_ = false;
-        }
+        // A record earlier in time than the one before it starts the part of the log in time order anew.
+        if (newest_.first != 0 && time < newest_.second && !setOrderedFrom(seq)) return 0;
         newest_ = {seq, time};
         return seq;
     }
@@ -250,7 +250,6 @@ private:
     Tx tx_;
     std::optional<IndexRebuild> rebuild_;
     std::pair<int64_t, int64_t> newest_;
-    bool inOrder_;
     Stmt rec_{"INSERT INTO chassis_log(category, severity, agent, time, msgid, subcat) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"};
     Stmt tlv_{"INSERT INTO chassis_log_tlv(seq, ord, tag, value) VALUES(?1, ?2, ?3, ?4)"};
 };
@@ -538,29 +537,32 @@ std::optional<std::pair<int64_t, int64_t>> recordAt(int64_t seq, bool after) {
     return std::pair{s.integer(0), s.integer(1)};
 }
 
-// While the records' times rise with their sequence numbers, a time window is a range of sequence numbers,
-// found by halving the log's range: the first record at or after the start time, the last at or before the
-// end time. (A window remembered for the last request holds for every request up to the newest record it saw:
-// records come only above it.)
+// Where the records' times rise with their sequence numbers (from the ordered part's first record on), a time
+// window is a range of sequence numbers, found by halving: the first record at or after the start time, the
+// last at or before the end time. The part before it (records added out of time order, or records older than
+// those) is searched whole, its times tested on the rows. The ranges of a window remembered for the last
+// request hold for every request up to the newest record they saw: records come only above it.
+using Ranges = std::vector<std::pair<int64_t, int64_t>>;
+
 struct WindowMemo {
     uint64_t store = 0;
     int64_t startTime = 0, endTime = 0, newest = 0;
-    std::pair<int64_t, int64_t> range;
+    Ranges ranges;
 };
 
-std::pair<int64_t, int64_t> windowRange(const Filter &f, int64_t startSeq) {
-    if (f.startTime == 0 && f.endTime == 0) return {1, INT64_MAX};
+Ranges windowRanges(const Filter &f, int64_t startSeq) {
+    if (f.startTime == 0 && f.endTime == 0) return {{1, INT64_MAX}};
     static WindowMemo memo;
     if (memo.store == storeGeneration() && memo.startTime == f.startTime && memo.endTime == f.endTime &&
         startSeq <= memo.newest)
-        return memo.range;
-    if (!timesInOrder()) return {1, INT64_MAX};
+        return memo.ranges;
     const auto oldest = recordAt(1, true), newest = recordAt(INT64_MAX, false);
-    if (!oldest || !newest) return {1, 0};
-    int64_t low = 1, high = INT64_MAX;
+    if (!oldest || !newest) return {};
+    const int64_t from = std::max(oldest->first, orderedFrom());
+    int64_t low = from, high = newest->first;
     if (f.startTime != 0) {
         // The smallest m whose record at or after m has a time from the start time on.
-        int64_t a = oldest->first, b = newest->first + 1;
+        int64_t a = from, b = newest->first + 1;
         while (a < b) {
             const int64_t m = a + (b - a) / 2;
             const auto r = recordAt(m, true);
@@ -571,36 +573,43 @@ std::pair<int64_t, int64_t> windowRange(const Filter &f, int64_t startSeq) {
         low = r ? r->first : INT64_MAX;
     }
     if (f.endTime != 0) {
-        // The largest m whose record at or before m has a time up to the end time.
-        int64_t a = oldest->first - 1, b = newest->first;
+        // The largest m whose record of the ordered part at or before m has a time up to the end time (true
+        // where the part has no record at or before m).
+        int64_t a = from - 1, b = newest->first;
         while (a < b) {
             const int64_t m = b - (b - a) / 2;
             const auto r = recordAt(m, false);
-            if (r && r->second <= f.endTime) a = m;
+            if (!r || r->first < from || r->second <= f.endTime) a = m;
             else b = m - 1;
         }
-        const auto r = a >= oldest->first ? recordAt(a, false) : std::nullopt;
-        high = r ? r->first : 0;
+        const auto r = a >= from ? recordAt(a, false) : std::nullopt;
+        high = r && r->first >= from ? r->first : 0;
     }
-    memo = {storeGeneration(), f.startTime, f.endTime, newest->first, {low, high}};
-    return memo.range;
+    Ranges ranges;
+    if (low <= high) ranges.emplace_back(low, high);
+    if (from > oldest->first) ranges.emplace_back(1, from - 1);
+    memo = {storeGeneration(), f.startTime, f.endTime, newest->first, ranges};
+    return ranges;
 }
 
 // The matching rows at or below startSeq, newest first, at most max of them (0: all).
 bool findRows(const Filter &f, int64_t startSeq, uint32_t max, std::vector<Row> &rows) {
-    const auto [low, high] = windowRange(f, startSeq);
-    if (low > std::min(high, startSeq)) return true;
-    auto sources = openSources(f, low, std::min(high, startSeq));
-    while (max == 0 || rows.size() < max) {
-        Source *best = nullptr;
+    // The ranges come newest first.
+    for (const auto &[low, high] : windowRanges(f, startSeq)) {
+        if (low > std::min(high, startSeq)) continue;
+        auto sources = openSources(f, low, std::min(high, startSeq));
+        while (max == 0 || rows.size() < max) {
+            Source *best = nullptr;
+            for (auto &s : sources)
+                if (s->live && (best == nullptr || s->head.seq > best->head.seq)) best = s.get();
+            if (best == nullptr) break;
+            if (f.matches(best->head)) rows.push_back(best->head);
+            best->advance();
+        }
         for (auto &s : sources)
-            if (s->live && (best == nullptr || s->head.seq > best->head.seq)) best = s.get();
-        if (best == nullptr) break;
-        if (f.matches(best->head)) rows.push_back(best->head);
-        best->advance();
+            if (!s->cur.ok()) return false;
+        if (max != 0 && rows.size() >= max) break;
     }
-    for (auto &s : sources)
-        if (!s->cur.ok()) return false;
     return true;
 }
 
@@ -905,7 +914,7 @@ int64_t chassisLogTimeOf(const nlohmann::json &time) { return parseProfileTime(t
 bool chassisLogClear() {
     Tx tx;
     return exec("DELETE FROM chassis_log_tlv; DELETE FROM chassis_log; "
-                "DELETE FROM meta WHERE key='chassis_log_unordered';") &&
+                "DELETE FROM meta WHERE key='chassis_log_ordered_from';") &&
            tx.commit();
 }
 

@@ -290,7 +290,7 @@ TEST_F(Chassis, TheBulkPathAddsRecordsAsGivenAndAllOrNothing) {
     EXPECT_EQ(count("SELECT MAX(time) - MIN(time) FROM chassis_log WHERE seq > (SELECT MAX(seq) - 12000 FROM "
                     "chassis_log)"),
               2 * 11999);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key='chassis_log_unordered'"), 1); // the file's older record
+    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key='chassis_log_ordered_from'"), 1); // the file's older record
     auto add = runProgram("velmar-sim", {"--store", store, "log", "add", "--agent", "de", "--category", "3", "--time",
                                          "2027-01-01T00:00:00Z", "--tlv", "4=extra", "FAN0001", "7"});
     EXPECT_EQ(add.out, std::to_string(count("SELECT MAX(seq) FROM chassis_log")) + "\n");
@@ -300,7 +300,7 @@ TEST_F(Chassis, TheBulkPathAddsRecordsAsGivenAndAllOrNothing) {
     EXPECT_NE(one.out.find("UNKNOWN TAG"), std::string::npos);
     ASSERT_TRUE(sim::chassisLogClear());
     EXPECT_EQ(count("SELECT COUNT(*) FROM chassis_log"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key='chassis_log_unordered'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key='chassis_log_ordered_from'"), 0);
 }
 
 TEST_F(Chassis, ChassisLogRequestsAnswerAsAScanOfTheWholeLog) {
@@ -344,6 +344,13 @@ TEST_F(Chassis, ChassisLogRequestsAnswerAsAScanOfTheWholeLog) {
     EXPECT_EQ(requests[6].ask(static_cast<uint32_t>(last), 10).size(), 1u);
     EXPECT_EQ(requests[10].ask(static_cast<uint32_t>(last), 10).size(), 1u);
     compare("out of time order");
+    // Records in time order again after the break: windows in the new part and in the part before it.
+    ASSERT_EQ(sim::chassisLogAddGenerated(600, kT0 + 5000, 1), 600);
+    ASSERT_EQ(XJVQLWRAPGetEventRange(&first, &last), 0);
+    requests.push_back({0, {}, {}, {}, kT0 + 5100, kT0 + 5200});
+    requests.push_back({0, {VQLOG_CATEGORY_SYSTEM}, {}, {}, kT0 + 5500, 0});
+    requests.push_back({0, {}, {}, {}, kT0 + 4000, kT0 + 5010}); // across the break
+    compare("in time order after a break");
 }
 
 TEST_F(Chassis, KeptReadsFollowTheWritesOfEveryProcess) {
