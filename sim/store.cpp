@@ -99,8 +99,8 @@ void closeBeforeFork() {
 
 // Pages the write-ahead log holds before a process that ends checkpoints it; while the log holds more than
 // kAutoCheckpointFrames, every commit checkpoints what it can (as SQLite does by itself).
-constexpr int kExitCheckpointFrames = 16;
-constexpr int kAutoCheckpointFrames = 1000;
+constexpr int kExitCheckpointFrames = 64;
+constexpr int kAutoCheckpointFrames = 4000; // 4 MiB of 1 KiB pages
 
 int walHook(void *, sqlite3 *h, const char *name, int frames) {
     conn().walFrames = frames;
@@ -167,7 +167,11 @@ void resolveRoot(Connection &c) {
     else c.root = (fs::path(c.path).parent_path() / "root").string();
 }
 
+// A new store has pages of 1 KiB: a command's write changes a few rows of several tables and indexes, and each
+// changed page is written to the log whole (and synced when the log is checkpointed). (A store that exists
+// keeps the page size it has.)
 bool applySchema(sqlite3 *h) {
+    sqlite3_exec(h, "PRAGMA page_size=1024", nullptr, nullptr, nullptr);
     if (sqlite3_exec(h, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     for (const ServiceHooks *s = kServiceHooks; s->name; ++s)
         if (s->schema && sqlite3_exec(h, s->schema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;

@@ -403,17 +403,17 @@ TEST_F(Chassis, ThirtyTwoWritersAtOnceLoseNoWrite) {
 
 TEST_F(Chassis, TheWriteAheadLogStaysSmallAcrossProcesses) {
     const fs::path wal = dir_ + "/chassis.db-wal";
-    auto walPages = [&] { return fs::exists(wal) ? fs::file_size(wal) / 4096 : 0; };
+    auto walBytes = [&] { return fs::exists(wal) ? fs::file_size(wal) : 0; };
     // A process that wrote many pages empties the log when it ends.
     auto bulk = runProgram("velmar-sim", {"--store", dir_ + "/chassis.db", "log", "bulk", "--count", "500"});
     ASSERT_EQ(bulk.out, "500\n");
-    EXPECT_EQ(walPages(), 0u);
+    EXPECT_EQ(walBytes(), 0u);
     // Small writes leave a few pages, which the next writer past the limit moves into the database.
     for (int i = 0; i < 6; ++i) {
         auto r = runProgram("velmar", {"config", "-g", "cfgSessionManagement", "-o", "cfgSsnMgtSshIdleTimeout",
                                        std::to_string(700 + i)});
         ASSERT_EQ(r.status, VELMAR_OK) << r.out;
-        EXPECT_LE(walPages(), 40u) << i;
+        EXPECT_LE(walBytes(), 128u * 1024) << i;
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM journal WHERE kind='cfgchange'"), 6);
 }
