@@ -627,7 +627,7 @@ struct Gap {
 
     bool covers(uint16_t a, const uint16_t *c, uint32_t nc, const char *const *sub, uint32_t ns, const uint16_t *sv,
                 uint32_t nsv, int64_t t0, int64_t t1, int64_t start) const {
-        if (store != storeGeneration() || start > high || a != agent || t0 != startTime || t1 != endTime ||
+        if (start > high || a != agent || t0 != startTime || t1 != endTime || store != storeGeneration() ||
             nc != categories.size() || nsv != severities.size() || ns != subcats.size())
             return false;
         for (uint32_t i = 0; i < nc; ++i)
