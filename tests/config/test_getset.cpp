@@ -259,3 +259,25 @@ TEST_F(Chassis, ProfilesNeedTheExtendedStorage) {
     EXPECT_EQ(r.out, "ERROR: Server Profiles are available only when Flash Media is present and the Extended Storage "
                      "feature is enabled and healthy.\n");
 }
+
+TEST_F(GetSet, ProfilesOnAShareAreAppliedAssignedAndCopiedByTheirBaseNames) {
+    ASSERT_EQ(run({"get", "-f", "web.xml", "-t", "xml", "-l", "10.0.0.9:/share", "-m", "server-1"}).status, VELMAR_OK);
+    sim::advanceClock(5000);
+    auto applied = run({"set", "-f", "web.xml", "-t", "xml", "-l", "10.0.0.9:/share", "-m", "server-1"});
+    EXPECT_EQ(applied.status, VELMAR_OK) << applied.out;
+    EXPECT_EQ(applied.out, "Server profile operation initiated successfully. Check the status of operation using the "
+                           "command \"velmar set -m server-1 -s\".\n");
+    sim::advanceClock(5000);
+    // An assignment from a share copies the profile to the extended storage first and records it there.
+    auto assigned = run({"set", "-f", "web.xml", "-t", "xml", "-l", "10.0.0.9:/share", "-m", "server-3", "--assign"});
+    EXPECT_EQ(assigned.status, VELMAR_OK) << assigned.out;
+    EXPECT_EQ(assigned.out, "Successfully assigned profile web to server-3.\n");
+    EXPECT_EQ(run({"get", "list", "serverprofiles", "-m", "server-3", "--assign"}).out,
+              " <Server>         <Profile Location>               <Profile Assigned>\n"
+              " server-3         Extended Storage                 web.xml\n");
+    ASSERT_EQ(run({"get", "-f", "db.xml", "-t", "xml", "-l", "10.0.0.9:/share", "-m", "server-2"}).status, VELMAR_OK);
+    sim::advanceClock(5000);
+    auto copied = run({"set", "-f", "db.xml", "-t", "xml", "-l", "10.0.0.9:/share", "--import"});
+    EXPECT_EQ(copied.status, VELMAR_OK) << copied.out;
+    EXPECT_EQ(copied.out, "Successfully copied server profile db from network share to extended storage\n");
+}
