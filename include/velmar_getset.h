@@ -29,6 +29,15 @@ typedef struct SetMarks {
 extern GetMarks gGetMarks;
 extern SetMarks gSetMarks;
 
+/* The option tables of the forms: each Init builds its table (none after the memory message), each Uninit
+ * frees it (nothing for none). */
+void **VelmarXMLGetconfigInit(void);
+void VelmarXMLGetUninit(void **table);
+void **VelmarXMLSetconfigInit(void);
+void VelmarXMLSetUninit(void **table);
+void **VelmarSetNewInit(void);
+void VelmarSetNewUninit(void **table);
+
 /* The sub-slot server line of the get and set helps, by family. */
 void VelmarGetSetPrintSubSlotLine(void);
 

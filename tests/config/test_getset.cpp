@@ -1,5 +1,7 @@
 // get and set: form routing, the job status form, the attribute descriptor, the INI import, XML export and
 // import jobs and the server profile operations.
+#include <argtable2.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -280,4 +282,60 @@ TEST_F(GetSet, ProfilesOnAShareAreAppliedAssignedAndCopiedByTheirBaseNames) {
     auto copied = run({"set", "-f", "db.xml", "-t", "xml", "-l", "10.0.0.9:/share", "--import"});
     EXPECT_EQ(copied.status, VELMAR_OK) << copied.out;
     EXPECT_EQ(copied.out, "Successfully copied server profile db from network share to extended storage\n");
+}
+
+TEST(GetSetTables, EntriesInOrderWithTheirDataTypesAndGlossaries) {
+    struct Entry {
+        const char *shortopts, *longopts, *datatype, *glossary;
+    };
+    auto text = [](const char *s) { return std::string(s ? s : "<none>"); };
+    auto check = [&](void **(*init)(), void (*uninit)(void **), const std::vector<Entry> &expected) {
+        void **table = init();
+        ASSERT_NE(table, nullptr);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const auto *hdr = static_cast<const struct arg_hdr *>(table[i]);
+            SCOPED_TRACE(i);
+            EXPECT_EQ(text(hdr->shortopts), text(expected[i].shortopts));
+            EXPECT_EQ(text(hdr->longopts), text(expected[i].longopts));
+            EXPECT_EQ(text(hdr->datatype), text(expected[i].datatype));
+            EXPECT_EQ(text(hdr->glossary), text(expected[i].glossary));
+        }
+        EXPECT_TRUE(static_cast<const struct arg_hdr *>(table[expected.size()])->flag & ARG_TERMINATOR);
+        uninit(table);
+        uninit(nullptr); // nothing to free
+    };
+    check(VelmarXMLGetconfigInit, VelmarXMLGetUninit,
+          {{"f", nullptr, "file", "save ZUL configuration to file"},
+           {"l", nullptr, "location", "Remote share"},
+           {"u", nullptr, "username", "Username for remote share"},
+           {"p", nullptr, "password", "Password for remote share"},
+           {"t", nullptr, "FileType", "filetype must be xml"},
+           {"m", nullptr, "module", "module can be chassis or server-n"},
+           {"d", nullptr, "Description", "Description of server profile"},
+           {nullptr, nullptr, "list", "list"},
+           {nullptr, nullptr, "serverprofiles", "serverprofiles"},
+           {nullptr, "export", nullptr, "export option"},
+           {"s", nullptr, nullptr, nullptr},
+           {nullptr, "assign", nullptr, "To list assigned profiles"},
+           {nullptr, "clone", nullptr, "clone option"},
+           {nullptr, "replace", nullptr, "replace option"},
+           {nullptr, "includeph", nullptr, nullptr}});
+    check(VelmarXMLSetconfigInit, VelmarXMLSetUninit,
+          {{"f", nullptr, "file", "save ZUL configuration to file"},
+           {"l", nullptr, "location", "Remote share"},
+           {"u", nullptr, "username", "Username for remote share"},
+           {"p", nullptr, "password", "Password for remote share"},
+           {"t", nullptr, "type", "Type of file"},
+           {"m", nullptr, "module", "module can be chassis or server-n"},
+           {"s", nullptr, nullptr, nullptr},
+           {nullptr, "import", nullptr, "import option"},
+           {nullptr, "assign", nullptr, "import option"},
+           {nullptr, nullptr, "delete", "Delete server profile"},
+           {nullptr, nullptr, "serverprofiles", "delete server profile"}});
+    check(VelmarSetNewInit, VelmarSetNewUninit,
+          {{"c", nullptr, nullptr, nullptr},
+           {"f", nullptr, "file", nullptr},
+           {nullptr, nullptr, "<string>", "fqdd"}, // argtable's own data type text
+           {nullptr, nullptr, "value", nullptr},
+           {nullptr, "continue", nullptr, nullptr}});
 }
