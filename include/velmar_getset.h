@@ -95,6 +95,18 @@ VelmarStatus VelmarGroupGetCommonFunction(const char *deviceClass, int group, in
                                           int displayMode, int valueOnly);
 VelmarStatus VelmarGroupGetWriteOnlyObject(const char *deviceClass, int group, int attribute);
 
+/* Displays over the attribute tables (no subcommand calls them). */
+VelmarStatus VelmarGetDisplayGroup(const char *deviceClass, int group, uint32_t instance, int displayMode);
+VelmarStatus VelmarDisplayGroupInstances(const char *deviceClass, int group);
+VelmarStatus VelmarGetToFile(const char *deviceClass, const char *group);
+VelmarStatus VelmarGetDisplayObject(const char *deviceClass, const char *group, const char *attribute,
+                                    uint32_t instance);
+VelmarStatus VelmarGetDisplayGroupObjects(const char *deviceClass, const char *group, const char *attribute);
+VelmarStatus VelmarGetDisplayGroupList(const char *deviceClass);
+VelmarStatus VelmarGetDisplayAllGroups(const char *deviceClass);
+VelmarStatus VelmarGetDisplayAllDevices(void);
+VelmarStatus VelmarGetDisplaySyntaxError(void);
+
 /* ------------------------------------------------------------------ XML and server-profile forms */
 #define PROFILE_OP_CAPTURE 0u
 #define PROFILE_OP_APPLY 1u

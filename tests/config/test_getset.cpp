@@ -339,3 +339,103 @@ TEST(GetSetTables, EntriesInOrderWithTheirDataTypesAndGlossaries) {
            {nullptr, nullptr, "value", nullptr},
            {nullptr, "continue", nullptr, nullptr}});
 }
+
+namespace {
+
+// Groups of class System, sorted by name, for the displays and writes over a table with content; the shipped
+// (empty) table is restored afterwards.
+class FilledAttributeTable : public GetSet {
+protected:
+    void SetUp() override {
+        GetSet::SetUp();
+        std::copy(std::begin(System_MetaDataTable), std::end(System_MetaDataTable), saved_);
+        auto attribute = [](const char *name, uint32_t access) {
+            return AttributeInfo{name, name, VELMAR_PRIV_CONFIG_ADMIN,     access,
+                                 0,    0,    VelmarGroupGetCommonFunction, VelmarGroupSetCommonFunction};
+        };
+        auto group = [](const char *name, const char *key, uint8_t instances) {
+            AttributeGroupInfo g{};
+            g.name = name;
+            g.key = key;
+            g.instanceCount = instances;
+            return g;
+        };
+        System_MetaDataTable[0] = group("Alpha", "AlphaKey", 0);
+        System_MetaDataTable[0].attributes[0] = attribute("Name", 1);
+        System_MetaDataTable[0].attributes[1] = attribute("Secret", 4);
+        System_MetaDataTable[0].attributeCount = 2;
+        System_MetaDataTable[1] = group("Beta", "BetaKey", 3);
+        System_MetaDataTable[1].attributes[0] = attribute("Mode", 2);
+        System_MetaDataTable[1].attributeCount = 1;
+        System_MetaDataTable[2] = group("Gamma", "GammaKey", 0);
+        System_MetaDataTable[3] = group("Power.Supply", "PSU", 6);
+        System_MetaDataTable[3].attributes[0] = attribute("Name", 1);
+        System_MetaDataTable[3].attributeCount = 1;
+        System_MetaDataTable[4] = group("Users", "UserKey", 2);
+        System_MetaDataTable[4].attributes[0] = attribute("Name", 1);
+        System_MetaDataTable[4].attributeCount = 1;
+    }
+    void TearDown() override {
+        std::copy(std::begin(saved_), std::end(saved_), System_MetaDataTable);
+        GetSet::TearDown();
+    }
+    // What a display prints, and its status.
+    template <typename Fn>
+    vtest::Result shown(Fn fn) {
+        vtest::StdoutCapture cap;
+        cap.start();
+        const VelmarStatus status = fn();
+        VelmarFlushOutputBuffer();
+        return {status, cap.stop()};
+    }
+
+    AttributeGroupInfo saved_[5];
+};
+
+} // namespace
+
+TEST_F(FilledAttributeTable, WritesConfirmByClassAndCheckTheInstance) {
+    auto beta = run({"set", "System.Beta.2.Mode", "x"});
+    EXPECT_EQ(beta.status, VELMAR_OK);
+    EXPECT_EQ(beta.out, "[Key=System.Embedded.1#BetaKey.2]\nObject value modified successfully\n");
+    auto alpha = run({"set", "system.alpha.Name", "x"}); // not indexed: instance 0 shows as 1
+    EXPECT_EQ(alpha.out, "[Key=system.Embedded.1#AlphaKey.1]\nObject value modified successfully\n");
+    EXPECT_EQ(run({"set", "System.Power.Supply.6.Name", "x"}).out, "Object value modified successfully\n");
+    auto beyond = run({"set", "System.Beta.4.Mode", "x"});
+    EXPECT_EQ(beyond.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(beyond.out, "ERROR: Invalid index value. Only index values 1 - 3 are permitted.\n");
+    EXPECT_EQ(run({"set", "System.Beta.Mode", "x"}).status, VELMAR_ERR_SYNTAX); // instance 0 of an indexed group
+    auto readOnly = run({"set", "System.Alpha.Nothing", "x"});
+    EXPECT_EQ(readOnly.status, VELMAR_ERR_INVALID_OBJECT);
+    loginAs("operator");
+    auto refused = run({"set", "System.Alpha.Name", "x"});
+    EXPECT_EQ(refused.status, VELMAR_ERR_PRIVILEGE);
+    EXPECT_EQ(refused.out, "ERROR: Insufficient user privileges to perform operation.\n");
+}
+
+TEST_F(FilledAttributeTable, DisplaysOverTheTables) {
+    EXPECT_EQ(shown([] { return VelmarGetDisplayAllGroups("System"); }).out,
+              "System.Alpha\nSystem.Beta\nSystem.Gamma\nSystem.Power.Supply\nSystem.Users\n");
+    EXPECT_EQ(shown([] { return VelmarGetDisplayGroupList("System"); }).out,
+              "Alpha\nBeta\nGamma\nPower.Supply\nUsers\n");
+    EXPECT_EQ(shown([] { return VelmarGetDisplayGroupList("Kyvra"); }).out, ""); // the shipped table: no groups
+    EXPECT_EQ(shown([] { return VelmarGetToFile("System", "Alpha"); }).out, "\n[System.Alpha]\nName=\n");
+    EXPECT_EQ(shown([] { return VelmarGetToFile("System", "Beta"); }).out,
+              "\n[System.Beta.1]\n!!Mode=\n\n[System.Beta.2]\n!!Mode=\n\n[System.Beta.3]\n!!Mode=\n");
+    auto empty = shown([] { return VelmarGetToFile("System", "Gamma"); });
+    EXPECT_EQ(empty.status, VELMAR_ERR_NOTHING_AVAILABLE);
+    EXPECT_EQ(empty.out, "ERROR: ZUL0985: There are no attributes to be displayed under this group, for the current "
+                         "system config.\n");
+    EXPECT_EQ(shown([] { return VelmarDisplayGroupInstances("System", 1); }).out,
+              "System.Beta.1\nSystem.Beta.2\nSystem.Beta.3\n");
+    EXPECT_EQ(shown([] { return VelmarGetDisplayObject("System", "Beta", "Mode", 2); }).out,
+              "[Key=System.Embedded.1#BetaKey.2]\nMode=\n");
+    EXPECT_EQ(shown([] { return VelmarGetDisplayObject("System", "Power.Supply", "Name", 1); }).out, "\n");
+    EXPECT_EQ(shown([] { return VelmarGetDisplayObject("System", "Beta", "Mode", 4); }).status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(shown([] { return VelmarGetDisplayGroupObjects("System", "Beta", "Mode"); }).out, "!!Mode=\n");
+    auto syntax = shown([] { return VelmarGetDisplaySyntaxError(); });
+    EXPECT_EQ(syntax.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(syntax.out, kInvalidFqdd + "\n" + std::string(79, '-') +
+                              "\nValid Options:\nSystem.Alpha\nSystem.Beta\nSystem.Gamma\nSystem.Power.Supply\n"
+                              "System.Users\n");
+}
