@@ -304,34 +304,35 @@ TEST(GetSetTables, EntriesInOrderWithTheirDataTypesAndGlossaries) {
         uninit(table);
         uninit(nullptr); // nothing to free
     };
+    // Both file-form tables begin with the file and share options.
+    auto withShare = [](std::vector<Entry> rest) {
+        std::vector<Entry> rows = {{"f", nullptr, "file", "save ZUL configuration to file"},
+                                   {"l", nullptr, "location", "Remote share"},
+                                   {"u", nullptr, "username", "Username for remote share"},
+                                   {"p", nullptr, "password", "Password for remote share"}};
+        rows.insert(rows.end(), rest.begin(), rest.end());
+        return rows;
+    };
     check(VelmarXMLGetconfigInit, VelmarXMLGetUninit,
-          {{"f", nullptr, "file", "save ZUL configuration to file"},
-           {"l", nullptr, "location", "Remote share"},
-           {"u", nullptr, "username", "Username for remote share"},
-           {"p", nullptr, "password", "Password for remote share"},
-           {"t", nullptr, "FileType", "filetype must be xml"},
-           {"m", nullptr, "module", "module can be chassis or server-n"},
-           {"d", nullptr, "Description", "Description of server profile"},
-           {nullptr, nullptr, "list", "list"},
-           {nullptr, nullptr, "serverprofiles", "serverprofiles"},
-           {nullptr, "export", nullptr, "export option"},
-           {"s", nullptr, nullptr, nullptr},
-           {nullptr, "assign", nullptr, "To list assigned profiles"},
-           {nullptr, "clone", nullptr, "clone option"},
-           {nullptr, "replace", nullptr, "replace option"},
-           {nullptr, "includeph", nullptr, nullptr}});
+          withShare({{"t", nullptr, "FileType", "filetype must be xml"},
+                     {"m", nullptr, "module", "module can be chassis or server-n"},
+                     {"d", nullptr, "Description", "Description of server profile"},
+                     {nullptr, nullptr, "list", "list"},
+                     {nullptr, nullptr, "serverprofiles", "serverprofiles"},
+                     {nullptr, "export", nullptr, "export option"},
+                     {"s", nullptr, nullptr, nullptr},
+                     {nullptr, "assign", nullptr, "To list assigned profiles"},
+                     {nullptr, "clone", nullptr, "clone option"},
+                     {nullptr, "replace", nullptr, "replace option"},
+                     {nullptr, "includeph", nullptr, nullptr}}));
     check(VelmarXMLSetconfigInit, VelmarXMLSetUninit,
-          {{"f", nullptr, "file", "save ZUL configuration to file"},
-           {"l", nullptr, "location", "Remote share"},
-           {"u", nullptr, "username", "Username for remote share"},
-           {"p", nullptr, "password", "Password for remote share"},
-           {"t", nullptr, "type", "Type of file"},
-           {"m", nullptr, "module", "module can be chassis or server-n"},
-           {"s", nullptr, nullptr, nullptr},
-           {nullptr, "import", nullptr, "import option"},
-           {nullptr, "assign", nullptr, "import option"},
-           {nullptr, nullptr, "delete", "Delete server profile"},
-           {nullptr, nullptr, "serverprofiles", "delete server profile"}});
+          withShare({{"t", nullptr, "type", "Type of file"},
+                     {"m", nullptr, "module", "module can be chassis or server-n"},
+                     {"s", nullptr, nullptr, nullptr},
+                     {nullptr, "import", nullptr, "import option"},
+                     {nullptr, "assign", nullptr, "import option"},
+                     {nullptr, nullptr, "delete", "Delete server profile"},
+                     {nullptr, nullptr, "serverprofiles", "delete server profile"}}));
     check(VelmarSetNewInit, VelmarSetNewUninit,
           {{"c", nullptr, nullptr, nullptr},
            {"f", nullptr, "file", nullptr},
