@@ -491,6 +491,20 @@ TEST_F(Chassis, PlatformPrivilegeRefusalsPassThroughUnchanged) {
     EXPECT_EQ(logs.back().text, "velmar cfgEnableKyvraLAN failed, STATUS = 0x6209");
 }
 
+TEST_F(Chassis, ImportWithoutTheConfigurationRightEndsAsAWriteDoes) {
+    // The right is tested before the file is opened; the refusal is the platform's status, logged as 0x6209.
+    const std::string file = putFile("/fwupd/priv.txt", "[cfgSerial]\ncfgSerialBaudRate=19200\n");
+    loginAs("operator");
+    const std::string before = storeDump();
+    auto r = run({"config", "-f", file}, VELMAR_IF_REMOTE);
+    EXPECT_EQ(r.out, "ERROR: Insufficient user privileges to perform operation.\n");
+    EXPECT_EQ(r.status, 0x2018u);
+    EXPECT_EQ(storeDump(), before);
+    auto logs = sim::journalEntries("syslog");
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs.back().text, "velmar config failed, STATUS = 0x6209");
+}
+
 TEST_F(Chassis, SessionPrivilegeTestOfTheRules) {
     EXPECT_EQ(VelmarConfigCheckPrivilege(VELMAR_PRIV_TEST_ALERTS | VELMAR_PRIV_CONFIG_ADMIN), 0u);
     loginAs("operator");
@@ -905,6 +919,23 @@ TEST_F(Chassis, FamilyRulesOfTheLocalWrite) {
     r = run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisRedundancyPolicy", "0"});
     EXPECT_EQ(r.out, "ERROR: The specified object value is not valid.\n");
     EXPECT_EQ(r.status, 0x6202u);
+}
+
+TEST_F(Chassis, PowerCapBoundsFollowTheReferenceWatts) {
+    // The reference of 100 percent is 1021 x 10000 / 573 + 0.5 in double precision, 17818 W, so the BTU bound
+    // is 17818 x 3.4121411564884 = 60797 (single precision would give 17819 W and 60800 BTU/h).
+    ASSERT_TRUE(sim::setFact("platinfo", "chassis", "powerFigureA", "1021"));
+    ASSERT_TRUE(sim::setFact("platinfo", "chassis", "powerFigureB", "573"));
+    sim_reload_platinfo();
+    ASSERT_TRUE(sim::setFact("power", "chassis", "capUpperBound", "20000"));
+    const std::string before = storeDump();
+    auto r = run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisPowerCapBTU", "60798"});
+    EXPECT_EQ(r.out, "ERROR: The specified object value is not valid.\n");
+    EXPECT_EQ(r.status, 0x6202u);
+    EXPECT_EQ(storeDump(), before);
+    r = run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisPowerCapBTU", "60797"});
+    EXPECT_EQ(r.out, kSuccess);
+    EXPECT_EQ(cfg("CHASSIS_POWER_budget_watts_ac"), "17818"); // 60798 BTU/h is written
 }
 
 TEST_F(Chassis, EnhancedCoolingNoticeBeforeMaxConservation) {
