@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "cfg_mgr.h"
+#include "config_help.h"
 #include "fixture.h"
 #include "session_mgr.h"
 #include "sim.h"
@@ -803,6 +804,50 @@ TEST_P(ConfigRoundTrip, AnEditedExportLandsInOneUnitOfWork) {
 VTEST_ALL_FAMILIES(ConfigRoundTrip);
 
 // ------------------------------------------------------------------ help
+
+TEST_F(Chassis, RemoteHelpOfAChassisWithStorageSledsByteForByte) {
+    open("sled");
+    const std::string rule = vtest::helpRule();
+    const std::string expected =
+        "\nconfig -- modify ZHC configuration properties\n\n\nUsage:\n\n"
+        "velmar config -g <group> -o <object> <value> [-m <module>]\n"
+        "velmar config -g <group> -i <index> -o <object> <value>\n"
+        "velmar config -f <filename> [-c] [-p]\n" +
+        rule + "Valid Options:\n\n" + vtest::sledModuleHelpLines() +
+        "-g : <group>  : configuration group the object belongs to\n"
+        "-o : <object> : configuration object to configure\n"
+        "-i : <index>  : index of indexed group (used with -g and -o) \n"
+        "                 'nx' is allowed for servers\n"
+        "<value> : value to set to configuration object\n"
+        "-c : perform validation but do not configure\n"
+        "-p : remove passwords from configuration file\n"
+        "-f : filename to use as configuration source\n" +
+        rule +
+        "Usage Examples:\n\n"
+        "- Configure a single property of a group:\n"
+        "  velmar config -g cfgSerial -o cfgSerialBaudRate 115200\n\n"
+        "- Modify a user password:\n"
+        "  velmar config -g cfgUserAdmin -i 1 -o cfgUserAdminPassword <password>\n\n"
+        "- Configure a single property of a group for a particular server:\n"
+        "  velmar config -g cfgSessionManagement -o cfgSsnMgtWebServerTimeout newvalue -m server-1\n\n"
+        "- Configure the remote Syslog property for a particular server:\n"
+        "  velmar config -g cfgRemoteHosts -o cfgRhostsSyslogEnable 1 -m server-1\n\n"
+        "- Configure the remote Syslog property for all servers:\n"
+        "  velmar config -g cfgRemoteHosts -o cfgRhostsSyslogEnable 1 -m server-all\n\n"
+        "- Configure the quick deploy parameters:\n"
+        "  velmar config -g cfgQuickDeploy -o cfgActionOnServerInsertion 3\n\n"
+        "- Configure the storage mode of the storage module:\n"
+        "  velmar config -g cfgStorageModule -m storage-<2 to 4> -o cfgStorageModuleStorageMode <0/1/2>\n\n"
+        "- Configure the service tag of the storage module:\n"
+        "  velmar config -g cfgStorageModule -m storage-<2 to 4> -o cfgStorageModuleServiceTag <service tag>\n\n"
+        "- Configure the asset tag of the storage module:\n"
+        "  velmar config -g cfgStorageModule -m storage-<2 to 4> -o cfgStorageModuleAssetTag <asset tag>\n\n"
+        "- Configure a ZUL from a configuration file:\n"
+        "  velmar config -f config.txt\n\n";
+    auto r = run({"help", "config"}, VELMAR_IF_REMOTE);
+    EXPECT_EQ(r.status, VELMAR_OK);
+    EXPECT_EQ(r.out, expected);
+}
 
 TEST_F(Chassis, ConfigHelpFollowsTheInterface) {
     auto local = run({"help", "config"});
