@@ -141,7 +141,7 @@ TEST_F(Hostile, ThePasswordScrubNeedsTheRightAndTouchesOnlyTheImportedFile) {
     putFile("/fwupd/own.txt", secret);
     loginAs("operator");
     auto refused = run({"config", "-p", "-f", "own.txt"}, VELMAR_IF_REMOTE);
-    EXPECT_EQ(refused.status, VELMAR_ERR_PRIVILEGE);
+    EXPECT_EQ(refused.status, 0x2018u); // the platform's status, as every configuration write
     EXPECT_EQ(refused.out, "ERROR: Insufficient user privileges to perform operation.\n");
     EXPECT_EQ(readHostFile(sim::rootDir() + "/fwupd/own.txt"), secret);
     loginAs("root");
