@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fixture.h"
@@ -145,9 +146,24 @@ TEST_F(Certs, CaCertificateAndKeyPairUploads) {
 }
 
 TEST_F(Certs, EmptyOversizedAndMissingUploadsFail) {
-    auto empty = upload("", {"-t", "1", "-f", "c"});
-    EXPECT_EQ(empty.status, VELMAR_ERR_FAILED);
-    EXPECT_EQ(empty.out, "ERROR: Unable to perform requested operation.\n");
+    // An empty certificate or key file ends the upload with status 1, logged with it.
+    const CertAndKey pair = vtest::makeCertificate("pair.example");
+    for (const auto &[key, cert, words] : std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>{
+             {"", "", {"-t", "1", "-f", "c"}},
+             {"", pair.cert, {"-t", "6", "-f", "c", "-k", "k"}},
+             {pair.key, "", {"-t", "6", "-f", "c", "-k", "k"}}}) {
+        putControllerFile(kKeyFile, key);
+        auto empty = upload(cert, words);
+        EXPECT_EQ(empty.status, 1u) << words.size();
+        EXPECT_EQ(empty.out, "ERROR: Unable to perform requested operation.\n");
+        EXPECT_FALSE(controllerFileExists(kCertFile));
+        EXPECT_FALSE(controllerFileExists(kKeyFile));
+    }
+    bool loggedEmpty = false;
+    for (const auto &e : sim::journalEntries("syslog"))
+        loggedEmpty = loggedEmpty || e.text == "velmar sslcertupload failed, STATUS = 0x1";
+    EXPECT_TRUE(loggedEmpty);
+    EXPECT_TRUE(events().empty());
 
     const CertAndKey ck = vtest::makeCertificate("big.example");
     auto big = upload(ck.cert + std::string(65536 - ck.cert.size() + 1, '\n'), {"-t", "1", "-f", "c"});

@@ -306,7 +306,7 @@ TEST_F(Hostile, TheRemoteHostMovesOnlyTransferFilesAndRemovesItsUploads) {
     EXPECT_FALSE(fs::exists(sim::rootDir() + "/fwupd/in.cfg"));
     // An empty upload is a file: the command sees it and answers for an empty file.
     auto cert = runProgram("velmar-remote", {"sslcertupload", "-f", empty, "-t", "1"}, env);
-    EXPECT_EQ(cert.status, VELMAR_ERR_FAILED); // the command ran on the empty file (the host did not refuse it)
+    EXPECT_EQ(cert.status, 1u); // the command ran on the empty file (the host did not refuse it)
     EXPECT_EQ(cert.out, "ERROR: Unable to perform requested operation.\r\n");
     EXPECT_FALSE(fs::exists(sim::rootDir() + "/fwupd/sslcertupload.tmp"));
 }
