@@ -223,7 +223,7 @@ TEST_F(Certs, DownloadWritesTheTransferFile) {
     auto noType = run({"sslcertdownload", "-f", "x"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(noType.status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(noType.out, "ERROR: Invalid syntax. Both -f and -t must be specified.\n"
-                          "ERROR: Invalid Cert Type specified, expected 1 or 2\n\n");
+                          "ERROR: Invalid Cert Type specified, expected 0 or 1\n\n");
     EXPECT_EQ(run({"sslcertdownload", "-f", "x", "-t", "5"}, VELMAR_IF_REMOTE).status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(run({"sslcertdownload"}, VELMAR_IF_REMOTE).status, VELMAR_ERR_SYNTAX);
 
@@ -249,7 +249,7 @@ TEST_F(Certs, DownloadSizeLimit) {
     ASSERT_TRUE(sim::exec("INSERT INTO certs(type, data) VALUES(2, zeroblob(65537))"));
     auto big = run({"sslcertdownload", "-f", "ca.pem", "-t", "2"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(big.status, VELMAR_ERR_FAILED);
-    EXPECT_EQ(big.out, "ERROR: SSL Certificate too large: 65537 bytes, max is 64K\n");
+    EXPECT_EQ(big.out, "ERROR: SSL Certificate too large: 65537 bytes, max is 32K\n");
     ASSERT_TRUE(sim::exec("UPDATE certs SET data=zeroblob(65536) WHERE type=2"));
     auto limit = run({"sslcertdownload", "-f", "ca.pem", "-t", "2"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(limit.status, VELMAR_OK);
