@@ -29,6 +29,15 @@ typedef struct SetMarks {
 extern GetMarks gGetMarks;
 extern SetMarks gSetMarks;
 
+/* The option tables of the forms: each Init builds its table (none after the memory message), each Uninit
+ * frees it (nothing for none). */
+void **VelmarXMLGetconfigInit(void);
+void VelmarXMLGetUninit(void **table);
+void **VelmarXMLSetconfigInit(void);
+void VelmarXMLSetUninit(void **table);
+void **VelmarSetNewInit(void);
+void VelmarSetNewUninit(void **table);
+
 /* The sub-slot server line of the get and set helps, by family. */
 void VelmarGetSetPrintSubSlotLine(void);
 
@@ -85,6 +94,18 @@ VelmarStatus VelmarGroupSetCommonFunction(const char *deviceClass, int group, in
 VelmarStatus VelmarGroupGetCommonFunction(const char *deviceClass, int group, int attribute, uint32_t instance,
                                           int displayMode, int valueOnly);
 VelmarStatus VelmarGroupGetWriteOnlyObject(const char *deviceClass, int group, int attribute);
+
+/* Displays over the attribute tables (no subcommand calls them). */
+VelmarStatus VelmarGetDisplayGroup(const char *deviceClass, int group, uint32_t instance, int displayMode);
+VelmarStatus VelmarDisplayGroupInstances(const char *deviceClass, int group);
+VelmarStatus VelmarGetToFile(const char *deviceClass, const char *group);
+VelmarStatus VelmarGetDisplayObject(const char *deviceClass, const char *group, const char *attribute,
+                                    uint32_t instance);
+VelmarStatus VelmarGetDisplayGroupObjects(const char *deviceClass, const char *group, const char *attribute);
+VelmarStatus VelmarGetDisplayGroupList(const char *deviceClass);
+VelmarStatus VelmarGetDisplayAllGroups(const char *deviceClass);
+VelmarStatus VelmarGetDisplayAllDevices(void);
+VelmarStatus VelmarGetDisplaySyntaxError(void);
 
 /* ------------------------------------------------------------------ XML and server-profile forms */
 #define PROFILE_OP_CAPTURE 0u

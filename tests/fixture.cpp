@@ -39,6 +39,13 @@ std::string StdoutCapture::stop() {
 }
 
 void Chassis::open(const std::string &family) {
+    // A test that reopens on another family leaves nothing of the first store behind.
+    if (!dir_.empty()) {
+        sim_close();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        dir_.clear();
+    }
     char tmpl[] = "/tmp/velmar-test-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;

@@ -79,6 +79,61 @@ int binarySearch(const Row *rows, int count, const char *name) {
 
 void copy64(char *out, const std::string &text) { std::snprintf(out, 64, "%s", text.c_str()); }
 
+// An attribute found through its class, group and name.
+struct AttributeRef {
+    AttributeGroupInfo *table = nullptr;
+    int groupRow = -1, attributeRow = -1;
+};
+
+// The lookups of a write or a display: the class, the group, the attribute; 0, or the refusal after the
+// FQDD message.
+VelmarStatus findAttribute(const char *deviceClass, const char *group, const char *object, AttributeRef &ref) {
+    int count = 0;
+    ref.table = VelmarGetGroupInfoArr(deviceClass, &count);
+    if (ref.table == nullptr) {
+        VelmarError(kInvalidFqdd);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (!VelmarIsValidGroup(deviceClass, group, &ref.groupRow)) {
+        VelmarError(kInvalidFqdd);
+        return VELMAR_ERR_INVALID_GROUP;
+    }
+    if (!VelmarIsValidAttribute(deviceClass, object, ref.groupRow, &ref.attributeRow)) {
+        VelmarError(kInvalidFqdd);
+        return VELMAR_ERR_INVALID_OBJECT;
+    }
+    return VELMAR_OK;
+}
+
+// An indexed group takes the instances 1 to its count; a group that is not indexed takes any.
+VelmarStatus checkInstance(const AttributeGroupInfo &g, uint32_t instance) {
+    if (g.instanceCount > 0 && (instance == 0 || instance > g.instanceCount)) {
+        VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, g.instanceCount);
+        return VELMAR_ERR_SYNTAX;
+    }
+    return VELMAR_OK;
+}
+
+// The key line of an attribute of a group instance, by class.
+void printKeyLine(const char *deviceClass, const AttributeGroupInfo &g, uint32_t instance) {
+    if (equalNoCase(deviceClass, "BIOS")) {
+        VelmarPrint("[Key=BIOS.Setup.1-1#%s]", g.key ? g.key : "");
+    } else if (equalNoCase(deviceClass, "NIC")) {
+        const char *descriptor = instance >= 1 && instance <= 256 ? pVelmarGlobNICArray[instance - 1] : nullptr;
+        VelmarPrint("[Key=%s#%s]", descriptor ? descriptor : "", g.name ? g.name : "");
+    } else {
+        VelmarPrint("[Key=%s.Embedded.1#%s.%u]", deviceClass, g.key ? g.key : "", instance);
+    }
+}
+
+// The named groups of a class in table order: up to the first row without a name, never past the row count.
+template <typename Fn>
+void forEachNamedGroup(const char *deviceClass, Fn fn) {
+    int count = 0;
+    const AttributeGroupInfo *table = VelmarGetGroupInfoArr(deviceClass, &count);
+    for (int i = 0; table != nullptr && i < count && table[i].name != nullptr; ++i) fn(table[i]);
+}
+
 } // namespace
 
 std::vector<std::string> VelmarSplitDescriptor(const char *text) {
@@ -177,32 +232,17 @@ int VelmarParseGroupHeader(const char *header, char *deviceClass, char *group, u
 
 VelmarStatus VelmarSetObjectValue(CallerContext *, const char *deviceClass, const char *group, const char *object,
                                   const char *value, uint32_t instance, int quiet, int validateOnly) {
-    int count = 0;
-    AttributeGroupInfo *table = VelmarGetGroupInfoArr(deviceClass, &count);
-    if (table == nullptr) {
-        VelmarError(kInvalidFqdd);
-        return VELMAR_ERR_SYNTAX;
-    }
-    int groupRow = -1, attributeRow = -1;
-    if (!VelmarIsValidGroup(deviceClass, group, &groupRow)) {
-        VelmarError(kInvalidFqdd);
-        return VELMAR_ERR_INVALID_GROUP;
-    }
-    if (!VelmarIsValidAttribute(deviceClass, object, groupRow, &attributeRow)) {
-        VelmarError(kInvalidFqdd);
-        return VELMAR_ERR_INVALID_OBJECT;
-    }
-    AttributeGroupInfo &g = table[groupRow];
-    const AttributeInfo &a = g.attributes[attributeRow];
+    AttributeRef ref;
+    if (VelmarStatus s = findAttribute(deviceClass, group, object, ref); s != VELMAR_OK) return s;
+    AttributeGroupInfo &g = ref.table[ref.groupRow];
+    const AttributeInfo &a = g.attributes[ref.attributeRow];
+    const int groupRow = ref.groupRow, attributeRow = ref.attributeRow;
     VelmarIsValidPlatform(a.platformMask);
     if (a.access == 0) {
         VelmarError(kReadOnly);
         return VELMAR_ERR_REFUSED_STATE;
     }
-    if (g.instanceCount > 0 && (instance == 0 || instance > g.instanceCount)) {
-        VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, g.instanceCount);
-        return VELMAR_ERR_SYNTAX;
-    }
+    if (VelmarStatus s = checkInstance(g, instance); s != VELMAR_OK) return s;
     if (validateOnly) return VELMAR_OK;
     if ((VelmarGetPrivMask() & a.privileges) == 0) {
         if (!quiet) VelmarError(VELMAR_MSG_PRIVILEGE);
@@ -222,16 +262,10 @@ VelmarStatus VelmarSetObjectValue(CallerContext *, const char *deviceClass, cons
             "Use jobqueue command to create commit and reboot jobs.";
         if (plainConfirmation(g)) {
             VelmarPrint("Object value modified successfully");
-        } else if (equalNoCase(deviceClass, "BIOS")) {
-            VelmarPrint("[Key=BIOS.Setup.1-1#%s]", g.key ? g.key : "");
-            VelmarPrint("%s", kJobNote);
-        } else if (nic) {
-            const char *descriptor = instance >= 1 && instance <= 256 ? pVelmarGlobNICArray[instance - 1] : nullptr;
-            VelmarPrint("[Key=%s#%s]", descriptor ? descriptor : "", g.name ? g.name : "");
-            VelmarPrint("%s", kJobNote);
         } else {
-            VelmarPrint("[Key=%s.Embedded.1#%s.%u]", deviceClass, g.key ? g.key : "", instance);
-            VelmarPrint("Object value modified successfully");
+            printKeyLine(deviceClass, g, instance);
+            if (equalNoCase(deviceClass, "BIOS") || nic) VelmarPrint("%s", kJobNote);
+            else VelmarPrint("Object value modified successfully");
         }
     }
     if (nic) clearNicDescriptors();
@@ -355,6 +389,112 @@ VelmarStatus VelmarGroupGetWriteOnlyObject(const char *deviceClass, int group, i
     const char *name = (table && group >= 0 && group < count) ? table[group].attributes[attribute].name : nullptr;
     VelmarPrint("#%s=******** (Write-Only)", name ? name : "");
     return VELMAR_OK;
+}
+
+// ------------------------------------------------------------------ displays over the tables
+
+VelmarStatus VelmarGetDisplayGroup(const char *deviceClass, int group, uint32_t instance, int displayMode) {
+    int count = 0;
+    AttributeGroupInfo *table = VelmarGetGroupInfoArr(deviceClass, &count);
+    if (table == nullptr || group < 0 || group >= count) {
+        VelmarError(kInvalidFqdd);
+        return VELMAR_ERR_SYNTAX;
+    }
+    const AttributeGroupInfo &g = table[group];
+    if (g.attributeCount == 0) {
+        VelmarError("ZUL0985: There are no attributes to be displayed under this group, for the current system "
+                    "config.");
+        return VELMAR_ERR_NOTHING_AVAILABLE;
+    }
+    VelmarPrint("%s", "");
+    if (g.instanceCount == 0) VelmarPrint("[%s.%s]", deviceClass, g.name ? g.name : "");
+    else VelmarPrint("[%s.%s.%d]", deviceClass, g.name ? g.name : "", static_cast<int>(instance));
+    VelmarStatus status = VELMAR_OK;
+    for (int i = 0; i < g.attributeCount && i < VELMAR_MAX_GROUP_ATTRIBUTES; ++i) {
+        const AttributeInfo &a = g.attributes[i];
+        if (a.access == 4 || a.get == nullptr) continue;
+        status = a.get(deviceClass, group, i, instance == 0 ? 1 : instance, displayMode, 0);
+    }
+    return status;
+}
+
+VelmarStatus VelmarDisplayGroupInstances(const char *deviceClass, int group) {
+    int count = 0;
+    const AttributeGroupInfo *table = VelmarGetGroupInfoArr(deviceClass, &count);
+    if (table == nullptr || group < 0 || group >= count) return VELMAR_ERR_SYNTAX;
+    const AttributeGroupInfo &g = table[group];
+    const char *name = g.name ? g.name : "";
+    for (int n = 1; n <= g.instanceCount; ++n) {
+        if (equalNoCase(deviceClass, "Kyvra"))
+            VelmarPrint("Kyvra.%s.%d [Key=Kyvra.Embedded.1#%s.%d]", name, n, g.key ? g.key : "", n);
+        else if (equalNoCase(deviceClass, "System")) VelmarPrint("System.%s.%d", name, n);
+    }
+    return VELMAR_OK;
+}
+
+VelmarStatus VelmarGetToFile(const char *deviceClass, const char *group) {
+    int count = 0, row = -1;
+    AttributeGroupInfo *table = VelmarGetGroupInfoArr(deviceClass, &count);
+    if (table == nullptr) {
+        VelmarError(kInvalidFqdd);
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (!VelmarIsValidGroup(deviceClass, group, &row)) {
+        VelmarError(kInvalidFqdd);
+        return VELMAR_ERR_INVALID_GROUP;
+    }
+    const AttributeGroupInfo &g = table[row];
+    if (g.instanceCount == 0) return VelmarGetDisplayGroup(deviceClass, row, 0, 0);
+    VelmarStatus status = VELMAR_OK;
+    const bool skipFirst = equalNoCase(deviceClass, "Kyvra") && g.name != nullptr && std::strcmp(g.name, "Users") == 0;
+    for (uint32_t n = skipFirst ? 2 : 1; n <= g.instanceCount; ++n)
+        if (VelmarStatus s = VelmarGetDisplayGroup(deviceClass, row, n, 0); s != VELMAR_OK) status = s;
+    return status;
+}
+
+VelmarStatus VelmarGetDisplayObject(const char *deviceClass, const char *group, const char *attribute,
+                                    uint32_t instance) {
+    AttributeRef ref;
+    if (VelmarStatus s = findAttribute(deviceClass, group, attribute, ref); s != VELMAR_OK) return s;
+    const AttributeGroupInfo &g = ref.table[ref.groupRow];
+    if (VelmarStatus s = checkInstance(g, instance); s != VELMAR_OK) return s;
+    if (instance == 0) instance = 1;
+    const AttributeInfo &a = g.attributes[ref.attributeRow];
+    const bool plain = plainConfirmation(g);
+    if (!plain) printKeyLine(deviceClass, g, instance);
+    return a.get != nullptr ? a.get(deviceClass, ref.groupRow, ref.attributeRow, instance, 1, plain ? 1 : 0)
+                            : VelmarStatus{VELMAR_OK};
+}
+
+VelmarStatus VelmarGetDisplayGroupObjects(const char *deviceClass, const char *group, const char *attribute) {
+    AttributeRef ref;
+    if (VelmarStatus s = findAttribute(deviceClass, group, attribute, ref); s != VELMAR_OK) return s;
+    const AttributeInfo &a = ref.table[ref.groupRow].attributes[ref.attributeRow];
+    return a.get != nullptr ? a.get(deviceClass, ref.groupRow, ref.attributeRow, 1, 0, 0) : VelmarStatus{VELMAR_OK};
+}
+
+VelmarStatus VelmarGetDisplayGroupList(const char *deviceClass) {
+    forEachNamedGroup(deviceClass, [](const AttributeGroupInfo &g) { VelmarPrint("%s", g.name); });
+    return VELMAR_OK;
+}
+
+VelmarStatus VelmarGetDisplayAllGroups(const char *deviceClass) {
+    forEachNamedGroup(deviceClass, [&](const AttributeGroupInfo &g) { VelmarPrint("%s.%s", deviceClass, g.name); });
+    return VELMAR_OK;
+}
+
+VelmarStatus VelmarGetDisplayAllDevices(void) {
+    for (const ClassRow &c : kClasses) VelmarGetDisplayAllGroups(c.name);
+    return VELMAR_OK;
+}
+
+VelmarStatus VelmarGetDisplaySyntaxError(void) {
+    VelmarError(kInvalidFqdd);
+    VelmarPrint("%s", "");
+    VelmarPrint("%s", velmar::kHelpRule);
+    VelmarPrint("Valid Options:");
+    VelmarGetDisplayAllDevices();
+    return VELMAR_ERR_SYNTAX;
 }
 
 } // extern "C"

@@ -32,12 +32,14 @@ constexpr double kBtuPerWatt = 3.4121411564884;
 // 0 or 1 from a switch value ("0"/"1" without regard to case), -1 otherwise.
 int Switch01(std::string_view v) { return v == "0" ? 0 : v == "1" ? 1 : -1; }
 
+// The watts that stand for 100 percent: both figures taken as single-precision numbers, the product, quotient
+// and sum in double precision (as the reader shows the percentage).
 uint32_t HundredPercentWatts() {
     const PlatInfo *p = _gPlatInfo();
     if (p->powerFigureB == 0) return 0;
-    return static_cast<uint32_t>(
-        static_cast<double>(static_cast<float>(p->powerFigureA) * 10000.0f / static_cast<float>(p->powerFigureB)) +
-        0.5);
+    const double a = static_cast<float>(p->powerFigureA);
+    const double b = static_cast<float>(p->powerFigureB);
+    return static_cast<uint32_t>(a * 10000.0 / b + 0.5);
 }
 
 // The power cap rules; the value written may be rewritten (BTU per hour).

@@ -344,8 +344,12 @@ private:
 VelmarStatus RemovePasswords(const std::string &path);
 
 VelmarStatus ImportFile(const Options &o) {
-    // The rights of a configuration write are tested before the file is opened (or, with -p, rewritten).
-    if (VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN) != 0) return velmar::cfgcmd::privilegeError();
+    // The rights of a configuration write are tested before the file is opened (or, with -p, rewritten); a
+    // refusal ends as every write of the configuration does: the platform's status, logged as 0x6209.
+    if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) {
+        VelmarConfigCheckStatus(p, kSource);
+        return p;
+    }
     VELMARPRINTFN = &VelmarPrint;
     const std::string path = velmar::cfgcmd::transferFile(o.file);
     IniFile *raw = nullptr;

@@ -411,7 +411,11 @@ VelmarStatus VelmarGetconfigToFile(const ConfigGroupEntry *groups, const ConfigO
             BladeLoc loc{static_cast<uint8_t>(idx), 0};
             status = writeSection(groups, objects, group, static_cast<uint16_t>(idx), loc);
         }
-        if (status != 0) return status;
+        if (status != 0) {
+            // the export stops here; the sections already written stay in the file
+            (void)file.commit();
+            return status;
+        }
     }
     if (!file.commit()) {
         VelmarError("Unable to open file %s for writing", fileName);

@@ -176,8 +176,9 @@ uint32_t prepareNetworkShare(const ProfileRequest &r, std::string &base) {
     if (ParseAndGetIpAndCompletePath(r.name, r.location, path, sizeof path, address, sizeof address, &shareType,
                                      parsedBase) != 0)
         return PLAT_ERR_BLCL_SHARE_UNRESOLVED;
-    if (std::strchr(r.name, '.') == nullptr) return PLAT_ERR_BLCL_SHARE_UNRESOLVED;
+    // set hands on the name without its ".xml" already: a name without a dot is its own base name.
     base = baseOf(r.name);
+    if (base.empty()) return PLAT_ERR_BLCL_SHARE_UNRESOLVED;
     if (shareType == 1) {
         if (r.user == nullptr || r.password == nullptr) return PLAT_ERR_BLCL_CIFS_CREDENTIALS;
         if (is_share_mounted(blclcli_profile_cntxt_ptr)) return 0;
@@ -191,8 +192,9 @@ uint32_t prepareNetworkShare(const ProfileRequest &r, std::string &base) {
         if (r.user != nullptr || r.password != nullptr) return PLAT_ERR_BLCL_NFS_CREDENTIALS;
         if (ValidateNFSShareFormat(r.location) == PLAT_ERR_BLCL_NFS_FORMAT) return PLAT_ERR_BLCL_NFS_FORMAT;
         if (is_share_mounted(blclcli_profile_cntxt_ptr)) return 0;
-        return mount_utility(r.location, nullptr, nullptr, blclcli_profile_cntxt.workDir) != 1 ? PLAT_ERR_BLCL_MOUNT_FAILED
-                                                                                               : 0;
+        return mount_utility(r.location, nullptr, nullptr, blclcli_profile_cntxt.workDir) != 1
+                   ? PLAT_ERR_BLCL_MOUNT_FAILED
+                   : 0;
     }
     return PLAT_ERR_BLCL_SHARE_TYPE;
 }

@@ -135,6 +135,9 @@ VelmarStatus attributeRoute(CallerContext &context, int argc, char **argv, bool 
 
 extern "C" {
 
+void **VelmarSetNewInit(void) { return setnew_options.build(); }
+void VelmarSetNewUninit(void **table) { setnew_options.release(table); }
+
 VelmarStatus VelmarSetNew(int argc, char **argv) {
     CallerContext context{VelmarGetOutputContext(), VelmarGetSidValue()};
     gSetMarks = SetMarks{};
@@ -170,7 +173,7 @@ VelmarStatus VelmarSetNew(int argc, char **argv) {
         velmar_debug_print("Calling EnumerateSetFileOperationType.\n");
         return VelmarEnumerateSetFileOperationType(&context, argc, argv);
     }
-    velmar::OptionTable table(setnew_options);
+    velmar::OptionTable table(VelmarSetNewInit, VelmarSetNewUninit);
     bool validateOnly = false, continueOnError = false;
     for (int i = 0; i < argc; ++i) {
         if (equalNoCase(argv[i], "-c")) validateOnly = true;

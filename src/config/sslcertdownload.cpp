@@ -55,7 +55,7 @@ VelmarStatus VelmarSslcertdownload(int argc, char **argv) {
     const uint8_t type = certdownload_t->count > 0 ? static_cast<uint8_t>(certdownload_t->ival[0] & 0xFF) : 0;
     if (!hasFile || certdownload_t->count == 0) VelmarError("Invalid syntax. Both -f and -t must be specified.");
     if (type != SERVER_CERT && type != CA_CERT) {
-        VelmarError("Invalid Cert Type specified, expected 1 or 2\n");
+        VelmarError("Invalid Cert Type specified, expected 0 or 1\n");
         return VELMAR_ERR_SYNTAX;
     }
     if (!hasFile) return VELMAR_ERR_FAILED;
@@ -67,7 +67,7 @@ VelmarStatus VelmarSslcertdownload(int argc, char **argv) {
         return rc;
     }
     if (size > kCertLimit || size < 0) {
-        VelmarError("SSL Certificate too large: %d bytes, max is 64K", size);
+        VelmarError("SSL Certificate too large: %d bytes, max is 32K", size);
         velmar::logFailed(argv[0], 0);
         return VELMAR_ERR_FAILED;
     }

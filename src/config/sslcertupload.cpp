@@ -37,6 +37,8 @@ constexpr const char kCertFile[] = "/fwupd/sslcertupload.tmp";
 constexpr const char kKeyFile[] = "/fwupd/sslkeycertupload.tmp";
 constexpr size_t kCertLimit = 65536;
 constexpr size_t kKeyLimit = 4096;
+// An upload file with nothing in it ends the command with this status (not one of the command statuses).
+constexpr VelmarStatus kEmptyUpload = 1;
 
 // Each type with its event, its system-log line, the configuration key its upload sets and whether the web
 // server restarts for it.
@@ -98,7 +100,7 @@ VelmarStatus loadUpload(const std::string &path, size_t limit, std::vector<char>
         trace(text);
         return VELMAR_ERR_FAILED;
     }
-    case Read::Empty: trace("File empty"); return VELMAR_ERR_FAILED;
+    case Read::Empty: trace("File empty"); return kEmptyUpload;
     case Read::TooLarge: trace("File too large"); return VELMAR_ERR_FAILED;
     }
     return VELMAR_ERR_FAILED;

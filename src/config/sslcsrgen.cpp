@@ -15,6 +15,7 @@
 #include "os_svc.h"
 #include "config_common.h"
 #include "private_file.h"
+#include "velmar_config.h"
 #include "velmar_handlers.h"
 #include "velmar_prop.h"
 
@@ -69,7 +70,7 @@ bool isPrivilege(uint32_t rc) { return rc == PLAT_ERR_PRIVILEGE || rc == PLAT_ER
 // One subject field of the cfgZulSecurity group, as the configuration reader gives it.
 uint32_t readSecurityField(const char *key, char (&value)[512]) {
     value[0] = '\0';
-    return GetCfgmgrProperty(key, value, sizeof value);
+    return VelmarGetConfigGetPropertyValue("cfgZulSecurity", key, 0, 0, value, sizeof value);
 }
 
 VelmarStatus checkRequiredFields(const char *command) {

@@ -162,6 +162,11 @@ VelmarStatus checkFileName(const char *name, bool acceptUnchangedForExport, std:
 
 extern "C" {
 
+void **VelmarXMLGetconfigInit(void) { return getxml_options.build(); }
+void VelmarXMLGetUninit(void **table) { getxml_options.release(table); }
+void **VelmarXMLSetconfigInit(void) { return setxml_options.build(); }
+void VelmarXMLSetUninit(void **table) { setxml_options.release(table); }
+
 VelmarStatus VelmarIsFileXmlType(const char *name) {
     if (name == nullptr) return VELMAR_ERR_FAILED;
     if (std::strcmp(name, ".xml") == 0) return VELMAR_ERR_SYNTAX;
@@ -310,7 +315,7 @@ VelmarStatus exportChassis(const CallerContext *context, uint32_t mode) {
 extern "C" {
 
 VelmarStatus VelmarXmlEnumerateFileOperationType(int argc, char **argv, CallerContext *context) {
-    velmar::OptionTable table(getxml_options);
+    velmar::OptionTable table(VelmarXMLGetconfigInit, VelmarXMLGetUninit);
     ProfileDesc = nullptr;
     BladeLoc server{0, 0};
     if (!table) return syntax(VELMAR_ERR_SYNTAX);
@@ -488,7 +493,7 @@ VelmarStatus importChassis(const CallerContext *context) {
 extern "C" {
 
 VelmarStatus VelmarEnumerateSetFileOperationType(CallerContext *context, int argc, char **argv) {
-    velmar::OptionTable table(setxml_options);
+    velmar::OptionTable table(VelmarXMLSetconfigInit, VelmarXMLSetUninit);
     BladeLoc server{0, 0};
     if (!table) return syntax(VELMAR_ERR_SYNTAX);
     if (VelmarStatus s = table.parse(argc, argv, velmar::kZul917Rule); s != VELMAR_OK) return s;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fixture.h"
@@ -145,9 +146,24 @@ TEST_F(Certs, CaCertificateAndKeyPairUploads) {
 }
 
 TEST_F(Certs, EmptyOversizedAndMissingUploadsFail) {
-    auto empty = upload("", {"-t", "1", "-f", "c"});
-    EXPECT_EQ(empty.status, VELMAR_ERR_FAILED);
-    EXPECT_EQ(empty.out, "ERROR: Unable to perform requested operation.\n");
+    // An empty certificate or key file ends the upload with status 1, logged with it.
+    const CertAndKey pair = vtest::makeCertificate("pair.example");
+    for (const auto &[key, cert, words] : std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>{
+             {"", "", {"-t", "1", "-f", "c"}},
+             {"", pair.cert, {"-t", "6", "-f", "c", "-k", "k"}},
+             {pair.key, "", {"-t", "6", "-f", "c", "-k", "k"}}}) {
+        putControllerFile(kKeyFile, key);
+        auto empty = upload(cert, words);
+        EXPECT_EQ(empty.status, 1u) << words.size();
+        EXPECT_EQ(empty.out, "ERROR: Unable to perform requested operation.\n");
+        EXPECT_FALSE(controllerFileExists(kCertFile));
+        EXPECT_FALSE(controllerFileExists(kKeyFile));
+    }
+    bool loggedEmpty = false;
+    for (const auto &e : sim::journalEntries("syslog"))
+        loggedEmpty = loggedEmpty || e.text == "velmar sslcertupload failed, STATUS = 0x1";
+    EXPECT_TRUE(loggedEmpty);
+    EXPECT_TRUE(events().empty());
 
     const CertAndKey ck = vtest::makeCertificate("big.example");
     auto big = upload(ck.cert + std::string(65536 - ck.cert.size() + 1, '\n'), {"-t", "1", "-f", "c"});
@@ -207,7 +223,7 @@ TEST_F(Certs, DownloadWritesTheTransferFile) {
     auto noType = run({"sslcertdownload", "-f", "x"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(noType.status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(noType.out, "ERROR: Invalid syntax. Both -f and -t must be specified.\n"
-                          "ERROR: Invalid Cert Type specified, expected 1 or 2\n\n");
+                          "ERROR: Invalid Cert Type specified, expected 0 or 1\n\n");
     EXPECT_EQ(run({"sslcertdownload", "-f", "x", "-t", "5"}, VELMAR_IF_REMOTE).status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(run({"sslcertdownload"}, VELMAR_IF_REMOTE).status, VELMAR_ERR_SYNTAX);
 
@@ -233,7 +249,7 @@ TEST_F(Certs, DownloadSizeLimit) {
     ASSERT_TRUE(sim::exec("INSERT INTO certs(type, data) VALUES(2, zeroblob(65537))"));
     auto big = run({"sslcertdownload", "-f", "ca.pem", "-t", "2"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(big.status, VELMAR_ERR_FAILED);
-    EXPECT_EQ(big.out, "ERROR: SSL Certificate too large: 65537 bytes, max is 64K\n");
+    EXPECT_EQ(big.out, "ERROR: SSL Certificate too large: 65537 bytes, max is 32K\n");
     ASSERT_TRUE(sim::exec("UPDATE certs SET data=zeroblob(65536) WHERE type=2"));
     auto limit = run({"sslcertdownload", "-f", "ca.pem", "-t", "2"}, VELMAR_IF_REMOTE);
     EXPECT_EQ(limit.status, VELMAR_OK);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "cfg_mgr.h"
+#include "config_help.h"
 #include "fixture.h"
 #include "session_mgr.h"
 #include "sim.h"
@@ -491,6 +492,20 @@ TEST_F(Chassis, PlatformPrivilegeRefusalsPassThroughUnchanged) {
     EXPECT_EQ(logs.back().text, "velmar cfgEnableKyvraLAN failed, STATUS = 0x6209");
 }
 
+TEST_F(Chassis, ImportWithoutTheConfigurationRightEndsAsAWriteDoes) {
+    // The right is tested before the file is opened; the refusal is the platform's status, logged as 0x6209.
+    const std::string file = putFile("/fwupd/priv.txt", "[cfgSerial]\ncfgSerialBaudRate=19200\n");
+    loginAs("operator");
+    const std::string before = storeDump();
+    auto r = run({"config", "-f", file}, VELMAR_IF_REMOTE);
+    EXPECT_EQ(r.out, "ERROR: Insufficient user privileges to perform operation.\n");
+    EXPECT_EQ(r.status, 0x2018u);
+    EXPECT_EQ(storeDump(), before);
+    auto logs = sim::journalEntries("syslog");
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs.back().text, "velmar config failed, STATUS = 0x6209");
+}
+
 TEST_F(Chassis, SessionPrivilegeTestOfTheRules) {
     EXPECT_EQ(VelmarConfigCheckPrivilege(VELMAR_PRIV_TEST_ALERTS | VELMAR_PRIV_CONFIG_ADMIN), 0u);
     loginAs("operator");
@@ -790,6 +805,50 @@ VTEST_ALL_FAMILIES(ConfigRoundTrip);
 
 // ------------------------------------------------------------------ help
 
+TEST_F(Chassis, RemoteHelpOfAChassisWithStorageSledsByteForByte) {
+    open("sled");
+    const std::string rule = vtest::helpRule();
+    const std::string expected =
+        "\nconfig -- modify ZHC configuration properties\n\n\nUsage:\n\n"
+        "velmar config -g <group> -o <object> <value> [-m <module>]\n"
+        "velmar config -g <group> -i <index> -o <object> <value>\n"
+        "velmar config -f <filename> [-c] [-p]\n" +
+        rule + "Valid Options:\n\n" + vtest::sledModuleHelpLines() +
+        "-g : <group>  : configuration group the object belongs to\n"
+        "-o : <object> : configuration object to configure\n"
+        "-i : <index>  : index of indexed group (used with -g and -o) \n"
+        "                 'nx' is allowed for servers\n"
+        "<value> : value to set to configuration object\n"
+        "-c : perform validation but do not configure\n"
+        "-p : remove passwords from configuration file\n"
+        "-f : filename to use as configuration source\n" +
+        rule +
+        "Usage Examples:\n\n"
+        "- Configure a single property of a group:\n"
+        "  velmar config -g cfgSerial -o cfgSerialBaudRate 115200\n\n"
+        "- Modify a user password:\n"
+        "  velmar config -g cfgUserAdmin -i 1 -o cfgUserAdminPassword <password>\n\n"
+        "- Configure a single property of a group for a particular server:\n"
+        "  velmar config -g cfgSessionManagement -o cfgSsnMgtWebServerTimeout newvalue -m server-1\n\n"
+        "- Configure the remote Syslog property for a particular server:\n"
+        "  velmar config -g cfgRemoteHosts -o cfgRhostsSyslogEnable 1 -m server-1\n\n"
+        "- Configure the remote Syslog property for all servers:\n"
+        "  velmar config -g cfgRemoteHosts -o cfgRhostsSyslogEnable 1 -m server-all\n\n"
+        "- Configure the quick deploy parameters:\n"
+        "  velmar config -g cfgQuickDeploy -o cfgActionOnServerInsertion 3\n\n"
+        "- Configure the storage mode of the storage module:\n"
+        "  velmar config -g cfgStorageModule -m storage-<2 to 4> -o cfgStorageModuleStorageMode <0/1/2>\n\n"
+        "- Configure the service tag of the storage module:\n"
+        "  velmar config -g cfgStorageModule -m storage-<2 to 4> -o cfgStorageModuleServiceTag <service tag>\n\n"
+        "- Configure the asset tag of the storage module:\n"
+        "  velmar config -g cfgStorageModule -m storage-<2 to 4> -o cfgStorageModuleAssetTag <asset tag>\n\n"
+        "- Configure a ZUL from a configuration file:\n"
+        "  velmar config -f config.txt\n\n";
+    auto r = run({"help", "config"}, VELMAR_IF_REMOTE);
+    EXPECT_EQ(r.status, VELMAR_OK);
+    EXPECT_EQ(r.out, expected);
+}
+
 TEST_F(Chassis, ConfigHelpFollowsTheInterface) {
     auto local = run({"help", "config"});
     EXPECT_EQ(local.status, VELMAR_OK);
@@ -905,6 +964,23 @@ TEST_F(Chassis, FamilyRulesOfTheLocalWrite) {
     r = run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisRedundancyPolicy", "0"});
     EXPECT_EQ(r.out, "ERROR: The specified object value is not valid.\n");
     EXPECT_EQ(r.status, 0x6202u);
+}
+
+TEST_F(Chassis, PowerCapBoundsFollowTheReferenceWatts) {
+    // The reference of 100 percent is 1021 x 10000 / 573 + 0.5 in double precision, 17818 W, so the BTU bound
+    // is 17818 x 3.4121411564884 = 60797 (single precision would give 17819 W and 60800 BTU/h).
+    ASSERT_TRUE(sim::setFact("platinfo", "chassis", "powerFigureA", "1021"));
+    ASSERT_TRUE(sim::setFact("platinfo", "chassis", "powerFigureB", "573"));
+    sim_reload_platinfo();
+    ASSERT_TRUE(sim::setFact("power", "chassis", "capUpperBound", "20000"));
+    const std::string before = storeDump();
+    auto r = run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisPowerCapBTU", "60798"});
+    EXPECT_EQ(r.out, "ERROR: The specified object value is not valid.\n");
+    EXPECT_EQ(r.status, 0x6202u);
+    EXPECT_EQ(storeDump(), before);
+    r = run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisPowerCapBTU", "60797"});
+    EXPECT_EQ(r.out, kSuccess);
+    EXPECT_EQ(cfg("CHASSIS_POWER_budget_watts_ac"), "17818"); // 60798 BTU/h is written
 }
 
 TEST_F(Chassis, EnhancedCoolingNoticeBeforeMaxConservation) {

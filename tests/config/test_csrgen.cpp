@@ -63,6 +63,19 @@ TEST_F(Chassis, CsrNeedsItsSubjectFields) {
     EXPECT_EQ(ok.out, "A CSR was generated successfully\n");
 }
 
+TEST_F(Chassis, CsrSubjectReadFailures) {
+    setSubject();
+    // The last read made decides: a refused right is the privilege error, another failure is passed back.
+    sim::setFault("cfgGetByName", 0x2018, 1);
+    auto refused = run({"sslcsrgen", "-g"});
+    EXPECT_EQ(refused.status, VELMAR_ERR_PRIVILEGE);
+    EXPECT_EQ(refused.out, "ERROR: Insufficient user privileges to perform operation.\n");
+    sim::setFault("cfgGetByName", 0x2E21, 1);
+    auto failed = run({"sslcsrgen", "-g"});
+    EXPECT_EQ(failed.status, 0x2E21u);
+    EXPECT_EQ(failed.out, kFailedLine);
+}
+
 TEST_F(Chassis, CsrOptionRules) {
     auto both = run({"sslcsrgen", "-s", "-g"});
     EXPECT_EQ(both.status, VELMAR_ERR_SYNTAX);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config_help.h"
 #include "fixture.h"
 #include "sim.h"
 #include "store.h"
@@ -316,6 +317,57 @@ TEST_F(Getconfig, HelpDependsOnTheInterface) {
     EXPECT_NE(remote.out.find("\n- Save ZHC configuration to a file:\n  velmar getconfig -f config.txt\n\n"),
               std::string::npos);
     EXPECT_EQ(local.out.find("storage-<n>"), std::string::npos);
+}
+
+TEST_F(SledGetconfig, RemoteHelpOfAChassisWithStorageSledsByteForByte) {
+    const std::string rule = vtest::helpRule();
+    const std::string expected =
+        "\ngetconfig -- display ZHC configuration properties\n\nUsage:\n\n"
+        "velmar getconfig -g <group> [-m <module>]\n"
+        "velmar getconfig -g <group> -o <object> [-m <module>]\n"
+        "velmar getconfig -g <group> -i <index>\n"
+        "velmar getconfig -g <group> -o <object> -i <index>\n"
+        "velmar getconfig -u <username>\n"
+        "velmar getconfig -h\n"
+        "velmar getconfig -f <filename>\n" +
+        rule +
+        "Valid Options:\n\n"
+        "-g : specifies the configuration group to display\n"
+        "-o : specifies the configuration object to display (used with -g)\n"
+        "-i : index of indexed group (used with -g) 'nx' is allowed for servers.\n"
+        "-u : display group associated with a specific user\n" +
+        vtest::sledModuleHelpLines() +
+        "-h : display all available configuration groups\n"
+        "-f : save ZUL configuration to a file\n" +
+        rule +
+        "Usage Examples:\n\n"
+        "- Display an entire group, in this case the serial configuration:\n"
+        "  velmar getconfig -g cfgSerial\n\n"
+        "- Display a single object from a particular group:\n"
+        "  velmar getconfig -g cfgSerial -o cfgSerialBaudRate\n\n"
+        "- Display an indexed group:\n"
+        "  velmar getconfig -g cfgUserAdmin -o cfgUserAdminUserName -i 2\n\n"
+        "- Display information about a particular user configuration:\n"
+        "  velmar getconfig -u user55\n\n"
+        "- Display information about the session information for a particular server:\n"
+        "  velmar getconfig -g cfgSessionManagement -m server-1\n\n"
+        "- Display information about the WEB/SSH/Telnet information for a particular server:\n"
+        "  velmar getconfig -g cfgZulTuning -m server-1\n\n"
+        "- Display information about the remote Syslog for a particular server:\n"
+        "  velmar getconfig -g cfgRemoteHosts -m server-1\n\n"
+        "- Display information about the quick deploy parameters\n"
+        "  velmar getconfig -g cfgQuickDeploy -o cfgActionOnServerInsertion\n\n"
+        "- Display information about the storage mode of the storage module:\n"
+        "  velmar getconfig -g cfgStorageModule -m storage-<2 to 4> -o cfgStorageModuleStorageMode\n\n"
+        "- Display information about the service tag of the storage module:\n"
+        "  velmar getconfig -g cfgStorageModule -m storage-<2 to 4> -o cfgStorageModuleServiceTag\n\n"
+        "- Display information about the asset tag of the storage module:\n"
+        "  velmar getconfig -g cfgStorageModule -m storage-<2 to 4> -o cfgStorageModuleAssetTag\n\n"
+        "- Save ZHC configuration to a file:\n"
+        "  velmar getconfig -f config.txt\n\n";
+    auto r = run({"help", "getconfig"}, VELMAR_IF_REMOTE);
+    EXPECT_EQ(r.status, VELMAR_OK);
+    EXPECT_EQ(r.out, expected);
 }
 
 TEST_F(SledGetconfig, StorageSledsAreAddressedByModuleAndHaveNoObjects) {

@@ -22,6 +22,24 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         return runProgram("velmar-remote", args, {"VELMAR_PASSWORD=zhc-admin"});
     }
+    // The export into a file of its own, as a host that is neither the remote interface nor a local shell
+    // writes it: the status, what was printed, and the file.
+    struct LocalExport {
+        VelmarStatus status;
+        std::string printed, file;
+    };
+    LocalExport localExport(const char *path) {
+        vtest::StdoutCapture cap;
+        cap.start();
+        VelmarSetOutputContext(0);
+        const VelmarStatus s = VelmarGetconfigToFile(velmarConfigGroupTable, velmarConfigMappingTable, path, nullptr);
+        VelmarSetOutputContext(VELMAR_IF_FIRMWARE);
+        const std::string printed = cap.stop();
+        std::ifstream in(sim::hostPath(path), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return {s, printed, ss.str()};
+    }
 };
 
 std::vector<std::string> lines(const std::string &text, const std::string &end) {
@@ -150,21 +168,12 @@ TEST_P(Export, LocalFileHoldsTheSameSections) {
     auto remote = remoteExport();
     ASSERT_EQ(remote.status, VELMAR_OK);
     // A host that is neither the remote interface nor a local shell writes a file of its own.
-    vtest::StdoutCapture cap;
-    cap.start();
-    VelmarSetOutputContext(0);
-    VelmarStatus s =
-        VelmarGetconfigToFile(velmarConfigGroupTable, velmarConfigMappingTable, "/fwupd/chassis.cfg", nullptr);
-    VelmarSetOutputContext(VELMAR_IF_FIRMWARE);
-    const std::string printed = cap.stop();
-    EXPECT_EQ(s, VELMAR_OK);
-    EXPECT_EQ(printed, "\r" + std::string(77, ' ') + "\rZHC configuration saved to file successfully\n");
-    std::ifstream in(sim::hostPath("/fwupd/chassis.cfg"), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    const LocalExport local = localExport("/fwupd/chassis.cfg");
+    EXPECT_EQ(local.status, VELMAR_OK);
+    EXPECT_EQ(local.printed, "\r" + std::string(77, ' ') + "\rZHC configuration saved to file successfully\n");
     std::string crlf;
     // Only the remote export leaves the FIPS mode out.
-    for (const std::string &l : lines(ss.str(), "\n"))
+    for (const std::string &l : lines(local.file, "\n"))
         if (l.rfind("cfgZulTuneFipsModeEnable=", 0) != 0) crlf += l + "\r\n";
     EXPECT_EQ(crlf, remote.out);
 }
@@ -177,6 +186,20 @@ TEST_P(Export, AFailedValueIsNeverWrittenAsAValue) {
     EXPECT_EQ(r.status, VELMAR_ERR_NOT_FOUND);
     EXPECT_NE(r.out.find("# kyvraType=\r\n"), std::string::npos);
     EXPECT_EQ(r.out.find("[cfgLanNetworking]"), std::string::npos);
+}
+
+TEST_P(Export, AStoppedLocalExportKeepsWhatItWrote) {
+    // The export stops after the group whose read failed; the sections written so far stay in the file, which
+    // is closed under its own name, and no success line is printed.
+    ASSERT_TRUE(sim::setFault("cfgGetByName", 0x2E05, 1));
+    const LocalExport local = localExport("/fwupd/partial.cfg");
+    EXPECT_EQ(local.printed, "");
+    EXPECT_EQ(local.status, VELMAR_ERR_NOT_FOUND);
+    const std::string &text = local.file;
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.rfind("[kyvraInfo]\nERROR: The specified object does not exist.\n# kyvraType=\n", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 2), "\n\n"); // the section ends with its empty line
+    EXPECT_EQ(text.find("[cfgLanNetworking]"), std::string::npos);
 }
 
 VTEST_ALL_FAMILIES(Export);

@@ -1,5 +1,7 @@
 // get and set: form routing, the job status form, the attribute descriptor, the INI import, XML export and
 // import jobs and the server profile operations.
+#include <argtable2.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -258,4 +260,183 @@ TEST_F(Chassis, ProfilesNeedTheExtendedStorage) {
     EXPECT_EQ(r.status, VELMAR_ERR_FAILED);
     EXPECT_EQ(r.out, "ERROR: Server Profiles are available only when Flash Media is present and the Extended Storage "
                      "feature is enabled and healthy.\n");
+}
+
+TEST_F(GetSet, ProfilesOnAShareAreAppliedAssignedAndCopiedByTheirBaseNames) {
+    ASSERT_EQ(run({"get", "-f", "web.xml", "-t", "xml", "-l", "10.0.0.9:/share", "-m", "server-1"}).status, VELMAR_OK);
+    sim::advanceClock(5000);
+    auto applied = run({"set", "-f", "web.xml", "-t", "xml", "-l", "10.0.0.9:/share", "-m", "server-1"});
+    EXPECT_EQ(applied.status, VELMAR_OK) << applied.out;
+    EXPECT_EQ(applied.out, "Server profile operation initiated successfully. Check the status of operation using the "
+                           "command \"velmar set -m server-1 -s\".\n");
+    sim::advanceClock(5000);
+    // An assignment from a share copies the profile to the extended storage first and records it there.
+    auto assigned = run({"set", "-f", "web.xml", "-t", "xml", "-l", "10.0.0.9:/share", "-m", "server-3", "--assign"});
+    EXPECT_EQ(assigned.status, VELMAR_OK) << assigned.out;
+    EXPECT_EQ(assigned.out, "Successfully assigned profile web to server-3.\n");
+    EXPECT_EQ(run({"get", "list", "serverprofiles", "-m", "server-3", "--assign"}).out,
+              " <Server>         <Profile Location>               <Profile Assigned>\n"
+              " server-3         Extended Storage                 web.xml\n");
+    ASSERT_EQ(run({"get", "-f", "db.xml", "-t", "xml", "-l", "10.0.0.9:/share", "-m", "server-2"}).status, VELMAR_OK);
+    sim::advanceClock(5000);
+    auto copied = run({"set", "-f", "db.xml", "-t", "xml", "-l", "10.0.0.9:/share", "--import"});
+    EXPECT_EQ(copied.status, VELMAR_OK) << copied.out;
+    EXPECT_EQ(copied.out, "Successfully copied server profile db from network share to extended storage\n");
+}
+
+TEST(GetSetTables, EntriesInOrderWithTheirDataTypesAndGlossaries) {
+    struct Entry {
+        const char *shortopts, *longopts, *datatype, *glossary;
+    };
+    auto text = [](const char *s) { return std::string(s ? s : "<none>"); };
+    auto check = [&](void **(*init)(), void (*uninit)(void **), const std::vector<Entry> &expected) {
+        void **table = init();
+        ASSERT_NE(table, nullptr);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const auto *hdr = static_cast<const struct arg_hdr *>(table[i]);
+            SCOPED_TRACE(i);
+            EXPECT_EQ(text(hdr->shortopts), text(expected[i].shortopts));
+            EXPECT_EQ(text(hdr->longopts), text(expected[i].longopts));
+            EXPECT_EQ(text(hdr->datatype), text(expected[i].datatype));
+            EXPECT_EQ(text(hdr->glossary), text(expected[i].glossary));
+        }
+        EXPECT_TRUE(static_cast<const struct arg_hdr *>(table[expected.size()])->flag & ARG_TERMINATOR);
+        uninit(table);
+        uninit(nullptr); // nothing to free
+    };
+    // Both file-form tables begin with the file and share options.
+    auto withShare = [](std::vector<Entry> rest) {
+        std::vector<Entry> rows = {{"f", nullptr, "file", "save ZUL configuration to file"},
+                                   {"l", nullptr, "location", "Remote share"},
+                                   {"u", nullptr, "username", "Username for remote share"},
+                                   {"p", nullptr, "password", "Password for remote share"}};
+        rows.insert(rows.end(), rest.begin(), rest.end());
+        return rows;
+    };
+    check(VelmarXMLGetconfigInit, VelmarXMLGetUninit,
+          withShare({{"t", nullptr, "FileType", "filetype must be xml"},
+                     {"m", nullptr, "module", "module can be chassis or server-n"},
+                     {"d", nullptr, "Description", "Description of server profile"},
+                     {nullptr, nullptr, "list", "list"},
+                     {nullptr, nullptr, "serverprofiles", "serverprofiles"},
+                     {nullptr, "export", nullptr, "export option"},
+                     {"s", nullptr, nullptr, nullptr},
+                     {nullptr, "assign", nullptr, "To list assigned profiles"},
+                     {nullptr, "clone", nullptr, "clone option"},
+                     {nullptr, "replace", nullptr, "replace option"},
+                     {nullptr, "includeph", nullptr, nullptr}}));
+    check(VelmarXMLSetconfigInit, VelmarXMLSetUninit,
+          withShare({{"t", nullptr, "type", "Type of file"},
+                     {"m", nullptr, "module", "module can be chassis or server-n"},
+                     {"s", nullptr, nullptr, nullptr},
+                     {nullptr, "import", nullptr, "import option"},
+                     {nullptr, "assign", nullptr, "import option"},
+                     {nullptr, nullptr, "delete", "Delete server profile"},
+                     {nullptr, nullptr, "serverprofiles", "delete server profile"}}));
+    check(VelmarSetNewInit, VelmarSetNewUninit,
+          {{"c", nullptr, nullptr, nullptr},
+           {"f", nullptr, "file", nullptr},
+           {nullptr, nullptr, "<string>", "fqdd"}, // argtable's own data type text
+           {nullptr, nullptr, "value", nullptr},
+           {nullptr, "continue", nullptr, nullptr}});
+}
+
+namespace {
+
+// Groups of class System, sorted by name, for the displays and writes over a table with content; the shipped
+// (empty) table is restored afterwards.
+class FilledAttributeTable : public GetSet {
+protected:
+    void SetUp() override {
+        GetSet::SetUp();
+        std::copy(std::begin(System_MetaDataTable), std::end(System_MetaDataTable), saved_);
+        auto attribute = [](const char *name, uint32_t access) {
+            return AttributeInfo{name, name, VELMAR_PRIV_CONFIG_ADMIN,     access,
+                                 0,    0,    VelmarGroupGetCommonFunction, VelmarGroupSetCommonFunction};
+        };
+        auto group = [](const char *name, const char *key, uint8_t instances) {
+            AttributeGroupInfo g{};
+            g.name = name;
+            g.key = key;
+            g.instanceCount = instances;
+            return g;
+        };
+        System_MetaDataTable[0] = group("Alpha", "AlphaKey", 0);
+        System_MetaDataTable[0].attributes[0] = attribute("Name", 1);
+        System_MetaDataTable[0].attributes[1] = attribute("Secret", 4);
+        System_MetaDataTable[0].attributeCount = 2;
+        System_MetaDataTable[1] = group("Beta", "BetaKey", 3);
+        System_MetaDataTable[1].attributes[0] = attribute("Mode", 2);
+        System_MetaDataTable[1].attributeCount = 1;
+        System_MetaDataTable[2] = group("Gamma", "GammaKey", 0);
+        System_MetaDataTable[3] = group("Power.Supply", "PSU", 6);
+        System_MetaDataTable[3].attributes[0] = attribute("Name", 1);
+        System_MetaDataTable[3].attributeCount = 1;
+        System_MetaDataTable[4] = group("Users", "UserKey", 2);
+        System_MetaDataTable[4].attributes[0] = attribute("Name", 1);
+        System_MetaDataTable[4].attributeCount = 1;
+    }
+    void TearDown() override {
+        std::copy(std::begin(saved_), std::end(saved_), System_MetaDataTable);
+        GetSet::TearDown();
+    }
+    // What a display prints, and its status.
+    template <typename Fn>
+    vtest::Result shown(Fn fn) {
+        vtest::StdoutCapture cap;
+        cap.start();
+        const VelmarStatus status = fn();
+        VelmarFlushOutputBuffer();
+        return {status, cap.stop()};
+    }
+
+    AttributeGroupInfo saved_[5];
+};
+
+} // namespace
+
+TEST_F(FilledAttributeTable, WritesConfirmByClassAndCheckTheInstance) {
+    auto beta = run({"set", "System.Beta.2.Mode", "x"});
+    EXPECT_EQ(beta.status, VELMAR_OK);
+    EXPECT_EQ(beta.out, "[Key=System.Embedded.1#BetaKey.2]\nObject value modified successfully\n");
+    auto alpha = run({"set", "system.alpha.Name", "x"}); // not indexed: instance 0 shows as 1
+    EXPECT_EQ(alpha.out, "[Key=system.Embedded.1#AlphaKey.1]\nObject value modified successfully\n");
+    EXPECT_EQ(run({"set", "System.Power.Supply.6.Name", "x"}).out, "Object value modified successfully\n");
+    auto beyond = run({"set", "System.Beta.4.Mode", "x"});
+    EXPECT_EQ(beyond.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(beyond.out, "ERROR: Invalid index value. Only index values 1 - 3 are permitted.\n");
+    EXPECT_EQ(run({"set", "System.Beta.Mode", "x"}).status, VELMAR_ERR_SYNTAX); // instance 0 of an indexed group
+    auto readOnly = run({"set", "System.Alpha.Nothing", "x"});
+    EXPECT_EQ(readOnly.status, VELMAR_ERR_INVALID_OBJECT);
+    loginAs("operator");
+    auto refused = run({"set", "System.Alpha.Name", "x"});
+    EXPECT_EQ(refused.status, VELMAR_ERR_PRIVILEGE);
+    EXPECT_EQ(refused.out, "ERROR: Insufficient user privileges to perform operation.\n");
+}
+
+TEST_F(FilledAttributeTable, DisplaysOverTheTables) {
+    EXPECT_EQ(shown([] { return VelmarGetDisplayAllGroups("System"); }).out,
+              "System.Alpha\nSystem.Beta\nSystem.Gamma\nSystem.Power.Supply\nSystem.Users\n");
+    EXPECT_EQ(shown([] { return VelmarGetDisplayGroupList("System"); }).out,
+              "Alpha\nBeta\nGamma\nPower.Supply\nUsers\n");
+    EXPECT_EQ(shown([] { return VelmarGetDisplayGroupList("Kyvra"); }).out, ""); // the shipped table: no groups
+    EXPECT_EQ(shown([] { return VelmarGetToFile("System", "Alpha"); }).out, "\n[System.Alpha]\nName=\n");
+    EXPECT_EQ(shown([] { return VelmarGetToFile("System", "Beta"); }).out,
+              "\n[System.Beta.1]\n!!Mode=\n\n[System.Beta.2]\n!!Mode=\n\n[System.Beta.3]\n!!Mode=\n");
+    auto empty = shown([] { return VelmarGetToFile("System", "Gamma"); });
+    EXPECT_EQ(empty.status, VELMAR_ERR_NOTHING_AVAILABLE);
+    EXPECT_EQ(empty.out, "ERROR: ZUL0985: There are no attributes to be displayed under this group, for the current "
+                         "system config.\n");
+    EXPECT_EQ(shown([] { return VelmarDisplayGroupInstances("System", 1); }).out,
+              "System.Beta.1\nSystem.Beta.2\nSystem.Beta.3\n");
+    EXPECT_EQ(shown([] { return VelmarGetDisplayObject("System", "Beta", "Mode", 2); }).out,
+              "[Key=System.Embedded.1#BetaKey.2]\nMode=\n");
+    EXPECT_EQ(shown([] { return VelmarGetDisplayObject("System", "Power.Supply", "Name", 1); }).out, "\n");
+    EXPECT_EQ(shown([] { return VelmarGetDisplayObject("System", "Beta", "Mode", 4); }).status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(shown([] { return VelmarGetDisplayGroupObjects("System", "Beta", "Mode"); }).out, "!!Mode=\n");
+    auto syntax = shown([] { return VelmarGetDisplaySyntaxError(); });
+    EXPECT_EQ(syntax.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(syntax.out, kInvalidFqdd + "\n" + std::string(79, '-') +
+                              "\nValid Options:\nSystem.Alpha\nSystem.Beta\nSystem.Gamma\nSystem.Power.Supply\n"
+                              "System.Users\n");
 }

@@ -1,5 +1,9 @@
 // The command-table rows of the security commands: help texts, refusal of unknown options, interfaces.
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,4 +79,19 @@ TEST_F(Chassis, TransferCommandsRunOnTheRemoteInterfaceOnly) {
         EXPECT_EQ(r.out, "ERROR: The specified subcommand is not supported with the interface being used. It is "
                          "only supported on the remote interface(s).\n");
     }
+}
+
+TEST_F(Chassis, HelpsMatchTheGoldenFile) {
+    // Every help of the configuration and security commands but those pinned above, on the blade enclosure.
+    std::string all;
+    for (const char *name : {"get", "set", "getssninfo", "sslcertupload", "krbkeytabupload", "sslcertdownload",
+                             "sslcertview", "sslresetcfg", "sslsshresetcfg", "sslcsrgen", "sshpkauth", "testfeature"}) {
+        auto r = run({"help", name});
+        EXPECT_EQ(r.status, VELMAR_OK) << name;
+        all += std::string("== help ") + name + "\n" + r.out;
+    }
+    const auto path = std::filesystem::path(__FILE__).parent_path() / "golden" / "helps.txt";
+    if (std::getenv("VELMAR_UPDATE_GOLDEN") != nullptr) std::ofstream(path, std::ios::binary) << all;
+    std::ifstream golden(path, std::ios::binary);
+    EXPECT_EQ(all, std::string(std::istreambuf_iterator<char>(golden), {}));
 }

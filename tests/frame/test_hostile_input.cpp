@@ -141,7 +141,7 @@ TEST_F(Hostile, ThePasswordScrubNeedsTheRightAndTouchesOnlyTheImportedFile) {
     putFile("/fwupd/own.txt", secret);
     loginAs("operator");
     auto refused = run({"config", "-p", "-f", "own.txt"}, VELMAR_IF_REMOTE);
-    EXPECT_EQ(refused.status, VELMAR_ERR_PRIVILEGE);
+    EXPECT_EQ(refused.status, 0x2018u); // the platform's status, as every configuration write
     EXPECT_EQ(refused.out, "ERROR: Insufficient user privileges to perform operation.\n");
     EXPECT_EQ(readHostFile(sim::rootDir() + "/fwupd/own.txt"), secret);
     loginAs("root");
@@ -361,7 +361,7 @@ TEST_F(Hostile, TheRemoteHostMovesOnlyTransferFilesAndRemovesItsUploads) {
     EXPECT_FALSE(fs::exists(sim::rootDir() + "/fwupd/in.cfg"));
     // An empty upload is a file: the command sees it and answers for an empty file.
     auto cert = runProgram("velmar-remote", {"sslcertupload", "-f", empty, "-t", "1"}, env);
-    EXPECT_EQ(cert.status, VELMAR_ERR_FAILED); // the command ran on the empty file (the host did not refuse it)
+    EXPECT_EQ(cert.status, 1u); // the command ran on the empty file (the host did not refuse it)
     EXPECT_EQ(cert.out, "ERROR: Unable to perform requested operation.\r\n");
     EXPECT_FALSE(fs::exists(sim::rootDir() + "/fwupd/sslcertupload.tmp"));
 }
