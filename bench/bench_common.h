@@ -3,8 +3,10 @@
 #ifndef VELMAR_BENCH_COMMON_H
 #define VELMAR_BENCH_COMMON_H
 
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -80,6 +82,30 @@ inline Chassis &chassis(const std::string &family, const std::string &variant = 
     VelmarSetPrivMask(it->second->priv);
     return *it->second;
 }
+
+// Reports an iteration's mean wall-clock time against the most it may take: counters "us" (the mean) and
+// "of_limit" (the mean as a share of the limit; at most 1 meets it). Made before the benchmark's loop, it
+// reports when the loop is done.
+class Limit {
+public:
+    Limit(benchmark::State &state, double limitUs)
+        : state_(state), limitUs_(limitUs), start_(std::chrono::steady_clock::now()) {}
+    Limit(const Limit &) = delete;
+    Limit &operator=(const Limit &) = delete;
+    ~Limit() {
+        if (state_.iterations() == 0) return;
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start_).count() /
+                          static_cast<double>(state_.iterations());
+        state_.counters["us"] = us;
+        state_.counters["limit_us"] = limitUs_;
+        state_.counters["of_limit"] = us / limitUs_;
+    }
+
+private:
+    benchmark::State &state_;
+    double limitUs_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 // One command line ("velmar" and the words), built once and run as often as wanted into the host buffer given,
 // from the interface given.

@@ -19,9 +19,11 @@ void runLine(benchmark::State &state, std::vector<std::string> words) {
 void BM_Help(benchmark::State &state) { runLine(state, {"help"}); }
 void BM_InvalidSubcommand(benchmark::State &state) { runLine(state, {"nosuch"}); }
 
+// A property read, against its limit of 20 us.
 void BM_PropertyRead(benchmark::State &state) {
     bench::chassis("blade");
     char buf[16384];
+    const bench::Limit limit(state, 20);
     for (auto _ : state) benchmark::DoNotOptimize(GetProperty("IOM", "IOInfo", sizeof buf, buf));
 }
 

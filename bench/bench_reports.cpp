@@ -27,6 +27,15 @@ void runReport(benchmark::State &state, std::vector<std::string> words) {
     }
 }
 
+// getmodinfo on the default blade enclosure, against its limit of 0.5 ms.
+void BM_GetmodinfoLimit(benchmark::State &state) {
+    bench::chassis("blade");
+    static std::vector<char> out(1 << 16);
+    bench::Line line({"getmodinfo"}, VELMAR_IF_REMOTE, out.data(), static_cast<uint32_t>(out.size()));
+    const bench::Limit limit(state, 500);
+    for (auto _ : state) benchmark::DoNotOptimize(line.run());
+}
+
 std::string binDir() { return fs::read_symlink("/proc/self/exe").parent_path().string(); }
 
 void BM_GetsysinfoProcess(benchmark::State &state) {
@@ -58,4 +67,5 @@ BENCHMARK_CAPTURE(runReport, getioinfo_stack, {"getioinfo", "-s"});
 BENCHMARK_CAPTURE(runReport, getactiveerrors, {"getactiveerrors"});
 BENCHMARK_CAPTURE(runReport, getpminfo, {"getpminfo"});
 BENCHMARK_CAPTURE(runReport, getfanreqinfo, {"getfanreqinfo"});
+BENCHMARK(BM_GetmodinfoLimit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetsysinfoProcess)->Unit(benchmark::kMillisecond);

@@ -34,6 +34,23 @@ uint32_t outputStatus(uint32_t status, const char *program) {
 
 int exitCode(uint32_t status) { return status == 0 ? 0 : 1; }
 
+void writeWhole(const char *text) {
+    std::fflush(stdout);
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t n = ::write(fileno(stdout), text, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // stdio meets the same failure and keeps it in the stream's error flag, which outputStatus reads.
+            std::fwrite(text, 1, left, stdout);
+            std::fflush(stdout);
+            return;
+        }
+        text += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
 bool copyStream(std::FILE *in, std::FILE *out) {
     char block[8192];
     size_t n;

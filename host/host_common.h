@@ -16,6 +16,8 @@ void reportStatus(uint32_t status);
 uint32_t outputStatus(uint32_t status, const char *program);
 // The process exit code of a status: 0 for success, 1 otherwise.
 int exitCode(uint32_t status);
+// Writes a whole text to standard output in one write (more only when a pipe takes part of it).
+void writeWhole(const char *text);
 // Copies the rest of a stream into another; false when a read or a write failed.
 bool copyStream(std::FILE *in, std::FILE *out);
 // Copies a file; false when either side cannot be opened.

@@ -1,8 +1,9 @@
 // velmar: the controller's local command shell host (firmware interface).
 //
 // It runs as an already logged-in controller user: VELMAR_USER names the user (default: the chassis's
-// default administrator). The session id and privilege mask come from that user's session. The caller's own
-// REMOTE_ADDR never reaches the library: only the remote-access host sets it.
+// default administrator). The session id and privilege mask come from the session of the command line, which
+// this process holds while the line runs: a command line is no login, and a command that only reads leaves the
+// store as it was. The caller's own REMOTE_ADDR never reaches the library: only the remote-access host sets it.
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,7 +18,7 @@ int main(int argc, char **argv) {
     else ssn_default_user(user, sizeof user);
 
     uint32_t sid = 0, priv = 0;
-    if (ssn_open_local(user, &sid, &priv) != 0) {
+    if (ssn_open_local_line(user, &sid, &priv) != 0) {
         if (host::stateBroken("velmar")) return 2;
         std::fprintf(stderr, "velmar: unknown or disabled user '%s'\n", user);
         host::reportStatus(VELMAR_ERR_FAILED);

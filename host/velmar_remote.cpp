@@ -155,7 +155,7 @@ VelmarStatus runRemote(int argc, char **argv, const Options &o, uint32_t sid, ui
     static char buffer[1024 * 1024];
     VelmarSetOutputBuffer(buffer, sizeof buffer);
     const VelmarStatus status = VelmarMain(static_cast<int>(args.size()) - 1, args.data(), VELMAR_IF_REMOTE);
-    std::fputs(buffer, stdout);
+    host::writeWhole(buffer);
     VelmarSetOutputBuffer(nullptr, 0);
     return status;
 }

@@ -38,6 +38,10 @@ uint32_t ssn_zhc_priv_query(uint32_t sid, uint32_t mask);
 
 /* Host operations. A local shell runs as an already logged-in user; a remote login checks the password. */
 uint32_t ssn_open_local(const char *user, uint32_t *sid, uint32_t *privMask);
+/* The session of one local shell command line: the shell's user is already logged in, so this is no login.
+ * The session is held by the calling process alone (the store keeps no trace of it); the session list of that
+ * process shows it, and ssn_close ends it. */
+uint32_t ssn_open_local_line(const char *user, uint32_t *sid, uint32_t *privMask);
 uint32_t ssn_login(const char *user, const char *password, const char *clientAddr, uint32_t *sid, uint32_t *privMask);
 uint32_t ssn_close(uint32_t sid);
 /* SNMPv3 settings of user u (counted from 0): enabled, authentication type and privacy type texts. */

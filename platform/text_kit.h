@@ -28,7 +28,11 @@ constexpr bool equalNoCase(std::string_view a, std::string_view b) {
 /* Null-safe form for C texts: two nulls are equal, a null and a text are not. */
 inline bool equalNoCase(const char *a, const char *b) {
     if (a == nullptr || b == nullptr) return a == b;
-    return equalNoCase(std::string_view(a), std::string_view(b));
+    // One pass, ending at the first difference (no lengths measured first).
+    for (;; ++a, ++b) {
+        if (lowerAscii(*a) != lowerAscii(*b)) return false;
+        if (*a == '\0') return true;
+    }
 }
 
 /* Orders two texts ignoring the case of ASCII letters over at most n bytes (as strncasecmp): <0, 0 or >0. */

@@ -506,6 +506,7 @@ uint32_t serverInfoSet(uint32_t sid, const char *list) {
                                                      "bladeWebServerEnabled",
                                                      "bladeRemotehostsChassisLogEnable"};
     Tx tx;
+    const ChangeWatch watch;
     for (size_t i = 1; i < items.size(); ++i) {
         const auto &[key, value] = items[i];
         bool applied = false;
@@ -529,7 +530,7 @@ uint32_t serverInfoSet(uint32_t sid, const char *list) {
         if (!fact("server", id, key)) return PLAT_ERR_INVALID_VALUE;
         if (!setFact("server", id, key, value)) return kStoreFailure;
     }
-    journal("propchange", "SERVER.BladeInfo", list);
+    if (watch.changed()) journal("propchange", "SERVER.BladeInfo", list);
     return tx.commit() ? 0 : kStoreFailure;
 }
 
@@ -609,6 +610,7 @@ uint32_t applyServerSettings(const char *op, uint32_t sid, const char *list, boo
     // A controller without IPv6 has no IPv6 settings to take.
     if (ipv6Part && !ipv6Capable(id)) return 0;
     sim::Tx tx;
+    const sim::ChangeWatch watch;
     for (size_t i = 1; i < items.size(); ++i) {
         const auto &[key, value] = items[i];
         if (isIPv6Key(key) != ipv6Part) continue;
@@ -620,7 +622,7 @@ uint32_t applyServerSettings(const char *op, uint32_t sid, const char *list, boo
         if (uint32_t r = sim::serverNetworkItem(id, key, value, applied); r != 0) return r;
         if (!applied) return PLAT_ERR_INVALID_VALUE;
     }
-    sim::journal("propchange", op, list);
+    if (watch.changed()) sim::journal("propchange", op, list);
     return tx.commit() ? 0 : sim::kStoreFailure;
 }
 

@@ -109,9 +109,13 @@ uint32_t writeKey(const char *op, uint32_t sid, bool checkRights, const char *ke
     // A stored value holds no control character (an export writes one line per value).
     if (textkit::hasControl(value)) return PLAT_ERR_CFG_INVALID_VALUE;
     if (std::optional<uint32_t> r = sim::nvextEnableWrite(key, value)) return *r;
+    // The value, its journal line and its chassis-log record are one commit. A value written again unchanged
+    // is no change: nothing is journalled (nor logged).
+    sim::Tx tx;
+    const sim::ChangeWatch watch;
     if (!sim::cfgSet(key, value, idx)) return sim::kStoreFailure;
-    sim::journal("cfgchange", key, std::to_string(idx));
-    return 0;
+    if (watch.changed()) sim::journal("cfgchange", key, std::to_string(idx));
+    return tx.commit() ? 0 : sim::kStoreFailure;
 }
 
 uint32_t tableGet(const char *key, char *buf, uint32_t size) { return readKey("cfgMgrTable.get", key, 0, buf, size); }

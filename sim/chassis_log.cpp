@@ -4,8 +4,17 @@
 //
 // A filtered retrieval walks one index: the most selective dimension given (sub-category, agent, category
 // with or without severity, severity), one cursor per value of it, merged by sequence number; the other
-// filters are tested on the rows the cursors yield. The work therefore follows the records returned, not the
-// size of the log.
+// filters are tested on the rows the cursors yield. A time window becomes a range of sequence numbers, found by
+// halving, over the part of the log whose times rise with its sequence numbers (as the controller's clock makes
+// them; a record added out of time order starts that part anew, and what lies before it is tested on the rows).
+// The work therefore follows the records returned, not the size of the log.
+//
+// The query engine asks for a batch at a time, stepping down through the log; where a step finds nothing, the
+// service remembers the range it searched (sequence numbers are never given again, so a range without a match
+// stays without one) and answers the steps inside it at once.
+//
+// The log holds the records of its newest sequence numbers up to the capacity the profile gives (fact
+// retention chassisLog capacity); older records are dropped as new ones come.
 #include "chassis_log.h"
 
 #include <unistd.h>
@@ -18,7 +27,10 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <istream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,40 +133,134 @@ const char *agentName(int64_t code) {
     return "Unknown";
 }
 
-int agentCode(const nlohmann::json &v) {
-    if (v.is_number()) return v.get<int>();
-    const std::string s = v.is_string() ? v.get<std::string>() : "ZHC";
-    for (const auto &a : kAgents)
-        if (textkit::equalNoCase(a.name, s)) return a.code;
-    return VQLOG_AGENT_ZHC;
-}
-
 // ------------------------------------------------------------------------------------------- records
 struct Tlv {
     int tag;
     std::string value;
 };
 
+// From this many records on, a bulk addition rebuilds the log's indexes instead of inserting into them.
+constexpr int64_t kManyRecords = 10000;
+
+// Whether adding count records is cheaper with the indexes made again: many records, against the log's size.
+bool manyRecords(int64_t count) {
+    if (count < kManyRecords) return false;
+    Stmt s("SELECT (SELECT MAX(seq) FROM chassis_log) - (SELECT MIN(seq) FROM chassis_log)");
+    return !s.step() || s.isNull(0) || count * 4 >= s.integer(0);
+}
+
+// Records kept when the profile names no capacity.
+constexpr int64_t kDefaultCapacity = 100000;
+
+int64_t capacity() { return std::max<int64_t>(1, factInt("retention", "chassisLog", "capacity", kDefaultCapacity)); }
+
+// The newest record's sequence number and time (0, 0 for an empty log).
+std::pair<int64_t, int64_t> newestRecord() {
+    Stmt s("SELECT seq, time FROM chassis_log ORDER BY seq DESC LIMIT 1");
+    return s.step() ? std::pair{s.integer(0), s.integer(1)} : std::pair<int64_t, int64_t>{0, 0};
+}
+
+// The sequence number from which the records' times rise with their sequence numbers: that of the newest record
+// that came earlier in time than the record before it (meta key chassis_log_ordered_from), 0 for the whole log.
+int64_t orderedFrom() {
+    Stmt s("SELECT value FROM meta WHERE key='chassis_log_ordered_from'");
+    return s.step() ? std::atoll(s.text(0).c_str()) : 0;
+}
+
+bool setOrderedFrom(int64_t seq) {
+    Stmt s("INSERT OR REPLACE INTO meta(key, value) VALUES('chassis_log_ordered_from', ?1)");
+    return s.bind(1, std::to_string(seq)).run();
+}
+
+// Drops the records older than the newest `capacity` sequence numbers.
+bool dropPastCapacity(int64_t newestSeq) {
+    const int64_t bound = newestSeq - capacity();
+    if (bound <= 0) return true;
+    Stmt oldest("SELECT MIN(seq) FROM chassis_log");
+    if (!oldest.step() || oldest.isNull(0) || oldest.integer(0) > bound) return true;
+    Stmt a("DELETE FROM chassis_log_tlv WHERE seq <= ?1");
+    Stmt b("DELETE FROM chassis_log WHERE seq <= ?1");
+    return a.bind(1, bound).run() && b.bind(1, bound).run();
+}
+
+// While many records are added, the log's indexes are dropped and made again at the end (in the same
+// transaction): sorting a whole index once costs far less than inserting into it a record at a time.
+class IndexRebuild {
+public:
+    IndexRebuild() {
+        // Room to sort in memory.
+        exec("PRAGMA cache_size=-65536");
+        Stmt s("SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='chassis_log' AND sql IS NOT NULL");
+        while (s.step()) indexes_.emplace_back(s.text(0), s.text(1));
+        for (const auto &[name, sql] : indexes_)
+            if (!exec(("DROP INDEX \"" + name + "\"").c_str())) ok_ = false;
+    }
+    bool finish() {
+        for (const auto &[name, sql] : indexes_)
+            if (!exec(sql.c_str())) ok_ = false;
+        indexes_.clear();
+        exec("PRAGMA cache_size=-2000");
+        return ok_;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> indexes_;
+    bool ok_ = true;
+};
+
+// Adds records in one transaction; the sequence number of the last one, 0 on failure.
+class RecordWriter {
+public:
+    // many: the writer is about to add a great many records (the indexes are rebuilt at the end).
+    explicit RecordWriter(bool many = false) : newest_(newestRecord()) {
+        if (many && tx_.ok()) rebuild_.emplace();
+    }
+
+    int64_t add(int category, int severity, int agent, int64_t time, std::string_view msgId,
+                const std::vector<Tlv> &tlvs) {
+        if (!tx_.ok()) return 0;
+        rec_.bind(1, int64_t{category})
+            .bind(2, int64_t{severity})
+            .bind(3, int64_t{agent})
+            .bind(4, time)
+            .bind(5, msgId.substr(0, 8))
+            .bind(6, subcategoryOf(msgId));
+        const bool ok = rec_.run();
+        rec_.reset();
+        if (!ok) return 0;
+        const int64_t seq = sqlite3_last_insert_rowid(db());
+        int64_t ord = 0;
+        for (const Tlv &t : tlvs) {
+            tlv_.bind(1, seq).bind(2, ++ord).bind(3, int64_t{t.tag}).bindKept(4, t.value);
+            const bool done = tlv_.run();
+            tlv_.reset();
+            if (!done) return 0;
+        }
+        // A record earlier in time than the one before it starts the part of the log in time order anew.
+        if (newest_.first != 0 && time < newest_.second && !setOrderedFrom(seq)) return 0;
+        newest_ = {seq, time};
+        return seq;
+    }
+
+    // Drops what the capacity no longer holds and commits; false on failure.
+    bool finish() {
+        if (rebuild_ && !rebuild_->finish()) return false;
+        return newest_.first == 0 || (dropPastCapacity(newest_.first) && tx_.commit());
+    }
+
+private:
+    Tx tx_;
+    std::optional<IndexRebuild> rebuild_;
+    std::pair<int64_t, int64_t> newest_;
+    Stmt rec_{"INSERT INTO chassis_log(category, severity, agent, time, msgid, subcat) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"};
+    Stmt tlv_{"INSERT INTO chassis_log_tlv(seq, ord, tag, value) VALUES(?1, ?2, ?3, ?4)"};
+};
+
 int64_t insertRecord(int category, int severity, int agent, int64_t time, std::string_view msgId,
                      const std::vector<Tlv> &tlvs) {
-    Tx tx;
-    Stmt s("INSERT INTO chassis_log(category, severity, agent, time, msgid, subcat) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    s.bind(1, int64_t{category})
-        .bind(2, int64_t{severity})
-        .bind(3, int64_t{agent})
-        .bind(4, time)
-        .bind(5, msgId.substr(0, 8))
-        .bind(6, subcategoryOf(msgId));
-    if (!s.run()) return 0;
-    const int64_t seq = sqlite3_last_insert_rowid(db());
-    int64_t ord = 0;
-    for (const Tlv &t : tlvs) {
-        Stmt v("INSERT INTO chassis_log_tlv(seq, ord, tag, value) VALUES(?1, ?2, ?3, ?4)");
-        v.bind(1, seq).bind(2, ++ord).bind(3, int64_t{t.tag});
-        v.bind(4, t.value);
-        if (!v.run()) return 0;
-    }
-    return tx.commit() ? seq : 0;
+    RecordWriter w;
+    const int64_t seq = w.add(category, severity, agent, time, msgId, tlvs);
+    return seq != 0 && w.finish() ? seq : 0;
 }
 
 struct MessageDef {
@@ -165,9 +271,17 @@ struct MessageDef {
 
 MessageDef messageDef(std::string_view msgId, const std::vector<std::string> &args) {
     MessageDef d;
-    d.category = static_cast<int>(factInt("message", msgId, "category", VQLOG_CATEGORY_SYSTEM));
-    d.severity = static_cast<int>(factInt("message", msgId, "severity", VQLOG_SEVERITY_INFO));
-    const std::string tmpl = factOr("message", msgId, "en", std::string(msgId));
+    d.category = VQLOG_CATEGORY_SYSTEM;
+    d.severity = VQLOG_SEVERITY_INFO;
+    std::string tmpl(msgId);
+    // The registry entry in one read.
+    for (const auto &[field, value] : factFields("message", msgId)) {
+        if (field == "category" && !value.empty())
+            d.category = static_cast<int>(std::strtoll(value.c_str(), nullptr, 0));
+        else if (field == "severity" && !value.empty())
+            d.severity = static_cast<int>(std::strtoll(value.c_str(), nullptr, 0));
+        else if (field == "en") tmpl = value;
+    }
     // %1 .. %9 take the arguments.
     for (size_t i = 0; i < tmpl.size(); ++i) {
         if (tmpl[i] == '%' && i + 1 < tmpl.size() && tmpl[i + 1] >= '1' && tmpl[i + 1] <= '9') {
@@ -217,28 +331,93 @@ void deleteRecords(const char *where, int64_t value) {
     b.run();
 }
 
+// ------------------------------------------------------------------------------------------- entries
+// A code of one byte from an entry: absent gives def; a number outside 0..255 or anything else is refused.
+bool byteCode(const nlohmann::json &entry, const char *name, int def, int &code, std::string &error) {
+    const auto it = entry.find(name);
+    if (it == entry.end()) {
+        code = def;
+        return true;
+    }
+    if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() <= 255) {
+        code = it->get<int>();
+        return true;
+    }
+    error = std::string("bad ") + name;
+    return false;
+}
+
+// The agent of an entry: a code, or an agent's name in any case; absent: the ZHC.
+bool entryAgent(const nlohmann::json &entry, int &code, std::string &error) {
+    const auto it = entry.find("agent");
+    if (it != entry.end() && it->is_string()) {
+        for (const auto &a : kAgents)
+            if (textkit::equalNoCase(a.name, it->get<std::string>())) {
+                code = a.code;
+                return true;
+            }
+        error = "unknown agent " + it->get<std::string>();
+        return false;
+    }
+    return byteCode(entry, "agent", VQLOG_AGENT_ZHC, code, error);
+}
+
+// Adds the record an entry describes (the form of the profile's chassisLog entries, see store.h); the entry's
+// time, when it has none, is defaultTime. The sequence number, 0 on failure (error tells why).
+int64_t addEntry(RecordWriter &writer, const nlohmann::json &r, int64_t defaultTime, std::string &error) {
+    if (!r.is_object()) {
+        error = "an entry is a JSON object";
+        return 0;
+    }
+    const std::string msgId = r.value("msgId", std::string());
+    if (msgId.empty()) {
+        error = "an entry needs its msgId";
+        return 0;
+    }
+    // The arguments are data of the record's message, never a line break of it.
+    std::vector<std::string> args;
+    if (auto a = r.find("args"); a != r.end() && a->is_array())
+        for (const auto &x : *a) args.push_back(textkit::asData(x.is_string() ? x.get<std::string>() : x.dump()));
+    const MessageDef d = messageDef(msgId, args);
+    int category = 0, severity = 0, agent = 0;
+    if (!byteCode(r, "category", d.category, category, error) ||
+        !byteCode(r, "severity", d.severity, severity, error) || !entryAgent(r, agent, error))
+        return 0;
+    std::vector<Tlv> tlvs = recordTlvs(d, args, r.value("fqdd", std::string()));
+    if (auto raw = r.find("raw"); raw != r.end() && raw->is_string()) {
+        std::string bytes;
+        const std::string hex = raw->get<std::string>();
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            bytes.push_back(static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16)));
+        tlvs.push_back({VQLOG_TLV_RAW_EVENT_DATA, bytes});
+    }
+    if (auto more = r.find("tlvs"); more != r.end()) {
+        for (const auto &t : *more) {
+            if (!t.is_array() || t.size() != 2 || !t[0].is_number_integer() || !t[1].is_string() || t[0] < 0 ||
+                t[0] > 255) {
+                error = "a TLV is [tag, text] with a tag of 0 to 255";
+                return 0;
+            }
+            std::string text = t[1].get<std::string>();
+            text.push_back('\0');
+            tlvs.push_back({t[0].get<int>(), text});
+        }
+    }
+    const auto time = r.find("time");
+    const int64_t seq =
+        writer.add(category, severity, agent, time == r.end() ? defaultTime : parseProfileTime(*time), msgId, tlvs);
+    if (seq == 0) error = "the store refused the record";
+    return seq;
+}
+
 // ------------------------------------------------------------------------------------------- seeding
 bool seedLogs(const nlohmann::json &profile) {
     bool ok = true;
     if (auto it = profile.find("chassisLog"); it != profile.end() && it->is_array()) {
-        for (const auto &r : *it) {
-            const std::string msgId = r.value("msgId", std::string());
-            std::vector<std::string> args;
-            if (auto a = r.find("args"); a != r.end() && a->is_array())
-                for (const auto &x : *a) args.push_back(x.is_string() ? x.get<std::string>() : x.dump());
-            const MessageDef d = messageDef(msgId, args);
-            std::vector<Tlv> tlvs = recordTlvs(d, args, r.value("fqdd", std::string()));
-            if (auto raw = r.find("raw"); raw != r.end() && raw->is_string()) {
-                std::string bytes;
-                const std::string hex = raw->get<std::string>();
-                for (size_t i = 0; i + 1 < hex.size(); i += 2)
-                    bytes.push_back(static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16)));
-                tlvs.push_back({VQLOG_TLV_RAW_EVENT_DATA, bytes});
-            }
-            ok = insertRecord(d.category, d.severity, agentCode(r.value("agent", nlohmann::json("ZHC"))),
-                              parseProfileTime(r.value("time", nlohmann::json(0))), msgId, tlvs) != 0 &&
-                 ok;
-        }
+        RecordWriter writer;
+        std::string error;
+        for (const auto &r : *it) ok = addEntry(writer, r, 0, error) != 0 && ok;
+        ok = writer.finish() && ok;
     }
     if (auto it = profile.find("serverLog"); it != profile.end() && it->is_object()) {
         for (auto loc = it->begin(); loc != it->end(); ++loc) {
@@ -263,26 +442,38 @@ struct Row {
 
 constexpr const char *kCols = "SELECT seq, category, severity, agent, time, msgid, subcat FROM chassis_log ";
 
+template <typename T>
+void sortUnique(std::vector<T> &v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+// The filters of a request, each list sorted and without repeats (so that equal filters compare equal).
 struct Filter {
     uint16_t agent = 0;
     std::vector<int64_t> categories, severities;
     std::vector<std::string> subcats;
     int64_t startTime = 0, endTime = 0;
 
+    void normalize() {
+        sortUnique(categories);
+        sortUnique(severities);
+        sortUnique(subcats);
+    }
+    bool operator==(const Filter &) const = default;
+
     bool matches(const Row &r) const {
         if (agent != 0 && r.agent != agent) return false;
-        if (!categories.empty() && std::find(categories.begin(), categories.end(), r.category) == categories.end())
-            return false;
-        if (!severities.empty() && std::find(severities.begin(), severities.end(), r.severity) == severities.end())
-            return false;
-        if (!subcats.empty() && std::find(subcats.begin(), subcats.end(), r.subcat) == subcats.end()) return false;
+        if (!categories.empty() && !std::binary_search(categories.begin(), categories.end(), r.category)) return false;
+        if (!severities.empty() && !std::binary_search(severities.begin(), severities.end(), r.severity)) return false;
+        if (!subcats.empty() && !std::binary_search(subcats.begin(), subcats.end(), r.subcat)) return false;
         if (startTime != 0 && r.time < startTime) return false;
         if (endTime != 0 && r.time > endTime) return false;
         return true;
     }
 };
 
-// One cursor over one value of the driving index, yielding rows at or below a sequence number, newest first.
+// One cursor over one value of the driving index, yielding rows of a sequence range, newest first.
 struct Source {
     Stmt cur;
     bool live = false;
@@ -297,71 +488,179 @@ struct Source {
     }
 };
 
-std::vector<std::unique_ptr<Source>> openSources(const Filter &f, int64_t startSeq) {
+// The categories the log holds, and the severities it holds under a category: one step of the index each.
+std::vector<int64_t> presentCategories() {
+    std::vector<int64_t> out;
+    Stmt s("SELECT category FROM chassis_log WHERE category>?1 ORDER BY category LIMIT 1");
+    for (int64_t last = INT64_MIN; s.bind(1, last).step(); s.reset()) out.push_back(last = s.integer(0));
+    return out;
+}
+
+std::vector<int64_t> presentSeverities(int64_t category) {
+    std::vector<int64_t> out;
+    Stmt s("SELECT severity FROM chassis_log WHERE category=?1 AND severity>?2 ORDER BY severity LIMIT 1");
+    for (int64_t last = INT64_MIN; s.bind(1, category).bind(2, last).step(); s.reset())
+        out.push_back(last = s.integer(0));
+    return out;
+}
+
+// Cursors over [low, high] of the driving index of the filter.
+std::vector<std::unique_ptr<Source>> openSources(const Filter &f, int64_t low, int64_t high) {
     std::vector<std::unique_ptr<Source>> out;
     auto add = [&](const char *where, auto &&binder) {
-        const std::string sql = std::string(kCols) + where + " ORDER BY seq DESC";
+        const std::string sql = std::string(kCols) + where + " AND seq<=?2 AND seq>=?3 ORDER BY seq DESC";
         auto s = std::make_unique<Source>(sql.c_str());
+        s->cur.bind(2, high).bind(3, low);
         binder(s->cur);
         s->advance();
         out.push_back(std::move(s));
     };
     if (!f.subcats.empty()) {
-        std::vector<std::string> seen;
-        for (const std::string &w : f.subcats) {
-            if (std::find(seen.begin(), seen.end(), w) != seen.end()) continue;
-            seen.push_back(w);
-            add("WHERE subcat=?1 AND seq<=?2", [&](Stmt &c) { c.bind(1, w).bind(2, startSeq); });
-        }
+        for (const std::string &w : f.subcats) add("WHERE subcat=?1", [&](Stmt &c) { c.bind(1, w); });
     } else if (f.agent != 0) {
-        add("WHERE agent=?1 AND seq<=?2", [&](Stmt &c) { c.bind(1, int64_t{f.agent}).bind(2, startSeq); });
-    } else if (!f.categories.empty()) {
-        std::vector<int64_t> cats = f.categories;
-        std::sort(cats.begin(), cats.end());
-        cats.erase(std::unique(cats.begin(), cats.end()), cats.end());
-        std::vector<int64_t> sevs = f.severities;
-        std::sort(sevs.begin(), sevs.end());
-        sevs.erase(std::unique(sevs.begin(), sevs.end()), sevs.end());
-        for (int64_t c : cats) {
-            if (sevs.empty()) add("WHERE category=?1 AND seq<=?2", [&](Stmt &k) { k.bind(1, c).bind(2, startSeq); });
-            else
-                for (int64_t s : sevs)
-                    add("WHERE category=?1 AND severity=?3 AND seq<=?2",
-                        [&](Stmt &k) { k.bind(1, c).bind(2, startSeq).bind(3, s); });
-        }
-    } else if (!f.severities.empty()) {
-        std::vector<int64_t> sevs = f.severities;
-        std::sort(sevs.begin(), sevs.end());
-        sevs.erase(std::unique(sevs.begin(), sevs.end()), sevs.end());
-        for (int64_t s : sevs) add("WHERE severity=?1 AND seq<=?2", [&](Stmt &k) { k.bind(1, s).bind(2, startSeq); });
+        add("WHERE agent=?1", [&](Stmt &c) { c.bind(1, int64_t{f.agent}); });
+    } else if (!f.categories.empty() || !f.severities.empty()) {
+        // Categories and severities share one index: a cursor per pair of a category and a severity, over the
+        // values the log holds where a list is not given.
+        const std::vector<int64_t> cats = f.categories.empty() ? presentCategories() : f.categories;
+        for (int64_t c : cats)
+            for (int64_t s : f.severities.empty() ? presentSeverities(c) : f.severities)
+                add("WHERE category=?1 AND severity=?4", [&](Stmt &k) { k.bind(1, c).bind(4, s); });
     } else {
-        add("WHERE seq<=?1", [&](Stmt &c) { c.bind(1, startSeq); });
+        add("WHERE 1", [](Stmt &) {});
     }
     return out;
 }
 
+// The first record at or after a sequence number, and the last at or before one: (seq, time), or none.
+std::optional<std::pair<int64_t, int64_t>> recordAt(int64_t seq, bool after) {
+    Stmt s(after ? "SELECT seq, time FROM chassis_log WHERE seq>=?1 ORDER BY seq LIMIT 1"
+                 : "SELECT seq, time FROM chassis_log WHERE seq<=?1 ORDER BY seq DESC LIMIT 1");
+    if (!s.bind(1, seq).step()) return std::nullopt;
+    return std::pair{s.integer(0), s.integer(1)};
+}
+
+// Where the records' times rise with their sequence numbers (from the ordered part's first record on), a time
+// window is a range of sequence numbers, found by halving: the first record at or after the start time, the
+// last at or before the end time. The part before it (records added out of time order, or records older than
+// those) is searched whole, its times tested on the rows. The ranges of a window remembered for the last
+// request hold for every request up to the newest record they saw: records come only above it.
+using Ranges = std::vector<std::pair<int64_t, int64_t>>;
+
+struct WindowMemo {
+    uint64_t store = 0;
+    int64_t startTime = 0, endTime = 0, newest = 0;
+    Ranges ranges;
+};
+
+Ranges windowRanges(const Filter &f, int64_t startSeq) {
+    if (f.startTime == 0 && f.endTime == 0) return {{1, INT64_MAX}};
+    static WindowMemo memo;
+    if (memo.store == storeGeneration() && memo.startTime == f.startTime && memo.endTime == f.endTime &&
+        startSeq <= memo.newest)
+        return memo.ranges;
+    const auto oldest = recordAt(1, true), newest = recordAt(INT64_MAX, false);
+    if (!oldest || !newest) return {};
+    const int64_t from = std::max(oldest->first, orderedFrom());
+    int64_t low = from, high = newest->first;
+    if (f.startTime != 0) {
+        // The smallest m whose record at or after m has a time from the start time on.
+        int64_t a = from, b = newest->first + 1;
+        while (a < b) {
+            const int64_t m = a + (b - a) / 2;
+            const auto r = recordAt(m, true);
+            if (r && r->second >= f.startTime) b = m;
+            else a = m + 1;
+        }
+        const auto r = a <= newest->first ? recordAt(a, true) : std::nullopt;
+        low = r ? r->first : INT64_MAX;
+    }
+    if (f.endTime != 0) {
+        // The largest m whose record of the ordered part at or before m has a time up to the end time (true
+        // where the part has no record at or before m).
+        int64_t a = from - 1, b = newest->first;
+        while (a < b) {
+            const int64_t m = b - (b - a) / 2;
+            const auto r = recordAt(m, false);
+            if (!r || r->first < from || r->second <= f.endTime) a = m;
+            else b = m - 1;
+        }
+        const auto r = a >= from ? recordAt(a, false) : std::nullopt;
+        high = r && r->first >= from ? r->first : 0;
+    }
+    Ranges ranges;
+    if (low <= high) ranges.emplace_back(low, high);
+    if (from > oldest->first) ranges.emplace_back(1, from - 1);
+    memo = {storeGeneration(), f.startTime, f.endTime, newest->first, ranges};
+    return ranges;
+}
+
 // The matching rows at or below startSeq, newest first, at most max of them (0: all).
 bool findRows(const Filter &f, int64_t startSeq, uint32_t max, std::vector<Row> &rows) {
-    auto sources = openSources(f, startSeq);
-    while (max == 0 || rows.size() < max) {
-        Source *best = nullptr;
+    // The ranges come newest first.
+    for (const auto &[low, high] : windowRanges(f, startSeq)) {
+        if (low > std::min(high, startSeq)) continue;
+        auto sources = openSources(f, low, std::min(high, startSeq));
+        while (max == 0 || rows.size() < max) {
+            Source *best = nullptr;
+            for (auto &s : sources)
+                if (s->live && (best == nullptr || s->head.seq > best->head.seq)) best = s.get();
+            if (best == nullptr) break;
+            if (f.matches(best->head)) rows.push_back(best->head);
+            best->advance();
+        }
         for (auto &s : sources)
-            if (s->live && (best == nullptr || s->head.seq > best->head.seq)) best = s.get();
-        if (best == nullptr) break;
-        if (f.matches(best->head)) rows.push_back(best->head);
-        best->advance();
+            if (!s->cur.ok()) return false;
+        if (max != 0 && rows.size() >= max) break;
     }
-    for (auto &s : sources)
-        if (!s->cur.ok()) return false;
     return true;
+}
+
+// What the searches of this process found: no record matching the request's filters (as they were given)
+// lies at or below `high`. A search that returned fewer records than asked saw every match from its start down
+// (records outside a time window cannot match, wherever the window put the search's lower end). Sequence
+// numbers only grow and are never given again, so such a range stays without a match.
+struct Gap {
+    uint64_t store = 0; // the connection the search ran on
+    uint16_t agent = 0;
+    std::vector<uint16_t> categories, severities;
+    std::vector<std::string> subcats;
+    int64_t startTime = 0, endTime = 0;
+    int64_t high = 0;
+
+    bool covers(uint16_t a, const uint16_t *c, uint32_t nc, const char *const *sub, uint32_t ns, const uint16_t *sv,
+                uint32_t nsv, int64_t t0, int64_t t1, int64_t start) const {
+        if (start > high || a != agent || t0 != startTime || t1 != endTime || store != storeGeneration() ||
+            nc != categories.size() || nsv != severities.size() || ns != subcats.size())
+            return false;
+        for (uint32_t i = 0; i < nc; ++i)
+            if (c[i] != categories[i]) return false;
+        for (uint32_t i = 0; i < nsv; ++i)
+            if (sv[i] != severities[i]) return false;
+        for (uint32_t i = 0; i < ns; ++i)
+            if (sub[i] == nullptr || std::strcmp(subcats[i].c_str(), sub[i]) != 0) return false;
+        return true;
+    }
+};
+
+Gap &gap() {
+    static Gap g;
+    return g;
+}
+
+// The answer without records: one shared list, never freed.
+ChassisLogRecordList *emptyList() {
+    static ChassisLogRecordList none{};
+    return &none;
 }
 
 // Lays the rows out as a record list (malloc'd; the caller frees it with XJVQLWRAPFreeGeneric).
 ChassisLogRecordList *buildList(const std::vector<Row> &rows) {
     std::string bytes;
     bytes.resize(sizeof(ChassisLogRecordList));
+    Stmt tlvQ("SELECT tag, value FROM chassis_log_tlv WHERE seq=?1 ORDER BY ord");
     for (const Row &r : rows) {
-        Stmt tlvQ("SELECT tag, value FROM chassis_log_tlv WHERE seq=?1 ORDER BY ord");
+        tlvQ.reset();
         tlvQ.bind(1, r.seq);
         std::string body;
         unsigned count = 0;
@@ -557,6 +856,75 @@ int64_t chassisLogAddRecord(int category, int severity, int agent, int64_t time,
 
 bool chassisLogSeed(const nlohmann::json &profile) { return seedLogs(profile); }
 
+int64_t chassisLogAddEntry(const nlohmann::json &entry, std::string &error) {
+    RecordWriter writer;
+    const int64_t seq = addEntry(writer, entry, now(), error);
+    if (seq != 0 && !writer.finish()) {
+        error = "the store refused the record";
+        return 0;
+    }
+    return seq;
+}
+
+int64_t chassisLogAddEntries(std::istream &in, std::string &error) {
+    std::vector<std::string> lines;
+    for (std::string text; std::getline(in, text);) lines.push_back(std::move(text));
+    RecordWriter writer(manyRecords(static_cast<int64_t>(lines.size())));
+    const int64_t at = now();
+    int64_t added = 0, line = 0;
+    for (const std::string &text : lines) {
+        ++line;
+        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+        const nlohmann::json entry = nlohmann::json::parse(text, nullptr, false);
+        if (entry.is_discarded()) error = "not JSON";
+        if (entry.is_discarded() || addEntry(writer, entry, at, error) == 0) {
+            error = "line " + std::to_string(line) + ": " + error;
+            return -1; // nothing is kept: the writer's transaction rolls back
+        }
+        ++added;
+    }
+    if (!writer.finish()) {
+        error = "the store refused the records";
+        return -1;
+    }
+    return added;
+}
+
+int64_t chassisLogAddGenerated(int64_t count, int64_t start, int64_t step) {
+    // The registry's messages in turn, each with its own category and severity; the reporting agents in turn.
+    struct Kind {
+        std::string msgId;
+        MessageDef def;
+        std::vector<Tlv> tlvs;
+    };
+    std::vector<Kind> kinds;
+    for (const std::string &id : factIds("message")) {
+        const std::vector<std::string> args = {"1"};
+        MessageDef d = messageDef(id, args);
+        std::vector<Tlv> tlvs = recordTlvs(d, args, "");
+        kinds.push_back({id, std::move(d), std::move(tlvs)});
+    }
+    if (kinds.empty() || count < 0) return -1;
+    static constexpr int kGeneratedAgents[] = {VQLOG_AGENT_ZHC, VQLOG_AGENT_SEL,   VQLOG_AGENT_ZHC,
+                                               VQLOG_AGENT_DE,  VQLOG_AGENT_WSMAN, VQLOG_AGENT_VELMAR};
+    RecordWriter writer(manyRecords(count));
+    for (int64_t i = 0; i < count; ++i) {
+        const Kind &k = kinds[static_cast<size_t>(i) % kinds.size()];
+        const int agent = kGeneratedAgents[static_cast<size_t>(i) % std::size(kGeneratedAgents)];
+        if (writer.add(k.def.category, k.def.severity, agent, start + i * step, k.msgId, k.tlvs) == 0) return -1;
+    }
+    return writer.finish() ? count : -1;
+}
+
+int64_t chassisLogTimeOf(const nlohmann::json &time) { return parseProfileTime(time); }
+
+bool chassisLogClear() {
+    Tx tx;
+    return exec("DELETE FROM chassis_log_tlv; DELETE FROM chassis_log; "
+                "DELETE FROM meta WHERE key='chassis_log_ordered_from';") &&
+           tx.commit();
+}
+
 namespace {
 
 // Clears the records of one agent or one category (the legacy logs that are views of the chassis log).
@@ -609,6 +977,14 @@ int XJVQLWRAPGetEventsWithMultipleFilter(uint16_t agent, const uint16_t *categor
     if (out == nullptr) return PLAT_ERR_CLOG_NO_SPACE;
     *out = nullptr;
     if (uint32_t f = sim::fault("XJVQLWRAPGetEventsWithMultipleFilter")) return static_cast<int>(f);
+    // A step of the engine into a range found without a match before, with the same filters, is answered at once.
+    const int64_t start = static_cast<int64_t>(startSeq);
+    sim::Gap &g = sim::gap();
+    if (g.covers(agent, categories, categoryCount, subcategories, subcategoryCount, severities, severityCount,
+                 startTime, endTime, start)) {
+        *out = sim::emptyList();
+        return 0;
+    }
     sim::Filter f;
     f.agent = agent;
     for (uint32_t i = 0; categories && i < categoryCount; ++i) f.categories.push_back(categories[i]);
@@ -617,8 +993,22 @@ int XJVQLWRAPGetEventsWithMultipleFilter(uint16_t agent, const uint16_t *categor
         if (subcategories[i] != nullptr) f.subcats.push_back(textkit::toUpper(subcategories[i]));
     f.startTime = startTime;
     f.endTime = endTime;
+    f.normalize();
+    // The search and the records' values are read from one state of the log.
+    const sim::ReadTx snapshot;
     std::vector<sim::Row> rows;
-    if (!sim::findRows(f, static_cast<int64_t>(startSeq), maxCount, rows)) return static_cast<int>(sim::kStoreFailure);
+    if (!sim::findRows(f, start, maxCount, rows)) return static_cast<int>(sim::kStoreFailure);
+    if (maxCount == 0 || rows.size() < maxCount) {
+        g = {sim::storeGeneration(), agent, {}, {}, {}, startTime, endTime, rows.empty() ? start : rows.back().seq - 1};
+        if (categories) g.categories.assign(categories, categories + categoryCount);
+        if (severities) g.severities.assign(severities, severities + severityCount);
+        for (uint32_t i = 0; subcategories && i < subcategoryCount; ++i)
+            g.subcats.emplace_back(subcategories[i] ? subcategories[i] : "");
+    }
+    if (rows.empty()) {
+        *out = sim::emptyList();
+        return 0;
+    }
     *out = sim::buildList(rows);
     return *out ? 0 : PLAT_ERR_CLOG_NO_SPACE;
 }
@@ -652,7 +1042,9 @@ int XJVQLWRAPExportLog(char **path, int) {
     return *path ? 0 : PLAT_ERR_CLOG_NO_SPACE;
 }
 
-void XJVQLWRAPFreeGeneric(void *p) { std::free(p); }
+void XJVQLWRAPFreeGeneric(void *p) {
+    if (p != sim::emptyList()) std::free(p);
+}
 
 // A submitted event is journalled (kind "event", detail its arguments) and becomes a record of the log.
 uint32_t XJVQLWRAPSubmitEvent(const char *msgId, uint32_t arg1, uint32_t arg2) {
@@ -681,9 +1073,7 @@ uint32_t XJVQLWRAPSubmitEventPrintfStyle(const char *msgId, uint32_t, uint32_t, 
 uint32_t ZHCLogClear(uint32_t sid) {
     if (uint32_t f = sim::fault("ZHCLogClear")) return f;
     if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CLEAR_LOGS)) return r;
-    sim::Tx tx;
-    if (!sim::exec("DELETE FROM chassis_log_tlv; DELETE FROM chassis_log;")) return sim::kStoreFailure;
-    return tx.commit() ? 0 : sim::kStoreFailure;
+    return sim::chassisLogClear() ? 0 : sim::kStoreFailure;
 }
 
 uint32_t SelGetAttributes(uint32_t *count, uint32_t *size) {

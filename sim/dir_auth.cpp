@@ -31,8 +31,8 @@ extern const char kDirectorySchema[] =
     "CREATE TABLE IF NOT EXISTS dir_users(name TEXT NOT NULL, kind TEXT NOT NULL, salt BLOB, hash BLOB, "
     "perm INTEGER NOT NULL, kerberos INTEGER NOT NULL, PRIMARY KEY(name, kind));";
 
-// Profile: "directory": {"adDomain": ..., "users": [{name, kind ("ad" or "ldap"), password, privileges,
-// kerberos}]}.
+// Profile: "directory": {"adDomain": ..., "users": [{name, kind ("ad" or "ldap"), passwordSalt and
+// passwordHash (or a password hashed at creation), privileges, kerberos}]}.
 bool seedDirectoryHook(const nlohmann::json &profile) {
     auto it = profile.find("directory");
     if (it == profile.end()) return true;
@@ -40,7 +40,7 @@ bool seedDirectoryHook(const nlohmann::json &profile) {
     if (it->contains("adDomain")) ok = setFact("directory", "ad", "domain", (*it)["adDomain"].get<std::string>());
     for (const auto &u : it->value("users", nlohmann::json::array())) {
         std::string salt, hash;
-        if (!hashSecret(u.value("password", std::string()), salt, hash)) return false;
+        if (profilePassword(u, salt, hash) < 0) return false;
         const auto &p = u.value("privileges", nlohmann::json(0));
         const int64_t perm = p.is_string() ? std::strtoll(p.get<std::string>().c_str(), nullptr, 0) : p.get<int64_t>();
         Stmt s("INSERT OR REPLACE INTO dir_users(name, kind, salt, hash, perm, kerberos) VALUES(?1,?2,?3,?4,?5,?6)");

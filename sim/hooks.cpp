@@ -25,18 +25,15 @@ CREATE INDEX IF NOT EXISTS jobs_seq ON jobs(seq);
 
 bool chassisLogSeed(const nlohmann::json &profile);
 
-// Chassis log records with an index per filter dimension, their TLVs, and the servers' own event logs.
+// Chassis log records with an index per filter dimension (categories and severities share one), their TLVs,
+// and the servers' own event logs.
 constexpr const char *kChassisLogSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS chassis_log(seq INTEGER PRIMARY KEY AUTOINCREMENT, category INTEGER NOT NULL,
                                        severity INTEGER NOT NULL, agent INTEGER NOT NULL, time INTEGER NOT NULL,
                                        msgid TEXT NOT NULL, subcat TEXT NOT NULL);
-CREATE INDEX IF NOT EXISTS chassis_log_cat ON chassis_log(category, seq);
 CREATE INDEX IF NOT EXISTS chassis_log_catsev ON chassis_log(category, severity, seq);
-CREATE INDEX IF NOT EXISTS chassis_log_sev ON chassis_log(severity, seq);
 CREATE INDEX IF NOT EXISTS chassis_log_agent ON chassis_log(agent, seq);
 CREATE INDEX IF NOT EXISTS chassis_log_subcat ON chassis_log(subcat, seq);
-CREATE INDEX IF NOT EXISTS chassis_log_time ON chassis_log(time);
-CREATE INDEX IF NOT EXISTS chassis_log_msgid ON chassis_log(msgid, seq);
 CREATE TABLE IF NOT EXISTS chassis_log_tlv(seq INTEGER NOT NULL, ord INTEGER NOT NULL, tag INTEGER NOT NULL,
                                            value BLOB NOT NULL, PRIMARY KEY(seq, ord)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS server_log(id INTEGER PRIMARY KEY AUTOINCREMENT, loc TEXT NOT NULL, time INTEGER NOT NULL,

@@ -292,6 +292,7 @@ uint32_t iomInfoSet(uint32_t sid, const char *list) {
     if (!present(n)) return PLAT_ERR_SERVER_NOT_PRESENT;
     const std::string id = std::to_string(n);
     Tx tx;
+    const ChangeWatch watch;
     for (size_t i = 1; i < items.size(); ++i) {
         const auto &[key, value] = items[i];
         if (key.size() <= id.size() || key.compare(key.size() - id.size(), id.size(), id) != 0)
@@ -305,7 +306,7 @@ uint32_t iomInfoSet(uint32_t sid, const char *list) {
         if (!valid) return PLAT_ERR_INVALID_VALUE;
         if (!setFact("iom", id, field, value)) return kStoreFailure;
     }
-    journal("propchange", "IOM.IOInfo", list);
+    if (watch.changed()) journal("propchange", "IOM.IOInfo", list);
     return tx.commit() ? 0 : kStoreFailure;
 }
 

@@ -109,6 +109,7 @@ uint32_t zulTuneSet(uint32_t sid, const char *list) {
     if (!splitList(list, items) || items.empty()) return PLAT_ERR_INVALID_VALUE;
     const std::string have = "," + propList("NIC", "ZulTuneInfo", "") + ",";
     Tx tx;
+    const ChangeWatch watch;
     for (const auto &[k, v] : items) {
         if (have.find("," + k + "=") != std::string::npos) {
             if (!propSet("NIC", "ZulTuneInfo", "", k, v)) return kStoreFailure;
@@ -118,7 +119,7 @@ uint32_t zulTuneSet(uint32_t sid, const char *list) {
             return PLAT_ERR_INVALID_VALUE;
         }
     }
-    journal("propchange", "NIC.ZulTuneInfo", list);
+    if (watch.changed()) journal("propchange", "NIC.ZulTuneInfo", list);
     return tx.commit() ? 0 : kStoreFailure;
 }
 
@@ -136,13 +137,14 @@ uint32_t nicSettingsSet(uint32_t sid, const char *set, const char *list) {
     std::string have[4];
     for (size_t i = 0; i < 4; ++i) have[i] = "," + propList("NIC", sets[i], "") + ",";
     Tx tx;
+    const ChangeWatch watch;
     for (const auto &[k, v] : items) {
         size_t i = 0;
         while (i < 4 && have[i].find("," + k + "=") == std::string::npos) ++i;
         if (i == 4) return PLAT_ERR_INVALID_VALUE;
         if (!propSet("NIC", sets[i], "", k, v)) return kStoreFailure;
     }
-    journal("propchange", std::string("NIC.") + set, list);
+    if (watch.changed()) journal("propchange", std::string("NIC.") + set, list);
     return tx.commit() ? 0 : kStoreFailure;
 }
 

@@ -255,9 +255,10 @@ uint32_t applyPowerList(const char *op, uint32_t sid, const char *list) {
     std::vector<std::pair<std::string, std::string>> items;
     if (!splitList(list, items) || items.empty()) return PLAT_ERR_INVALID_VALUE;
     Tx tx;
+    const ChangeWatch watch;
     for (const auto &[k, v] : items)
         if (uint32_t s = applyPowerPair(k, v); s != 0) return s;
-    journal("propchange", op, list);
+    if (watch.changed()) journal("propchange", op, list);
     return tx.commit() ? 0 : kStoreFailure;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -51,6 +52,57 @@ bool splitList(std::string_view list, std::vector<std::pair<std::string, std::st
     return true;
 }
 
+namespace {
+
+// The items of the last long list read, by key (the first item of a key): the reports read many values of the
+// same long list, one at a time.
+struct ListIndex {
+    std::string text;
+    std::unordered_map<std::string_view, std::string_view> items;
+
+    void build(std::string_view list) {
+        text.assign(list);
+        items.clear();
+        const std::string_view t(text);
+        size_t pos = 0;
+        while (pos < t.size()) {
+            size_t end = t.find(',', pos);
+            if (end == std::string_view::npos) end = t.size();
+            const std::string_view item = t.substr(pos, end - pos);
+            if (const size_t eq = item.find('='); eq != std::string_view::npos)
+                items.emplace(item.substr(0, eq), item.substr(eq + 1));
+            pos = end + 1;
+        }
+    }
+};
+
+constexpr size_t kIndexedList = 1024; // shorter lists are read item by item
+
+} // namespace
+
+const std::string_view *listValue(std::string_view list, std::string_view key) {
+    if (list.size() >= kIndexedList) {
+        static ListIndex index;
+        if (index.text.size() != list.size() || std::memcmp(index.text.data(), list.data(), list.size()) != 0)
+            index.build(list);
+        const auto it = index.items.find(key);
+        return it == index.items.end() ? nullptr : &it->second;
+    }
+    static std::string_view found;
+    size_t pos = 0;
+    while (pos < list.size()) {
+        size_t end = list.find(',', pos);
+        if (end == std::string_view::npos) end = list.size();
+        const std::string_view item = list.substr(pos, end - pos);
+        if (item.size() > key.size() && item.substr(0, key.size()) == key && item[key.size()] == '=') {
+            found = item.substr(key.size() + 1);
+            return &found;
+        }
+        pos = end + 1;
+    }
+    return nullptr;
+}
+
 uint32_t storedGet(const char *cls, const char *set, std::string_view loc, char *buf, uint32_t size) {
     if (uint32_t f = fault(std::string(cls) + "." + set + ".get")) return f;
     if (!propExists(cls, set, loc)) return kNotFound;
@@ -65,11 +117,13 @@ uint32_t storedSet(const char *cls, const char *set, uint32_t sid, const char *l
     if (!splitList(list, items)) return PLAT_ERR_INVALID_VALUE;
     const std::string have = "," + propList(cls, set, "") + ",";
     Tx tx;
+    const ChangeWatch watch;
     for (const auto &[k, v] : items) {
         if (have.find("," + k + "=") == std::string::npos) return PLAT_ERR_INVALID_VALUE;
         if (!propSet(cls, set, "", k, v)) return kStoreFailure;
     }
-    journal("propchange", std::string(cls) + "." + set, list);
+    // A list that changes no value is no change: nothing is journalled (nor logged).
+    if (watch.changed()) journal("propchange", std::string(cls) + "." + set, list);
     return tx.commit() ? 0 : kStoreFailure;
 }
 
@@ -638,20 +692,11 @@ const PropertySetEntry *GetDVDTableInterface(void) { return kDvdSent(); }
 int parseValueFromList(const char *list, const char *key, char *out, uint32_t size) {
     if (out != nullptr && size > 0) out[0] = '\0';
     if (list == nullptr || key == nullptr || out == nullptr || size == 0) return -1;
-    const size_t klen = std::strlen(key);
-    const char *p = list;
-    while (*p != '\0') {
-        const char *end = std::strchr(p, ',');
-        if (end == nullptr) end = p + std::strlen(p);
-        if (static_cast<size_t>(end - p) > klen && std::strncmp(p, key, klen) == 0 && p[klen] == '=') {
-            const char *v = p + klen + 1;
-            textkit::copyBounded(out, size, std::string_view(v, static_cast<size_t>(end - v)));
-            return 0;
-        }
-        if (*end == '\0') break;
-        p = end + 1;
-    }
-    return 1;
+    const size_t length = std::strlen(list);
+    const std::string_view *value = sim::listValue(std::string_view(list, length), key);
+    if (value == nullptr) return 1;
+    textkit::copyBounded(out, size, *value);
+    return 0;
 }
 
 } // extern "C"

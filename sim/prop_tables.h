@@ -17,6 +17,8 @@ uint32_t storedGet(const char *cls, const char *set, std::string_view loc, char 
 uint32_t storedSet(const char *cls, const char *set, uint32_t sid, const char *list);
 // "field<id>=value" for every id of a fact kind and every field of it, ids in natural order.
 std::string factsList(std::string_view kind);
+// The value of the first item "key=value" of a list, or nullptr (valid until the next call).
+const std::string_view *listValue(std::string_view list, std::string_view key);
 // Splits "k=v,k2=v2" into pairs; false when an item has no "=".
 bool splitList(std::string_view list, std::vector<std::pair<std::string, std::string>> &out);
 std::string locText(const BladeLoc *loc);

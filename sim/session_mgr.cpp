@@ -4,8 +4,10 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,18 @@ constexpr int kIterations = 10000;
 constexpr size_t kSaltLen = 16;
 constexpr size_t kHashLen = 32;
 
+// Random bytes from the kernel (salts and keys); no random generator of libcrypto needs to start for them.
+bool randomBytes(unsigned char *out, size_t size) {
+    while (size > 0) {
+        const ssize_t n = getrandom(out, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool derive(const std::string &password, const unsigned char *salt, size_t saltLen, unsigned char *out) {
     return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, static_cast<int>(saltLen),
                              kIterations, EVP_sha256(), static_cast<int>(kHashLen), out) == 1;
@@ -37,7 +51,7 @@ bool derive(const std::string &password, const unsigned char *salt, size_t saltL
 
 bool hashSecret(const std::string &secret, std::string &salt, std::string &hash) {
     unsigned char sbuf[kSaltLen], hbuf[kHashLen];
-    if (RAND_bytes(sbuf, sizeof sbuf) != 1 || !derive(secret, sbuf, sizeof sbuf, hbuf)) return false;
+    if (!randomBytes(sbuf, sizeof sbuf) || !derive(secret, sbuf, sizeof sbuf, hbuf)) return false;
     salt.assign(reinterpret_cast<char *>(sbuf), sizeof sbuf);
     hash.assign(reinterpret_cast<char *>(hbuf), sizeof hbuf);
     return true;
@@ -90,15 +104,41 @@ bool secretFactMatches(const std::string &kind, const std::string &id, const std
            secretMatches(secret, salt, hash);
 }
 
-bool storeUserPassword(int64_t idx, const std::string &password) {
-    unsigned char salt[kSaltLen], hash[kHashLen];
-    if (RAND_bytes(salt, sizeof salt) != 1 || !derive(password, salt, sizeof salt, hash)) return false;
+int profilePassword(const nlohmann::json &entry, std::string &salt, std::string &hash) {
+    const auto s = entry.find("passwordSalt"), h = entry.find("passwordHash");
+    if (s != entry.end() && h != entry.end()) {
+        if (!s->is_string() || !h->is_string() || !fromHex(s->get<std::string>(), salt) ||
+            !fromHex(h->get<std::string>(), hash) || salt.empty() || hash.size() != kHashLen)
+            return -1;
+        return 1;
+    }
+    const auto p = entry.find("password");
+    if (p == entry.end() || !p->is_string()) return 0;
+    return hashSecret(p->get<std::string>(), salt, hash) ? 1 : -1;
+}
+
+bool profilePasswordFields(const std::string &password, std::string &saltHex, std::string &hashHex) {
+    std::string salt, hash;
+    if (!hashSecret(password, salt, hash)) return false;
+    saltHex = toHex(salt);
+    hashHex = toHex(hash);
+    return true;
+}
+
+namespace {
+
+// Salt and hash are bytes: stored as blobs, never as text.
+bool storeUserHash(int64_t idx, std::string_view salt, std::string_view hash) {
     Stmt s("UPDATE users SET salt=?2, hash=?3 WHERE idx=?1");
-    // Salt and hash are bytes: stored as blobs, never as text.
-    s.bind(1, idx)
-        .bindBlob(2, std::string_view(reinterpret_cast<char *>(salt), sizeof salt))
-        .bindBlob(3, std::string_view(reinterpret_cast<char *>(hash), sizeof hash));
+    s.bind(1, idx).bindBlob(2, salt).bindBlob(3, hash);
     return s.run();
+}
+
+} // namespace
+
+bool storeUserPassword(int64_t idx, const std::string &password) {
+    std::string salt, hash;
+    return hashSecret(password, salt, hash) && storeUserHash(idx, salt, hash);
 }
 
 bool verifyUserPassword(int64_t idx, const std::string &password) {
@@ -129,7 +169,8 @@ bool seedUsers(const nlohmann::json &profile) {
             .bind(3, u.value("privileges", int64_t{0}))
             .bind(4, u.value("enabled", int64_t{1}));
         ok = s.run() && ok;
-        if (u.contains("password")) ok = storeUserPassword(idx, u["password"].get<std::string>()) && ok;
+        std::string salt, hash;
+        if (const int p = profilePassword(u, salt, hash); p != 0) ok = p > 0 && storeUserHash(idx, salt, hash) && ok;
     }
     if (auto d = profile.find("defaultUser"); d != profile.end()) {
         Stmt s("INSERT OR REPLACE INTO meta(key, value) VALUES('default_user', ?1)");
@@ -174,19 +215,47 @@ std::optional<UserRow> findUser(const char *name) {
     return UserRow{s.integer(0), s.text(1), static_cast<uint32_t>(s.integer(2))};
 }
 
+// The session of the local command line this process runs: held here, never stored. Its id lies above the
+// ids the store hands out and differs between processes that run at the same time.
+struct HeldSession {
+    bool live = false;
+    uint32_t sid = 0;
+    int64_t userIdx = 0;
+    std::string user;
+    uint32_t priv = 0;
+    int64_t started = 0;
+};
+
+constexpr uint32_t kHeldSidBase = 0x40000000u;
+
+HeldSession &held() {
+    static HeldSession h;
+    return h;
+}
+
+const HeldSession *heldSession(uint32_t sid) {
+    const HeldSession &h = held();
+    return h.live && h.sid == sid ? &h : nullptr;
+}
+
 } // namespace
 
 bool seedUsersHook(const nlohmann::json &profile) { return seedUsers(profile); }
 
 // Sessions that the controller's other services (web interface, KVM, WS-Management) hold when the chassis is
 // created: profile section "sessions", rows {user, type, addr}.
+namespace {
+std::string readHashKey();
+} // namespace
+
 bool seedSessionsHook(const nlohmann::json &profile) {
     // The home of the service account, whose SSH key file the controller's SSH service reads.
     std::error_code ec;
     std::filesystem::create_directories(hostPath("/var/home/zuluser/.ssh"), ec);
+    // The key of the displayed session ids is made with the chassis, so that listing sessions writes nothing.
+    bool ok = !readHashKey().empty();
     auto it = profile.find("sessions");
-    if (it == profile.end()) return true;
-    bool ok = true;
+    if (it == profile.end()) return ok;
     for (const auto &row : *it) {
         auto u = findUser(row.value("user", std::string()).c_str());
         if (!u) continue;
@@ -218,7 +287,7 @@ std::string readHashKey() {
     Stmt s("SELECT value FROM meta WHERE key='ssn_hash_key'");
     if (s.step()) return s.text(0);
     unsigned char key[32];
-    if (RAND_bytes(key, sizeof key) != 1) return {};
+    if (!randomBytes(key, sizeof key)) return {};
     const std::string k(reinterpret_cast<char *>(key), sizeof key);
     Stmt w("INSERT OR IGNORE INTO meta(key, value) VALUES('ssn_hash_key', ?1)");
     w.bind(1, k);
@@ -250,18 +319,21 @@ std::string hashKey() {
 uint32_t sessionInfoList(uint32_t sid, char *buf, uint32_t size) {
     if (uint32_t f = fault("SESSION.SessionInfo.get")) return f;
     if (!sessionPrivileges(sid)) return PLAT_ERR_PRIVILEGE;
-    Stmt s("SELECT sid, type, user, addr, started FROM sessions ORDER BY sid LIMIT 32");
+    // The list holds 32 sessions; the session this process holds is always among them (its id is the highest).
+    const HeldSession &h = held();
+    Stmt s("SELECT sid, type, user, addr, started FROM sessions ORDER BY sid LIMIT ?1");
+    s.bind(1, int64_t{h.live ? 31 : 32});
     std::string items;
     int n = 0;
-    while (s.step()) {
-        ++n;
-        const std::string k = std::to_string(n);
-        const std::string addr = s.text(3).empty() ? "N/A" : s.text(3);
-        items += ",sid" + k + "=" + std::to_string(s.integer(0)) + ",ssntype" + k + "=" +
-                 std::to_string(listedType(s.integer(1))) + ",username" + k + "=" + s.text(2) + ",ipaddr" + k + "=" +
-                 addr + ",time_auth" + k + "=" + loginTime(s.integer(4));
-    }
+    auto add = [&](int64_t id, int64_t type, const std::string &user, const std::string &addr, int64_t started) {
+        const std::string k = std::to_string(++n);
+        items += ",sid" + k + "=" + std::to_string(id) + ",ssntype" + k + "=" + std::to_string(listedType(type)) +
+                 ",username" + k + "=" + user + ",ipaddr" + k + "=" + (addr.empty() ? "N/A" : addr) + ",time_auth" + k +
+                 "=" + loginTime(started);
+    };
+    while (s.step()) add(s.integer(0), s.integer(1), s.text(2), s.text(3), s.integer(4));
     if (!s.ok()) return kStoreFailure;
+    if (h.live) add(h.sid, SSN_TYPE_LOCAL_SHELL, h.user, "", h.started);
     return copyOut("numberOfSessions=" + std::to_string(n) + items, buf, size);
 }
 
@@ -286,6 +358,7 @@ std::vector<SessionRow> sessionRows() {
 
 std::optional<uint32_t> sessionPrivileges(uint32_t sid) {
     if (sid == kSpecialSid) return VELMAR_PRIV_ALL;
+    if (const HeldSession *h = heldSession(sid)) return h->priv;
     Stmt s("SELECT priv FROM sessions WHERE sid=?1");
     s.bind(1, static_cast<int64_t>(sid));
     if (!s.step()) return std::nullopt;
@@ -317,6 +390,15 @@ uint32_t ssn_entry_getinfop(uint32_t sid, SsnRecord *rec) {
         rec->privMask = VELMAR_PRIV_ALL;
         return 0;
     }
+    if (const sim::HeldSession *h = sim::heldSession(sid)) {
+        rec->sid = sid;
+        textkit::copyBounded(rec->userName, sizeof rec->userName, h->user);
+        rec->userIndex = static_cast<uint32_t>(h->userIdx);
+        rec->type = SSN_TYPE_LOCAL_SHELL;
+        rec->privMask = h->priv;
+        rec->startTime = static_cast<uint32_t>(h->started);
+        return 0;
+    }
     sim::Stmt s("SELECT user, userIndex, type, priv, addr, started FROM sessions WHERE sid=?1");
     s.bind(1, static_cast<int64_t>(sid));
     if (!s.step()) return sim::kNotFound;
@@ -341,6 +423,18 @@ uint32_t ssn_open_local(const char *user, uint32_t *sid, uint32_t *privMask) {
     return sim::openSession(u->idx, u->name, u->priv, SSN_TYPE_LOCAL_SHELL, "", sid, privMask);
 }
 
+uint32_t ssn_open_local_line(const char *user, uint32_t *sid, uint32_t *privMask) {
+    auto u = sim::findUser(user);
+    if (!u) return sim::kNotFound;
+    sim::HeldSession &h = sim::held();
+    h = {true,    sim::kHeldSidBase + static_cast<uint32_t>(getpid()),
+         u->idx,  u->name,
+         u->priv, static_cast<int64_t>(time(nullptr))};
+    if (sid) *sid = h.sid;
+    if (privMask) *privMask = h.priv;
+    return 0;
+}
+
 uint32_t ssn_login(const char *user, const char *password, const char *clientAddr, uint32_t *sid, uint32_t *privMask) {
     auto u = user != nullptr ? sim::findUser(user) : std::nullopt;
     // verifyUserPassword hashes for an unknown user (no index -1) as for a known one
@@ -354,6 +448,10 @@ uint32_t ssn_login(const char *user, const char *password, const char *clientAdd
 }
 
 uint32_t ssn_close(uint32_t sid) {
+    if (sim::heldSession(sid) != nullptr) {
+        sim::held() = {};
+        return 0;
+    }
     sim::Stmt s("DELETE FROM sessions WHERE sid=?1");
     s.bind(1, static_cast<int64_t>(sid));
     if (!s.run()) return sim::kStoreFailure;

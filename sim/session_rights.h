@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace sim {
 
 // The privilege mask of a live session; the special session holds every privilege.
@@ -38,6 +40,12 @@ struct SessionRow {
     std::string user, addr;
 };
 std::vector<SessionRow> sessionRows();
+// The password of a profile entry as salt and hash bytes: its precomputed "passwordSalt" and "passwordHash"
+// (hexadecimal, PBKDF2-SHA256 at the login work factor), else its "password" hashed now. 0: the entry has no
+// password; -1: a malformed salt or hash, or the hashing failed.
+int profilePassword(const nlohmann::json &entry, std::string &salt, std::string &hash);
+// The "passwordSalt" and "passwordHash" texts (hexadecimal) of a new salted hash of a password, for a profile.
+bool profilePasswordFields(const std::string &password, std::string &saltHex, std::string &hashHex);
 
 // Applies a SESSION user list (slotLocation=<n>,<field>=<value>) for the session.
 uint32_t applyUserList(uint32_t sid, const char *list, const char *field);

@@ -2,10 +2,13 @@
 #include "store.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +25,36 @@ using nlohmann::json;
 namespace sim {
 namespace {
 
+// Results of the generic reads (facts, configuration keys, stored property sets, the clock), kept while the
+// store is known not to have changed: nothing was committed to it since (the write-ahead log's index header,
+// which every commit rewrites, reads as it did), this connection wrote and rolled back nothing since, and no
+// read snapshot older than that is open. Inside a write transaction, whose snapshot is the newest and which
+// no other process can change, the results stay usable too.
+struct ReadCache {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    uint64_t generation = 0;
+    bool mapped = false;                              // the index was looked for on this connection
+    const volatile unsigned char *walIndex = nullptr; // the connection's write-ahead log index (shared memory)
+    unsigned char header[48] = {};
+    int64_t changes = -1;
+    uint64_t rollbacks = 0;
+    uint64_t epoch = 0; // counts the times the cache was emptied
+    std::unordered_map<std::string, std::optional<std::string>> values;
+    std::unordered_map<std::string, std::vector<FactRow>> rows;
+    std::unordered_map<std::string, Pairs> pairs;
+    std::unordered_map<std::string, std::vector<std::string>> ids;
+    std::unordered_map<std::string, std::vector<std::pair<std::string, Pairs>>> kinds;
+
+    void clear() {
+        ++epoch;
+        values.clear();
+        rows.clear();
+        pairs.clear();
+        ids.clear();
+        kinds.clear();
+    }
+};
+
 struct Connection {
     sqlite3 *handle = nullptr;
     pid_t pid = 0;
@@ -29,13 +62,19 @@ struct Connection {
     std::string family;
     std::string root;
     bool pathChosen = false;
-    int faultRows = -1; // unknown
+    int faultRows = -1;          // unknown
+    unsigned savepointDepth = 0; // savepoints of the open transaction
+    uint64_t generation = 0;     // counts the connections opened
+    uint64_t rollbacks = 0;      // transactions and savepoints rolled back, failed statements
+    int walFrames = 0;           // pages in the write-ahead log after this connection's last commit
+    ReadCache cache;
     // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
     std::unordered_map<std::string, std::vector<sqlite3_stmt *>> idle;
     sqlite3 *idleOwner = nullptr;
 };
 
-Connection &conn() {
+// Asked for on every statement: kept small enough to be inlined.
+[[gnu::always_inline]] inline Connection &conn() {
     static Connection c;
     return c;
 }
@@ -57,6 +96,56 @@ void noteFailure(int rc) {
     }
 }
 
+// Set in a forked child (the connection it inherited is its parent's); asking the process id on every
+// statement would cost a system call each time.
+bool g_forkedChild = false;
+
+void markForkedChild() { g_forkedChild = true; }
+
+// Before a fork the connection is closed when nothing is in flight on it (the parent opens it again on its next
+// statement): a child must not inherit the parent's connection, whose locks SQLite tracks per process.
+void closeBeforeFork() {
+    Connection &c = conn();
+    if (c.handle == nullptr || c.pid != getpid() || sqlite3_get_autocommit(c.handle) == 0) return;
+    size_t idle = 0, all = 0;
+    for (const auto &[sql, list] : c.idle) idle += list.size();
+    for (sqlite3_stmt *st = sqlite3_next_stmt(c.handle, nullptr); st != nullptr; st = sqlite3_next_stmt(c.handle, st))
+        ++all;
+    if (c.idleOwner == c.handle && all == idle) close();
+}
+
+// Pages the write-ahead log holds before a process that ends checkpoints it; while the log holds more than
+// kAutoCheckpointFrames, every commit checkpoints what it can (as SQLite does by itself).
+constexpr int kExitCheckpointFrames = 64;
+constexpr int kAutoCheckpointFrames = 4000; // 4 MiB of 1 KiB pages
+
+int walHook(void *, sqlite3 *h, const char *name, int frames) {
+    conn().walFrames = frames;
+    if (frames >= kAutoCheckpointFrames) sqlite3_wal_checkpoint(h, name);
+    return SQLITE_OK;
+}
+
+// When a process that wrote ends, it moves its write-ahead log into the database and empties the log, if no
+// other connection is using the store at that moment (it does not wait for one): the next process then starts
+// on an empty log instead of rebuilding the log's index from every page in it. A process that only read
+// leaves the files as they are. The connection itself is left to the end of the process.
+void checkpointAtExit() {
+    Connection &c = conn();
+    if (c.handle == nullptr || c.pid != getpid() || sqlite3_total_changes64(c.handle) == 0) return;
+    // A log of a few pages costs the next process less to read than the checkpoint's syncs cost this one.
+    if (c.walFrames < kExitCheckpointFrames) return;
+    sqlite3_busy_timeout(c.handle, 0);
+    sqlite3_wal_checkpoint_v2(c.handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+void registerProcessHooks() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    pthread_atfork(closeBeforeFork, nullptr, markForkedChild);
+    std::atexit(checkpointAtExit);
+}
+
 constexpr const char *kSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS cfg(key TEXT NOT NULL, idx INTEGER NOT NULL, value TEXT NOT NULL,
@@ -72,7 +161,6 @@ CREATE TABLE IF NOT EXISTS sessions(sid INTEGER PRIMARY KEY AUTOINCREMENT, user 
                                     type INTEGER NOT NULL, priv INTEGER NOT NULL, addr TEXT, started INTEGER);
 CREATE TABLE IF NOT EXISTS journal(seq INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, clock INTEGER,
                                    text TEXT, detail TEXT);
-CREATE INDEX IF NOT EXISTS journal_kind ON journal(kind, seq);
 CREATE TABLE IF NOT EXISTS faults(op TEXT PRIMARY KEY, status INTEGER NOT NULL, remaining INTEGER NOT NULL)
     WITHOUT ROWID;
 )SQL";
@@ -96,11 +184,137 @@ void resolveRoot(Connection &c) {
     else c.root = (fs::path(c.path).parent_path() / "root").string();
 }
 
+// A new store has pages of 1 KiB: a command's write changes a few rows of several tables and indexes, and each
+// changed page is written to the log whole (and synced when the log is checkpointed). (A store that exists
+// keeps the page size it has.)
 bool applySchema(sqlite3 *h) {
+    sqlite3_exec(h, "PRAGMA page_size=1024", nullptr, nullptr, nullptr);
     if (sqlite3_exec(h, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     for (const ServiceHooks *s = kServiceHooks; s->name; ++s)
         if (s->schema && sqlite3_exec(h, s->schema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     return true;
+}
+
+// ------------------------------------------------------------------------------------------- prepared files
+// The build prepares what new stores are made of (velmar-sim prepare DIR): for every family an empty store's
+// database image with the schema and the rows that follow from the profile alone, and the merged profile, each
+// marked with what it was made from (the profile files' names, sizes and times, an overlay's of
+// VELMAR_SIM_PROFILES included; the schema's text). A store is made from them while the marks still match, else
+// from the schema text and the profile files themselves; the services' own seed steps run when the store is made
+// either way. VELMAR_SIM_PREPARED names another directory ("none": no prepared files).
+
+uint64_t fnv1a(std::string_view text, uint64_t h = 1469598103934665603ull) {
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// The mark of the schema: 31 bits of its text's hash.
+int32_t schemaMark() {
+    uint64_t h = fnv1a(kSchema);
+    for (const ServiceHooks *s = kServiceHooks; s->name; ++s)
+        if (s->schema) h = fnv1a(s->schema, h);
+    return static_cast<int32_t>(h & 0x7FFFFFFF) | 1;
+}
+
+std::string preparedDir() {
+    if (const char *d = std::getenv("VELMAR_SIM_PREPARED"); d != nullptr)
+        return std::string_view(d) == "none" ? std::string() : std::string(d);
+#ifdef VELMAR_PREPARED_DIR
+    return VELMAR_PREPARED_DIR;
+#else
+    return {};
+#endif
+}
+
+bool readWhole(const fs::path &path, std::string &text) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    text.assign(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(in);
+}
+
+// A family's prepared files: <family>.profile ({"mark": what it was made from, "profile": the merged profile}),
+// <family>.image (an empty store's database with the schema and the profile's own rows) and <family>.services
+// ({"mark", "imageSize", "profile": the profile without the sections of those rows, for the services' seed
+// steps}).
+std::string preparedFile(const std::string &family, const char *suffix) {
+    const std::string dir = preparedDir();
+    return dir.empty() ? std::string() : (fs::path(dir) / (family + suffix)).string();
+}
+
+sqlite3 *openFile(const std::string &path) {
+    // One connection per process and no threads: SQLite need not count its memory under a lock. (Refused, and
+    // harmless, when the process started SQLite before.)
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
+    sqlite3 *h = nullptr;
+    if (const int rc = sqlite3_open_v2(path.c_str(), &h,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc != SQLITE_OK) {
+        noteFailure(rc);
+        if (h) sqlite3_close(h);
+        return nullptr;
+    }
+    registerProcessHooks();
+    Connection &c = conn();
+    c.handle = h;
+    c.pid = getpid();
+    g_forkedChild = false;
+    c.faultRows = -1;
+    c.savepointDepth = 0;
+    ++c.generation;
+    sqlite3_rollback_hook(
+        h, [](void *) { ++conn().rollbacks; }, nullptr);
+    sqlite3_wal_hook(h, walHook, nullptr);
+    c.walFrames = 0;
+    return h;
+}
+
+// Writes a whole buffer to a new private file (0600, never through a link) and syncs it; false on any failure.
+bool writeNewFile(const std::string &path, const unsigned char *data, size_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = true;
+    while (ok && size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) {
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    return ::close(fd) == 0 && ok;
+}
+
+bool seedNewStore(sqlite3 *h, const std::string &family);
+
+// A missing store is built in memory (schema and seed) and written aside in one write, synced, then linked under
+// its name: no journal, no page written twice. Two processes that build one at the same time both succeed;
+// the first one linked is the store, the other drops its own. False when nothing could be built (the caller then
+// seeds in place).
+bool buildStore(Connection &c) {
+    sqlite3 *h = openFile(":memory:");
+    if (h == nullptr) return false;
+    bool ok = seedNewStore(h, c.family);
+    sqlite3_int64 size = 0;
+    unsigned char *image = ok ? sqlite3_serialize(h, "main", &size, 0) : nullptr;
+    close();
+    // Bytes 18 and 19 of the header, the file format's write and read versions: 2 is a write-ahead-log database.
+    ok = image != nullptr && size >= 100;
+    if (ok) image[18] = image[19] = 2;
+    const std::string aside = c.path + ".new-" + std::to_string(getpid());
+    std::error_code ec;
+    fs::remove(aside, ec);
+    // The content is on disk before the name is (a store lost with its name in a crash is only made again).
+    ok = ok && writeNewFile(aside, image, static_cast<size_t>(size)) &&
+         (::link(aside.c_str(), c.path.c_str()) == 0 || errno == EEXIST);
+    sqlite3_free(image);
+    fs::remove(aside, ec);
+    return ok;
 }
 
 sqlite3 *openConnection() {
@@ -111,26 +325,23 @@ sqlite3 *openConnection() {
     const fs::path dir = fs::path(c.path).parent_path();
     if (!dir.empty() && !fs::exists(dir, ec) && fs::create_directories(dir, ec))
         ::chmod(dir.c_str(), 0700); // a store directory of our own is private
+    if (!fs::exists(c.path, ec)) buildStore(c);
     // The store holds community strings, bind passwords and hashes: a new store is private (0600), and SQLite
-    // gives its WAL and shared-memory files the store's own mode.
+    // gives its WAL and shared-memory files the store's own mode. (A store built aside is made 0600 itself; this
+    // covers the one SQLite would create when that failed.)
     if (const int fd = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0)
         ::close(fd);
-    sqlite3 *h = nullptr;
-    if (const int rc = sqlite3_open_v2(c.path.c_str(), &h,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-        rc != SQLITE_OK) {
-        noteFailure(rc);
-        if (h) sqlite3_close(h);
-        return nullptr;
-    }
+    sqlite3 *h = openFile(c.path);
+    if (h == nullptr) return nullptr;
     sqlite3_busy_timeout(h, 10000);
-    sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;", nullptr, nullptr,
-                 nullptr);
-    c.handle = h;
-    c.pid = getpid();
-    c.faultRows = -1;
+    // The log is kept below 4 MiB on disk after a checkpoint, however long a burst of writes made it.
+    sqlite3_exec(h,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
+                 "PRAGMA journal_size_limit=4194304;",
+                 nullptr, nullptr, nullptr);
 
-    // Create and seed a new store once, even when two processes start at the same time.
+    // A store that exists without its seed (made by other means) is seeded in place, once, even when two
+    // processes start at the same time.
     bool seeded = false;
     {
         sqlite3_stmt *st = nullptr;
@@ -159,16 +370,26 @@ sqlite3 *openConnection() {
     return h;
 }
 
-void deepMerge(json &into, const json &from) {
+// Merges a profile file into what the earlier files gave; the file's values are moved, not copied.
+void deepMerge(json &into, json &&from) {
     if (!into.is_object() || !from.is_object()) {
-        into = from;
+        into = std::move(from);
         return;
     }
-    for (auto it = from.begin(); it != from.end(); ++it) {
-        if (into.contains(it.key()) && into[it.key()].is_object() && it.value().is_object())
-            deepMerge(into[it.key()], it.value());
-        else into[it.key()] = it.value();
+    auto &mine = into.get_ref<json::object_t &>();
+    for (auto &[key, value] : from.get_ref<json::object_t &>()) {
+        auto have = mine.find(key);
+        if (have == mine.end()) mine.emplace_hint(have, key, std::move(value));
+        else if (have->second.is_object() && value.is_object()) deepMerge(have->second, std::move(value));
+        else have->second = std::move(value);
     }
+}
+
+// The text of a profile value: a string's own text (valid as long as the value), else the text put into buf.
+std::string_view valueView(const json &v, std::string &buf) {
+    if (v.is_string()) return v.get_ref<const std::string &>();
+    buf = v.is_boolean() ? (v.get<bool>() ? "1" : "0") : v.is_null() ? "" : v.dump();
+    return buf;
 }
 
 std::string valueText(const json &v) {
@@ -204,7 +425,9 @@ std::string defaultFamily() {
 
 sqlite3 *db() {
     Connection &c = conn();
-    if (c.handle != nullptr && c.pid != getpid()) {
+    if (c.handle != nullptr && !g_forkedChild) [[likely]]
+        return c.handle;
+    if (c.handle != nullptr && g_forkedChild && c.pid != getpid()) {
         // A forked child never uses its parent's connection (nor its statements); it opens its own.
         c.idle.clear();
         c.idleOwner = nullptr;
@@ -221,8 +444,15 @@ void close() {
             for (sqlite3_stmt *st : list) sqlite3_finalize(st);
     c.idle.clear();
     c.idleOwner = nullptr;
-    if (c.handle != nullptr && c.pid == getpid()) sqlite3_close(c.handle);
+    // A statement still held by a caller keeps the connection until it is finalized (then it is released).
+    if (c.handle != nullptr && c.pid == getpid()) sqlite3_close_v2(c.handle);
     c.handle = nullptr;
+}
+
+uint64_t storeGeneration() {
+    db();
+    Connection &c = conn();
+    return c.handle != nullptr ? c.generation : 0;
 }
 
 void useStore(const std::string &path, const std::string &family) {
@@ -271,6 +501,81 @@ std::string hostPath(std::string_view controllerPath) {
     return mapped;
 }
 
+// ------------------------------------------------------------------------------------------- read cache
+namespace {
+
+// The write-ahead log index of the connection, when the store is in that mode (it is, once opened).
+const volatile unsigned char *walIndexOf(sqlite3 *h) {
+    {
+        Stmt mode("PRAGMA journal_mode");
+        if (!mode.step() || !textkit::equalNoCase(mode.text(0), "wal")) return nullptr;
+    }
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+        file->pMethods == nullptr || file->pMethods->iVersion < 2 || file->pMethods->xShmMap == nullptr)
+        return nullptr;
+    void volatile *region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK) return nullptr;
+    return static_cast<const volatile unsigned char *>(region);
+}
+
+// The cache, emptied first when the store may have changed; nullptr when it cannot be used now.
+ReadCache *readCache() {
+    sqlite3 *h = db();
+    if (h == nullptr || sqlite3_txn_state(h, nullptr) == SQLITE_TXN_READ) return nullptr;
+    Connection &c = conn();
+    ReadCache &rc = c.cache;
+    if (rc.generation != c.generation) {
+        rc.clear();
+        rc.generation = c.generation;
+        rc.mapped = false;
+        rc.walIndex = nullptr;
+        rc.changes = -1;
+    }
+    if (!rc.mapped) {
+        rc.mapped = true;
+        rc.walIndex = walIndexOf(h);
+    }
+    if (rc.walIndex == nullptr) return nullptr;
+    unsigned char now[sizeof rc.header];
+    std::atomic_thread_fence(std::memory_order_acquire);
+    for (size_t i = 0; i < sizeof now; ++i) now[i] = rc.walIndex[i];
+    const int64_t changes = sqlite3_total_changes64(h);
+    if (changes != rc.changes || c.rollbacks != rc.rollbacks || std::memcmp(now, rc.header, sizeof now) != 0) {
+        rc.clear();
+        std::memcpy(rc.header, now, sizeof now);
+        rc.changes = changes;
+        rc.rollbacks = c.rollbacks;
+    }
+    return &rc;
+}
+
+// The key of one read: its kind letter and its parts.
+std::string cacheKey(char kind, std::initializer_list<std::string_view> parts) {
+    std::string key(1, kind);
+    for (std::string_view p : parts) {
+        key += '\x1f';
+        key += p;
+    }
+    return key;
+}
+
+// A read through the cache: the stored result, or the one that load gives (kept for later).
+template <typename Map, typename Load>
+typename Map::mapped_type cachedRead(Map ReadCache::*map, std::string key, Load &&load) {
+    ReadCache *rc = readCache();
+    if (rc == nullptr) return load();
+    auto &m = rc->*map;
+    if (auto it = m.find(key); it != m.end()) return it->second;
+    const uint64_t epoch = rc->epoch;
+    auto value = load();
+    // Kept only when the store cannot have changed meanwhile (no commit, no write, no failed statement).
+    if (readCache() == rc && rc->epoch == epoch) m.emplace(std::move(key), value);
+    return value;
+}
+
+} // namespace
+
 // ------------------------------------------------------------------------------------------- statements
 // Reusing prepared statements keeps a long listing from preparing the same few statements hundreds of times.
 Stmt::Stmt(const char *sql) {
@@ -312,6 +617,10 @@ Stmt &Stmt::bind(int i, std::string_view v) {
     if (ok_) ok_ = sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     return *this;
 }
+Stmt &Stmt::bindKept(int i, std::string_view v) {
+    if (ok_) ok_ = sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC) == SQLITE_OK;
+    return *this;
+}
 Stmt &Stmt::bindBlob(int i, std::string_view bytes) {
     if (ok_)
         ok_ = sqlite3_bind_blob(st_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
@@ -332,12 +641,19 @@ bool Stmt::step() {
     if (rc != SQLITE_DONE) {
         ok_ = false;
         noteFailure(rc);
+        ++conn().rollbacks; // what a failed statement had changed is undone
     }
     return false;
 }
 bool Stmt::run() {
     while (step()) {}
     return ok_;
+}
+void Stmt::reset() {
+    if (st_ == nullptr) return;
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    ok_ = true;
 }
 std::string Stmt::text(int col) const {
     const unsigned char *t = sqlite3_column_text(st_, col);
@@ -347,40 +663,61 @@ std::string Stmt::text(int col) const {
 int64_t Stmt::integer(int col) const { return sqlite3_column_int64(st_, col); }
 bool Stmt::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
 
+ReadTx::ReadTx() {
+    sqlite3 *h = db();
+    open_ = h != nullptr && sqlite3_get_autocommit(h) != 0 && Stmt("BEGIN").run();
+}
+ReadTx::~ReadTx() {
+    if (open_) Stmt("COMMIT").run();
+}
+
+ChangeWatch::ChangeWatch() {
+    sqlite3 *h = db();
+    start_ = h ? sqlite3_total_changes64(h) : 0;
+}
+bool ChangeWatch::changed() const {
+    sqlite3 *h = db();
+    return h != nullptr && sqlite3_total_changes64(h) != start_;
+}
+
 bool exec(const char *sql) {
     sqlite3 *h = db();
     return h != nullptr && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// A savepoint is named by its depth, so that its statements are prepared once and reused like any other.
 Tx::Tx() {
     sqlite3 *h = db();
     if (h == nullptr) return;
     if (sqlite3_get_autocommit(h) == 0) {
-        static unsigned counter = 0;
-        name_ = "sp" + std::to_string(++counter);
+        name_ = "sp" + std::to_string(++conn().savepointDepth);
         savepoint_ = true;
-        ok_ = sqlite3_exec(h, ("SAVEPOINT " + name_).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok_ = Stmt(("SAVEPOINT " + name_).c_str()).run();
+        if (!ok_) --conn().savepointDepth;
     } else {
-        ok_ = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        conn().savepointDepth = 0;
+        ok_ = Stmt("BEGIN IMMEDIATE").run();
     }
 }
 Tx::~Tx() {
     if (!ok_ || done_) return;
-    sqlite3 *h = db();
     if (savepoint_) {
-        sqlite3_exec(h, ("ROLLBACK TO " + name_ + "; RELEASE " + name_).c_str(), nullptr, nullptr, nullptr);
+        Stmt(("ROLLBACK TO " + name_).c_str()).run();
+        Stmt(("RELEASE " + name_).c_str()).run();
+        --conn().savepointDepth;
+        ++conn().rollbacks;
     } else {
-        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        Stmt("ROLLBACK").run();
     }
 }
 bool Tx::commit() {
     if (!ok_ || done_) return false;
     done_ = true;
-    sqlite3 *h = db();
-    const std::string sql = savepoint_ ? "RELEASE " + name_ : std::string("COMMIT");
-    const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) noteFailure(rc);
-    return rc == SQLITE_OK;
+    if (savepoint_) {
+        --conn().savepointDepth;
+        return Stmt(("RELEASE " + name_).c_str()).run();
+    }
+    return Stmt("COMMIT").run();
 }
 
 uint32_t storeState(std::string &cause) {
@@ -404,16 +741,20 @@ uint32_t storeState(std::string &cause) {
 
 // ------------------------------------------------------------------------------------------- cfg
 std::optional<std::string> cfgGet(std::string_view key, int64_t idx) {
-    Stmt s("SELECT value FROM cfg WHERE key=?1 AND idx=?2");
-    s.bind(1, key).bind(2, idx);
-    if (s.step()) return s.text(0);
-    return std::nullopt;
+    return cachedRead(&ReadCache::values, cacheKey('c', {key, std::to_string(idx)}),
+                      [&]() -> std::optional<std::string> {
+                          Stmt s("SELECT value FROM cfg WHERE key=?1 AND idx=?2");
+                          s.bind(1, key).bind(2, idx);
+                          if (s.step()) return s.text(0);
+                          return std::nullopt;
+                      });
 }
 
 bool cfgSet(std::string_view key, std::string_view value, int64_t idx) {
     Tx tx;
-    Stmt s(
-        "INSERT INTO cfg(key, idx, value) VALUES(?1, ?2, ?3) ON CONFLICT(key, idx) DO UPDATE SET value=excluded.value");
+    // An unchanged value is left as it is: nothing is written.
+    Stmt s("INSERT INTO cfg(key, idx, value) VALUES(?1, ?2, ?3) ON CONFLICT(key, idx) DO UPDATE SET "
+           "value=excluded.value WHERE value IS NOT excluded.value");
     s.bind(1, key).bind(2, idx).bind(3, value);
     return s.run() && tx.commit();
 }
@@ -431,17 +772,24 @@ bool cfgUnset(std::string_view key, int64_t idx) {
 }
 
 bool cfgExists(std::string_view key) {
-    Stmt s("SELECT 1 FROM cfg WHERE key=?1 LIMIT 1");
-    s.bind(1, key);
-    return s.step();
+    return cachedRead(&ReadCache::values, cacheKey('C', {key}),
+                      [&]() -> std::optional<std::string> {
+                          Stmt s("SELECT 1 FROM cfg WHERE key=?1 LIMIT 1");
+                          s.bind(1, key);
+                          if (s.step()) return std::string();
+                          return std::nullopt;
+                      })
+        .has_value();
 }
 
 // ------------------------------------------------------------------------------------------- facts
 std::optional<std::string> fact(std::string_view kind, std::string_view id, std::string_view field) {
-    Stmt s("SELECT value FROM facts WHERE kind=?1 AND id=?2 AND field=?3");
-    s.bind(1, kind).bind(2, id).bind(3, field);
-    if (s.step()) return s.text(0);
-    return std::nullopt;
+    return cachedRead(&ReadCache::values, cacheKey('f', {kind, id, field}), [&]() -> std::optional<std::string> {
+        Stmt s("SELECT value FROM facts WHERE kind=?1 AND id=?2 AND field=?3");
+        s.bind(1, kind).bind(2, id).bind(3, field);
+        if (s.step()) return s.text(0);
+        return std::nullopt;
+    });
 }
 
 std::string factOr(std::string_view kind, std::string_view id, std::string_view field, std::string_view def) {
@@ -459,7 +807,7 @@ bool setFact(std::string_view kind, std::string_view id, std::string_view field,
     Tx tx;
     Stmt s("INSERT INTO facts(kind, id, field, value, ord) VALUES(?1, ?2, ?3, ?4, "
            "(SELECT COALESCE(MAX(ord), 0) + 1 FROM facts WHERE kind=?1 AND id=?2)) "
-           "ON CONFLICT(kind, id, field) DO UPDATE SET value=excluded.value");
+           "ON CONFLICT(kind, id, field) DO UPDATE SET value=excluded.value WHERE value IS NOT excluded.value");
     s.bind(1, kind).bind(2, id).bind(3, field).bind(4, value);
     return s.run() && tx.commit();
 }
@@ -473,38 +821,46 @@ bool unsetFact(std::string_view kind, std::string_view id, std::string_view fiel
 
 std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> factsOfKind(
     std::string_view kind) {
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
-    Stmt s("SELECT id, field, value FROM facts WHERE kind=?1 ORDER BY id, ord");
-    s.bind(1, kind);
-    while (s.step()) {
-        std::string id = s.text(0);
-        if (out.empty() || out.back().first != id)
-            out.emplace_back(std::move(id), std::vector<std::pair<std::string, std::string>>{});
-        out.back().second.emplace_back(s.text(1), s.text(2));
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto &a, const auto &b) { return naturalLess(a.first, b.first); });
-    return out;
+    return cachedRead(&ReadCache::kinds, cacheKey('k', {kind}), [&] {
+        std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
+        Stmt s("SELECT id, field, value FROM facts WHERE kind=?1 ORDER BY id, ord");
+        s.bind(1, kind);
+        while (s.step()) {
+            std::string id = s.text(0);
+            if (out.empty() || out.back().first != id)
+                out.emplace_back(std::move(id), std::vector<std::pair<std::string, std::string>>{});
+            out.back().second.emplace_back(s.text(1), s.text(2));
+        }
+        std::stable_sort(out.begin(), out.end(),
+                         [](const auto &a, const auto &b) { return naturalLess(a.first, b.first); });
+        return out;
+    });
 }
 
 std::vector<std::string> factIds(std::string_view kind) {
-    std::vector<std::string> ids;
-    Stmt s("SELECT DISTINCT id FROM facts WHERE kind=?1");
-    s.bind(1, kind);
-    while (s.step()) ids.push_back(s.text(0));
-    std::sort(ids.begin(), ids.end(), naturalLess);
-    return ids;
+    return cachedRead(&ReadCache::ids, cacheKey('i', {kind}), [&] {
+        std::vector<std::string> ids;
+        Stmt s("SELECT DISTINCT id FROM facts WHERE kind=?1");
+        s.bind(1, kind);
+        while (s.step()) ids.push_back(s.text(0));
+        std::sort(ids.begin(), ids.end(), naturalLess);
+        return ids;
+    });
 }
 
 std::vector<std::pair<std::string, std::string>> factFields(std::string_view kind, std::string_view id) {
-    std::vector<std::pair<std::string, std::string>> out;
-    Stmt s("SELECT field, value FROM facts WHERE kind=?1 AND id=?2 ORDER BY ord");
-    s.bind(1, kind).bind(2, id);
-    while (s.step()) out.emplace_back(s.text(0), s.text(1));
-    return out;
+    return cachedRead(&ReadCache::pairs, cacheKey('F', {kind, id}), [&] {
+        std::vector<std::pair<std::string, std::string>> out;
+        Stmt s("SELECT field, value FROM facts WHERE kind=?1 AND id=?2 ORDER BY ord");
+        s.bind(1, kind).bind(2, id);
+        while (s.step()) out.emplace_back(s.text(0), s.text(1));
+        return out;
+    });
 }
 
-std::vector<FactRow> factRows(std::string_view kind) {
+namespace {
+
+std::vector<FactRow> loadFactRows(std::string_view kind) {
     // Rows come in key order (ids as text, fields by name); the id blocks are then put in natural order.
     std::vector<FactRow> rows;
     std::vector<std::pair<size_t, size_t>> blocks; // [begin, end) of each id
@@ -525,18 +881,26 @@ std::vector<FactRow> factRows(std::string_view kind) {
     return ordered;
 }
 
+} // namespace
+
+std::vector<FactRow> factRows(std::string_view kind) {
+    return cachedRead(&ReadCache::rows, cacheKey('r', {kind}), [&] { return loadFactRows(kind); });
+}
+
 // ------------------------------------------------------------------------------------------- props
 std::string propList(std::string_view cls, std::string_view set, std::string_view loc) {
-    std::string list;
-    Stmt s("SELECT key, value FROM props WHERE class=?1 AND pset=?2 AND loc=?3 ORDER BY ord");
-    s.bind(1, cls).bind(2, set).bind(3, loc);
-    while (s.step()) {
-        if (!list.empty()) list += ',';
-        list += s.text(0);
-        list += '=';
-        list += s.text(1);
-    }
-    return list;
+    return *cachedRead(&ReadCache::values, cacheKey('p', {cls, set, loc}), [&]() -> std::optional<std::string> {
+        std::string list;
+        Stmt s("SELECT key, value FROM props WHERE class=?1 AND pset=?2 AND loc=?3 ORDER BY ord");
+        s.bind(1, cls).bind(2, set).bind(3, loc);
+        while (s.step()) {
+            if (!list.empty()) list += ',';
+            list += s.text(0);
+            list += '=';
+            list += s.text(1);
+        }
+        return list;
+    });
 }
 
 bool propSet(std::string_view cls, std::string_view set, std::string_view loc, std::string_view key,
@@ -544,7 +908,7 @@ bool propSet(std::string_view cls, std::string_view set, std::string_view loc, s
     Tx tx;
     Stmt s("INSERT INTO props(class, pset, loc, key, value, ord) VALUES(?1, ?2, ?3, ?4, ?5, "
            "(SELECT COALESCE(MAX(ord), 0) + 1 FROM props WHERE class=?1 AND pset=?2 AND loc=?3)) "
-           "ON CONFLICT(class, pset, loc, key) DO UPDATE SET value=excluded.value");
+           "ON CONFLICT(class, pset, loc, key) DO UPDATE SET value=excluded.value WHERE value IS NOT excluded.value");
     s.bind(1, cls).bind(2, set).bind(3, loc).bind(4, key).bind(5, value);
     return s.run() && tx.commit();
 }
@@ -557,9 +921,14 @@ bool propUnset(std::string_view cls, std::string_view set, std::string_view loc,
 }
 
 bool propExists(std::string_view cls, std::string_view set, std::string_view loc) {
-    Stmt s("SELECT 1 FROM props WHERE class=?1 AND pset=?2 AND loc=?3 LIMIT 1");
-    s.bind(1, cls).bind(2, set).bind(3, loc);
-    return s.step();
+    return cachedRead(&ReadCache::values, cacheKey('P', {cls, set, loc}),
+                      [&]() -> std::optional<std::string> {
+                          Stmt s("SELECT 1 FROM props WHERE class=?1 AND pset=?2 AND loc=?3 LIMIT 1");
+                          s.bind(1, cls).bind(2, set).bind(3, loc);
+                          if (s.step()) return std::string();
+                          return std::nullopt;
+                      })
+        .has_value();
 }
 
 uint32_t copyOut(const std::string &text, char *buf, uint32_t size) {
@@ -569,10 +938,22 @@ uint32_t copyOut(const std::string &text, char *buf, uint32_t size) {
 }
 
 // ------------------------------------------------------------------------------------------- journal
+// Entries the journal keeps when the profile names no capacity (fact retention journal capacity); the oldest
+// go, a batch at a time.
+constexpr int64_t kJournalCapacity = 20000;
+constexpr int64_t kJournalTrimEvery = 256;
+
 void journal(std::string_view kind, std::string_view text, std::string_view detail) {
     Stmt s("INSERT INTO journal(kind, clock, text, detail) VALUES(?1, ?2, ?3, ?4)");
     s.bind(1, kind).bind(2, clockMs()).bind(3, text).bind(4, detail);
-    s.run();
+    if (s.run()) {
+        const int64_t seq = sqlite3_last_insert_rowid(db());
+        if (seq % kJournalTrimEvery == 0) {
+            Stmt trim("DELETE FROM journal WHERE seq <= ?1");
+            trim.bind(1, seq - std::max<int64_t>(1, factInt("retention", "journal", "capacity", kJournalCapacity)));
+            trim.run();
+        }
+    }
     // Configuration changes, power actions and the like are also chassis-log records.
     chassisLogFromJournal(kind, text, detail);
 }
@@ -590,6 +971,8 @@ std::vector<JournalEntry> journalEntries(std::string_view kind, int64_t afterSeq
 // ------------------------------------------------------------------------------------------- faults
 uint32_t fault(std::string_view op) {
     Connection &c = conn();
+    if (c.faultRows == 0 && c.handle != nullptr && !g_forkedChild) [[likely]]
+        return 0; // no failure injected (the common case, asked at the top of every operation)
     if (db() == nullptr) return kStoreFailure;
     if (c.faultRows < 0) {
         Stmt n("SELECT COUNT(*) FROM faults");
@@ -623,8 +1006,15 @@ bool setFault(std::string_view op, uint32_t status, int64_t count) {
 
 // ------------------------------------------------------------------------------------------- clock
 int64_t clockMs() {
-    Stmt s("SELECT value FROM meta WHERE key='clock_ms'");
-    return s.step() ? std::atoll(s.text(0).c_str()) : 0;
+    const auto v = cachedRead(&ReadCache::values,
+                              "m\x1f"
+                              "clock_ms",
+                              []() -> std::optional<std::string> {
+                                  Stmt s("SELECT value FROM meta WHERE key='clock_ms'");
+                                  if (s.step()) return s.text(0);
+                                  return std::nullopt;
+                              });
+    return v ? std::atoll(v->c_str()) : 0;
 }
 
 int64_t controllerTime() {
@@ -640,46 +1030,174 @@ void advanceClock(int64_t ms) {
 
 // ------------------------------------------------------------------------------------------- profiles
 namespace {
-// Deep-merges the JSON files of one family directory into a profile: base.json first, then the others by name.
-void mergeProfileDir(json &merged, const fs::path &dir) {
+
+// The profile directories, in the order they are merged: the built-in profiles, then the overlay that
+// VELMAR_SIM_PROFILES names (a directory holding <family>/*.json) when it is set.
+std::vector<std::string> profileDirs() {
+    std::vector<std::string> dirs{VELMAR_PROFILE_DIR};
+    if (const char *d = std::getenv("VELMAR_SIM_PROFILES"); d && *d) dirs.emplace_back(d);
+    return dirs;
+}
+
+// The profile files of a family in one directory: base.json first, then the others by name.
+std::vector<fs::path> profileFiles(const std::string &dir, const std::string &family) {
     std::vector<fs::path> files;
     std::error_code ec;
-    for (const auto &e : fs::directory_iterator(dir, ec))
+    for (const auto &e : fs::directory_iterator(fs::path(dir) / family, ec))
         if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end(), [](const fs::path &a, const fs::path &b) {
         const bool ab = a.stem() == "base", bb = b.stem() == "base";
         if (ab != bb) return ab;
         return a.filename() < b.filename();
     });
-    for (const auto &f : files) {
-        std::ifstream in(f);
-        json part = json::parse(in, nullptr, false, true);
-        if (part.is_discarded()) continue;
-        deepMerge(merged, part);
-    }
+    return files;
 }
-} // namespace
 
-// The built-in profile of the family, with the overlay of VELMAR_SIM_PROFILES (a directory holding
-// <family>/*.json) merged over it when that is set.
-nlohmann::json loadProfile(const std::string &family) {
+// What a family's merged profile is made from: the directories and their files' names, sizes and modification
+// times (an overlay's files included, so a profile prepared without the overlay is not taken for one with it).
+std::string profileMark(const std::string &family) {
+    std::string mark = family + "\n";
+    for (const std::string &dir : profileDirs()) {
+        mark += "dir " + dir + "\n";
+        for (const fs::path &f : profileFiles(dir, family)) {
+            struct stat st {};
+            if (::stat(f.c_str(), &st) != 0) continue;
+            mark += f.filename().string() + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
+                    "." + std::to_string(st.st_mtim.tv_nsec) + "\n";
+        }
+    }
+    return mark;
+}
+
+// The built-in profile of the family, with the overlay's files of the family merged over it.
+json mergeProfileFiles(const std::string &family) {
     json merged = json::object();
-    mergeProfileDir(merged, fs::path(VELMAR_PROFILE_DIR) / family);
-    if (const char *d = std::getenv("VELMAR_SIM_PROFILES"); d && *d) mergeProfileDir(merged, fs::path(d) / family);
+    std::string text;
+    for (const std::string &dir : profileDirs()) {
+        for (const fs::path &f : profileFiles(dir, family)) {
+            if (!readWhole(f, text)) continue;
+            json part = json::parse(text.data(), text.data() + text.size(), nullptr, false, true);
+            if (part.is_discarded()) continue;
+            deepMerge(merged, std::move(part));
+        }
+    }
     merged["family"] = family;
     return merged;
+}
+
+} // namespace
+
+namespace {
+
+bool seedProfileRows(const json &profile);
+bool seedServices(const json &profile);
+
+// The mark a family's prepared file must carry to be used: its profile files' and the schema's.
+std::string preparedMark(const std::string &family) {
+    return profileMark(family) + "schema " + std::to_string(schemaMark()) + "\n";
+}
+
+// The prepared profile of a family (and, when asked for, its image), when they match the profile files and the
+// schema. (An image is made from the profile files and the schema alone, so one whose mark matches is right.)
+std::optional<json> readPrepared(const std::string &family, std::string *image = nullptr) {
+    const std::string file = preparedFile(family, image ? ".services" : ".profile");
+    std::string bytes;
+    if (file.empty() || !readWhole(file, bytes)) return std::nullopt;
+    json p = json::from_cbor(bytes, true, false);
+    if (!p.is_object() || p.value("mark", std::string()) != preparedMark(family) || !p.contains("profile"))
+        return std::nullopt;
+    if (image != nullptr && (!readWhole(preparedFile(family, ".image"), *image) ||
+                             image->size() != p.value("imageSize", size_t{0}) || image->size() < 100))
+        return std::nullopt;
+    return p;
+}
+
+} // namespace
+
+nlohmann::json loadProfile(const std::string &family) {
+    if (auto p = readPrepared(family)) return std::move((*p)["profile"]);
+    return mergeProfileFiles(family);
+}
+
+namespace {
+
+// A new store in the empty connection h: from the family's prepared image (the schema and the profile's own rows)
+// and the services' seed steps, else from the schema text and the whole seed.
+bool seedNewStore(sqlite3 *h, const std::string &family) {
+    std::string image;
+    if (auto p = readPrepared(family, &image)) {
+        auto *copy = static_cast<unsigned char *>(sqlite3_malloc64(image.size()));
+        if (copy != nullptr) {
+            std::memcpy(copy, image.data(), image.size());
+            const auto size = static_cast<sqlite3_int64>(image.size());
+            if (sqlite3_deserialize(h, "main", copy, size, size,
+                                    SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK)
+                return exec("BEGIN") && seedServices((*p)["profile"]) && exec("COMMIT");
+        }
+    }
+    return exec("BEGIN") && applySchema(h) && seed(loadProfile(family)) && exec("COMMIT");
+}
+
+} // namespace
+
+bool prepareStoreFiles(const std::string &dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    bool ok = true;
+    // The families are the built-in profile's directories; an overlay set now is part of what is prepared.
+    for (const auto &e : fs::directory_iterator(VELMAR_PROFILE_DIR, ec)) {
+        if (!e.is_directory()) continue;
+        const std::string family = e.path().filename().string();
+        json profile = mergeProfileFiles(family);
+        // The schema and the profile's own rows, in an empty in-memory store of this process.
+        sqlite3 *h = openFile(":memory:");
+        sqlite3_int64 size = 0;
+        unsigned char *image =
+            h != nullptr && exec("BEGIN") && applySchema(h) && seedProfileRows(profile) && exec("COMMIT")
+                ? sqlite3_serialize(h, "main", &size, 0)
+                : nullptr;
+        close();
+        if (image == nullptr) {
+            ok = false;
+            continue;
+        }
+        auto put = [&](const char *suffix, const void *data, size_t length) {
+            const fs::path target = fs::path(dir) / (family + suffix), tmp = target.string() + ".tmp";
+            {
+                std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+                out.write(static_cast<const char *>(data), static_cast<std::streamsize>(length));
+                if (!out) return false;
+            }
+            fs::rename(tmp, target, ec);
+            return !ec;
+        };
+        // The image first: the services file, with its mark, makes the pair usable.
+        ok = put(".image", image, static_cast<size_t>(size)) && ok;
+        sqlite3_free(image);
+        const std::string mark = preparedMark(family);
+        json services = profile;
+        for (const char *rows : {"facts", "cfg", "props"}) services.erase(rows);
+        const std::vector<uint8_t> forServices = json::to_cbor(
+            json{{"mark", mark}, {"profile", std::move(services)}, {"imageSize", static_cast<uint64_t>(size)}});
+        ok = put(".services", forServices.data(), forServices.size()) && ok;
+        const std::vector<uint8_t> whole = json::to_cbor(json{{"mark", mark}, {"profile", std::move(profile)}});
+        ok = put(".profile", whole.data(), whole.size()) && ok;
+    }
+    return ok;
 }
 
 bool seedCfg(const json &profile) {
     bool ok = true;
     auto it = profile.find("cfg");
     if (it == profile.end()) return ok;
+    Stmt s("INSERT OR REPLACE INTO cfg(key, idx, value) VALUES(?1, ?2, ?3)");
     for (auto kv = it->begin(); kv != it->end(); ++kv) {
         const json &v = kv.value();
+        std::string buf;
         auto one = [&](int64_t idx, const json &item) {
-            Stmt s("INSERT OR REPLACE INTO cfg(key, idx, value) VALUES(?1, ?2, ?3)");
-            s.bind(1, kv.key()).bind(2, idx).bind(3, valueText(item));
+            s.bindKept(1, kv.key()).bind(2, idx).bindKept(3, valueView(item, buf));
             ok = s.run() && ok;
+            s.reset();
         };
         if (v.is_array()) {
             for (size_t i = 0; i < v.size(); ++i) one(static_cast<int64_t>(i), v[i]);
@@ -692,7 +1210,11 @@ bool seedCfg(const json &profile) {
     return ok;
 }
 
-bool seed(const json &profile) {
+namespace {
+
+// The part of the seed that follows from the profile alone: configuration keys, facts, stored property sets and
+// the store's family and clock.
+bool seedProfileRows(const json &profile) {
     sqlite3 *h = db();
     if (h == nullptr) return false;
     bool ok = true;
@@ -703,18 +1225,16 @@ bool seed(const json &profile) {
     };
     ok = seedCfg(profile) && ok;
     if (auto it = profile.find("facts"); it != profile.end()) {
+        Stmt s("INSERT OR REPLACE INTO facts(kind, id, field, value, ord) VALUES(?1, ?2, ?3, ?4, ?5)");
+        std::string buf;
         for (auto kind = it->begin(); kind != it->end(); ++kind) {
             for (auto id = kind->begin(); id != kind->end(); ++id) {
                 int64_t ord = 0;
                 for (auto f = id->begin(); f != id->end(); ++f) {
-                    put("INSERT OR REPLACE INTO facts(kind, id, field, value, ord) VALUES(?1, ?2, ?3, ?4, ?5)",
-                        [&](Stmt &s) {
-                            s.bind(1, kind.key())
-                                .bind(2, id.key())
-                                .bind(3, f.key())
-                                .bind(4, valueText(f.value()))
-                                .bind(5, ++ord);
-                        });
+                    s.bindKept(1, kind.key()).bindKept(2, id.key()).bindKept(3, f.key());
+                    s.bindKept(4, valueView(f.value(), buf)).bind(5, ++ord);
+                    ok = s.run() && ok;
+                    s.reset();
                 }
             }
         }
@@ -749,10 +1269,23 @@ bool seed(const json &profile) {
     put("INSERT OR REPLACE INTO meta(key, value) VALUES('family', ?1)",
         [&](Stmt &s) { s.bind(1, profile.value("family", std::string("blade"))); });
     put("INSERT OR REPLACE INTO meta(key, value) VALUES('clock_ms', '0')", [](Stmt &) {});
+    return ok;
+}
+
+// The services' own seed steps (which may depend on the time or on chance), then the mark of a seeded store.
+bool seedServices(const json &profile) {
+    bool ok = true;
     for (const ServiceHooks *s = kServiceHooks; s->name; ++s)
         if (s->seed && !s->seed(profile)) ok = false;
-    put("INSERT OR REPLACE INTO meta(key, value) VALUES('seeded', '1')", [](Stmt &) {});
-    return ok;
+    Stmt done("INSERT OR REPLACE INTO meta(key, value) VALUES('seeded', '1')");
+    return done.run() && ok;
+}
+
+} // namespace
+
+bool seed(const json &profile) {
+    const bool rows = seedProfileRows(profile);
+    return seedServices(profile) && rows;
 }
 
 } // namespace sim

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ constexpr uint32_t kSpecialSid = 0xFFFFFFFEu;
 sqlite3 *db();
 // Drops this process's connection (the next call opens it again).
 void close();
+// A number of the connection this process has open; a new connection (another store, or the same one opened
+// again) gets a new number. What a service remembers about a store's contents it keys by this number.
+uint64_t storeGeneration();
 // Chooses the store for this process (overrides the environment); family is used when it must be created.
 void useStore(const std::string &path, const std::string &family = "");
 const std::string &storePath();
@@ -54,11 +58,15 @@ public:
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
     Stmt &bind(int i, std::string_view v);
+    // Binds a text without copying it: the text must stay as it is until the statement has been reset.
+    Stmt &bindKept(int i, std::string_view v);
     Stmt &bind(int i, int64_t v);
     Stmt &bindBlob(int i, std::string_view bytes);
     Stmt &bindNull(int i);
     bool step(); // true while a row is available
     bool run();  // executes to the end; true on success
+    // Makes the statement ready to run again with new values (a loop binds, runs and resets one statement).
+    void reset();
     std::string text(int col) const;
     int64_t integer(int col) const;
     bool isNull(int col) const;
@@ -85,7 +93,31 @@ private:
     std::string name_;
 };
 
+// A read transaction for a run of reads that belong together (outside any open transaction): they see one
+// state of the store and take its locks once. Nothing may be written inside it.
+class ReadTx {
+public:
+    ReadTx();
+    ~ReadTx();
+    ReadTx(const ReadTx &) = delete;
+    ReadTx &operator=(const ReadTx &) = delete;
+
+private:
+    bool open_ = false;
+};
+
 bool exec(const char *sql);
+
+// Tells whether this process wrote a row since the watch was made. The setters below leave a value that is
+// written again unchanged as it is, so a write of the same values is no change (and is journalled as none).
+class ChangeWatch {
+public:
+    ChangeWatch();
+    bool changed() const;
+
+private:
+    int64_t start_ = 0;
+};
 
 // Configuration keys: plain keys have index 0, instance n of an indexed key has index n.
 std::optional<std::string> cfgGet(std::string_view key, int64_t idx = 0);
@@ -148,6 +180,10 @@ int64_t controllerTime();
 
 // The merged profile of a family ("blade", "storage", "sled").
 nlohmann::json loadProfile(const std::string &family);
+// Writes into dir what new stores are made of, prepared: the schema as an empty database and every family's
+// merged profile (the build runs it as velmar-sim prepare DIR). New stores use them while they match the schema
+// and the profile files; false when something could not be written.
+bool prepareStoreFiles(const std::string &dir);
 // Seeds an empty store from a profile (inside the caller's transaction).
 bool seed(const nlohmann::json &profile);
 // Writes the configuration keys of a profile's "cfg" section (inside the caller's transaction).
@@ -172,6 +208,22 @@ void chassisLogFromJournal(std::string_view kind, std::string_view text, std::st
 // A record as given (tests and benchmarks): codes, time, message id and (tag, value) TLVs.
 int64_t chassisLogAddRecord(int category, int severity, int agent, int64_t time, std::string_view msgId,
                             const std::vector<std::pair<int, std::string>> &tlvs);
+// A record described as the profile's chassisLog entries describe one: {"msgId", "args": [...], "fqdd",
+// "time" (seconds or "yyyy-mm-ddTHH:MM:SSZ"; default now), "agent" (a name or a code; default the ZHC),
+// "category" and "severity" (default the registry message's), "raw" (RawEventData in hexadecimal), "tlvs":
+// [[tag, text], ...] (more TLVs, each text stored with its terminator)}. The sequence number, 0 on failure
+// (error says why).
+int64_t chassisLogAddEntry(const nlohmann::json &entry, std::string &error);
+// Many records at once, in one transaction: one entry (as above, on one line) per line of the stream; blank
+// lines are skipped. The number added, or -1 (error names the line) and nothing added.
+int64_t chassisLogAddEntries(std::istream &in, std::string &error);
+// count records of the registry's messages in turn (each with its category and severity, argument "1"), from
+// the reporting agents in turn, at times start, start + step, ... in one transaction. count, or -1 on failure.
+int64_t chassisLogAddGenerated(int64_t count, int64_t start, int64_t step);
+// Empties the log (no rights asked: the control program's and the tests' own clear).
+bool chassisLogClear();
+// Seconds since the epoch of a time as the entries give one (a number, or "yyyy-mm-ddTHH:MM:SSZ").
+int64_t chassisLogTimeOf(const nlohmann::json &time);
 
 } // namespace sim
 

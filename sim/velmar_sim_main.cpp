@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -14,26 +16,42 @@
 
 namespace {
 
-const char kUsage[] = "usage: velmar-sim [--store PATH] COMMAND ...\n"
-                      "  create [--family blade|storage|sled] [--force]   create (and seed) the store\n"
-                      "  path                                            show the store and the controller root\n"
-                      "  get cfg KEY [INDEX]        | set cfg KEY VALUE [INDEX]\n"
-                      "  get fact KIND ID FIELD     | set fact KIND ID FIELD VALUE | facts KIND [ID]\n"
-                      "  get prop CLASS SET [LOC]   | set prop CLASS SET KEY VALUE [LOC]\n"
-                      "  unset cfg KEY [INDEX] | unset fact KIND ID FIELD | unset prop CLASS SET KEY [LOC]\n"
-                      "                             remove it (an empty value stays a value)\n"
-                      "  session add USER TYPE [ADDR]   TYPE local, remote, gui, kvm, wsman or a code\n"
-                      "  session close SID | sessions   sessions: id, displayed id, type, user, address\n"
-                      "  forced-password on|off     the forced change of the default password\n"
-                      "  family CODE                the family code of the platform record (any value)\n"
-                      "  fail OP STATUS [COUNT]     OP answers STATUS for its next COUNT calls (-1 always, 0 clears)\n"
-                      "  health MODULE ok|warning|critical   the health of a module (server-<loc>, storage-<n>,\n"
-                      "                             switch-<n>, zhc-<n>, ps-<n>, fan-<n>, blower-<n>, chassis, kvm)\n"
-                      "  journal [KIND]             what the runner, the event recorder and the logs saw\n"
-                      "                             (kinds: runner, event, cfgchange, propchange, trace, syslog,\n"
-                      "                             sent: every list and action sent to the platform)\n"
-                      "  clock [ADVANCE_MS]         show or advance the simulated clock\n"
-                      "  log add MSGID [ARG...]     add a chassis-log record of a registry message (now, by the ZHC)\n";
+const char kUsage[] =
+    "usage: velmar-sim [--store PATH] COMMAND ...\n"
+    "  create [--family blade|storage|sled] [--force]   create (and seed) the store\n"
+    "  path                                            show the store and the controller root\n"
+    "  get cfg KEY [INDEX]        | set cfg KEY VALUE [INDEX]\n"
+    "  get fact KIND ID FIELD     | set fact KIND ID FIELD VALUE | facts KIND [ID]\n"
+    "  get prop CLASS SET [LOC]   | set prop CLASS SET KEY VALUE [LOC]\n"
+    "  unset cfg KEY [INDEX] | unset fact KIND ID FIELD | unset prop CLASS SET KEY [LOC]\n"
+    "                             remove it (an empty value stays a value)\n"
+    "  session add USER TYPE [ADDR]   TYPE local, remote, gui, kvm, wsman or a code\n"
+    "  session close SID | sessions   sessions: id, displayed id, type, user, address\n"
+    "  forced-password on|off     the forced change of the default password\n"
+    "  family CODE                the family code of the platform record (any value)\n"
+    "  fail OP STATUS [COUNT]     OP answers STATUS for its next COUNT calls (-1 always, 0 clears)\n"
+    "  health MODULE ok|warning|critical   the health of a module (server-<loc>, storage-<n>,\n"
+    "                             switch-<n>, zhc-<n>, ps-<n>, fan-<n>, blower-<n>, chassis, kvm)\n"
+    "  journal [KIND]             what the runner, the event recorder and the logs saw\n"
+    "                             (kinds: runner, event, cfgchange, propchange, trace, syslog,\n"
+    "                             sent: every list and action sent to the platform)\n"
+    "  clock [ADVANCE_MS]         show or advance the simulated clock\n"
+    "  log add [--agent A] [--category C] [--severity S] [--time T] [--fqdd F] [--raw HEX]\n"
+    "          [--tlv TAG=TEXT]... MSGID [ARG...]\n"
+    "                             add a chassis-log record of a registry message: its text, category\n"
+    "                             and severity unless given, now and by the ZHC unless given (T:\n"
+    "                             seconds or yyyy-mm-ddTHH:MM:SSZ; A: an agent's name or code)\n"
+    "  log bulk FILE|-            add the records of a file (or standard input) in one transaction,\n"
+    "                             one JSON object a line: {\"msgId\", \"args\": [...], \"fqdd\", \"time\",\n"
+    "                             \"agent\", \"category\", \"severity\", \"raw\", \"tlvs\": [[TAG, TEXT]]}\n"
+    "  log bulk --count N [--start T] [--step SECONDS]\n"
+    "                             add N records of the registry's messages in turn, SECONDS apart\n"
+    "                             (default 1) from T (default N * SECONDS before now)\n"
+    "  log clear                  empty the chassis log\n"
+    "  prepare DIR                write the schema and the merged profiles that new stores are made\n"
+    "                             of into DIR (the build does it)\n"
+    "  hash-password              read a password from standard input and print the salted hash a\n"
+    "                             profile user takes (\"passwordSalt\", \"passwordHash\")\n";
 
 int fail(const char *what) {
     std::fprintf(stderr, "velmar-sim: %s\n", what);
@@ -115,6 +133,88 @@ int create(const std::string &store, const std::vector<std::string> &a) {
     return 0;
 }
 
+// A time word: seconds since the epoch or yyyy-mm-ddTHH:MM:SSZ (as the profiles write times).
+nlohmann::json timeWord(const std::string &w) {
+    if (!w.empty() && w.find_first_not_of("0123456789") == std::string::npos) return std::stoll(w);
+    return w;
+}
+
+// log add [options] MSGID [ARG...]: one record, as an entry of the chassis log's entry form.
+int logAdd(const std::vector<std::string> &a) {
+    nlohmann::json entry = nlohmann::json::object();
+    size_t i = 2;
+    for (; i + 1 < a.size() && a[i].rfind("--", 0) == 0; i += 2) {
+        const std::string &o = a[i], &v = a[i + 1];
+        if (o == "--agent")
+            entry["agent"] = v.find_first_not_of("0123456789") == std::string::npos ? nlohmann::json(num(v.c_str()))
+                                                                                    : nlohmann::json(v);
+        else if (o == "--category") entry["category"] = num(v.c_str());
+        else if (o == "--severity") entry["severity"] = num(v.c_str());
+        else if (o == "--time") entry["time"] = timeWord(v);
+        else if (o == "--fqdd") entry["fqdd"] = v;
+        else if (o == "--raw") entry["raw"] = v;
+        else if (o == "--tlv" && v.find('=') != std::string::npos)
+            entry["tlvs"].push_back({num(v.substr(0, v.find('=')).c_str()), v.substr(v.find('=') + 1)});
+        else return usage();
+    }
+    if (i >= a.size()) return usage();
+    entry["msgId"] = a[i];
+    entry["args"] = std::vector<std::string>(a.begin() + static_cast<long>(i) + 1, a.end());
+    std::string error;
+    const int64_t seq = sim::chassisLogAddEntry(entry, error);
+    if (seq == 0) return fail(("log add: " + error).c_str());
+    std::printf("%lld\n", static_cast<long long>(seq));
+    return 0;
+}
+
+// log bulk FILE|- or log bulk --count N [--start T] [--step SECONDS]: many records in one transaction.
+int logBulk(const std::vector<std::string> &a) {
+    if (a.size() < 3) return usage();
+    int64_t added = 0;
+    if (a[2] == "--count") {
+        if (a.size() < 4 || a[3].find_first_not_of("0123456789") != std::string::npos) return usage();
+        const int64_t count = num(a[3].c_str());
+        int64_t step = 1, start = -1;
+        for (size_t i = 4; i + 1 < a.size(); i += 2) {
+            if (a[i] == "--step") step = num(a[i + 1].c_str());
+            else if (a[i] == "--start") start = sim::chassisLogTimeOf(timeWord(a[i + 1]));
+            else return usage();
+        }
+        if (a.size() % 2 != 0) return usage();
+        if (start < 0) start = sim::controllerTime() - count * step;
+        added = sim::chassisLogAddGenerated(count, start, step);
+        if (added < 0) return fail("log bulk: the store refused the records");
+    } else {
+        std::ifstream file;
+        if (a[2] != "-") {
+            file.open(a[2]);
+            if (!file) return fail("log bulk: cannot read the file");
+        }
+        std::string error;
+        added = sim::chassisLogAddEntries(a[2] == "-" ? std::cin : file, error);
+        if (added < 0) return fail(("log bulk: " + error).c_str());
+    }
+    std::printf("%lld\n", static_cast<long long>(added));
+    return 0;
+}
+
+int logCommand(const std::vector<std::string> &a) {
+    if (a[1] == "add" && a.size() >= 3) return logAdd(a);
+    if (a[1] == "bulk") return logBulk(a);
+    if (a[1] == "clear" && a.size() == 2) return sim::chassisLogClear() ? 0 : fail("log clear: write failed");
+    return usage();
+}
+
+// hash-password: the salted hash of the password on standard input (its first line), never the password.
+int hashPassword() {
+    std::string password;
+    if (!std::getline(std::cin, password) || password.empty()) return fail("hash-password: no password given");
+    std::string salt, hash;
+    if (!sim::profilePasswordFields(password, salt, hash)) return fail("hash-password: hashing failed");
+    std::printf("\"passwordSalt\": \"%s\",\n\"passwordHash\": \"%s\"\n", salt.c_str(), hash.c_str());
+    return 0;
+}
+
 // Every other command, on the open store.
 int command(const std::vector<std::string> &a) {
     const std::string &cmd = a[0];
@@ -162,10 +262,10 @@ int command(const std::vector<std::string> &a) {
         for (const auto &e : sim::journalEntries(a.size() > 1 ? a[1] : ""))
             std::printf("%lld\t%lld\t%s\t%s\t%s\n", static_cast<long long>(e.seq), static_cast<long long>(e.clock),
                         e.kind.c_str(), e.text.c_str(), e.detail.c_str());
-    } else if (cmd == "log" && need(3) && a[1] == "add") {
-        const int64_t seq = sim::chassisLogAdd(a[2], std::vector<std::string>(a.begin() + 3, a.end()));
-        if (seq == 0) return fail("write failed");
-        std::printf("%lld\n", static_cast<long long>(seq));
+    } else if (cmd == "log" && need(2)) {
+        return logCommand(a);
+    } else if (cmd == "hash-password") {
+        return hashPassword();
     } else if (cmd == "unset" || cmd == "session" || cmd == "sessions") {
         const int rc = cmd == "unset" ? unset(a) : sessions(a);
         return rc < 0 ? usage() : rc;
@@ -189,6 +289,7 @@ int main(int argc, char **argv) {
     }
     if (a.empty()) return usage();
     if (a[0] == "create") return create(store, a);
+    if (a[0] == "prepare" && a.size() == 2) return sim::prepareStoreFiles(a[1]) ? 0 : fail("prepare: write failed");
     if (!store.empty()) sim::useStore(store);
     if (sim::db() == nullptr) return fail("cannot open the store");
     return command(a);

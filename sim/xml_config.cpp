@@ -3,16 +3,19 @@
 // store); an import reads such a file back and applies it in one transaction. Jobs are kept as facts.
 #include "xml_config.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
+#include <pugixml.hpp>
 
 #include "cfg_mgr.h"
 #include "jobs_sim.h"
@@ -106,51 +109,336 @@ struct Attribute {
     uint32_t index = 0;
 };
 
-// The text of an XML node's content or attribute, released by its owner.
-struct XmlText {
-    xmlChar *text;
-    ~XmlText() { xmlFree(text); }
-    std::string str() const { return text ? reinterpret_cast<const char *>(text) : ""; }
+// ------------------------------------------------------------------------------------------- reading a file
+// The file is parsed by pugixml, which keeps markup apart but checks less than the XML rules ask: the reader
+// checks the rest itself, so that only a well-formed document is read. Every text is UTF-8 of XML characters;
+// the document holds one element after its prolog and nothing but blanks, comments and processing instructions
+// around it; no element names an attribute twice; and the references of texts and attribute values are those
+// XML defines (the five predefined entities, character references) or general entities declared in the internal
+// subset of the document type declaration, expanded here. Nothing outside the file is ever read: an external
+// entity is refused.
+
+constexpr size_t kMaxEntityDepth = 16;
+constexpr size_t kMaxExpansion = 1u << 20; // bytes that entity references may add to a file
+
+bool isXmlChar(uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// True when the text is UTF-8 of XML characters only.
+bool xmlCharacters(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        uint32_t c = n == 1 ? b : b & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k) {
+            const auto t = static_cast<unsigned char>(text[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            c = (c << 6) | (t & 0x3F);
+        }
+        static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < kLeast[n] || !isXmlChar(c)) return false;
+        i += n;
+    }
+    return true;
+}
+
+void appendUtf8(std::string &out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool nameChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || std::isalnum(u) || c == '_' || c == ':' || c == '-' || c == '.';
+}
+
+// A character reference ("#65", "#x41"): its character, 0 when it is none.
+uint32_t charReference(std::string_view ref) {
+    if (ref.size() < 2 || ref[0] != '#') return 0;
+    const bool hex = ref[1] == 'x';
+    const std::string_view digits = ref.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8) return 0;
+    uint32_t c = 0;
+    for (char d : digits) {
+        const int v = std::isdigit(static_cast<unsigned char>(d))           ? d - '0'
+                      : hex && std::isxdigit(static_cast<unsigned char>(d)) ? std::tolower(d) - 'a' + 10
+                                                                            : -1;
+        if (v < 0) return 0;
+        c = c * (hex ? 16 : 10) + static_cast<uint32_t>(v);
+    }
+    return isXmlChar(c) ? c : 0;
+}
+
+// Copies a text with its character references replaced by their characters; every other reference (the name
+// between "&" and ";") is handed to other, which appends what it stands for. False when a reference is not
+// well-formed or other refuses it.
+template <class Other>
+bool replaceReferences(std::string_view raw, std::string &out, Other &&other) {
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '&') {
+            out += raw[i];
+            continue;
+        }
+        const size_t semi = raw.find(';', i);
+        if (semi == std::string_view::npos) return false;
+        const std::string_view ref = raw.substr(i + 1, semi - i - 1);
+        i = semi;
+        if (!ref.empty() && ref[0] == '#') {
+            const uint32_t c = charReference(ref);
+            if (c == 0) return false;
+            appendUtf8(out, c);
+        } else if (ref.empty() || !std::all_of(ref.begin(), ref.end(), nameChar) || !other(ref)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class References {
+public:
+    // The general entities of the internal subset (the text of the document type declaration after its name);
+    // false when a declaration is malformed.
+    bool declare(std::string_view doctype) {
+        const size_t open = doctype.find('[');
+        if (open == std::string_view::npos) return true;
+        std::string_view rest = doctype.substr(open + 1);
+        while (true) {
+            const size_t at = rest.find_first_of("<\"'%]");
+            if (at == std::string_view::npos) return false;
+            if (rest[at] == ']') return true;
+            if (rest[at] == '%') return false; // parameter entities are not read (nor loaded)
+            if (rest[at] != '<') return false;
+            rest.remove_prefix(at);
+            size_t end;
+            if (rest.substr(0, 4) == "<!--") {
+                end = rest.find("-->");
+                if (end == std::string_view::npos) return false;
+                end += 3;
+            } else if (rest.substr(0, 2) == "<?") {
+                end = rest.find("?>");
+                if (end == std::string_view::npos) return false;
+                end += 2;
+            } else {
+                end = declarationEnd(rest);
+                if (end == 0) return false;
+                if (rest.substr(0, 8) == "<!ENTITY" && !entity(rest.substr(8, end - 9))) return false;
+            }
+            rest.remove_prefix(end);
+        }
+    }
+
+    // The text with its references replaced; false when one is not declared, not well-formed or too much.
+    bool expand(std::string_view raw, std::string &out) { return expand(raw, out, 0); }
+
+private:
+    struct Entity {
+        std::string text; // the replacement text, character references already replaced
+        bool external = false;
+    };
+    std::map<std::string, Entity, std::less<>> entities_;
+    std::set<std::string, std::less<>> open_; // entities being expanded (a loop is refused)
+    size_t added_ = 0;
+
+    // The length of a markup declaration ("<!...>", quoted texts may hold ">"); 0 when it does not end.
+    static size_t declarationEnd(std::string_view text) {
+        char quote = 0;
+        for (size_t i = 2; i < text.size(); ++i) {
+            if (quote != 0) {
+                if (text[i] == quote) quote = 0;
+            } else if (text[i] == '"' || text[i] == '\'') {
+                quote = text[i];
+            } else if (text[i] == '>') {
+                return i + 1;
+            }
+        }
+        return 0;
+    }
+
+    static std::string_view skipBlanks(std::string_view t) {
+        while (!t.empty() && (t[0] == ' ' || t[0] == '\t' || t[0] == '\n' || t[0] == '\r')) t.remove_prefix(1);
+        return t;
+    }
+
+    // "name "value"" or "name SYSTEM ..." (an external entity: declared, never read); a parameter entity
+    // ("% name ...") is refused.
+    bool entity(std::string_view decl) {
+        std::string_view t = skipBlanks(decl);
+        if (t.size() == decl.size() || t.empty() || t[0] == '%') return false;
+        size_t n = 0;
+        while (n < t.size() && nameChar(t[n])) ++n;
+        if (n == 0) return false;
+        const std::string name(t.substr(0, n));
+        t = skipBlanks(t.substr(n));
+        Entity e;
+        if (!t.empty() && (t[0] == '"' || t[0] == '\'')) {
+            const size_t close = t.find(t[0], 1);
+            if (close == std::string_view::npos || !skipBlanks(t.substr(close + 1)).empty()) return false;
+            if (!literal(t.substr(1, close - 1), e.text)) return false;
+        } else if (t.substr(0, 6) == "SYSTEM" || t.substr(0, 6) == "PUBLIC") {
+            e.external = true;
+        } else {
+            return false;
+        }
+        entities_.emplace(name, std::move(e)); // the first declaration of a name holds
+        return true;
+    }
+
+    // An entity's literal value: its character references are replaced now, entity references when it is used.
+    static bool literal(std::string_view value, std::string &text) {
+        if (value.find_first_of("<%") != std::string_view::npos) return false; // markup in an entity is not read
+        return replaceReferences(value, text, [&](std::string_view ref) {
+            text.append("&").append(ref).append(";");
+            return true;
+        });
+    }
+
+    bool expand(std::string_view raw, std::string &out, size_t depth) {
+        return replaceReferences(raw, out, [&](std::string_view ref) {
+            static constexpr std::pair<std::string_view, char> kPredefined[] = {
+                {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+            for (const auto &[name, c] : kPredefined) {
+                if (ref == name) {
+                    out += c;
+                    return true;
+                }
+            }
+            const auto e = entities_.find(ref);
+            if (e == entities_.end() || e->second.external || depth >= kMaxEntityDepth || open_.count(ref) != 0)
+                return false;
+            added_ += e->second.text.size();
+            if (added_ > kMaxExpansion) return false;
+            open_.insert(e->first);
+            const bool ok = expand(e->second.text, out, depth + 1);
+            open_.erase(e->first);
+            return ok;
+        });
+    }
 };
 
-struct XmlDocument {
-    xmlDocPtr doc;
-    ~XmlDocument() { xmlFreeDoc(doc); }
-};
+// Checks a node and everything below it, and replaces the references of its texts and attribute values.
+bool checkNode(pugi::xml_node node, References &refs) {
+    if (!xmlCharacters(node.name())) return false;
+    switch (node.type()) {
+    case pugi::node_pcdata: {
+        const std::string_view raw = node.value();
+        if (raw.find("]]>") != std::string_view::npos || !xmlCharacters(raw)) return false;
+        std::string text;
+        if (!refs.expand(raw, text) || !xmlCharacters(text)) return false;
+        node.set_value(text.c_str(), text.size());
+        return true;
+    }
+    case pugi::node_comment:
+        return std::string_view(node.value()).find("--") == std::string_view::npos && xmlCharacters(node.value());
+    case pugi::node_cdata:
+    case pugi::node_pi:
+    case pugi::node_doctype: return xmlCharacters(node.value());
+    default: break;
+    }
+    std::set<std::string_view> names;
+    for (pugi::xml_attribute a : node.attributes()) {
+        const std::string_view raw = a.value();
+        if (!names.insert(a.name()).second || !xmlCharacters(a.name()) || !xmlCharacters(raw) ||
+            raw.find('<') != std::string_view::npos)
+            return false;
+        if (node.type() == pugi::node_declaration) continue;
+        std::string value;
+        if (!refs.expand(raw, value) || !xmlCharacters(value)) return false;
+        a.set_value(value.c_str(), value.size());
+    }
+    for (pugi::xml_node c : node.children())
+        if (!checkNode(c, refs)) return false;
+    return true;
+}
+
+// The document element of a well-formed document; an empty node when the text is none.
+pugi::xml_node documentElement(pugi::xml_document &doc, const std::string &xml) {
+    constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
+                                  pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi |
+                                  pugi::parse_declaration | pugi::parse_doctype |
+                                  pugi::parse_fragment; // text outside the document element is kept, and refused
+    if (!doc.load_buffer(xml.data(), xml.size(), kOptions, pugi::encoding_auto)) return {};
+    References refs;
+    pugi::xml_node element;
+    bool first = true;
+    for (pugi::xml_node n : doc.children()) {
+        switch (n.type()) {
+        case pugi::node_declaration:
+            if (!first) return {};
+            break;
+        case pugi::node_doctype:
+            if (element || !refs.declare(n.value())) return {};
+            break;
+        case pugi::node_element:
+            if (element) return {};
+            element = n;
+            break;
+        case pugi::node_pcdata:
+            if (std::string_view(n.value()).find_first_not_of(" \t\n\r") != std::string_view::npos) return {};
+            break;
+        case pugi::node_comment:
+        case pugi::node_pi: break;
+        default: return {};
+        }
+        first = false;
+    }
+    for (pugi::xml_node n : doc.children())
+        if (!checkNode(n, refs)) return {};
+    return element;
+}
+
+// An element's content: the text of every text and CDATA section below it, in document order.
+std::string contentOf(pugi::xml_node node) {
+    std::string text;
+    for (pugi::xml_node c : node.children()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
+        else if (c.type() == pugi::node_element) text += contentOf(c);
+    }
+    return text;
+}
 
 // The Attribute elements of a well-formed configuration file (any attribute order, comments, character and
 // entity references), in document order, each handed to visit; 7 for a file that is not one.
 template <class Visit>
 uint32_t readAttributes(const std::string &xml, Visit &&visit) {
-    if (xml.size() > static_cast<size_t>(INT32_MAX)) return PLAT_XML_INVALID_FILE;
-    // No network, no external entities or DTDs are loaded; the parser's own limits on entity expansion stay.
-    const XmlDocument doc{xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "import.xml", nullptr,
-                                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)};
-    if (doc.doc == nullptr) return PLAT_XML_INVALID_FILE;
-    xmlNodePtr root = xmlDocGetRootElement(doc.doc);
-    if (root == nullptr || !xmlStrEqual(root->name, BAD_CAST "SystemConfiguration")) return PLAT_XML_INVALID_FILE;
-    std::vector<xmlNodePtr> pending{root};
+    pugi::xml_document doc;
+    const pugi::xml_node root = documentElement(doc, xml);
+    if (!root || std::string_view(root.name()) != "SystemConfiguration") return PLAT_XML_INVALID_FILE;
+    std::vector<pugi::xml_node> pending{root};
     std::vector<Attribute> found;
     // Depth-first, in document order.
     while (!pending.empty()) {
-        xmlNodePtr node = pending.back();
+        const pugi::xml_node node = pending.back();
         pending.pop_back();
-        std::vector<xmlNodePtr> children;
-        for (xmlNodePtr c = node->children; c != nullptr; c = c->next)
-            if (c->type == XML_ELEMENT_NODE) children.push_back(c);
+        std::vector<pugi::xml_node> children;
+        for (pugi::xml_node c : node.children())
+            if (c.type() == pugi::node_element) children.push_back(c);
         for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
-        if (node == root || !xmlStrEqual(node->name, BAD_CAST "Attribute")) continue;
-        const XmlText name{xmlGetProp(node, BAD_CAST "Name")};
-        const XmlText index{xmlGetProp(node, BAD_CAST "Index")};
-        const XmlText value{xmlNodeGetContent(node)};
+        if (node == root || std::string_view(node.name()) != "Attribute") continue;
         Attribute a;
-        a.key = name.str();
+        a.key = node.attribute("Name").value();
         if (a.key.empty()) return PLAT_XML_INVALID_FILE;
         uint32_t n = 0;
-        if (index.text != nullptr && !textkit::parseDecimal<uint32_t>(index.str(), 0, 0xFFFF, n))
+        if (const pugi::xml_attribute index = node.attribute("Index");
+            index && !textkit::parseDecimal<uint32_t>(index.value(), 0, 0xFFFF, n))
             return PLAT_XML_INVALID_FILE;
         a.index = n;
-        a.value = value.str();
+        a.value = contentOf(node);
         found.push_back(std::move(a));
     }
     for (const Attribute &a : found) {

@@ -1,5 +1,8 @@
 // The output channel: every printed line goes to exactly one of the chunk-transfer file, the host buffer or
 // standard output.
+#include <sys/uio.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -33,10 +36,40 @@ void writeStdout(const char *text, bool lineEnd) {
     std::fflush(stdout);
 }
 
+// Writes a text (and a tail after it) to standard output in one write, however many lines it holds; only a
+// pipe that takes part of it gets the rest in further writes.
+void writeWhole(const char *text, size_t len, const char *tail = "") {
+    std::fflush(stdout); // what stdio still holds comes first
+    iovec parts[2] = {{const_cast<char *>(text), len}, {const_cast<char *>(tail), std::strlen(tail)}};
+    iovec *next = parts;
+    int count = parts[1].iov_len > 0 ? 2 : 1;
+    while (count > 0) {
+        const ssize_t n = ::writev(fileno(stdout), next, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // What the write refused goes through stdio, which meets the same failure and keeps it in the
+            // stream's error flag, where the host looks for it.
+            for (; count > 0; ++next, --count) std::fwrite(next->iov_base, 1, next->iov_len, stdout);
+            std::fflush(stdout);
+            return;
+        }
+        size_t done = static_cast<size_t>(n);
+        while (count > 0 && done >= next->iov_len) {
+            done -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<char *>(next->iov_base) + done;
+            next->iov_len -= done;
+        }
+    }
+}
+
 // Moves the host buffer's text to standard output (with "\n") when the next piece would not fit.
 void makeRoom(size_t needed) {
     if (static_cast<size_t>(g_used) + needed + 1 >= g_hostSize) {
-        writeStdout(g_hostBuffer, true);
+        writeWhole(g_hostBuffer, g_used, "\n");
         ResetVelmarOutBuffer();
     }
 }
@@ -106,8 +139,7 @@ void ResetVelmarOutBuffer(void) {
 
 void VelmarFlushOutputBuffer(void) {
     if (g_hostBuffer == nullptr || g_used == 0 || g_context == VELMAR_IF_REMOTE) return;
-    std::fputs(g_hostBuffer, stdout);
-    std::fflush(stdout);
+    writeWhole(g_hostBuffer, g_used);
     ResetVelmarOutBuffer();
 }
 

@@ -214,6 +214,61 @@ TEST_F(Hostile, TheXmlImportGoesThroughTheWritePathAndAnXmlParser) {
     }
 }
 
+TEST_F(Hostile, TheXmlImportReadsEveryWellFormedFileAndOnlyThose) {
+    const std::string share = "10.0.0.9:/share";
+    auto importText = [&](const std::string &xml) {
+        sim::setFact("sharefile", share + "|in.xml", "data", xml);
+        return run({"set", "-f", "in.xml", "-t", "xml", "-l", share});
+    };
+    const std::string room = "<Attribute Name=\"CHASSIS_LOCATION_room\" Index=\"0\">";
+    // Declared entities (one naming another), CDATA sections, a byte-order mark, blanks and a processing
+    // instruction around the document element, single quotes and a character reference in an attribute.
+    const struct {
+        std::string xml, value;
+    } good[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE SystemConfiguration [\n  <!-- lab -->\n"
+         "  <!ENTITY site \"Hall &where;\">\n  <!ENTITY where 'B &#38;#38; C'>\n]>\n<SystemConfiguration>" +
+             room + "&site; 2</Attribute></SystemConfiguration>\n",
+         "Hall B & C 2"},
+        {"\xEF\xBB\xBF<SystemConfiguration>" + room + "<![CDATA[<Rack> & 4]]>a</Attribute></SystemConfiguration>",
+         "<Rack> & 4a"},
+        {"<?pi x?>\n<SystemConfiguration><Attribute Index='0' Name='CHASSIS_LOC&#65;TION_room'>r&#xe9;</Attribute>"
+         "</SystemConfiguration>\n<!-- end -->\n",
+         "r\xC3\xA9"},
+    };
+    for (const auto &g : good) {
+        auto r = importText(g.xml);
+        EXPECT_EQ(r.status, VELMAR_OK) << g.xml << r.out;
+        EXPECT_EQ(cfg("CHASSIS_LOCATION_room"), g.value) << g.xml;
+    }
+    const std::string before = cfg("CHASSIS_LOCATION_room");
+    // Not well-formed: an undeclared or external entity, an entity loop, two document elements, text after the
+    // document element, an attribute named twice, a character XML forbids (as a byte or a reference), a
+    // mismatched end tag, "--" in a comment, a declaration that is not first.
+    for (const std::string &bad : std::vector<std::string>{
+             "<SystemConfiguration>" + room + "&nowhere;</Attribute></SystemConfiguration>",
+             "<!DOCTYPE S [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><SystemConfiguration>" + room +
+                 "&x;</Attribute></SystemConfiguration>",
+             "<!DOCTYPE S [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><SystemConfiguration>" + room +
+                 "&a;</Attribute></SystemConfiguration>",
+             "<SystemConfiguration>" + room + "x</Attribute></SystemConfiguration><SystemConfiguration/>",
+             "<SystemConfiguration>" + room + "x</Attribute></SystemConfiguration>tail",
+             std::string("<SystemConfiguration><Attribute Name=\"CHASSIS_LOCATION_room\" Name=\"ZHC_name\">x"
+                         "</Attribute></SystemConfiguration>"),
+             "<SystemConfiguration>" + room + "a\x01</Attribute></SystemConfiguration>",
+             "<SystemConfiguration>" + room + "a&#1;</Attribute></SystemConfiguration>",
+             "<SystemConfiguration>" + room + "a & b</Attribute></SystemConfiguration>",
+             "<SystemConfiguration>" + room + "x</Attribut></SystemConfiguration>",
+             "<SystemConfiguration><!-- a -- b -->" + room + "x</Attribute></SystemConfiguration>",
+             "<!-- c --><?xml version=\"1.0\"?><SystemConfiguration>" + room + "x</Attribute></SystemConfiguration>",
+         }) {
+        auto r = importText(bad);
+        EXPECT_EQ(r.status, 7u) << bad;
+        EXPECT_EQ(r.out.rfind("ERROR: Invalid file used for configuration XML file import operation.", 0), 0u) << bad;
+    }
+    EXPECT_EQ(cfg("CHASSIS_LOCATION_room"), before);
+}
+
 TEST_F(Hostile, TheChassisXmlFormsNeedConfigurationRightsWhateverWordsTheLineHolds) {
     sim::setFact("sharefile", "10.0.0.9:/share|in.xml", "data", "<SystemConfiguration/>");
     loginAs("operator");
