@@ -521,6 +521,8 @@ uint32_t getUpdateStatus(uint32_t *index, uint32_t *status) {
     return 0;
 }
 
+} // extern "C"
+
 namespace {
 
 // A component record with its FQDD, version and display name texts behind it (a text that is not set has
@@ -553,6 +555,8 @@ std::string componentByFqdd(const KindFacts &components, const char *fqdd) {
 }
 
 } // namespace
+
+extern "C" {
 
 uint32_t getAllHxpFWUpComponents(uint32_t *count, HxpComponentRecord ***records) {
     if (count == nullptr || records == nullptr) return sim::kNotFound;

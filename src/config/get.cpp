@@ -91,8 +91,8 @@ VelmarStatus VelmarGetNewHelp(void) {
         "velmar get -m server-<n> -s",
         "velmar get list serverprofiles -l extended",
         "velmar get list serverprofiles -m server-<n> --assign",
-        "velmar get -f <profile_file_name> -u <network_share_username> -p <network_share_passwd> -l <CIFS Share> "
-        "--export -t xml",
+        ("velmar get -f <profile_file_name> -u <network_share_username> -p <network_share_passwd> -l <CIFS Share> "
+         "--export -t xml"),
         "velmar get -f <profile_file_name> -l <NFS Share> --export -t xml"};
     VelmarPrint("%s", "");
     VelmarPrint("get -- %s", velmar::cfgcmd::rowDescription("get"));

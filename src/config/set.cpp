@@ -211,8 +211,8 @@ VelmarStatus VelmarSetNewHelp(void) {
         "velmar set -f <filename> -t xml -l <CIFS share> -u <username> -p <password> -m server-<n> --assign",
         "velmar set -f <filename> -t xml -l <NFS share> -m server-<n> --assign",
         "velmar set -f <filename> -t xml -l extended -m server-<n> --assign",
-        "velmar set -f <profile_file_name> -u <network_share_username> -p <network_share_passwd> -l <CIFS Share> "
-        "--import -t xml",
+        ("velmar set -f <profile_file_name> -u <network_share_username> -p <network_share_passwd> -l <CIFS Share> "
+         "--import -t xml"),
         "velmar set -f <profile_file_name> -l <NFS Share> --import -t xml",
         "velmar set -m server-<n> -s"};
     VelmarPrint("%s", "");
@@ -257,8 +257,8 @@ VelmarStatus VelmarSetNewHelp(void) {
         "- Assign server profile from server_profile.xml stored in extended storage to server-3:",
         "  velmar set -m server-3 -l extended -f server_profile.xml -t xml --assign\n",
         "- Assign server profile from server_profile.xml stored in network share (CIFS)to server-3::",
-        "  velmar set -m server-3 -l //192.168.0.0/cifsshare -u <username> -p <password> -f server_profile.xml -t xml "
-        "--assign\n",
+        ("  velmar set -m server-3 -l //192.168.0.0/cifsshare -u <username> -p <password> -f server_profile.xml -t xml "
+         "--assign\n"),
         "- Delete server profile assigned to server-3:",
         "  velmar set delete serverprofiles -m server-3 --assign\n",
         "- Delete server profiles assigned to all blades:",
