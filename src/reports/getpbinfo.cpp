@@ -27,7 +27,6 @@ constexpr uint32_t kFeatureExternalManagement = 0x1, kFeaturePerformanceOverRedu
                    kFeatureDynamicEngagement = 0x4;
 constexpr uint32_t kRowServerTable = 0x1, kRowServerAllocation = 0x8, kRowInfrastructure = 0x10, kRowAvailable = 0x20,
                    kRowStandbyCapacity = 0x40, kRowServerOnCutAtW = 0x80;
-constexpr uint32_t kPolicyAlertingOnly = 0x8, kPolicyFaultTolerant = 0x10;
 
 // How a row of the power budget is shown, in the low byte (kind 0: the value cut at W), and when it is
 // printed, in the second byte, with the platform bit it tests in the upper half.
