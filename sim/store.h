@@ -171,12 +171,18 @@ std::vector<JournalEntry> journalEntries(std::string_view kind, int64_t afterSeq
 uint32_t fault(std::string_view op);
 bool setFault(std::string_view op, uint32_t status, int64_t count);
 
-// The simulated clock in milliseconds; OSSleep advances it.
+// The simulated clock in milliseconds, one for every process of the store: with a scale s > 0
+// (VELMAR_SIM_TIMESCALE, default 1) it follows this machine's clock times s, with 0 it stands still; OSSleep and
+// advanceClock move it on at any scale.
 int64_t clockMs();
 void advanceClock(int64_t ms);
-// The controller's wall clock in seconds: this machine's time, the simulated clock and the offset that
-// setting the controller's time left (fact clock zhc offsetSeconds).
+// This process's scale of the clock.
+double clockScale();
+// The controller's wall clock in seconds: the time the store was made, plus the simulated clock, plus the offset
+// that setting the controller's time left (fact clock zhc offsetSeconds). controllerTimeAt gives it for another
+// reading of the simulated clock (the time of a step that was due at that reading).
 int64_t controllerTime();
+int64_t controllerTimeAt(int64_t simMs);
 
 // The merged profile of a family ("blade", "storage", "sled").
 nlohmann::json loadProfile(const std::string &family);
