@@ -198,8 +198,8 @@ bool seedCfg(const nlohmann::json &profile);
 // The family name a new store gets (VELMAR_SIM_FAMILY, default "blade").
 std::string defaultFamily();
 
-// Chassis log (sim/chassis_log.cpp). Journalled configuration changes and power actions add their record
-// themselves (chassisLogFromJournal). The controller's other actions add a record of a message of the registry
+// Chassis log (sim/chassis_log.cpp). Journalled configuration changes add their record themselves
+// (chassisLogFromJournal). The controller's other actions add a record of a message of the registry
 // (facts "message" <id>: "en" text with %1..%9, "category", "severity"), with its arguments, the component's
 // FQDD and the reporting agent (0: the ZHC itself). Returns the record's sequence number, 0 on failure.
 // Message ids in the profiles: USR0030 login, USR0031 failed login, USR0032 logout, CFG0001 configuration
@@ -209,8 +209,21 @@ std::string defaultFamily();
 int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &args = {}, std::string_view fqdd = "",
                       int agent = 0);
 // The record (if any) of a journal entry: configuration changes (the key or set only, never the value), user
-// password changes, and the power actions and failovers of the power manager and chassis services.
+// password changes and the failovers of the chassis service.
 void chassisLogFromJournal(std::string_view kind, std::string_view text, std::string_view detail);
+// A record of a step still to come (the power manager's actions: a server powered off, the chassis power cycled):
+// written, stamped with the controller's time of that moment, once the simulated clock reaches dueMs, by the next
+// process that reads or writes the log, exactly once. owner names the transition (one record at a time: a new one
+// replaces the one still to come); step is the owner's own word for the step it reports.
+bool chassisLogAt(int64_t dueMs, std::string_view owner, std::string_view step, std::string_view msgId,
+                  const std::vector<std::string> &args = {}, std::string_view fqdd = "");
+// The step of the owner's record still to come ("" for none); moving it to another time; dropping it (the
+// transition no longer reaches its step).
+std::string chassisLogPendingStep(std::string_view owner);
+bool chassisLogRetime(std::string_view owner, int64_t dueMs);
+bool chassisLogDrop(std::string_view owner);
+// Writes the records of steps whose time has come (every reader of the log asks for it first).
+void chassisLogFlush();
 // A record as given (tests and benchmarks): codes, time, message id and (tag, value) TLVs.
 int64_t chassisLogAddRecord(int category, int severity, int agent, int64_t time, std::string_view msgId,
                             const std::vector<std::pair<int, std::string>> &tlvs);
