@@ -517,6 +517,20 @@ uint32_t tftpFetch(const std::string &host, const std::string &path, std::string
     return 0;
 }
 
+bool readControllerFile(const std::string &controllerPath, std::string &bytes) {
+    const std::string host = hostPath(controllerPath);
+    if (host.empty()) return false;
+    const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buf[4096];
+    ssize_t n = 0;
+    while (ok && (n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return ok && n == 0;
+}
+
 bool writeControllerFile(const std::string &controllerPath, const std::string &bytes) {
     if (controllerPath.empty() || controllerPath.back() == '/') return false;
     const std::string target = hostPath(controllerPath);

@@ -12,6 +12,7 @@
 
 #include "chassis_log.h"
 #include "fixture.h"
+#include "maint/fwupdate_fixture.h"
 #include "sim.h"
 #include "store.h"
 
@@ -88,6 +89,11 @@ TEST_F(SimulatedTime, WithAScaleTransitionsEndWhileNoCommandRuns) {
          {{"chassisaction", "-m", "switch-1", "powercycle"}},
          {"chassisaction", "-m", "switch-1", "powercycle"},
          "Module power operation successful"},
+        // A firmware update from the image server.
+        {"blade",
+         {{"fwupdate", "-g", "-u", "-a", "192.168.0.10", "-d", "firmimg.zhc", "-m", "server-1"}},
+         {"fwupdate", "-s", "-m", "server-1"},
+         "Firmware update completed."},
         // A storage configuration job of the job queue.
         {"storage",
          {{"raid", "set", "rename:Disk.Virtual.1:RAID.ChassisIntegrated.1-1", "-name", "Data", "-pending"},
@@ -97,6 +103,7 @@ TEST_F(SimulatedTime, WithAScaleTransitionsEndWhileNoCommandRuns) {
     };
     for (const auto &c : cases) {
         open(c.family);
+        vtest::enableUpdates();
         for (const Words &w : c.start) ASSERT_EQ(run(w).status, VELMAR_OK) << w[0];
         ASSERT_NE(run(c.poll).out.rfind(c.done, 0), 0u) << c.poll[0] << ": not at once";
         EXPECT_TRUE(eventually(c.poll, c.done)) << c.poll[0];
