@@ -193,6 +193,11 @@ TEST_F(RaidSet, RefusedCommandLinesSendNothing) {
         {{"controllers" + c, "-p", "CopybackMode", "\"ON", "with", "SMART"}, VELMAR_ERR_STORAGE, kSetSyntax},
         {{"controllers" + c, "-p", "RebuildRate"}, VELMAR_ERR_STORAGE, kSetSyntax},
         {{"vdisks:" + vd(0), "-p", "Name", "a#b"}, VELMAR_ERR_STORAGE, kSetSyntax},
+        // the request carries at most 16 characters of a name: more are refused, never cut
+        {{"vdisks:" + vd(0), "-p", "Name", "seventeen-chars-x"}, VELMAR_ERR_STORAGE, kSetSyntax},
+        {{"vdisks:" + vd(0), "-p", "WritePolicy", "wt", "-p", "Name", "\"seventeen", "chars", "x\""},
+         VELMAR_ERR_STORAGE,
+         kSetSyntax},
         {{"vdisks:" + vd(0), "-p", "Name", std::string(128, 'n')},
          VELMAR_ERR_STORAGE,
          "The entered Name input size is more than the expected limit of 128 characters.\n"},
