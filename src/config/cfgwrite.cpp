@@ -417,12 +417,18 @@ uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEn
     r.groupRow = groupRow;
     // 7. the rules of the group: with an index only the indexed groups write; without one a group that has no
     // rules gets a plain key write
+    uint32_t status;
     if (index >= 1 && index <= 0xFFFE) {
         r.index = index;
         r.zindex = static_cast<uint16_t>(index - 1);
-        return behaviour.write != nullptr ? behaviour.write(r) : 0;
+        status = behaviour.write != nullptr ? behaviour.write(r) : 0;
+    } else {
+        status = behaviour.write != nullptr ? behaviour.write(r) : PlainWrite(r);
     }
-    return behaviour.write != nullptr ? behaviour.write(r) : PlainWrite(r);
+    // 8. a check-only run that the rules let through asks the platform's own check of the value, which a write
+    // meets behind the write channel, and ends as a refused write would
+    if (status == 0 && CheckOnly() && behaviour.valueRule != nullptr) status = Tail(r, behaviour.valueRule(r));
+    return status;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "../cfgreader_internal.h"
 #include "groups.h"
 #include "net_settings.h"
+#include "net_validate.h"
 #include "plat_info.h"
 #include "velmar.h"
 #include "velmar_output.h"
@@ -31,6 +32,9 @@ uint32_t readRowList(const ReadArgs &a, Channel ch, std::string &out) {
 
 // A write of "<key>=<value>" to the property set of the group row.
 uint32_t writeRowPair(Request &r) { return Tail(r, WritePair(r, r.groupRow->className, r.groupRow->propertySetName)); }
+
+// The network settings service checks each setting written to its sets.
+uint32_t nicSettingRule(const Request &r) { return nic_setting_check(std::string(r.key).c_str(), r.value.c_str()); }
 
 // ---------------------------------------------------------------- cfgLanNetworking
 
@@ -120,9 +124,9 @@ uint32_t netTuningRefuseLocal(const char *object) {
 } // namespace
 
 constinit const GroupBehaviour kLanNetworking{
-    .read = readLan, .write = writeRowPair, .display = {.skipRead = lanSkipRead}};
+    .read = readLan, .write = writeRowPair, .valueRule = nicSettingRule, .display = {.skipRead = lanSkipRead}};
 
-constinit const GroupBehaviour kIPv6LanNetworking{.read = readIPv6, .write = writeRowPair};
+constinit const GroupBehaviour kIPv6LanNetworking{.read = readIPv6, .write = writeRowPair, .valueRule = nicSettingRule};
 
 constinit const GroupBehaviour kCurrentLanNetworking{.read = readCurrentLan};
 
@@ -132,6 +136,7 @@ constinit const GroupBehaviour kCurrentIPv6LanNetworking{.read = readCurrentIPv6
 constinit const GroupBehaviour kNetTuning{.hidden = kNetTuningHidden,
                                           .read = readNetTuning,
                                           .write = writeNetTuning,
+                                          .valueRule = nicSettingRule,
                                           .display = {.leftOut = netTuningLeftOut},
                                           .config = {.refuseLocal = netTuningRefuseLocal}};
 

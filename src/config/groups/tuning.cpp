@@ -351,6 +351,12 @@ uint32_t readSerial(const ReadArgs &a, std::string &out) {
     return s;
 }
 
+uint32_t serialId(std::string_view key) {
+    uint32_t id = 0;
+    VelmarGetSerialCfgmgrIndexFromName(std::string(key).c_str(), &id);
+    return id;
+}
+
 uint32_t writeSerial(Request &r) {
     uint32_t id = 0;
     if (uint32_t s = VelmarGetSerialCfgmgrIndexFromName(std::string(r.key).c_str(), &id); s != 0) return Tail(r, s);
@@ -362,6 +368,9 @@ uint32_t writeSerial(Request &r) {
     return Tail(r, Effect([&] { return set_srl_prop(r.sid, id, r.value.c_str()); }));
 }
 
+// The serial-settings service checks the value it is given (after the rule above has normalised it).
+uint32_t serialRule(const Request &r) { return check_srl_prop(serialId(r.key), r.value.c_str()); }
+
 } // namespace
 
 constinit const GroupBehaviour kZulTuning{
@@ -371,6 +380,6 @@ constinit const GroupBehaviour kZulTuning{
     .write = writeZulTuning,
     .display = {.leftOut = tuningLeftOut, .skipUnread = tuningSkipUnread, .notHere = tuningNotHere}};
 
-constinit const GroupBehaviour kSerial{.read = readSerial, .write = writeSerial};
+constinit const GroupBehaviour kSerial{.read = readSerial, .write = writeSerial, .valueRule = serialRule};
 
 } // namespace velmar::cfggroup
