@@ -152,16 +152,21 @@ uint32_t readKey(const char *op, const char *key, int64_t idx, char *buf, uint32
     return sim::copyOut(*v, buf, size);
 }
 
+// The key exists, and the value is one it can hold: no control character (an export writes one line per value)
+// and, for a number key, a number of its range.
+uint32_t valueStatus(const char *key, const char *value) {
+    if (!sim::cfgExists(key)) return sim::kNotFound;
+    if (textkit::hasControl(value) || !sim::cfgValueFits(key, value)) return PLAT_ERR_CFG_INVALID_VALUE;
+    return 0;
+}
+
 uint32_t writeKey(const char *op, uint32_t sid, bool checkRights, const char *key, int64_t idx, const char *value) {
     if (key == nullptr || value == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault(op)) return f;
     if (checkRights) {
         if (uint32_t r = sim::checkConfigWrite(sid, key); r != 0) return r;
     }
-    if (!sim::cfgExists(key)) return sim::kNotFound;
-    // A stored value holds no control character (an export writes one line per value), and a number key
-    // a number of its range.
-    if (textkit::hasControl(value) || !sim::cfgValueFits(key, value)) return PLAT_ERR_CFG_INVALID_VALUE;
+    if (uint32_t r = valueStatus(key, value); r != 0) return r;
     if (std::optional<uint32_t> r = sim::nvextEnableWrite(key, value)) return *r;
     // The value, its journal line and its chassis-log record are one commit. A value written again unchanged
     // is no change: nothing is journalled (nor logged).
@@ -296,6 +301,12 @@ uint32_t cfgSetByName(int, CfgKeyQualifier q, const char *key, const char *value
 
 uint32_t cfgSetByNameWithPrivCheck(uint32_t sid, int, CfgKeyQualifier q, const char *key, const char *value) {
     return writeKey("cfgSetByNameWithPrivCheck", sid, true, key, instanceOf(q), value);
+}
+
+uint32_t cfgCheckByName(const char *key, const char *value) {
+    if (key == nullptr || value == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("cfgCheckByName")) return f;
+    return valueStatus(key, value);
 }
 
 uint32_t cfgUnitOfWorkOp(int op, uint32_t *txid) {

@@ -490,6 +490,10 @@ TEST_F(Chassis, TheConfigurationManagerHoldsNumberKeysToTheirRanges) {
     EXPECT_EQ(cfg("WEBSERVER_timeout"), "10800");
     // The same manager answers every write channel, and an import line.
     EXPECT_EQ(cfgSetByName(-1, CfgKeyQualifier{0, 0}, "SSH_timeout", "abc"), PLAT_ERR_CFG_INVALID_VALUE);
+    // A check of the value answers what the write would, and writes nothing.
+    EXPECT_EQ(cfgCheckByName("SSH_timeout", "abc"), PLAT_ERR_CFG_INVALID_VALUE);
+    EXPECT_EQ(cfgCheckByName("SSH_timeout", "600"), 0u);
+    EXPECT_EQ(cfgCheckByName("NoSuchKey", "600"), static_cast<uint32_t>(PLAT_ERR_NOT_FOUND));
     const std::string file = putFile("/fwupd/cfg.txt", "[cfgSessionManagement]\ncfgSsnMgtSshIdleTimeout=abc\n");
     EXPECT_NE(run({"config", "-f", file}, VELMAR_IF_REMOTE).status, VELMAR_OK);
     EXPECT_EQ(cfg("SSH_timeout"), "1800");
