@@ -222,4 +222,208 @@ TEST_P(ReportsAgree, HealthOfAModuleIsOneSeverityInEveryReportAndInTheLog) {
     }
 }
 
+// ------------------------------------------------------------------------------------------------ power state
+
+TEST_P(ReportsAgree, PowerStateOfAServerAndOfTheChassis) {
+    struct Case {
+        std::vector<std::string> words;
+        const char *server;  // the server's settled state ("" while the chassis is off: no server report answers)
+        const char *chassis; // the chassis's settled state
+    };
+    const Case cases[] = {
+        {{"serveraction", "-m", "server-1", "powerdown"}, "OFF", "ON"},
+        {{"serveraction", "-m", "server-1", "powerup"}, "ON", "ON"},
+        {{"serveraction", "-m", "server-1", "powercycle"}, "ON", "ON"},
+        {{"serveraction", "-m", "server-1", "graceshutdown"}, "OFF", "ON"},
+        {{"chassisaction", "powerdown"}, "", "OFF"},
+        {{"chassisaction", "powerup"}, nullptr, "ON"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words.back());
+        ASSERT_EQ(run(c.words).status, VELMAR_OK);
+        sim::advanceClock(600000); // every transition has ended
+        const std::string status = run({"serveraction", "-m", "server-1", "powerstatus"}).out;
+        const std::string modinfo = cell(run({"getmodinfo", "-A", "-m", "server-1"}).out, 2);
+        if (c.server == nullptr || *c.server != '\0') {
+            EXPECT_EQ(status, modinfo + "\n");
+            if (c.server != nullptr) {
+                EXPECT_EQ(modinfo, c.server);
+            }
+            // The power allocation table, where the chassis budgets power per server.
+            const std::string row = lineWith(run({"getpbinfo"}).out, "\n1       ");
+            if (!row.empty()) {
+                EXPECT_EQ(trimmed(row.substr(24, 16)), modinfo) << row;
+            }
+        }
+        EXPECT_EQ(cell(run({"getmodinfo", "-A", "-m", "chassis"}).out, 2), c.chassis);
+        EXPECT_EQ(valueOf(run({"getpminfo"}).out, "Chassis Power State"), c.chassis);
+        EXPECT_EQ(valueOf(run({"getsysinfo"}).out, "Power Status  "), c.chassis);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------ names
+
+TEST_P(ReportsAgree, NamesOfASlotAndOfTheChassis) {
+    struct Case {
+        std::vector<std::string> words;
+        const char *slot; // the slot named, or nullptr for the chassis name
+        const char *name;
+    };
+    const Case cases[] = {
+        {{"setslotname", "-i", "1", "alpha-01"}, "1", "alpha-01"},
+        {{"config", "-g", "cfgServerInfo", "-o", "cfgServerName", "-i", "3", "beta-03"}, "3", "beta-03"},
+        {{"setchassisname", "rack-7"}, nullptr, "rack-7"},
+        {{"setsysinfo", "-c", "chassisname", "rack-8"}, nullptr, "rack-8"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words.front());
+        ASSERT_EQ(run(c.words).status, VELMAR_OK);
+        if (c.slot == nullptr) {
+            EXPECT_EQ(run({"getchassisname"}).out, std::string(c.name) + "\n");
+            EXPECT_EQ(valueOf(run({"getsysinfo"}).out, "Chassis Name"), c.name);
+            continue;
+        }
+        EXPECT_EQ(run({"getslotname", "-i", c.slot}).out, std::string(c.name) + "\n");
+        EXPECT_EQ(run({"getconfig", "-g", "cfgServerInfo", "-i", c.slot, "-o", "cfgServerName"}).out,
+                  std::string(c.name) + "\n");
+        const std::string row = lineWith(run({"getpbinfo"}).out, "\n" + std::string(c.slot) + "       ");
+        if (!row.empty()) {
+            EXPECT_EQ(trimmed(row.substr(8, 16)), c.name) << row;
+        }
+    }
+}
+
+// ------------------------------------------------------------------------------------------------ network
+
+namespace {
+
+// The value of a "key=value" line of a getconfig group ("# key=value" for a read-only one).
+std::string cfgValue(const std::string &out, const std::string &key) {
+    const std::string line = lineWith(out, key + "=");
+    return line.empty() ? std::string("<none>") : line.substr(line.find('=') + 1);
+}
+
+} // namespace
+
+TEST_P(ReportsAgree, NetworkSettingsOfTheController) {
+    const std::string lease = GetParam() == "blade"     ? "192.168.0.150"
+                              : GetParam() == "storage" ? "192.168.0.160"
+                                                        : "192.168.0.170";
+    struct Case {
+        std::vector<std::string> words; // a command, or velmar-sim words after "sim"
+        std::string dhcp, address, netmask, gateway;
+    };
+    const Case cases[] = {
+        {{"setniccfg", "-s", "192.168.0.99", "255.255.0.0", "192.168.0.254"},
+         "0",
+         "192.168.0.99",
+         "255.255.0.0",
+         "192.168.0.254"},
+        // With DHCP on, the current settings are those of the lease.
+        {{"setniccfg", "-d"}, "1", lease, "255.255.255.0", "192.168.0.1"},
+        {{"sim", "set", "fact", "nic", "lease", "ipaddr", "192.168.0.177"},
+         "1",
+         "192.168.0.177",
+         "255.255.255.0",
+         "192.168.0.1"},
+        {{"config", "-g", "cfgLanNetworking", "-o", "cfgNicUseDhcp", "0"},
+         "0",
+         "192.168.0.99",
+         "255.255.0.0",
+         "192.168.0.254"},
+        {{"config", "-g", "cfgLanNetworking", "-o", "cfgNicIpAddress", "192.168.0.98"},
+         "0",
+         "192.168.0.98",
+         "255.255.0.0",
+         "192.168.0.254"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words.back());
+        if (c.words.front() == "sim") runProgram("velmar-sim", {c.words.begin() + 1, c.words.end()});
+        else ASSERT_EQ(run(c.words).status, VELMAR_OK);
+        const std::string nic = run({"getniccfg"}).out, sys = run({"getsysinfo"}).out;
+        const std::string current = run({"getconfig", "-g", "cfgCurrentLanNetworking"}).out;
+        const std::string lan = run({"getconfig", "-g", "cfgLanNetworking"}).out;
+        for (const std::string *out : {&nic, &sys}) {
+            EXPECT_EQ(valueOf(*out, "DHCP Enabled"), c.dhcp);
+            EXPECT_EQ(valueOf(*out, "Current IP Address"), c.address);
+        }
+        EXPECT_EQ(valueOf(nic, "Current Subnet Mask"), c.netmask);
+        EXPECT_EQ(valueOf(sys, "Current IP Netmask"), c.netmask);
+        EXPECT_EQ(valueOf(nic, "Current Gateway"), c.gateway);
+        EXPECT_EQ(valueOf(sys, "Current IP Gateway"), c.gateway);
+        EXPECT_EQ(cfgValue(current, "cfgNicCurrentIpAddress"), c.address);
+        EXPECT_EQ(cfgValue(current, "cfgNicCurrentNetmask"), c.netmask);
+        EXPECT_EQ(cfgValue(current, "cfgNicCurrentGateway"), c.gateway);
+        EXPECT_EQ(cfgValue(current, "cfgNicCurrentDhcpWasUsed"), c.dhcp);
+        EXPECT_EQ(cfgValue(lan, "cfgNicUseDhcp"), c.dhcp);
+        EXPECT_EQ(cfgValue(lan, "cfgNicIpAddress"), valueOf(nic, "Static IP Address"));
+    }
+    // DNS servers from DHCP: the lease's, alike in getsysinfo and getconfig.
+    ASSERT_EQ(run({"setniccfg", "-d"}).status, VELMAR_OK);
+    ASSERT_EQ(run({"config", "-g", "cfgLanNetworking", "-o", "cfgDNSServersFromDHCP", "1"}).status, VELMAR_OK);
+    const std::string sys = run({"getsysinfo"}).out;
+    const std::string current = run({"getconfig", "-g", "cfgCurrentLanNetworking"}).out;
+    EXPECT_EQ(valueOf(sys, "Current DNS Server 1"), "192.168.0.5");
+    EXPECT_EQ(valueOf(sys, "Current DNS Server 2"), "192.168.0.6");
+    EXPECT_EQ(cfgValue(current, "cfgDNSCurrentServer1"), "192.168.0.5");
+    EXPECT_EQ(cfgValue(current, "cfgDNSCurrentServer2"), "192.168.0.6");
+}
+
+// ------------------------------------------------------------------------------------------------ users
+
+TEST_P(ReportsAgree, UsersOfTheConfigurationAndOfTheirSessions) {
+    struct Case {
+        std::vector<std::vector<std::string>> words;
+        const char *index, *name, *formerName;
+    };
+    const Case cases[] = {
+        // A user renamed while logged in: the session is the renamed user's.
+        {{{"config", "-g", "cfgUserAdmin", "-o", "cfgUserAdminUserName", "-i", "2", "ops2"}}, "2", "ops2", "operator"},
+        {{{"config", "-g", "cfgUserAdmin", "-o", "cfgUserAdminUserName", "-i", "3", "carol"},
+          {"config", "-g", "cfgUserAdmin", "-o", "cfgUserAdminPassword", "-i", "3", "Carol-pass-1"},
+          {"config", "-g", "cfgUserAdmin", "-o", "cfgUserAdminEnable", "-i", "3", "1"}},
+         "3",
+         "carol",
+         ""},
+    };
+    const std::string operatorSession =
+        runProgram("velmar-sim", {"session", "add", "operator", "remote", "192.0.2.9"}).out;
+    std::string shown = operatorSession.substr(operatorSession.find('\t') + 1);
+    shown.pop_back();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &words : c.words) ASSERT_EQ(run(words).status, VELMAR_OK);
+        EXPECT_EQ(run({"getconfig", "-g", "cfgUserAdmin", "-i", c.index, "-o", "cfgUserAdminUserName"}).out,
+                  std::string(c.name) + "\n");
+        if (*c.formerName == '\0') {
+            const std::string added = runProgram("velmar-sim", {"session", "add", c.name, "remote", "192.0.2.10"}).out;
+            shown = added.substr(added.find('\t') + 1);
+            shown.pop_back();
+        }
+        const std::string row = lineWith(run({"getssninfo"}).out, shown + " ");
+        EXPECT_NE(row.find(" " + std::string(c.name) + " "), std::string::npos) << row;
+        if (*c.formerName != '\0') {
+            EXPECT_EQ(row.find(c.formerName), std::string::npos) << row;
+        }
+    }
+}
+
+// ------------------------------------------------------------------------------------------------ LEDs
+
+TEST_P(ReportsAgree, LedsAsSetAreTheLedsShown) {
+    struct Case {
+        const char *module, *state;
+    };
+    static const Case kCases[] = {{"chassis", "1"}, {"server-1", "1"}, {"switch-1", "1"}, {"zhc-active", "1"},
+                                  {"chassis", "0"}, {"server-1", "0"}, {"switch-1", "0"}, {"zhc-active", "0"}};
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(std::string(c.module) + " " + c.state);
+        ASSERT_EQ(run({"setled", "-m", c.module, "-l", c.state}).out, "LED state was set successfully\n");
+        const std::string shown = *c.state == '1' ? "Blinking" : "Not Blinking";
+        const std::string one = lineWith(run({"getled", "-m", c.module}).out, std::string(c.module) + " ");
+        EXPECT_EQ(trimmed(one.substr(24)), shown) << one;
+    }
+}
+
 VTEST_ALL_FAMILIES(ReportsAgree);
