@@ -40,11 +40,9 @@ enum NicField : uint32_t {
 
 extern "C" {
 
-extern const PropertyFieldRow ZHCCfgTable[];
-extern const PropertyFieldRow krimpZHCCfgTable[];
-extern const PropertyFieldRow ServerNicTable[];
-extern const PropertyFieldRow SwitchNicTable[];
-extern const PropertyFieldRow VlanCfgTable[];
+// The field tables are exported for host programs.
+VELMAR_API extern const PropertyFieldRow ZHCCfgTable[], krimpZHCCfgTable[], ServerNicTable[], SwitchNicTable[],
+    VlanCfgTable[];
 
 #define VELMAR_ZHC_NIC_ROWS                                                                                            \
     {"NIC Enabled", "NIC", "NETWORK_NIC_enable"}, {"IPv4 Enabled", "NIC", "NETWORK_NIC_ipv4_enable"},                  \

@@ -746,6 +746,52 @@ TEST_F(Chassis, CheckOnlyRunsValidateEveryLineAndWriteNothing) {
     EXPECT_EQ(storeDump(), before);
 }
 
+// A check-only run judges a value by the same rule as the write, also where that rule is the platform's own
+// check behind the write channel (the network and serial settings services), and writes nothing.
+TEST_F(Chassis, CheckOnlyJudgesAValueAsTheWriteWould) {
+    struct Case {
+        const char *group, *object, *value;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"cfgLanNetworking", "cfgNicIpAddress", "notanip", false},
+        {"cfgLanNetworking", "cfgNicNetmask", "255.0.255.0", false},
+        {"cfgLanNetworking", "cfgNicVLanID", "5000", false},
+        {"cfgLanNetworking", "cfgNicIpAddress", "192.168.0.120", true},
+        {"cfgNetTuning", "cfgNetTuningNicMtu", "1500", true},
+        {"cfgSerial", "cfgSerialBaudRate", "12345", false},
+        {"cfgSerial", "cfgSerialConsoleEnable", "2", false},
+        {"cfgSerial", "cfgSerialBaudRate", "019200", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.object) + "=" + c.value);
+        const std::string before = storeDump();
+        const auto check = run({"config", "-c", "-g", c.group, "-o", c.object, c.value});
+        EXPECT_EQ(storeDump(), before);
+        const auto write = run({"config", "-g", c.group, "-o", c.object, c.value});
+        if (c.valid) {
+            EXPECT_EQ(check.out, "The specified object value is valid.\n");
+            EXPECT_EQ(check.status, VELMAR_OK);
+            EXPECT_EQ(write.out, kSuccess);
+        } else {
+            EXPECT_EQ(check.out, "ERROR: The specified object value is not valid.\n");
+            EXPECT_EQ(check.out, write.out);
+            EXPECT_EQ(check.status, write.status);
+            EXPECT_NE(check.status, VELMAR_OK);
+            EXPECT_EQ(storeDump(), before);
+        }
+    }
+    // the import's check-only run meets the same rule
+    const std::string before = storeDump();
+    putFile("/fwupd/c.txt", "[cfgLanNetworking]\ncfgNicIpAddress=notanip\n");
+    auto r = run({"config", "-f", "/fwupd/c.txt", "-c"}, VELMAR_IF_REMOTE);
+    EXPECT_NE(r.out.find("Failed to configure object. Group: cfgLanNetworking, Object = cfgNicIpAddress"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.status, 0x6201u);
+    EXPECT_EQ(storeDump(), before);
+}
+
 TEST_F(Chassis, PasswordRemovalDropsEverySecretLine) {
     const std::string text = "[cfgUserAdmin]\n"
                              "# cfgUserAdminIndex=2\n"
