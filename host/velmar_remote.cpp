@@ -153,7 +153,10 @@ void impliedTransfers(const Line &l, std::vector<Transfer> &uploads, std::vector
         std::string local = l.value(r.option);
         if (local.empty() && r.defaultLocal != nullptr) local = r.defaultLocal;
         if (local.empty()) continue;
-        Transfer t{local, rulePath(r.controllerPath, local), true};
+        Transfer t;
+        t.local = local;
+        t.controller = rulePath(r.controllerPath, local);
+        t.implied = true;
         if (t.controller.empty()) continue; // the command refuses such a name itself
         if (r.renamedTo != nullptr) t.renamed = rulePath(r.renamedTo, local);
         std::vector<Transfer> &list = r.upload ? uploads : downloads;
@@ -328,14 +331,14 @@ void collectChunkFile(uint32_t sid, const std::string &chunkOut, uint32_t &failu
 void collectDownloads(const std::vector<Transfer> &downloads, uint32_t sid, bool succeeded, uint32_t &failure) {
     for (const Transfer &t : downloads) {
         const std::string src = machinePath(t, t.controller, sid);
-        if (src.empty()) {
-            std::fprintf(stderr, "%s: cannot download %s: not a file of the transfer directory\n", kProgram,
-                         t.controller.c_str());
-            hostFailure(failure, host::kHostDownload);
+        if (t.implied && !succeeded) {
+            if (!src.empty()) unlink(src.c_str());
             continue;
         }
-        if (t.implied && !succeeded) {
-            unlink(src.c_str());
+        if (src.empty()) {
+            std::fprintf(stderr, "%s: cannot download %s: %s\n", kProgram, t.controller.c_str(),
+                         t.implied ? "the controller refuses the path" : "not a file of the transfer directory");
+            hostFailure(failure, host::kHostDownload);
             continue;
         }
         const host::CopyResult c = host::copyFile(src, t.local, true);
