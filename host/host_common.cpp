@@ -17,6 +17,23 @@
 
 namespace host {
 
+namespace {
+
+// A file descriptor closed when it goes out of scope (the library's own holder is not exported to hosts).
+struct Descriptor {
+    int fd;
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    explicit operator bool() const { return fd >= 0; }
+    int get() const { return fd; }
+};
+
+} // namespace
+
 int finish(const char *program, uint32_t status) {
     int code = status == 0 ? 0 : isHostStatus(status) ? 2 : 1;
     const char *file = std::getenv("VELMAR_STATUS_FILE");
@@ -82,7 +99,7 @@ bool copyStream(std::FILE *in, std::FILE *out) {
 
 CopyResult copyFile(const std::string &from, const std::string &to, bool controllerSource) {
     const int flags = O_RDONLY | O_CLOEXEC | (controllerSource ? O_NOFOLLOW : 0);
-    const velmar::Fd in(::open(from.c_str(), flags));
+    const Descriptor in(::open(from.c_str(), flags));
     if (!in) return {errno, true};
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) return {errno, true};
@@ -114,7 +131,7 @@ int clientWritable(const std::string &path) {
 }
 
 int clientReadable(const std::string &path) {
-    const velmar::Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!in) return errno;
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) return errno;
