@@ -18,6 +18,7 @@
 #include "chassis_svc.h"
 #include "blade_mgr.h"
 #include "fw_versions.h"
+#include "module_health.h"
 #include "plat_info.h"
 #include "power_state.h"
 #include "net_validate.h"
@@ -184,7 +185,7 @@ uint32_t zhcLedGet(uint32_t, char *buf, uint32_t size) {
 // Chassis power state and the stored power settings.
 
 uint32_t systemHealthGet(uint32_t, char *buf, uint32_t size) {
-    const std::string list = "chassisHealth=" + sim::factOr("chassis", "chassis", "health", "1") +
+    const std::string list = "chassisHealth=" + std::to_string(sim::chassisHealthWord()) +
                              ",mainboardHealth=" + sim::factOr("chassis", "chassis", "mainboardHealth", "1");
     return answer("SYSTEM.SystemHealth.get", list, buf, size);
 }
@@ -298,13 +299,10 @@ uint32_t tempGet(uint32_t, char *buf, uint32_t size) {
     return answer("SENSOR.Temperature.get", sim::factsList("temp"), buf, size);
 }
 
-std::string peerZhc() { return sim::factInt("chassis", "chassis", "activeZhc", 1) == 1 ? "2" : "1"; }
-
-// Bare value: 1 redundant (the standby is present), 2 not redundant.
+// Bare value: 1 redundant (the standby is present and ok), 2 not redundant.
 uint32_t zhcRedundancyGet(uint32_t, char *buf, uint32_t size) {
     // A value set for the chassis (an empty one included) is answered as it is; without one it is derived.
-    const std::string v = sim::fact("chassis", "chassis", "zhcRedundancy")
-                              .value_or(sim::factInt("zhcunit", peerZhc(), "present", 0) != 0 ? "1" : "2");
+    const std::string v = sim::fact("chassis", "chassis", "zhcRedundancy").value_or(sim::zhcRedundant() ? "1" : "2");
     return answer("ZHC.zhcRedundancy.get", v, buf, size);
 }
 
