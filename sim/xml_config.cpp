@@ -34,20 +34,6 @@ bool secretKey(const std::string &key) {
            k.find("secret") != std::string::npos;
 }
 
-std::string escape(const std::string &v) {
-    std::string out;
-    for (char c : v) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // Export and import run as jobs of the job store, so that the job queue shows them.
 constexpr uint16_t kJobTypeXmlExport = 0x2A;
 constexpr uint16_t kJobTypeXmlImport = 0x2B;
@@ -74,8 +60,8 @@ std::string exportText(uint32_t mode) {
     while (s.step()) {
         const std::string key = s.text(0);
         if (secretKey(key)) continue;
-        xml += "  <Attribute Name=\"" + escape(key) + "\" Index=\"" + std::to_string(s.integer(1)) + "\">" +
-               escape(s.text(2)) + "</Attribute>\n";
+        xml += "  <Attribute Name=\"" + textkit::xmlEscape(key) + "\" Index=\"" + std::to_string(s.integer(1)) + "\">" +
+               textkit::xmlEscape(s.text(2)) + "</Attribute>\n";
     }
     xml += " </Component>\n</SystemConfiguration>\n";
     return xml;
@@ -128,20 +114,10 @@ bool isXmlChar(uint32_t c) {
 
 // True when the text is UTF-8 of XML characters only.
 bool xmlCharacters(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > text.size()) return false;
-        uint32_t c = n == 1 ? b : b & (0x7F >> n);
-        for (size_t k = 1; k < n; ++k) {
-            const auto t = static_cast<unsigned char>(text[i + k]);
-            if ((t & 0xC0) != 0x80) return false;
-            c = (c << 6) | (t & 0x3F);
-        }
-        static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kLeast[n] || !isXmlChar(c)) return false;
-        i += n;
-    }
+    uint32_t c = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); i += n)
+        if (!textkit::nextUtf8(text, i, c, n) || !isXmlChar(c)) return false;
     return true;
 }
 
