@@ -12,7 +12,9 @@ namespace host {
 void reportStatus(uint32_t status);
 // The status of a command line once its output has been handed to standard output: the command's own status,
 // or VELMAR_ERR_FILE_WRITE (with a line on standard error) when the command succeeded but what it printed did
-// not all reach standard output (a full disk, a closed pipe).
+// not all reach standard output (a full disk, a closed pipe). A command that failed on the controller's store
+// (PLAT_ERR_STORE_FAILURE) is followed by the store's cause on standard error ("<program>: <cause>": busy with
+// another process's write, full, read-only, ...), when the store names one.
 uint32_t outputStatus(uint32_t status, const char *program);
 // The process exit code of a status: 0 for success, 1 otherwise.
 int exitCode(uint32_t status);
