@@ -51,6 +51,8 @@ constexpr NumberKey kNumberKeys[] = {
     {"THERMAL_ecm", 0, 1},
     {"LKVM_enable_zhc_telnet", 0, 1},
     {"LKVM_enable_front_panel", 0, 1},
+    // the servers' power buttons of a sled chassis
+    {"DEPLOY_BLADE_POWER_button_disable", 0, 1},
     // directory services
     {"AD_enable", 0, 1},
     {"AD_cert_validate_enable", 0, 1},

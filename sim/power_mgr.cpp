@@ -235,6 +235,11 @@ uint32_t applyPowerPair(const std::string &key, const std::string &value) {
             return kStoreFailure;
         return setFact("power", "chassis", m.field, value) ? 0 : kStoreFailure;
     }
+    // the servers' power buttons of a sled chassis: a configuration key, which the power manager takes on
+    if (key == "DEPLOY_BLADE_POWER_button_disable") {
+        if (!isSwitch(value) || !cfgExists(key)) return PLAT_ERR_INVALID_VALUE;
+        return cfgSet(key, value) ? 0 : kStoreFailure;
+    }
     if (key == "CHASSIS_POWER_external_management_mode") {
         if (!isSwitch(value)) return PLAT_ERR_INVALID_VALUE;
         // the mode call has recorded when it was switched on
