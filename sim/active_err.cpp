@@ -186,11 +186,12 @@ bool writeHealth(std::string_view kind, const std::string &id, const char *field
     return value != nullptr && sim::setFact(kind, id, field, value);
 }
 
-// The number behind a prefix of a module name, 0 when there is none.
-bool moduleNumber(std::string_view name, std::string_view prefix, std::string &id) {
+// The number behind a prefix of a module name, when the chassis has that module (1 to count).
+bool moduleNumber(std::string_view name, std::string_view prefix, uint32_t count, std::string &id) {
     if (!textkit::startsWithNoCase(name, prefix)) return false;
     id = std::string(name.substr(prefix.size()));
-    return !id.empty() && textkit::allDigits(id);
+    uint32_t n = 0;
+    return textkit::parseDecimal(id, 1u, count, n);
 }
 
 } // namespace
@@ -200,24 +201,36 @@ extern "C" {
 int sim_set_module_health(const char *module, const char *level) {
     if (module == nullptr || level == nullptr) return -1;
     const std::string_view name = module, lvl = level;
+    if (lvl != "ok" && lvl != "warning" && lvl != "critical") return -2;
     static constexpr HealthWords kFive{"3", "4", "5"};
+    const PlatInfo *p = _gPlatInfo();
     std::string id;
     if (textkit::startsWithNoCase(name, "server-")) {
         const BladeLoc *loc = mms_blade_str_to_clt(std::string(name.substr(7)).c_str());
         return loc != nullptr && writeHealth("server", mms_blade_clt_to_str(loc), "bladeHealth", kFive, lvl) ? 0 : -1;
     }
-    if (moduleNumber(name, "storage-", id)) return writeHealth("server", id, "bladeHealth", kFive, lvl) ? 0 : -1;
-    if (moduleNumber(name, "switch-", id)) return writeHealth("iom", id, "iomHealth", kFive, lvl) ? 0 : -1;
-    if (moduleNumber(name, "zhc-", id)) return writeHealth("zhcunit", id, "health", kFive, lvl) ? 0 : -1;
-    if (moduleNumber(name, "ps-", id)) return writeHealth("psu", id, "psuHealth", {"0", "1", "1"}, lvl) ? 0 : -1;
-    if (storageFamily() && moduleNumber(name, "blower-", id))
-        id = std::to_string(_gPlatInfo()->numFans + std::strtoul(id.c_str(), nullptr, 10));
-    if (!id.empty() || moduleNumber(name, "fan-", id)) {
+    // A storage sled is a server slot that holds one.
+    if (moduleNumber(name, "storage-", p->numServerSlots, id))
+        return sim::factInt("slot", id, "status", 0) == SLOT_STATUS_STORAGE_SLED &&
+                       writeHealth("server", id, "bladeHealth", kFive, lvl)
+                   ? 0
+                   : -1;
+    if (moduleNumber(name, "switch-", p->numIoms, id)) return writeHealth("iom", id, "iomHealth", kFive, lvl) ? 0 : -1;
+    if (moduleNumber(name, "zhc-", p->numControllers, id))
+        return writeHealth("zhcunit", id, "health", kFive, lvl) ? 0 : -1;
+    if (moduleNumber(name, "ps-", p->numPsus, id))
+        return writeHealth("psu", id, "psuHealth", {"0", "1", "1"}, lvl) ? 0 : -1;
+    // The shared-storage chassis names its fans and its blowers apart; the others number them all as fans.
+    if (storageFamily() && moduleNumber(name, "blower-", p->numBlowers, id))
+        id = std::to_string(p->numFans + std::strtoul(id.c_str(), nullptr, 10));
+    else if (!moduleNumber(name, "fan-", storageFamily() ? p->numFans : p->numFans + p->numBlowers, id)) id.clear();
+    if (!id.empty()) {
         const HealthWords fan = bladeFamily() ? HealthWords{"2", "3", "3"} : HealthWords{"1", "2", "2"};
         return writeHealth("fan", id, "FanOperationalStatus", fan, lvl) ? 0 : -1;
     }
     if (textkit::equalNoCase(name, "chassis")) return writeHealth("chassis", "chassis", "health", kFive, lvl) ? 0 : -1;
-    if (textkit::equalNoCase(name, "kvm")) return writeHealth("kvm", "1", "lkvmHealth", kFive, lvl) ? 0 : -1;
+    if (textkit::equalNoCase(name, "kvm") && sim::factInt("kvm", "1", "lkvmPresent", 0) == 1)
+        return writeHealth("kvm", "1", "lkvmHealth", kFive, lvl) ? 0 : -1;
     return -1;
 }
 

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fault_points.h"
 #include "hooks.h"
 #include "text_kit.h"
 
@@ -68,6 +69,8 @@ struct Connection {
     uint64_t rollbacks = 0;      // transactions and savepoints rolled back, failed statements
     int walFrames = 0;           // pages in the write-ahead log after this connection's last commit
     ReadCache cache;
+    // Uses of injected failures answered inside a transaction, not yet written (see saveFaultUses).
+    std::vector<std::pair<std::string, int64_t>> faultUses;
     // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
     std::unordered_map<std::string, std::vector<sqlite3_stmt *>> idle;
     sqlite3 *idleOwner = nullptr;
@@ -100,7 +103,13 @@ void noteFailure(int rc) {
 // statement would cost a system call each time.
 bool g_forkedChild = false;
 
-void markForkedChild() { g_forkedChild = true; }
+// The parent writes the uses of injected failures it counted; the child counts its own.
+void markForkedChild() {
+    g_forkedChild = true;
+    conn().faultUses.clear();
+}
+
+void saveFaultUses();
 
 // Before a fork the connection is closed when nothing is in flight on it (the parent opens it again on its next
 // statement): a child must not inherit the parent's connection, whose locks SQLite tracks per process.
@@ -130,6 +139,7 @@ int walHook(void *, sqlite3 *h, const char *name, int frames) {
 // on an empty log instead of rebuilding the log's index from every page in it. A process that only read
 // leaves the files as they are. The connection itself is left to the end of the process.
 void checkpointAtExit() {
+    saveFaultUses();
     Connection &c = conn();
     if (c.handle == nullptr || c.pid != getpid() || sqlite3_total_changes64(c.handle) == 0) return;
     // A log of a few pages costs the next process less to read than the checkpoint's syncs cost this one.
@@ -438,6 +448,7 @@ sqlite3 *db() {
 }
 
 void close() {
+    saveFaultUses();
     Connection &c = conn();
     if (c.handle != nullptr && c.pid == getpid() && c.idleOwner == c.handle)
         for (auto &[sql, list] : c.idle)
@@ -668,7 +679,9 @@ ReadTx::ReadTx() {
     open_ = h != nullptr && sqlite3_get_autocommit(h) != 0 && Stmt("BEGIN").run();
 }
 ReadTx::~ReadTx() {
-    if (open_) Stmt("COMMIT").run();
+    if (!open_) return;
+    Stmt("COMMIT").run();
+    saveFaultUses();
 }
 
 ChangeWatch::ChangeWatch() {
@@ -682,7 +695,9 @@ bool ChangeWatch::changed() const {
 
 bool exec(const char *sql) {
     sqlite3 *h = db();
-    return h != nullptr && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool ok = h != nullptr && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    saveFaultUses(); // when that ended a transaction
+    return ok;
 }
 
 // A savepoint is named by its depth, so that its statements are prepared once and reused like any other.
@@ -708,6 +723,7 @@ Tx::~Tx() {
         ++conn().rollbacks;
     } else {
         Stmt("ROLLBACK").run();
+        saveFaultUses();
     }
 }
 bool Tx::commit() {
@@ -717,7 +733,9 @@ bool Tx::commit() {
         --conn().savepointDepth;
         return Stmt(("RELEASE " + name_).c_str()).run();
     }
-    return Stmt("COMMIT").run();
+    const bool committed = Stmt("COMMIT").run();
+    saveFaultUses();
+    return committed;
 }
 
 uint32_t storeState(std::string &cause) {
@@ -969,11 +987,51 @@ std::vector<JournalEntry> journalEntries(std::string_view kind, int64_t afterSeq
 }
 
 // ------------------------------------------------------------------------------------------- faults
+// A use of an injected failure counts whatever becomes of the transaction of the operation that failed: a failure
+// answered inside a transaction is counted in memory and written once the transaction has ended, committed or rolled
+// back (a failed write rolls back, and must not give the failure back its use).
+namespace {
+
+int64_t &unsavedUses(std::string_view op) {
+    auto &uses = conn().faultUses;
+    for (auto &[name, n] : uses)
+        if (name == op) return n;
+    return uses.emplace_back(std::string(op), 0).second;
+}
+
+void saveFaultUses() {
+    Connection &c = conn();
+    if (c.faultUses.empty() || c.handle == nullptr || g_forkedChild || sqlite3_get_autocommit(c.handle) == 0) return;
+    std::vector<std::pair<std::string, int64_t>> uses = std::move(c.faultUses);
+    c.faultUses.clear();
+    Tx tx;
+    bool ok = tx.ok();
+    for (const auto &[op, n] : uses) {
+        Stmt u("UPDATE faults SET remaining=MAX(remaining-?2, 0) WHERE op=?1 AND remaining>0");
+        u.bind(1, op).bind(2, n);
+        Stmt d("DELETE FROM faults WHERE op=?1 AND remaining=0");
+        d.bind(1, op);
+        ok = ok && u.run() && d.run();
+    }
+    if (ok && tx.commit()) {
+        c.faultRows = -1;
+        return;
+    }
+    c.faultUses = std::move(uses); // written by the next try
+}
+
+} // namespace
+
 uint32_t fault(std::string_view op) {
+    if (faultPointChecking) [[unlikely]]
+        noteFaultPointAsked(op);
     Connection &c = conn();
     if (c.faultRows == 0 && c.handle != nullptr && !g_forkedChild) [[likely]]
         return 0; // no failure injected (the common case, asked at the top of every operation)
-    if (db() == nullptr) return kStoreFailure;
+    sqlite3 *h = db();
+    if (h == nullptr) return kStoreFailure;
+    const bool inTransaction = sqlite3_get_autocommit(h) == 0;
+    if (!inTransaction) saveFaultUses();
     if (c.faultRows < 0) {
         Stmt n("SELECT COUNT(*) FROM faults");
         c.faultRows = n.step() ? static_cast<int>(n.integer(0)) : 0;
@@ -984,13 +1042,11 @@ uint32_t fault(std::string_view op) {
     if (!s.step()) return 0;
     const uint32_t status = static_cast<uint32_t>(s.integer(0));
     const int64_t remaining = s.integer(1);
-    if (remaining > 0) {
-        Stmt u(remaining == 1 ? "DELETE FROM faults WHERE op=?1"
-                              : "UPDATE faults SET remaining=remaining-1 WHERE op=?1");
-        u.bind(1, op);
-        u.run();
-        if (remaining == 1) c.faultRows = -1;
-    }
+    if (remaining < 0) return status; // in force until cleared
+    int64_t &used = unsavedUses(op);
+    if (remaining - used <= 0) return 0; // used up by this process, not yet written
+    ++used;
+    if (!inTransaction) saveFaultUses();
     return status;
 }
 
@@ -1000,7 +1056,10 @@ bool setFault(std::string_view op, uint32_t status, int64_t count) {
                         "ON CONFLICT(op) DO UPDATE SET status=excluded.status, remaining=excluded.remaining");
     s.bind(1, op);
     if (count != 0) s.bind(2, static_cast<int64_t>(status)).bind(3, count);
-    conn().faultRows = -1;
+    Connection &c = conn();
+    c.faultRows = -1;
+    // The uses counted of the failure this one replaces are not its own.
+    std::erase_if(c.faultUses, [&](const auto &use) { return use.first == op; });
     return s.run();
 }
 

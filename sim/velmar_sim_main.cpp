@@ -1,4 +1,6 @@
 // velmar-sim: creates a simulated chassis store and shows or changes any fact of it.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_points.h"
 #include "session_mgr.h"
 #include "session_rights.h"
 #include "sim.h"
@@ -29,9 +32,14 @@ const char kUsage[] =
     "  session close SID | sessions   sessions: id, displayed id, type, user, address\n"
     "  forced-password on|off     the forced change of the default password\n"
     "  family CODE                the family code of the platform record (any value)\n"
+    "  kinds                      the kinds of facts and the ids of each\n"
     "  fail OP STATUS [COUNT]     OP answers STATUS for its next COUNT calls (-1 always, 0 clears)\n"
-    "  health MODULE ok|warning|critical   the health of a module (server-<loc>, storage-<n>,\n"
-    "                             switch-<n>, zhc-<n>, ps-<n>, fan-<n>, blower-<n>, chassis, kvm)\n"
+    "  operations                 the operations that fail can make fail, with the service that asks\n"
+    "                             (a <word> in a name stands for any text: exec:<path>)\n"
+    "  faults                     the failures in force: operation, status, calls left (-1 always)\n"
+    "  health MODULE ok|warning|critical   the health of a module of the chassis (server-<loc>,\n"
+    "                             storage-<n>, switch-<n>, zhc-<n>, ps-<n>, fan-<n>, blower-<n>,\n"
+    "                             chassis, kvm)\n"
     "  journal [KIND]             what the runner, the event recorder and the logs saw\n"
     "                             (kinds: runner, event, cfgchange, propchange, trace, syslog,\n"
     "                             sent: every list and action sent to the platform)\n"
@@ -59,6 +67,56 @@ int fail(const char *what) {
 }
 
 int64_t num(const char *s) { return std::strtoll(s, nullptr, 0); }
+
+// A whole number as strtoll reads one (decimal, 0x hexadecimal) within [lo, hi]; false for any other word.
+bool number(const std::string &word, int64_t lo, int64_t hi, int64_t &out) {
+    if (word.empty()) return false;
+    errno = 0;
+    char *end = nullptr;
+    const long long value = std::strtoll(word.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || value < lo || value > hi) return false;
+    out = value;
+    return true;
+}
+
+// fail OP STATUS [COUNT]: the operation must be one that asks for injected failures, the status one that fails.
+int injectFailure(const std::vector<std::string> &a) {
+    if (!sim::isFaultPoint(a[1]))
+        return fail(("fail: no operation '" + a[1] + "' can fail (velmar-sim operations lists them)").c_str());
+    int64_t status = 0, count = 1;
+    if (!number(a[2], 1, UINT32_MAX, status))
+        return fail(("fail: '" + a[2] + "' is not a failure status (1 to 0xFFFFFFFF)").c_str());
+    if (a.size() > 3 && !number(a[3], -1, INT64_MAX, count))
+        return fail(("fail: '" + a[3] + "' is not a count (-1 always, 0 clears, or a number of calls)").c_str());
+    return sim::setFault(a[1], static_cast<uint32_t>(status), count) ? 0 : fail("write failed");
+}
+
+// operations, faults, kinds: what a rehearsal can make fail, what is in force, and what facts the chassis has.
+int listing(const std::string &what) {
+    if (what == "operations") {
+        for (const sim::FaultPoint &p : sim::faultPoints()) {
+            std::string_view service = p.source;
+            if (service.ends_with(".cpp")) service.remove_suffix(4);
+            std::printf("%.*s\t%.*s\n", static_cast<int>(p.name.size()), p.name.data(),
+                        static_cast<int>(service.size()), service.data());
+        }
+    } else if (what == "faults") {
+        sim::Stmt s("SELECT op, status, remaining FROM faults ORDER BY op");
+        while (s.step())
+            std::printf("%s\t0x%08llX\t%lld\n", s.text(0).c_str(), static_cast<unsigned long long>(s.integer(1)),
+                        static_cast<long long>(s.integer(2)));
+        if (!s.ok()) return fail("faults: the store cannot be read");
+    } else {
+        sim::Stmt s("SELECT DISTINCT kind FROM facts ORDER BY kind");
+        while (s.step()) {
+            std::string ids;
+            for (const std::string &id : sim::factIds(s.text(0))) ids += (ids.empty() ? "" : " ") + id;
+            std::printf("%s\t%s\n", s.text(0).c_str(), ids.c_str());
+        }
+        if (!s.ok()) return fail("kinds: the store cannot be read");
+    }
+    return 0;
+}
 
 // A session type by name or code (SSN_TYPE_*); 0 for none.
 uint32_t sessionType(const std::string &word) {
@@ -254,10 +312,14 @@ int command(const std::vector<std::string> &a) {
         if (!sim::setFact("platinfo", "chassis", "platformType", std::to_string(num(a[1].c_str()))))
             return fail("write failed");
     } else if (cmd == "fail" && need(3)) {
-        if (!sim::setFault(a[1], static_cast<uint32_t>(num(a[2].c_str())), a.size() > 3 ? num(a[3].c_str()) : 1))
-            return fail("write failed");
+        return injectFailure(a);
+    } else if (cmd == "operations" || cmd == "faults" || cmd == "kinds") {
+        return listing(cmd);
     } else if (cmd == "health" && need(3)) {
-        if (sim_set_module_health(a[1].c_str(), a[2].c_str()) != 0) return fail("unknown module or level");
+        const int rc = sim_set_module_health(a[1].c_str(), a[2].c_str());
+        if (rc == -2) return fail(("health: unknown level '" + a[2] + "' (ok, warning, critical)").c_str());
+        if (std::string cause; rc != 0 && sim::storeState(cause) != 0) return fail(("health: " + cause).c_str());
+        if (rc != 0) return fail(("health: no module '" + a[1] + "' on this chassis").c_str());
     } else if (cmd == "journal") {
         for (const auto &e : sim::journalEntries(a.size() > 1 ? a[1] : ""))
             std::printf("%lld\t%lld\t%s\t%s\t%s\n", static_cast<long long>(e.seq), static_cast<long long>(e.clock),
@@ -289,6 +351,7 @@ int main(int argc, char **argv) {
     }
     if (a.empty()) return usage();
     if (a[0] == "create") return create(store, a);
+    if (a[0] == "operations" && a.size() == 1) return listing(a[0]);
     if (a[0] == "prepare" && a.size() == 2) return sim::prepareStoreFiles(a[1]) ? 0 : fail("prepare: write failed");
     if (!store.empty()) sim::useStore(store);
     if (sim::db() == nullptr) return fail("cannot open the store");

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fault_points.h"
 #include "session_mgr.h"
 #include "sim.h"
 
@@ -51,6 +52,8 @@ void Chassis::open(const std::string &family) {
     dir_ = tmpl;
     family_ = family;
     setenv("VELMAR_SIM_TIMESCALE", "0", 0);
+    // Every operation a test reaches must be one that velmar-sim can make fail.
+    sim::checkFaultPoints(true);
     ASSERT_EQ(sim_open((dir_ + "/chassis.db").c_str(), family.c_str()), 0);
     VelmarSetOutputBuffer(nullptr, 0);
     VelmarSetCapability(0);
@@ -67,6 +70,7 @@ void Chassis::loginAs(const char *user) {
 }
 
 void Chassis::TearDown() {
+    EXPECT_EQ(sim::unlistedFaultPoints(), std::vector<std::string>{}) << "operations missing from sim::faultPoints()";
     VelmarSetOutputBuffer(nullptr, 0);
     sim_close();
     std::error_code ec;
@@ -91,7 +95,7 @@ Result Chassis::runProgram(const std::string &program, const std::vector<std::st
     const std::string statusFile = dir_ + "/status";
     std::error_code ec;
     fs::remove(statusFile, ec);
-    const std::string outFile = dir_ + "/program.out";
+    const std::string outFile = dir_ + "/program.out", errFile = dir_ + "/program.err";
     const std::string inFile = dir_ + "/program.in";
     {
         std::ofstream in(inFile);
@@ -101,8 +105,10 @@ Result Chassis::runProgram(const std::string &program, const std::vector<std::st
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int in = ::open(inFile.c_str(), O_RDONLY);
         dup2(out, 1);
+        dup2(err, 2);
         dup2(in, 0);
         setenv("VELMAR_SIM_STORE", (dir_ + "/chassis.db").c_str(), 1);
         setenv("VELMAR_STATUS_FILE", statusFile.c_str(), 1);
@@ -119,14 +125,17 @@ Result Chassis::runProgram(const std::string &program, const std::vector<std::st
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    std::ifstream o(outFile, std::ios::binary);
-    std::stringstream ss;
-    ss << o.rdbuf();
+    auto whole = [](const std::string &file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
     uint32_t status = 0xFFFFFFFFu;
     std::ifstream s(statusFile);
     std::string word;
     if (s >> word) status = static_cast<uint32_t>(std::stoul(word, nullptr, 16));
-    return {status, ss.str()};
+    return {status, whole(outFile), whole(errFile), WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1};
 }
 
 } // namespace vtest

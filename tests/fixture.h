@@ -15,6 +15,8 @@ namespace vtest {
 struct Result {
     VelmarStatus status;
     std::string out;
+    std::string err = {}; // a program's standard error
+    int exitCode = -1;    // a program's exit code (-1: it did not exit)
 };
 
 class Chassis : public ::testing::Test {
@@ -28,7 +30,8 @@ protected:
     void loginAs(const char *user);
     // Runs one command line in-process ("velmar" is put in front) and captures what it printed.
     Result run(const std::vector<std::string> &words, uint32_t iface = VELMAR_IF_FIRMWARE);
-    // Runs a program of build/bin with this chassis's store and captures its standard output.
+    // Runs a program of build/bin with this chassis's store and captures its standard output and error and its exit
+    // code.
     Result runProgram(const std::string &program, const std::vector<std::string> &args,
                       const std::vector<std::string> &env = {}, const std::string &stdinText = "");
 
