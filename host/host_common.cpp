@@ -69,13 +69,18 @@ bool copyFile(const std::string &from, const std::string &to) {
     return copyStream(in.get(), out.stream()) && out.commit();
 }
 
-bool stateBroken(const char *program) {
+uint32_t printStateCause(const char *program) {
     char cause[512] = "";
     const uint32_t status = plat_state_check(cause, sizeof cause);
-    if (status == 0) return false;
-    std::fprintf(stderr, "%s: %s\n", program, cause[0] ? cause : "the controller's state cannot be used");
-    reportStatus(status);
-    return true;
+    if (status != 0)
+        std::fprintf(stderr, "%s: %s\n", program, cause[0] ? cause : "the controller's state cannot be used");
+    return status;
+}
+
+bool stateBroken(const char *program) {
+    const uint32_t status = printStateCause(program);
+    if (status != 0) reportStatus(status);
+    return status != 0;
 }
 
 std::string controllerPath(const std::string &path) {

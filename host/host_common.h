@@ -22,8 +22,11 @@ void writeWhole(const char *text);
 bool copyStream(std::FILE *in, std::FILE *out);
 // Copies a file; false when either side cannot be opened.
 bool copyFile(const std::string &from, const std::string &to);
-// When the controller's state cannot be used, prints the cause (as "<program>: <cause>"), reports the status and
-// answers true.
+// When the controller's state cannot be used, or failed since it was last checked (a write on a full file system),
+// prints the cause on standard error (as "<program>: <cause>") and answers the state's status; else 0. A command
+// that failed keeps its own message and status: this only adds why.
+uint32_t printStateCause(const char *program);
+// When the controller's state cannot be used, prints the cause, reports the status and answers true.
 bool stateBroken(const char *program);
 // Maps a controller path to where it lives on this machine (empty for a path the controller refuses).
 std::string controllerPath(const std::string &path);

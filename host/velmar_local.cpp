@@ -32,6 +32,7 @@ int main(int argc, char **argv) {
     VelmarSetOutputBuffer(buffer, sizeof buffer);
     VelmarStatus status = VelmarMain(argc, argv, VELMAR_IF_FIRMWARE);
     VelmarFlushOutputBuffer();
+    if (status != VELMAR_OK) host::printStateCause("velmar");
     status = host::outputStatus(status, "velmar");
 
     ssn_close(sid);

@@ -207,6 +207,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     VelmarStatus status = runRemote(argc, argv, o, sid, priv);
+    if (status != VELMAR_OK) host::printStateCause("velmar-remote");
     collectChunkFile(sid, o.chunkOut);
     collectDownloads(o.downloads);
     // What the host uploaded (configuration files with passwords among them) does not stay on the controller

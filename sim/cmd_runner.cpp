@@ -308,6 +308,8 @@ Answer tftpGet(const std::vector<std::string> &args) {
 bool eraseToProfile() {
     sim::Stmt fam("SELECT value FROM meta WHERE key='family'");
     const std::string family = fam.step() ? fam.text(0) : sim::defaultFamily();
+    const nlohmann::json profile = sim::loadProfile(family);
+    if (profile.is_null()) return false; // nothing is erased when the profile cannot be read
     const int64_t clock = sim::clockMs();
     std::vector<std::string> tables;
     {
@@ -325,7 +327,7 @@ bool eraseToProfile() {
             return false;
         if (!sim::exec(("DELETE FROM \"" + t + "\"").c_str())) return false;
     }
-    if (!sim::seed(sim::loadProfile(family))) return false;
+    if (!sim::seed(profile)) return false;
     sim::Stmt c("INSERT OR REPLACE INTO meta(key, value) VALUES('clock_ms', ?1)");
     c.bind(1, std::to_string(clock));
     if (!c.run()) return false;

@@ -66,6 +66,12 @@ int fail(const char *what) {
     return 1;
 }
 
+// A write the store refused, with what is wrong with the store when something is.
+int writeFailed() {
+    std::string cause;
+    return fail(sim::storeState(cause) != 0 ? ("write failed: " + cause).c_str() : "write failed");
+}
+
 int64_t num(const char *s) { return std::strtoll(s, nullptr, 0); }
 
 // A whole number as strtoll reads one (decimal, 0x hexadecimal) within [lo, hi]; false for any other word.
@@ -88,7 +94,7 @@ int injectFailure(const std::vector<std::string> &a) {
         return fail(("fail: '" + a[2] + "' is not a failure status (1 to 0xFFFFFFFF)").c_str());
     if (a.size() > 3 && !number(a[3], -1, INT64_MAX, count))
         return fail(("fail: '" + a[3] + "' is not a count (-1 always, 0 clears, or a number of calls)").c_str());
-    return sim::setFault(a[1], static_cast<uint32_t>(status), count) ? 0 : fail("write failed");
+    return sim::setFault(a[1], static_cast<uint32_t>(status), count) ? 0 : writeFailed();
 }
 
 // operations, faults, kinds: what a rehearsal can make fail, what is in force, and what facts the chassis has.
@@ -167,26 +173,23 @@ int usage() {
     return 2;
 }
 
-// create [--family F] [--force]: a new store (the given one, else the environment's), seeded for the family.
+// create [--family F] [--force]: a new store (the given one, else the environment's), seeded for the family. A store
+// that is there stays as it was unless the new one was made whole.
 int create(const std::string &store, const std::vector<std::string> &a) {
     std::string family = sim::defaultFamily();
     bool force = false;
     for (size_t i = 1; i < a.size(); ++i) {
         if (a[i] == "--family" && i + 1 < a.size()) family = a[++i];
         else if (a[i] == "--force") force = true;
-        else return fail("create: unknown option");
+        else return fail(("create: unknown option '" + a[i] + "'").c_str());
     }
-    if (family != "blade" && family != "storage" && family != "sled") return fail("unknown family");
-    if (!store.empty()) sim::useStore(store, family);
-    else sim::useStore(sim::storePath(), family);
+    if (!sim::isFamily(family)) return fail(("create: " + sim::unknownFamilyText(family)).c_str());
+    sim::useStore(store.empty() ? sim::storePath() : store, family);
     const std::string path = sim::storePath();
-    if (std::filesystem::exists(path)) {
-        if (!force) return fail("the store exists (use --force to replace it)");
-        sim::close();
-        for (const char *suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
-        std::filesystem::remove_all(sim::rootDir());
-    }
-    if (sim::db() == nullptr) return fail("cannot create the store");
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !force) return fail("the store exists (use --force to replace it)");
+    if (std::string error; !sim::createStore(force, error))
+        return fail(("create: " + error + " (" + path + ")").c_str());
     std::printf("%s\n", path.c_str());
     return 0;
 }
@@ -287,13 +290,13 @@ int command(const std::vector<std::string> &a) {
         // The service access code is kept as its salted hash only.
         const std::string value = a[2] == "ServiceAccessCode" && !a[3].empty() ? accesscode::hash(a[3]) : a[3];
         if ((value.empty() && !a[3].empty()) || !sim::cfgSet(a[2], value, a.size() > 4 ? num(a[4].c_str()) : 0))
-            return fail("write failed");
+            return writeFailed();
     } else if (cmd == "get" && need(5) && a[1] == "fact") {
         auto v = sim::fact(a[2], a[3], a[4]);
         if (!v) return fail("no such fact");
         std::printf("%s\n", v->c_str());
     } else if (cmd == "set" && need(6) && a[1] == "fact") {
-        if (!sim::setFact(a[2], a[3], a[4], a[5])) return fail("write failed");
+        if (!sim::setFact(a[2], a[3], a[4], a[5])) return writeFailed();
     } else if (cmd == "facts" && need(2)) {
         for (const std::string &id : sim::factIds(a[1])) {
             if (a.size() > 2 && id != a[2]) continue;
@@ -303,14 +306,14 @@ int command(const std::vector<std::string> &a) {
     } else if (cmd == "get" && need(4) && a[1] == "prop") {
         std::printf("%s\n", sim::propList(a[2], a[3], a.size() > 4 ? a[4] : "").c_str());
     } else if (cmd == "set" && need(6) && a[1] == "prop") {
-        if (!sim::propSet(a[2], a[3], a.size() > 6 ? a[6] : "", a[4], a[5])) return fail("write failed");
+        if (!sim::propSet(a[2], a[3], a.size() > 6 ? a[6] : "", a[4], a[5])) return writeFailed();
     } else if (cmd == "forced-password" && need(2) && (a[1] == "on" || a[1] == "off")) {
         sim::Stmt s("INSERT OR REPLACE INTO meta(key, value) VALUES('forced_password_change', ?1)");
         s.bind(1, a[1] == "on" ? "1" : "0");
-        if (!s.run()) return fail("write failed");
+        if (!s.run()) return writeFailed();
     } else if (cmd == "family" && need(2)) {
         if (!sim::setFact("platinfo", "chassis", "platformType", std::to_string(num(a[1].c_str()))))
-            return fail("write failed");
+            return writeFailed();
     } else if (cmd == "fail" && need(3)) {
         return injectFailure(a);
     } else if (cmd == "operations" || cmd == "faults" || cmd == "kinds") {
@@ -354,6 +357,9 @@ int main(int argc, char **argv) {
     if (a[0] == "operations" && a.size() == 1) return listing(a[0]);
     if (a[0] == "prepare" && a.size() == 2) return sim::prepareStoreFiles(a[1]) ? 0 : fail("prepare: write failed");
     if (!store.empty()) sim::useStore(store);
-    if (sim::db() == nullptr) return fail("cannot open the store");
+    if (std::string cause; sim::db() == nullptr) {
+        sim::storeState(cause);
+        return fail(cause.c_str());
+    }
     return command(a);
 }

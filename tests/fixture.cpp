@@ -52,6 +52,8 @@ void Chassis::open(const std::string &family) {
     dir_ = tmpl;
     family_ = family;
     setenv("VELMAR_SIM_TIMESCALE", "0", 0);
+    // The controller root is the test's own, named explicitly (the programs the test runs inherit it).
+    setenv("VELMAR_SIM_ROOT", (dir_ + "/root").c_str(), 1);
     // Every operation a test reaches must be one that velmar-sim can make fail.
     sim::checkFaultPoints(true);
     ASSERT_EQ(sim_open((dir_ + "/chassis.db").c_str(), family.c_str()), 0);
