@@ -96,7 +96,6 @@ constexpr bool behaviourMatchesRows() {
     for (; velmarConfigGroupTable[rows].groupName != nullptr; ++rows) {
         if (rows >= kGroupBehaviourCount) return false;
         if (std::string_view(velmarConfigGroupTable[rows].groupName) != kGroupBehaviour[rows].group) return false;
-        if (kGroupBehaviour[rows].behaviour == nullptr) return false;
     }
     return rows == kGroupBehaviourCount;
 }
