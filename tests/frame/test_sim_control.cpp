@@ -139,7 +139,7 @@ namespace {
 
 class SimRehearsal : public vtest::EachFamily {
 protected:
-    vtest::Result sim(const std::vector<std::string> &args) { return runProgram("velmar-sim", args); }
+    vtest::ProgramRun sim(const std::vector<std::string> &args) { return launch("velmar-sim", args, {}); }
     // Every fact and injected failure, to show that a refused command changed nothing.
     static std::string state() {
         std::string text;
@@ -176,7 +176,7 @@ TEST_P(SimRehearsal, HealthRefusesAModuleTheChassisDoesNotHaveAndNamesIt) {
     for (const Case &c : kCases) {
         if (family_ != c.family) continue;
         const std::string before = state();
-        const vtest::Result r = sim({"health", c.module, "warning"});
+        const vtest::ProgramRun r = sim({"health", c.module, "warning"});
         if (c.there) {
             EXPECT_EQ(r.exitCode, 0) << c.module << ": " << r.err;
             EXPECT_NE(state(), before) << c.module;
@@ -187,7 +187,7 @@ TEST_P(SimRehearsal, HealthRefusesAModuleTheChassisDoesNotHaveAndNamesIt) {
         EXPECT_EQ(r.err, std::string("velmar-sim: health: no module '") + c.module + "' on this chassis\n");
         EXPECT_EQ(state(), before) << c.module;
     }
-    const vtest::Result level = sim({"health", "chassis", "broken"});
+    const vtest::ProgramRun level = sim({"health", "chassis", "broken"});
     EXPECT_NE(level.exitCode, 0);
     EXPECT_EQ(level.err, "velmar-sim: health: unknown level 'broken' (ok, warning, critical)\n");
 }
@@ -209,7 +209,7 @@ TEST_P(SimRehearsal, FailRefusesWhatNoOperationAsksForAndListsWhatCanFail) {
          "velmar-sim: fail: 'twice' is not a count (-1 always, 0 clears, or a number of calls)\n"},
     };
     for (const Case &c : refused) {
-        const vtest::Result r = sim(c.args);
+        const vtest::ProgramRun r = sim(c.args);
         EXPECT_NE(r.exitCode, 0) << c.args[1];
         EXPECT_EQ(r.err, c.err);
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../host/host_common.h"
 #include "fixture.h"
 #include "os_svc.h"
 #include "plat_status.h"
@@ -29,6 +30,14 @@ namespace fs = std::filesystem;
 
 const std::string kFailed = "ERROR: Unable to perform requested operation.\n";
 
+// A status as the hosts write it into the status file.
+std::string statusWord(uint32_t status) {
+    char word[16];
+    std::snprintf(word, sizeof word, "0x%08X", status);
+    return word;
+}
+const std::string kBrokenState = statusWord(host::kHostStateBroken), kSuccess = statusWord(0);
+
 class StoreMaking : public Chassis {
 protected:
     // The names in the test's directory that begin with prefix, to show that a refused store left nothing behind.
@@ -39,11 +48,11 @@ protected:
         return out;
     }
     // A program on another store of the test's directory, with the environment's variables given.
-    vtest::Result on(const std::string &store, const std::string &program, const std::vector<std::string> &args,
-                     std::vector<std::string> env = {}) {
+    vtest::ProgramRun on(const std::string &store, const std::string &program, const std::vector<std::string> &args,
+                         std::vector<std::string> env = {}) {
         env.push_back("VELMAR_SIM_STORE=" + store);
         env.push_back("VELMAR_PASSWORD=zhc-admin");
-        return runProgram(program, args, env);
+        return launch(program, args, {.env = env});
     }
     // The value of a configuration key in another store, read by velmar-sim.
     std::string cfgOf(const std::string &store, const std::string &key) {
@@ -58,16 +67,17 @@ TEST_F(StoreMaking, AnUnknownFamilyIsRefusedBeforeAnythingIsCreated) {
     for (const std::string family : {"sleds", "Sled", "bogus", ""}) {
         const std::string refusal = "unknown family '" + family + "'; the families are blade, storage, sled";
         if (!family.empty()) {
-            const vtest::Result r = on(store, "velmar", {"getled", "-m", "chassis"}, {"VELMAR_SIM_FAMILY=" + family});
-            EXPECT_EQ(r.status, PLAT_ERR_STORE_FAILURE) << family;
+            const vtest::ProgramRun r =
+                on(store, "velmar", {"getled", "-m", "chassis"}, {"VELMAR_SIM_FAMILY=" + family});
+            EXPECT_EQ(r.statusWord, kBrokenState) << family;
             EXPECT_EQ(r.exitCode, 2) << family;
             EXPECT_EQ(r.out, "") << family;
             EXPECT_EQ(r.err, "velmar: the store was not made: " + refusal + " (" + store + ")\n");
-            const vtest::Result remote =
+            const vtest::ProgramRun remote =
                 on(store, "velmar-remote", {"-u", "root", "getled"}, {"VELMAR_SIM_FAMILY=" + family});
-            EXPECT_EQ(remote.status, PLAT_ERR_STORE_FAILURE) << family;
+            EXPECT_EQ(remote.statusWord, kBrokenState) << family;
         }
-        const vtest::Result created = on(store, "velmar-sim", {"create", "--family", family});
+        const vtest::ProgramRun created = on(store, "velmar-sim", {"create", "--family", family});
         EXPECT_EQ(created.exitCode, 1) << family;
         EXPECT_EQ(created.err, "velmar-sim: create: " + refusal + "\n");
         EXPECT_EQ(names("mistyped"), std::set<std::string>{}) << family; // no store, log or controller root
@@ -82,8 +92,8 @@ TEST_F(StoreMaking, AnUnknownFamilyIsRefusedBeforeAnythingIsCreated) {
     sim_close();
     EXPECT_EQ(names("mistyped"), std::set<std::string>{});
     // Once the family is right the store is made and seeded whole.
-    const vtest::Result fixed = on(store, "velmar", {"getled", "-m", "chassis"}, {"VELMAR_SIM_FAMILY=sled"});
-    EXPECT_EQ(fixed.status, VELMAR_OK) << fixed.err;
+    const vtest::ProgramRun fixed = on(store, "velmar", {"getled", "-m", "chassis"}, {"VELMAR_SIM_FAMILY=sled"});
+    EXPECT_EQ(fixed.statusWord, kSuccess) << fixed.err;
     EXPECT_EQ(
         cfgOf(store, "RO_chassis_service_tag"),
         on(dir_ + "/reference.db", "velmar-sim", {"get", "cfg", "RO_chassis_service_tag"}, {"VELMAR_SIM_FAMILY=sled"})
@@ -114,21 +124,21 @@ TEST_F(StoreMaking, AnOverlayThatCannotBeUsedIsNamedAndTheStoreStaysWhole) {
     for (const Case &c : cases) {
         if (!c.file.empty()) std::ofstream(lab + "/blade/" + c.file) << c.text;
         const std::vector<std::string> env = {"VELMAR_SIM_PROFILES=" + c.overlay};
-        const vtest::Result r = on(store, "velmar-sim", {"create", "--family", "blade", "--force"}, env);
+        const vtest::ProgramRun r = on(store, "velmar-sim", {"create", "--family", "blade", "--force"}, env);
         EXPECT_EQ(r.exitCode, 1) << c.error;
         EXPECT_EQ(r.err, "velmar-sim: create: " + c.error + " (" + store + ")\n");
         EXPECT_EQ(cfgOf(store, "CHASSIS_LOCATION_room"), "Rack 12\n") << c.error;
         EXPECT_TRUE(fs::exists(kept)) << c.error;
         // A store that is missing is not made of part of its profile either.
         const std::string fresh = dir_ + "/fresh.db";
-        const vtest::Result first = on(fresh, "velmar", {"getled", "-m", "chassis"}, env);
-        EXPECT_EQ(first.status, PLAT_ERR_STORE_FAILURE) << c.error;
+        const vtest::ProgramRun first = on(fresh, "velmar", {"getled", "-m", "chassis"}, env);
+        EXPECT_EQ(first.statusWord, kBrokenState) << c.error;
         EXPECT_EQ(first.err, "velmar: the store was not made: " + c.error + " (" + fresh + ")\n");
         EXPECT_FALSE(fs::exists(fresh)) << c.error;
     }
     // The overlay mended: the store is made again from it.
     std::ofstream(lab + "/blade/slots.json") << R"({"cfg": {"CHASSIS_LOCATION_room": "Lab"}})";
-    const vtest::Result r =
+    const vtest::ProgramRun r =
         on(store, "velmar-sim", {"create", "--family", "blade", "--force"}, {"VELMAR_SIM_PROFILES=" + lab});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(cfgOf(store, "CHASSIS_LOCATION_room"), "Lab\n");
@@ -176,7 +186,8 @@ TEST_F(StoreMaking, AStoreThatIsNoDatabaseIsNamed) {
         c.make(path);
         const std::string cause = std::string(c.cause) + " (" + path + ")";
         for (const char *program : {"velmar", "velmar-remote", "velmar-sim"}) {
-            const vtest::Result r = on(path, program, {program == std::string("velmar-sim") ? "kinds" : "getsysinfo"});
+            const vtest::ProgramRun r =
+                on(path, program, {program == std::string("velmar-sim") ? "kinds" : "getsysinfo"});
             EXPECT_NE(r.exitCode, 0) << program << " " << c.name;
             EXPECT_EQ(r.err, std::string(program) + ": " + cause + "\n") << program;
         }
@@ -227,16 +238,16 @@ TEST_F(StoreMaking, AFullOrReadOnlyFileSystemIsNamedAndReadsStillWork) {
     const std::string reading = on(store, "velmar", {"getled", "-m", "chassis"}, root).out;
     auto check = [&](const std::string &cause, const std::string &when) {
         // A read needs nothing written: it works.
-        const vtest::Result read = on(store, "velmar", {"getled", "-m", "chassis"}, root);
-        EXPECT_EQ(read.status, VELMAR_OK) << when << ": " << read.err;
+        const vtest::ProgramRun read = on(store, "velmar", {"getled", "-m", "chassis"}, root);
+        EXPECT_EQ(read.statusWord, kSuccess) << when << ": " << read.err;
         EXPECT_EQ(read.out, reading) << when;
         EXPECT_EQ(on(store, "velmar-sim", {"get", "cfg", "CHASSIS_LOCATION_room"}, root).exitCode, 0) << when;
         // A write fails with the command's own text; the host names the cause.
-        const vtest::Result w = on(store, "velmar", write, root);
-        EXPECT_NE(w.status, VELMAR_OK) << when;
+        const vtest::ProgramRun w = on(store, "velmar", write, root);
+        EXPECT_EQ(w.exitCode, 1) << when; // the command's own failure
         EXPECT_EQ(w.out, kFailed) << when;
         EXPECT_EQ(w.err, "velmar: " + cause + " (" + store + ")\n") << when;
-        const vtest::Result set = on(store, "velmar-sim", {"set", "cfg", "CHASSIS_LOCATION_room", "x"}, root);
+        const vtest::ProgramRun set = on(store, "velmar-sim", {"set", "cfg", "CHASSIS_LOCATION_room", "x"}, root);
         EXPECT_EQ(set.exitCode, 1) << when;
         EXPECT_EQ(set.err, "velmar-sim: write failed: " + cause + " (" + store + ")\n") << when;
     };
@@ -253,8 +264,8 @@ TEST_F(StoreMaking, AFullOrReadOnlyFileSystemIsNamedAndReadsStillWork) {
     fill(mnt);
     check("the store's file system is full", "full, no shared memory");
     // A store cannot be made where there is no room; nothing is left of it.
-    const vtest::Result made = on(mnt + "/new.db", "velmar", {"getled", "-m", "chassis"}, root);
-    EXPECT_EQ(made.status, PLAT_ERR_STORE_FAILURE);
+    const vtest::ProgramRun made = on(mnt + "/new.db", "velmar", {"getled", "-m", "chassis"}, root);
+    EXPECT_EQ(made.statusWord, kBrokenState);
     EXPECT_EQ(made.err, "velmar: the store was not made: the store's file system is full (" + mnt + "/new.db)\n");
     EXPECT_FALSE(fs::exists(mnt + "/new.db"));
 
