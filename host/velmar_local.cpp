@@ -35,7 +35,6 @@ int main(int argc, char **argv) {
     VelmarSetOutputBuffer(buffer, sizeof buffer);
     VelmarStatus status = VelmarMain(argc, argv, VELMAR_IF_FIRMWARE);
     VelmarFlushOutputBuffer();
-    if (status != VELMAR_OK) host::stateBroken(kProgram);
     status = host::outputStatus(status, kProgram);
 
     ssn_close(sid);

@@ -377,7 +377,6 @@ int main(int argc, char **argv) {
         return host::finish(kProgram, s);
     }
     VelmarStatus status = runRemote(argc, argv, o, sid, priv);
-    if (status != VELMAR_OK) host::stateBroken(kProgram);
     uint32_t failure = 0;
     collectChunkFile(sid, o.chunkOut, failure);
     collectDownloads(o.downloads, sid, status == VELMAR_OK, failure);

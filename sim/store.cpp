@@ -68,6 +68,7 @@ struct Connection {
     std::string openError;       // why no connection could be opened (a store not made, not a store), for storeState
     int faultRows = -1;          // unknown
     unsigned savepointDepth = 0; // savepoints of the open transaction
+    unsigned failedUnits = 0;    // units of work (Tx) alive that could not begin: nothing may be written meanwhile
     uint64_t generation = 0;     // counts the connections opened
     uint64_t rollbacks = 0;      // transactions and savepoints rolled back, failed statements
     int walFrames = 0;           // pages in the write-ahead log after this connection's last commit
@@ -86,9 +87,9 @@ struct Connection {
     return c;
 }
 
-// The last failure of the store that a caller can do something about (full, read-only, unreadable, damaged) since
-// the store was last checked, with the system's error number of the call that failed, so that a check of the
-// store can name its cause.
+// The last failure of the store that a caller can do something about (full, read-only, unreadable, damaged, busy
+// with another process's write) since the store was last checked, with the system's error number of the call that
+// failed, so that a check of the store can name its cause.
 struct StoreFailure {
     int rc = SQLITE_OK; // SQLite's (extended) result code
     int err = 0;        // errno of the failed system call
@@ -103,7 +104,8 @@ void noteFailure(int rc, sqlite3 *h) {
     case SQLITE_CORRUPT:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-    case SQLITE_IOERR: gLastFailure = {rc, h != nullptr ? sqlite3_system_errno(h) : 0}; break;
+    case SQLITE_IOERR:
+    case SQLITE_BUSY: gLastFailure = {rc, h != nullptr ? sqlite3_system_errno(h) : 0}; break;
     default: break;
     }
 }
@@ -113,6 +115,7 @@ std::string causeOf(const StoreFailure &f) {
     const int rc = f.rc & 0xFF;
     if (rc == SQLITE_FULL || f.err == ENOSPC || f.err == EDQUOT) return "the store's file system is full";
     if (rc == SQLITE_READONLY || f.err == EROFS) return "the store is read-only";
+    if (rc == SQLITE_BUSY) return "the store is busy: another process is writing to it";
     if (rc == SQLITE_NOTADB) return "the store is not a readable database";
     if (rc == SQLITE_CORRUPT) return "the store is damaged";
     std::string cause = "the store cannot be opened or read";
@@ -810,6 +813,12 @@ Stmt &Stmt::bindNull(int i) {
 }
 bool Stmt::step() {
     if (!ok_) return false;
+    // A unit of work that could not begin holds nothing: what would have been written in it is not written
+    // outside it either.
+    if (conn().failedUnits != 0 && sqlite3_stmt_readonly(st_) == 0) {
+        ok_ = false;
+        return false;
+    }
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) {
@@ -866,7 +875,10 @@ bool exec(const char *sql) {
 // A savepoint is named by its depth, so that its statements are prepared once and reused like any other.
 Tx::Tx() {
     sqlite3 *h = db();
-    if (h == nullptr) return;
+    if (h == nullptr) {
+        ++conn().failedUnits;
+        return;
+    }
     if (sqlite3_get_autocommit(h) == 0) {
         name_ = "sp" + std::to_string(++conn().savepointDepth);
         savepoint_ = true;
@@ -876,9 +888,14 @@ Tx::Tx() {
         conn().savepointDepth = 0;
         ok_ = Stmt("BEGIN IMMEDIATE").run();
     }
+    if (!ok_) ++conn().failedUnits;
 }
 Tx::~Tx() {
-    if (!ok_ || done_) return;
+    if (!ok_) {
+        --conn().failedUnits;
+        return;
+    }
+    if (done_) return;
     if (savepoint_) {
         Stmt(("ROLLBACK TO " + name_).c_str()).run();
         Stmt(("RELEASE " + name_).c_str()).run();
@@ -898,6 +915,8 @@ bool Tx::commit() {
     }
     const bool committed = Stmt("COMMIT").run();
     saveFaultUses();
+    // A write went through: the store is busy no longer.
+    if (committed && (gLastFailure.rc & 0xFF) == SQLITE_BUSY) gLastFailure = {};
     return committed;
 }
 
