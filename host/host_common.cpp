@@ -63,6 +63,12 @@ int fail(const char *program, HostStatus status, const char *format, ...) {
 }
 
 uint32_t outputStatus(uint32_t status, const char *program) {
+    // A command that failed keeps its own message and status; the store's trouble, when it has one, is said after
+    // what the command printed.
+    if (status != 0) {
+        std::fflush(stdout);
+        stateBroken(program);
+    }
     errno = 0;
     const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
     if (written) return status;
