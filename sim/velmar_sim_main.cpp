@@ -188,8 +188,11 @@ int create(const std::string &store, const std::vector<std::string> &a) {
     const std::string path = sim::storePath();
     std::error_code ec;
     if (std::filesystem::exists(path, ec) && !force) return fail("the store exists (use --force to replace it)");
-    if (std::string error; !sim::createStore(force, error))
+    std::vector<std::string> left;
+    if (std::string error; !sim::createStore(force, error, &left))
         return fail(("create: " + error + " (" + path + ")").c_str());
+    for (const std::string &kept : left)
+        std::fprintf(stderr, "velmar-sim: create: left in the root: %s\n", kept.c_str());
     std::printf("%s\n", path.c_str());
     return 0;
 }
