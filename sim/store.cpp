@@ -868,6 +868,8 @@ bool ChangeWatch::changed() const {
 bool exec(const char *sql) {
     sqlite3 *h = db();
     const bool ok = h != nullptr && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    // A failure's cause is named as a statement's is (a BEGIN behind another process's write: the busy store).
+    if (h != nullptr && !ok) noteFailure(sqlite3_extended_errcode(h), h);
     saveFaultUses(); // when that ended a transaction
     return ok;
 }
