@@ -29,6 +29,8 @@ double timeScale() {
 extern "C" {
 
 void OSSleep(uint32_t ms) {
+    // A line that waits sees the state move on: its read snapshot is not held across the wait.
+    sim::releaseSnapshot();
     sim::advanceClock(ms);
     const double real = ms * timeScale();
     if (real >= 1.0) usleep(static_cast<useconds_t>(std::min(real, 60000.0) * 1000.0));
@@ -47,6 +49,10 @@ char *plat_path(const char *controllerPath, char *out, uint32_t size) {
     std::memcpy(out, mapped.c_str(), mapped.size() + 1);
     return out;
 }
+
+void plat_line_begin(void) { sim::beginLine(); }
+
+void plat_line_end(void) { sim::endLine(); }
 
 uint32_t plat_state_check(char *text, uint32_t size) {
     std::string cause;

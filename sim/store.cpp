@@ -67,6 +67,9 @@ struct Connection {
     uint64_t generation = 0;     // counts the connections opened
     uint64_t rollbacks = 0;      // transactions and savepoints rolled back, failed statements
     int walFrames = 0;           // pages in the write-ahead log after this connection's last commit
+    unsigned lineDepth = 0;      // command lines (and read runs) under way: their reads share one snapshot
+    bool snapshot = false;       // the read snapshot of the line is open (a transaction that only reads)
+    int64_t reprepared = 0;      // times the statements finalized so far were prepared again
     ReadCache cache;
     // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
     std::unordered_map<std::string, std::vector<sqlite3_stmt *>> idle;
@@ -106,7 +109,9 @@ void markForkedChild() { g_forkedChild = true; }
 // statement): a child must not inherit the parent's connection, whose locks SQLite tracks per process.
 void closeBeforeFork() {
     Connection &c = conn();
-    if (c.handle == nullptr || c.pid != getpid() || sqlite3_get_autocommit(c.handle) == 0) return;
+    if (c.handle == nullptr || c.pid != getpid()) return;
+    releaseSnapshot();
+    if (sqlite3_get_autocommit(c.handle) == 0) return;
     size_t idle = 0, all = 0;
     for (const auto &[sql, list] : c.idle) idle += list.size();
     for (sqlite3_stmt *st = sqlite3_next_stmt(c.handle, nullptr); st != nullptr; st = sqlite3_next_stmt(c.handle, st))
@@ -131,7 +136,9 @@ int walHook(void *, sqlite3 *h, const char *name, int frames) {
 // leaves the files as they are. The connection itself is left to the end of the process.
 void checkpointAtExit() {
     Connection &c = conn();
-    if (c.handle == nullptr || c.pid != getpid() || sqlite3_total_changes64(c.handle) == 0) return;
+    if (c.handle == nullptr || c.pid != getpid()) return;
+    releaseSnapshot();
+    if (sqlite3_total_changes64(c.handle) == 0) return;
     // A log of a few pages costs the next process less to read than the checkpoint's syncs cost this one.
     if (c.walFrames < kExitCheckpointFrames) return;
     sqlite3_busy_timeout(c.handle, 0);
@@ -264,6 +271,7 @@ sqlite3 *openFile(const std::string &path) {
     g_forkedChild = false;
     c.faultRows = -1;
     c.savepointDepth = 0;
+    c.snapshot = false;
     ++c.generation;
     sqlite3_rollback_hook(
         h, [](void *) { ++conn().rollbacks; }, nullptr);
@@ -437,16 +445,26 @@ sqlite3 *db() {
     return c.handle;
 }
 
+namespace {
+
+void finalize(Connection &c, sqlite3_stmt *st) {
+    c.reprepared += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    sqlite3_finalize(st);
+}
+
+} // namespace
+
 void close() {
     Connection &c = conn();
     if (c.handle != nullptr && c.pid == getpid() && c.idleOwner == c.handle)
         for (auto &[sql, list] : c.idle)
-            for (sqlite3_stmt *st : list) sqlite3_finalize(st);
+            for (sqlite3_stmt *st : list) finalize(c, st);
     c.idle.clear();
     c.idleOwner = nullptr;
     // A statement still held by a caller keeps the connection until it is finalized (then it is released).
     if (c.handle != nullptr && c.pid == getpid()) sqlite3_close_v2(c.handle);
     c.handle = nullptr;
+    c.snapshot = false; // a line under way takes a snapshot of the next connection
 }
 
 uint64_t storeGeneration() {
@@ -519,11 +537,17 @@ const volatile unsigned char *walIndexOf(sqlite3 *h) {
     return static_cast<const volatile unsigned char *>(region);
 }
 
-// The cache, emptied first when the store may have changed; nullptr when it cannot be used now.
-ReadCache *readCache() {
-    sqlite3 *h = db();
-    if (h == nullptr || sqlite3_txn_state(h, nullptr) == SQLITE_TXN_READ) return nullptr;
-    Connection &c = conn();
+// The write-ahead log index header as it reads now.
+void readHeader(const ReadCache &rc, unsigned char (&out)[sizeof ReadCache::header]) {
+    std::atomic_thread_fence(std::memory_order_acquire);
+    for (size_t i = 0; i < sizeof out; ++i) out[i] = rc.walIndex[i];
+}
+
+// The cache, emptied first when the store may have changed; nullptr when it cannot be used now. Inside the read
+// snapshot of a line the store cannot change but through this connection, whose writes end the snapshot first:
+// what the cache holds stays good for the whole snapshot.
+ReadCache *validatedCache(Connection &c, sqlite3 *h) {
+    if (!c.snapshot && sqlite3_txn_state(h, nullptr) == SQLITE_TXN_READ) return nullptr;
     ReadCache &rc = c.cache;
     if (rc.generation != c.generation) {
         rc.clear();
@@ -537,18 +561,70 @@ ReadCache *readCache() {
         rc.walIndex = walIndexOf(h);
     }
     if (rc.walIndex == nullptr) return nullptr;
-    unsigned char now[sizeof rc.header];
-    std::atomic_thread_fence(std::memory_order_acquire);
-    for (size_t i = 0; i < sizeof now; ++i) now[i] = rc.walIndex[i];
     const int64_t changes = sqlite3_total_changes64(h);
-    if (changes != rc.changes || c.rollbacks != rc.rollbacks || std::memcmp(now, rc.header, sizeof now) != 0) {
+    unsigned char now[sizeof rc.header];
+    if (!c.snapshot) readHeader(rc, now);
+    if (changes != rc.changes || c.rollbacks != rc.rollbacks ||
+        (!c.snapshot && std::memcmp(now, rc.header, sizeof now) != 0)) {
         rc.clear();
-        std::memcpy(rc.header, now, sizeof now);
+        if (!c.snapshot) std::memcpy(rc.header, now, sizeof now);
         rc.changes = changes;
         rc.rollbacks = c.rollbacks;
     }
     return &rc;
 }
+
+// Opens the read snapshot of the line: a transaction that only reads, begun by its first read. The cache stays
+// as it is when the snapshot is the state it was validated against (the log index header read the same before
+// and after the snapshot was taken); else it is emptied and marked, so that nothing read inside the snapshot is
+// taken for a later state once the snapshot is let go.
+void openSnapshot(Connection &c, sqlite3 *h) {
+    if (c.snapshot || sqlite3_get_autocommit(h) == 0) return;
+    ReadCache &rc = c.cache;
+    const bool validated = validatedCache(c, h) == &rc;
+    if (sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    if (sqlite3_exec(h, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    c.snapshot = true;
+    if (rc.walIndex == nullptr) return;
+    unsigned char now[sizeof rc.header];
+    readHeader(rc, now);
+    if (!validated || std::memcmp(now, rc.header, sizeof now) != 0) {
+        rc.clear();
+        std::memset(rc.header, 0, sizeof rc.header); // no live header reads as zeros
+    }
+}
+
+// The cache for a read: a read of a line, kept or not, takes the line's snapshot first.
+ReadCache *readCache() {
+    sqlite3 *h = db();
+    if (h == nullptr) return nullptr;
+    Connection &c = conn();
+    if (c.lineDepth != 0 && !c.snapshot) openSnapshot(c, h);
+    return validatedCache(c, h);
+}
+
+} // namespace
+
+// Lets go of the line's read snapshot (before a write, a wait or the end of the line); the next read of the line
+// takes a new one.
+void releaseSnapshot() {
+    Connection &c = conn();
+    if (!c.snapshot) return;
+    c.snapshot = false;
+    if (c.handle != nullptr) sqlite3_exec(c.handle, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void beginLine() { ++conn().lineDepth; }
+
+void endLine() {
+    Connection &c = conn();
+    if (c.lineDepth > 0 && --c.lineDepth == 0) releaseSnapshot();
+}
+
+namespace {
 
 // The key of one read: its kind letter and its parts.
 std::string cacheKey(char kind, std::initializer_list<std::string_view> parts) {
@@ -611,7 +687,7 @@ Stmt::~Stmt() {
             return;
         }
     }
-    sqlite3_finalize(st_);
+    finalize(c, st_);
 }
 Stmt &Stmt::bind(int i, std::string_view v) {
     if (ok_) ok_ = sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) == SQLITE_OK;
@@ -634,8 +710,22 @@ Stmt &Stmt::bindNull(int i) {
     if (ok_) ok_ = sqlite3_bind_null(st_, i) == SQLITE_OK;
     return *this;
 }
+namespace {
+
+// Inside a line a read opens the line's snapshot, and a write lets it go first (the write is then a transaction
+// of its own, or part of the caller's). Statements that neither read nor write a table (transaction control,
+// pragmas) leave it as it is.
+void steer(Connection &c, sqlite3_stmt *st, std::string_view sql) {
+    if (sqlite3_stmt_readonly(st) == 0) releaseSnapshot();
+    else if (!c.snapshot && (sql.starts_with("SELECT") || sql.starts_with("WITH")))
+        openSnapshot(c, sqlite3_db_handle(st));
+}
+
+} // namespace
+
 bool Stmt::step() {
     if (!ok_) return false;
+    if (Connection &c = conn(); c.lineDepth != 0 && sqlite3_stmt_busy(st_) == 0) steer(c, st_, sql_);
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) {
@@ -664,11 +754,19 @@ int64_t Stmt::integer(int col) const { return sqlite3_column_int64(st_, col); }
 bool Stmt::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
 
 ReadTx::ReadTx() {
-    sqlite3 *h = db();
-    open_ = h != nullptr && sqlite3_get_autocommit(h) != 0 && Stmt("BEGIN").run();
+    beginLine();
+    if (sqlite3 *h = db(); h != nullptr) openSnapshot(conn(), h);
 }
-ReadTx::~ReadTx() {
-    if (open_) Stmt("COMMIT").run();
+ReadTx::~ReadTx() { endLine(); }
+
+int64_t statementReprepares() {
+    Connection &c = conn();
+    int64_t n = c.reprepared;
+    if (c.handle != nullptr && c.pid == getpid())
+        for (sqlite3_stmt *st = sqlite3_next_stmt(c.handle, nullptr); st != nullptr;
+             st = sqlite3_next_stmt(c.handle, st))
+            n += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    return n;
 }
 
 ChangeWatch::ChangeWatch() {
@@ -681,12 +779,14 @@ bool ChangeWatch::changed() const {
 }
 
 bool exec(const char *sql) {
+    releaseSnapshot();
     sqlite3 *h = db();
     return h != nullptr && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 // A savepoint is named by its depth, so that its statements are prepared once and reused like any other.
 Tx::Tx() {
+    releaseSnapshot();
     sqlite3 *h = db();
     if (h == nullptr) return;
     if (sqlite3_get_autocommit(h) == 0) {
