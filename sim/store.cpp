@@ -30,6 +30,49 @@ namespace {
 // which every commit rewrites, reads as it did), this connection wrote and rolled back nothing since, and no
 // read snapshot older than that is open. Inside a write transaction, whose snapshot is the newest and which
 // no other process can change, the results stay usable too.
+// Every fact of one kind, read in one statement: the rows in key order (ids as text, then fields by name) with
+// their stored order, and the blocks of the ids in the natural order of the ids.
+struct KindFacts {
+    std::vector<FactRow> rows;
+    std::vector<int64_t> ord;
+    std::vector<std::pair<size_t, size_t>> blocks; // [begin, end) of the rows of each id
+
+    // The rows of one id, [begin, end); empty when it has none.
+    std::pair<size_t, size_t> rowsOf(std::string_view id) const {
+        const auto first = std::lower_bound(rows.begin(), rows.end(), id,
+                                            [](const FactRow &r, std::string_view i) { return r.id < i; });
+        auto last = first;
+        while (last != rows.end() && last->id == id) ++last;
+        return {static_cast<size_t>(first - rows.begin()), static_cast<size_t>(last - rows.begin())};
+    }
+    std::optional<std::string> value(std::string_view id, std::string_view field) const {
+        const auto [b, e] = rowsOf(id);
+        const auto at = std::lower_bound(rows.begin() + static_cast<std::ptrdiff_t>(b),
+                                         rows.begin() + static_cast<std::ptrdiff_t>(e), field,
+                                         [](const FactRow &r, std::string_view f) { return r.field < f; });
+        if (at != rows.begin() + static_cast<std::ptrdiff_t>(e) && at->field == field) return at->value;
+        return std::nullopt;
+    }
+    // The fields of one id in the order they were first stored.
+    std::vector<std::pair<std::string, std::string>> fieldsOf(size_t b, size_t e) const {
+        std::vector<size_t> at(e - b);
+        for (size_t i = b; i < e; ++i) at[i - b] = i;
+        std::stable_sort(at.begin(), at.end(), [&](size_t x, size_t y) { return ord[x] < ord[y]; });
+        std::vector<std::pair<std::string, std::string>> out;
+        out.reserve(at.size());
+        for (size_t i : at) out.emplace_back(rows[i].field, rows[i].value);
+        return out;
+    }
+};
+
+// Looks up a string key by its view, without making a string of it.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
 struct ReadCache {
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     uint64_t generation = 0;
@@ -40,18 +83,22 @@ struct ReadCache {
     uint64_t rollbacks = 0;
     uint64_t epoch = 0; // counts the times the cache was emptied
     std::unordered_map<std::string, std::optional<std::string>> values;
-    std::unordered_map<std::string, std::vector<FactRow>> rows;
     std::unordered_map<std::string, Pairs> pairs;
     std::unordered_map<std::string, std::vector<std::string>> ids;
-    std::unordered_map<std::string, std::vector<std::pair<std::string, Pairs>>> kinds;
+    TextMap<KindFacts> kinds; // kinds read whole
+    TextMap<int> factsRead;   // facts read one by one, per kind not read whole
 
+    const KindFacts *whole(std::string_view kind) const {
+        const auto it = kinds.find(kind);
+        return it == kinds.end() ? nullptr : &it->second;
+    }
     void clear() {
         ++epoch;
         values.clear();
-        rows.clear();
         pairs.clear();
         ids.clear();
         kinds.clear();
+        factsRead.clear();
     }
 };
 
@@ -72,7 +119,7 @@ struct Connection {
     int64_t reprepared = 0;      // times the statements finalized so far were prepared again
     ReadCache cache;
     // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
-    std::unordered_map<std::string, std::vector<sqlite3_stmt *>> idle;
+    TextMap<std::vector<sqlite3_stmt *>> idle;
     sqlite3 *idleOwner = nullptr;
 };
 
@@ -665,11 +712,13 @@ Stmt::Stmt(const char *sql) {
         c.idle.clear(); // statements of a closed (or a parent process's) connection are not ours
         c.idleOwner = h;
     }
-    sql_ = sql;
-    auto it = c.idle.find(sql_);
-    if (it != c.idle.end() && !it->second.empty()) {
-        st_ = it->second.back();
-        it->second.pop_back();
+    auto it = c.idle.find(std::string_view(sql));
+    if (it == c.idle.end()) it = c.idle.emplace(sql, std::vector<sqlite3_stmt *>{}).first;
+    idle_ = &it->second; // a node of the map: it stays where it is while the connection lasts
+    sql_ = it->first.c_str();
+    if (!idle_->empty()) {
+        st_ = idle_->back();
+        idle_->pop_back();
         return;
     }
     ok_ = sqlite3_prepare_v2(h, sql, -1, &st_, nullptr) == SQLITE_OK;
@@ -681,9 +730,8 @@ Stmt::~Stmt() {
     if (c.handle != nullptr && c.idleOwner == c.handle && sqlite3_db_handle(st_) == c.handle) {
         sqlite3_reset(st_);
         sqlite3_clear_bindings(st_);
-        auto &list = c.idle[sql_];
-        if (list.size() < 4) {
-            list.push_back(st_);
+        if (idle_->size() < 4) {
+            idle_->push_back(st_);
             return;
         }
     }
@@ -883,10 +931,58 @@ bool cfgExists(std::string_view key) {
 }
 
 // ------------------------------------------------------------------------------------------- facts
+namespace {
+
+// Facts of a kind read one by one: past this many the kind is read whole (one statement for all its facts), as a
+// report that walks the servers or the power states reads most of them.
+constexpr int kFactsReadOneByOne = 3;
+
+KindFacts loadKind(std::string_view kind) {
+    KindFacts k;
+    Stmt s("SELECT id, field, value, ord FROM facts WHERE kind=?1 ORDER BY id, field");
+    s.bind(1, kind);
+    while (s.step()) {
+        k.rows.push_back({s.text(0), s.text(1), s.text(2)});
+        k.ord.push_back(s.integer(3));
+        if (k.blocks.empty() || k.rows[k.blocks.back().first].id != k.rows.back().id)
+            k.blocks.emplace_back(k.rows.size() - 1, k.rows.size());
+        k.blocks.back().second = k.rows.size();
+    }
+    std::stable_sort(k.blocks.begin(), k.blocks.end(),
+                     [&](const auto &a, const auto &b) { return naturalLess(k.rows[a.first].id, k.rows[b.first].id); });
+    return k;
+}
+
+// The facts of a kind read whole: kept while the cache can be used (else in scratch, the caller's).
+const KindFacts &wholeKind(std::string_view kind, KindFacts &scratch) {
+    ReadCache *rc = readCache();
+    if (rc == nullptr) return scratch = loadKind(kind);
+    if (const KindFacts *k = rc->whole(kind)) return *k;
+    const uint64_t epoch = rc->epoch;
+    KindFacts k = loadKind(kind);
+    // Kept only when the store cannot have changed meanwhile (no commit, no write, no failed statement).
+    if (readCache() == rc && rc->epoch == epoch)
+        return rc->kinds.emplace(std::string(kind), std::move(k)).first->second;
+    return scratch = std::move(k);
+}
+
+} // namespace
+
 std::optional<std::string> fact(std::string_view kind, std::string_view id, std::string_view field) {
+    if (const ReadCache *rc = readCache(); rc != nullptr)
+        if (const KindFacts *k = rc->whole(kind)) return k->value(id, field);
     return cachedRead(&ReadCache::values, cacheKey('f', {kind, id, field}), [&]() -> std::optional<std::string> {
+        // Inside a write transaction, whose reads and writes take turns, facts are read one by one.
+        ReadCache *rc = readCache();
+        if (rc != nullptr && (conn().snapshot || sqlite3_get_autocommit(db()) != 0)) {
+            auto [it, added] = rc->factsRead.try_emplace(std::string(kind), 0);
+            if (++it->second > kFactsReadOneByOne) {
+                KindFacts scratch;
+                return wholeKind(kind, scratch).value(id, field);
+            }
+        }
         Stmt s("SELECT value FROM facts WHERE kind=?1 AND id=?2 AND field=?3");
-        s.bind(1, kind).bind(2, id).bind(3, field);
+        s.bindKept(1, kind).bindKept(2, id).bindKept(3, field);
         if (s.step()) return s.text(0);
         return std::nullopt;
     });
@@ -921,34 +1017,38 @@ bool unsetFact(std::string_view kind, std::string_view id, std::string_view fiel
 
 std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> factsOfKind(
     std::string_view kind) {
-    return cachedRead(&ReadCache::kinds, cacheKey('k', {kind}), [&] {
-        std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
-        Stmt s("SELECT id, field, value FROM facts WHERE kind=?1 ORDER BY id, ord");
-        s.bind(1, kind);
-        while (s.step()) {
-            std::string id = s.text(0);
-            if (out.empty() || out.back().first != id)
-                out.emplace_back(std::move(id), std::vector<std::pair<std::string, std::string>>{});
-            out.back().second.emplace_back(s.text(1), s.text(2));
-        }
-        std::stable_sort(out.begin(), out.end(),
-                         [](const auto &a, const auto &b) { return naturalLess(a.first, b.first); });
-        return out;
-    });
+    KindFacts scratch;
+    const KindFacts &k = wholeKind(kind, scratch);
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
+    out.reserve(k.blocks.size());
+    for (const auto &[b, e] : k.blocks) out.emplace_back(k.rows[b].id, k.fieldsOf(b, e));
+    return out;
 }
 
 std::vector<std::string> factIds(std::string_view kind) {
+    if (const ReadCache *rc = readCache(); rc != nullptr)
+        if (const KindFacts *k = rc->whole(kind)) {
+            std::vector<std::string> ids;
+            ids.reserve(k->blocks.size());
+            for (const auto &[b, e] : k->blocks) ids.push_back(k->rows[b].id);
+            return ids;
+        }
     return cachedRead(&ReadCache::ids, cacheKey('i', {kind}), [&] {
         std::vector<std::string> ids;
         Stmt s("SELECT DISTINCT id FROM facts WHERE kind=?1");
         s.bind(1, kind);
         while (s.step()) ids.push_back(s.text(0));
-        std::sort(ids.begin(), ids.end(), naturalLess);
+        std::stable_sort(ids.begin(), ids.end(), naturalLess);
         return ids;
     });
 }
 
 std::vector<std::pair<std::string, std::string>> factFields(std::string_view kind, std::string_view id) {
+    if (const ReadCache *rc = readCache(); rc != nullptr)
+        if (const KindFacts *k = rc->whole(kind)) {
+            const auto [b, e] = k->rowsOf(id);
+            return k->fieldsOf(b, e);
+        }
     return cachedRead(&ReadCache::pairs, cacheKey('F', {kind, id}), [&] {
         std::vector<std::pair<std::string, std::string>> out;
         Stmt s("SELECT field, value FROM facts WHERE kind=?1 AND id=?2 ORDER BY ord");
@@ -958,33 +1058,13 @@ std::vector<std::pair<std::string, std::string>> factFields(std::string_view kin
     });
 }
 
-namespace {
-
-std::vector<FactRow> loadFactRows(std::string_view kind) {
-    // Rows come in key order (ids as text, fields by name); the id blocks are then put in natural order.
-    std::vector<FactRow> rows;
-    std::vector<std::pair<size_t, size_t>> blocks; // [begin, end) of each id
-    Stmt s("SELECT id, field, value FROM facts WHERE kind=?1");
-    s.bind(1, kind);
-    while (s.step()) {
-        rows.push_back({s.text(0), s.text(1), s.text(2)});
-        if (blocks.empty() || rows[blocks.back().first].id != rows.back().id)
-            blocks.emplace_back(rows.size() - 1, rows.size());
-        blocks.back().second = rows.size();
-    }
-    std::stable_sort(blocks.begin(), blocks.end(),
-                     [&](const auto &a, const auto &b) { return naturalLess(rows[a.first].id, rows[b.first].id); });
-    std::vector<FactRow> ordered;
-    ordered.reserve(rows.size());
-    for (const auto &[b, e] : blocks)
-        for (size_t i = b; i < e; ++i) ordered.push_back(std::move(rows[i]));
-    return ordered;
-}
-
-} // namespace
-
 std::vector<FactRow> factRows(std::string_view kind) {
-    return cachedRead(&ReadCache::rows, cacheKey('r', {kind}), [&] { return loadFactRows(kind); });
+    KindFacts scratch;
+    const KindFacts &k = wholeKind(kind, scratch);
+    std::vector<FactRow> rows;
+    rows.reserve(k.rows.size());
+    for (const auto &[b, e] : k.blocks) rows.insert(rows.end(), k.rows.begin() + b, k.rows.begin() + e);
+    return rows;
 }
 
 // ------------------------------------------------------------------------------------------- props

@@ -74,7 +74,8 @@ public:
 
 private:
     sqlite3_stmt *st_ = nullptr;
-    std::string sql_;
+    std::vector<sqlite3_stmt *> *idle_ = nullptr; // where the statement goes back to for reuse
+    const char *sql_ = nullptr;
     bool ok_ = true;
 };
 
