@@ -95,17 +95,17 @@ VelmarStatus VelmarGroupGetCommonFunction(const char *deviceClass, int group, in
                                           int displayMode, int valueOnly);
 VelmarStatus VelmarGroupGetWriteOnlyObject(const char *deviceClass, int group, int attribute);
 
-/* Displays over the attribute tables (no subcommand calls them). */
-VelmarStatus VelmarGetDisplayGroup(const char *deviceClass, int group, uint32_t instance, int displayMode);
-VelmarStatus VelmarDisplayGroupInstances(const char *deviceClass, int group);
-VelmarStatus VelmarGetToFile(const char *deviceClass, const char *group);
-VelmarStatus VelmarGetDisplayObject(const char *deviceClass, const char *group, const char *attribute,
-                                    uint32_t instance);
-VelmarStatus VelmarGetDisplayGroupObjects(const char *deviceClass, const char *group, const char *attribute);
-VelmarStatus VelmarGetDisplayGroupList(const char *deviceClass);
-VelmarStatus VelmarGetDisplayAllGroups(const char *deviceClass);
-VelmarStatus VelmarGetDisplayAllDevices(void);
-VelmarStatus VelmarGetDisplaySyntaxError(void);
+/* Displays over the attribute tables, exported for host programs (no subcommand calls them). */
+VELMAR_API VelmarStatus VelmarGetDisplayGroup(const char *deviceClass, int group, uint32_t instance, int displayMode);
+VELMAR_API VelmarStatus VelmarDisplayGroupInstances(const char *deviceClass, int group);
+VELMAR_API VelmarStatus VelmarGetToFile(const char *deviceClass, const char *group);
+VELMAR_API VelmarStatus VelmarGetDisplayObject(const char *deviceClass, const char *group, const char *attribute,
+                                               uint32_t instance);
+VELMAR_API VelmarStatus VelmarGetDisplayGroupObjects(const char *deviceClass, const char *group, const char *attribute);
+VELMAR_API VelmarStatus VelmarGetDisplayGroupList(const char *deviceClass);
+VELMAR_API VelmarStatus VelmarGetDisplayAllGroups(const char *deviceClass);
+VELMAR_API VelmarStatus VelmarGetDisplayAllDevices(void);
+VELMAR_API VelmarStatus VelmarGetDisplaySyntaxError(void);
 
 /* ------------------------------------------------------------------ XML and server-profile forms */
 #define PROFILE_OP_CAPTURE 0u

@@ -21,7 +21,9 @@ extern const ClassTableMapEntry ClassToTableMap[];
 
 VelmarStatus GetProperty(const char *cls, const char *set, uint32_t size, char *buf);
 VelmarStatus GetServerPropertyClt(const BladeLoc *loc, const char *cls, const char *set, uint32_t size, char *buf);
-VelmarStatus GetServerProperty(const BladeLoc *loc, const char *cls, const char *set, uint32_t size, char *buf);
+/* The same read under its exported name. */
+VELMAR_API VelmarStatus GetServerProperty(const BladeLoc *loc, const char *cls, const char *set, uint32_t size,
+                                          char *buf);
 VelmarStatus SetProperty(const char *cls, const char *set, const char *list);
 VelmarStatus PerformAction(const char *cls, const char *action);
 

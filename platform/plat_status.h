@@ -282,13 +282,17 @@ enum {
     PLAT_HEALTH_NON_RECOVERABLE = 6,
     PLAT_PSU_HEALTH_OK = 0,
     PLAT_PSU_HEALTH_FAILED = 1,
+    PLAT_PSU_HEALTH_DEGRADED = 2,
     PLAT_PSU_HEALTH_ABSENT = 10,
     PLAT_PSU_HEALTH_NO_AC = 0x5532,
+    PLAT_PSU_STATE_ONLINE = 3,
     PLAT_PSU_STATE_STANDBY = 4,
+    PLAT_PSU_STATE_FAILED = 6,
     PLAT_FAN_STATUS_UNKNOWN = 0,  /* off the blade enclosure */
     PLAT_FAN_STATUS_OK = 1,       /* off the blade enclosure */
     PLAT_FAN_STATUS_BLADE_OK = 2, /* on the blade enclosure; off it, 2 is a failed fan */
-    PLAT_FAN_STATUS_FAILED = 3
+    PLAT_FAN_STATUS_FAILED = 3,
+    PLAT_FAN_STATUS_DEGRADED = 4
 };
 
 /* Privilege bits of a session (the mask the host hands to the library is made of the same bits). */

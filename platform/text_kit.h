@@ -96,6 +96,33 @@ constexpr bool allDigits(std::string_view text) {
     return true;
 }
 
+/* Decodes the UTF-8 sequence that begins at text[at]: its code point in c and its length in n. False when the
+ * bytes there are no UTF-8 (a stray or missing continuation byte, an overlong form, a surrogate, a code point
+ * beyond U+10FFFF, a sequence cut short by the end of the text). */
+constexpr bool nextUtf8(std::string_view text, size_t at, uint32_t &c, size_t &n) {
+    if (at >= text.size()) return false;
+    const auto b = static_cast<unsigned char>(text[at]);
+    n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || n > text.size() - at) return false;
+    c = n == 1 ? b : b & (0x7Fu >> n);
+    for (size_t k = 1; k < n; ++k) {
+        const auto t = static_cast<unsigned char>(text[at + k]);
+        if ((t & 0xC0) != 0x80) return false;
+        c = (c << 6) | (t & 0x3Fu);
+    }
+    constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    return c >= kLeast[n] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
+/* True when the whole text is UTF-8. */
+constexpr bool validUtf8(std::string_view text) {
+    uint32_t c = 0;
+    size_t n = 0;
+    for (size_t at = 0; at < text.size(); at += n)
+        if (!nextUtf8(text, at, c, n)) return false;
+    return true;
+}
+
 /* True when the text holds a control character (below 0x20, or DEL). */
 constexpr bool hasControl(std::string_view text) {
     for (char c : text)

@@ -139,6 +139,25 @@ bool storeCert(int64_t type, const std::string &data, const std::string &pubkey,
     return tx.commit();
 }
 
+// The public key (DER) of the web server's certificate, none while the chassis has not made one.
+std::string serverPublicKey() {
+    sim::Stmt s("SELECT pubkey FROM certs WHERE type=?1");
+    s.bind(1, static_cast<int64_t>(SERVER_CERT));
+    return s.step() ? s.text(0) : std::string();
+}
+
+// The public key (DER) of the pending signing request, none without one.
+std::string requestPublicKey() {
+    sim::Stmt s("SELECT pem FROM csr WHERE id=1");
+    if (!s.step()) return {};
+    const std::string pem = s.text(0);
+    BioPtr b(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    ReqPtr req(b ? PEM_read_bio_X509_REQ(b.get(), nullptr, noPassphrase, nullptr) : nullptr);
+    if (!req) return {};
+    KeyPtr key(X509_REQ_get_pubkey(req.get()));
+    return key ? publicKeyDer(key.get()) : std::string();
+}
+
 std::string defaultSubject(const char *field, const char *def) { return sim::factOr("cert", "default", field, def); }
 
 KeyPtr newKey(int bits) { return KeyPtr(EVP_RSA_gen(static_cast<unsigned>(bits))); }
@@ -317,7 +336,12 @@ uint32_t SSL_certuploadWithPrivCheck(uint32_t sid, const char *data, uint32_t le
     X509Ptr x = parseCertificate(data, length);
     if (!x) return PLAT_ERR_CERT_REJECTED;
     KeyPtr pub(X509_get_pubkey(x.get()));
-    return storeCert(type, pemOf(x.get()), pub ? publicKeyDer(pub.get()) : "", "uploaded") ? 0 : sim::kStoreFailure;
+    const std::string key = pub ? publicKeyDer(pub.get()) : std::string();
+    // The web server can serve only a certificate of a key it holds: the pending signing request's or the
+    // current certificate's (a certificate with a key of its own comes with that key, type 6).
+    if (type == SERVER_CERT && (key.empty() || (key != requestPublicKey() && key != serverPublicKey())))
+        return PLAT_ERR_CERT_REJECTED;
+    return storeCert(type, pemOf(x.get()), key, "uploaded") ? 0 : sim::kStoreFailure;
 }
 
 uint32_t SSL_keycertuploadWithPrivCheck(uint32_t sid, const char *key, uint32_t keyLength, const char *cert,

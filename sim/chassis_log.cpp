@@ -790,6 +790,10 @@ uint32_t serverState(const BladeLoc *loc, bool lockdownMatters) {
 }
 
 // ------------------------------------------------------------------------------------------- helpers of others
+std::string registryMessage(std::string_view msgId, const std::vector<std::string> &args) {
+    return messageDef(msgId, args).text;
+}
+
 int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &args, std::string_view fqdd, int agent) {
     // The arguments are outside text (user names, addresses): data, never a line break of the record's message.
     std::vector<std::string> data;

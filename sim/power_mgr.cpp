@@ -14,6 +14,7 @@
 #include "cfg_sets.h"
 #include "chassis_svc.h"
 #include "iom_svc.h"
+#include "module_health.h"
 #include "plat_info.h"
 #include "plat_status.h"
 #include "power_state.h"
@@ -725,7 +726,7 @@ uint32_t mms_power_manufacturing_test(char *report, uint32_t size, uint32_t *iss
         } else if (auto issue = sim::fact("psu", id, "mfgIssue"); issue && !issue->empty()) {
             line += "FAIL (" + *issue + ")";
             ++found;
-        } else if (sim::factInt("psu", id, "psuHealth", 0) > 2) {
+        } else if (sim::moduleHealth(sim::Module{sim::ModuleKind::kPsu, id}) != sim::Health::kOk) {
             line += "FAIL (health " + sim::factOr("psu", id, "psuHealth", "") + ")";
             ++found;
         } else {

@@ -78,6 +78,9 @@ std::string join(const std::vector<uint32_t> &ids) {
     return out;
 }
 
+// A text the controller keeps in its records (names, key identifiers): UTF-8 without control characters.
+bool storable(std::string_view text) { return textkit::validUtf8(text) && !textkit::hasControl(text); }
+
 bool deleteFact(std::string_view kind, std::string_view id, std::string_view field) {
     Stmt s("DELETE FROM facts WHERE kind=?1 AND id=?2 AND field=?3");
     s.bind(1, kind).bind(2, id).bind(3, field);
@@ -358,7 +361,7 @@ Outcome createVd(Request &r) {
     const std::vector<const Graph::Node *> vds = below(r.graph, r.node->oid, SMIL_TYPE_VDISK);
     if (vds.size() >= kMaxVds) return refuse(kTooManyVds);
     std::string name(vd.name, strnlen(vd.name, sizeof vd.name));
-    if (textkit::hasControl(name)) return refuse(kBadName);
+    if (!storable(name)) return refuse(kBadName);
     if (vd.vdFlags & SMIL_CREATE_VD_SECURE) {
         if ((controller.num("flags") & SMIL_CTRL_SECURITY_KEY_ASSIGNED) == 0) return refuse(kNoKey);
         if (!secureCapable) return refuse(kDiskNotSecure);
@@ -540,7 +543,7 @@ Outcome vdProperties(Request &r) {
     }
     const std::string name(p.name, strnlen(p.name, sizeof p.name));
     if (!name.empty()) {
-        if (textkit::hasControl(name)) return refuse(kBadName);
+        if (!storable(name)) return refuse(kBadName);
         r.pend(r.node->oid, "name", name);
         any = true;
     }
@@ -553,7 +556,7 @@ Outcome enclosureProperties(Request &r) {
     auto field = [&](uint32_t bit, const char *name, const char *text, size_t size) {
         if ((p.mask & bit) == 0) return true;
         const std::string value(text, strnlen(text, size));
-        if (textkit::hasControl(value)) return false;
+        if (!storable(value)) return false;
         r.pend(r.node->oid, name, value);
         return true;
     };
@@ -721,7 +724,7 @@ Outcome secure(Request &r) {
     Outcome out = kDone;
     if ((flags & SMIL_CTRL_ENCRYPTION_CAPABLE) == 0) out = refuse(kNotSecurityCapable);
     else if (flags & SMIL_CTRL_SECURITY_KEY_ASSIGNED) out = refuse(kKeyPresent);
-    else if (keyId.empty() || textkit::hasControl(keyId)) out = refuse(kBadKeyId);
+    else if (keyId.empty() || !storable(keyId)) out = refuse(kBadKeyId);
     else if (!goodPassphrase(secret)) out = refuse(kBadPassphrase);
     else {
         r.pend(r.node->oid, "flags", hexText(flags | SMIL_CTRL_SECURITY_KEY_ASSIGNED));
@@ -764,7 +767,7 @@ Outcome modifyKey(Request &r) {
     const auto flags = static_cast<uint64_t>(Obj(r.node->oid).num("flags"));
     Outcome out = kDone;
     if ((flags & SMIL_CTRL_SECURITY_KEY_ASSIGNED) == 0) out = refuse(kNoKey);
-    else if (keyId.empty() || textkit::hasControl(keyId)) out = refuse(kBadKeyId);
+    else if (keyId.empty() || !storable(keyId)) out = refuse(kBadKeyId);
     else if (!passphraseMatches(r.node->oid, old) || !goodPassphrase(fresh)) out = refuse(kBadPassphrase);
     else {
         r.pend(r.node->oid, "encryptionKeyId", keyId);

@@ -212,6 +212,8 @@ std::string defaultFamily();
 // cycled, ZHC8604 chassis reset, IOM0101 I/O module power cycled, ZHC8610 controller failover.
 int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &args = {}, std::string_view fqdd = "",
                       int agent = 0);
+// The text of a registry message with its arguments (the message id itself when the registry lacks it).
+std::string registryMessage(std::string_view msgId, const std::vector<std::string> &args = {});
 // The record (if any) of a journal entry: configuration changes (the key or set only, never the value), user
 // password changes, and the power actions and failovers of the power manager and chassis services.
 void chassisLogFromJournal(std::string_view kind, std::string_view text, std::string_view detail);

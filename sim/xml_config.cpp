@@ -128,20 +128,10 @@ bool isXmlChar(uint32_t c) {
 
 // True when the text is UTF-8 of XML characters only.
 bool xmlCharacters(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > text.size()) return false;
-        uint32_t c = n == 1 ? b : b & (0x7F >> n);
-        for (size_t k = 1; k < n; ++k) {
-            const auto t = static_cast<unsigned char>(text[i + k]);
-            if ((t & 0xC0) != 0x80) return false;
-            c = (c << 6) | (t & 0x3F);
-        }
-        static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kLeast[n] || !isXmlChar(c)) return false;
-        i += n;
-    }
+    uint32_t c = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); i += n)
+        if (!textkit::nextUtf8(text, i, c, n) || !isXmlChar(c)) return false;
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include "velmar_output.h"
 #include "velmar_prop.h"
 #include "text_kit.h"
+#include "groups/groups.h"
 
 using textkit::equalNoCase;
 
@@ -203,6 +204,25 @@ uint32_t PlainWrite(const Request &r, std::string_view key) {
     return Tail(r, WriteKey(key.empty() ? r.key : key, r.value));
 }
 
+uint32_t SetByName(int wait, CfgKeyQualifier q, std::string_view key, const std::string &value) {
+    return Effect([&] { return cfgSetByName(wait, q, std::string(key).c_str(), value.c_str()); });
+}
+
+uint32_t SetByNameChecked(uint32_t sid, int wait, CfgKeyQualifier q, std::string_view key, const std::string &value) {
+    return Effect([&] { return cfgSetByNameWithPrivCheck(sid, wait, q, std::string(key).c_str(), value.c_str()); });
+}
+
+int Switch01(std::string_view v) { return v == "0" ? 0 : v == "1" ? 1 : -1; }
+
+std::string Suffixed(std::string_view key, const char *fmt, unsigned n) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, fmt, n);
+    std::string out(key);
+    out += buf;
+    if (out.size() > 127) out.resize(127);
+    return out;
+}
+
 VelmarPrintFnType PrintFn() { return VELMARPRINTFN != nullptr ? VELMARPRINTFN : &VelmarError; }
 
 } // namespace velmar::cfgwrite
@@ -356,16 +376,17 @@ uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEn
         return VELMAR_ERR_SYNTAX;
     }
     // 1. the group, visible under every test
-    if (FindVisibleGroup(groupTable, group, true) == nullptr) {
+    const ConfigGroupEntry *groupRow = FindVisibleGroup(groupTable, group, true);
+    if (groupRow == nullptr) {
         VelmarError("Invalid group name specified.");
         return VELMAR_ERR_INVALID_GROUP;
     }
+    const velmar::cfggroup::GroupBehaviour &behaviour = velmar::cfggroup::behaviourOf(group);
     // 2. the object, passing over the rows that do not exist on this family
     const ConfigObjectEntry *row = nullptr;
     for (const ConfigObjectEntry *m = mappingTable; m->groupName != nullptr; ++m) {
         if (!equalNoCase(m->groupName, group) || !equalNoCase(m->objectName, object)) continue;
-        if (StrEqual(m->objectName, "cfgZulTuneEnhancedLog") && !IsBladeEnclosure()) continue;
-        if (StrEqual(m->cfgKey, "AKVM_kvm_mapping") && IsSharedStorageChassis()) continue;
+        if (behaviour.rowAbsent != nullptr && behaviour.rowAbsent(*m)) continue;
         row = m;
         break;
     }
@@ -377,7 +398,9 @@ uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEn
     const GroupRules rules = RulesOf(groupTable, row->groupName, true);
     if (uint32_t s = RefuseIndex(index, rules, true); s != 0) return s;
     // 5. access
-    if (row->access == VELMAR_CFG_ACCESS_RO && !StrEqual(row->objectName, "cfgStorageModuleServiceTag")) {
+    const bool alwaysWritable =
+        behaviour.alwaysWritable != nullptr && StrEqual(row->objectName, behaviour.alwaysWritable);
+    if (row->access == VELMAR_CFG_ACCESS_RO && !alwaysWritable) {
         VelmarError("The specified object is READ ONLY and cannot be modified.");
         return VELMAR_ERR_FAILED;
     }
@@ -391,16 +414,21 @@ uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEn
             VelmarPrint("Max Power Conservation Mode will deactivate Enhanced Cooling Mode.");
     }
     Request r = RequestOf(row, value, location);
-    // 7. the rules of the group
+    r.groupRow = groupRow;
+    // 7. the rules of the group: with an index only the indexed groups write; without one a group that has no
+    // rules gets a plain key write
+    uint32_t status;
     if (index >= 1 && index <= 0xFFFE) {
         r.index = index;
         r.zindex = static_cast<uint16_t>(index - 1);
-        return WriteIndexedGroup(r);
+        status = behaviour.write != nullptr ? behaviour.write(r) : 0;
+    } else {
+        status = behaviour.write != nullptr ? behaviour.write(r) : PlainWrite(r);
     }
-    uint32_t status = 0;
-    if (WriteNetworkGroup(r, status)) return status;
-    if (WriteChassisGroup(r, status)) return status;
-    return PlainWrite(r);
+    // 8. a check-only run that the rules let through asks the platform's own check of the value, which a write
+    // meets behind the write channel, and ends as a refused write would
+    if (status == 0 && CheckOnly() && behaviour.valueRule != nullptr) status = Tail(r, behaviour.valueRule(r));
+    return status;
 }
 
 } // namespace
@@ -428,7 +456,8 @@ uint32_t SetServerObjectValue(const char *group, const char *object, BladeLoc lo
     }
     const char *locText = mms_blade_clt_to_str(&location);
     const std::string where = locText != nullptr ? locText : "";
-    if (FindVisibleGroup(velmarConfigServerExtendedInfoGroupTable, group, false) == nullptr) {
+    const ConfigGroupEntry *groupRow = FindVisibleGroup(velmarConfigServerExtendedInfoGroupTable, group, false);
+    if (groupRow == nullptr) {
         VelmarError("Invalid group name specified.");
         return VELMAR_ERR_INVALID_GROUP;
     }
@@ -471,8 +500,9 @@ uint32_t SetServerObjectValue(const char *group, const char *object, BladeLoc lo
     if (!ListSafe(r.value)) return Tail(r, VELMAR_ERR_SYNTAX);
     const std::string list = "bladeNum=" + where + "," + std::string(row->cfgKey) + "=" + r.value;
     if (list.size() > 1023) return Tail(r, VELMAR_ERR_SYNTAX);
-    const bool v6 = equalNoCase(row->groupName, "cfgIPv6LanNetworking") || StrEqual(row->cfgKey, "bladeIPv4Enable");
-    const uint32_t s = WriteList("SERVER", v6 ? "BladeIPv6Info" : "BladeInfo", list);
+    // the set of the group row, except for the IPv4 switch, which the server keeps with its IPv6 settings
+    const char *set = StrEqual(row->cfgKey, "bladeIPv4Enable") ? "BladeIPv6Info" : groupRow->propertySetName;
+    const uint32_t s = WriteList(groupRow->className, set, list);
     if (s == PLAT_ERR_LOCKDOWN) {
         VelmarError("Lockdown Mode enabled. Unable to apply any changes to slot %s.", where.c_str());
         return VELMAR_ERR_REFUSED_STATE;

@@ -79,6 +79,11 @@ typedef struct ModuleInfoRow {
     const PropertyFieldRow *columns;
 } ModuleInfoRow;
 
+// The section table and its column tables are exported for host programs.
+VELMAR_API extern const PropertyFieldRow ChassisTable[], MainBoardTable[], StorageTable[], FanTable[], PSTable[],
+    ZHCTable[], SwitchTable[], ServerTable[], DVDTable[], KVMTable[], IoCableTable[], FpcCableTable[];
+VELMAR_API extern const ModuleInfoRow modinfoTable[];
+
 const PropertyFieldRow ChassisTable[] =
     MODINFO_COLUMNS("Chassis", "Present", "chassisPowerState", "chassisHealth", "RO_chassis_service_tag", "NULL");
 const PropertyFieldRow MainBoardTable[] =

@@ -58,6 +58,10 @@ enum PbinfoSection : uint32_t { kSectionBudget, kSectionSupplies, kSectionServer
 
 extern "C" {
 
+// The section table and its field tables are exported for host programs.
+VELMAR_API extern const PropertyFieldRow powerBudgetTable[], powersupplystatusTable[], serverpowerconsumptionTable[];
+VELMAR_API extern const ReportSectionRow pbinfoTable[];
+
 const PropertyFieldRow powerBudgetTable[] = {
     {"System Input Power", "POWER", "acPower"},
     {"Peak System Power", "POWER", "acPowerHi"},

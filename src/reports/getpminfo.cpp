@@ -13,6 +13,11 @@ using namespace velmar::reports;
 
 extern "C" {
 
+// The section table and its field tables are exported for host programs.
+VELMAR_API extern const PropertyFieldRow realTimePowerStatsTable[], realTimeEnergyStatsTable[],
+    systemPowerStatusTable[], systemPowerPolicyConfigTable[], powerBudgetingTable[];
+VELMAR_API extern const ReportSectionRow pminfoTable[];
+
 const PropertyFieldRow realTimePowerStatsTable[] = {
     {"System Input Power", "POWER", "acPower"},
     {"Peak System Power", "POWER", "acPowerHi"},

@@ -51,6 +51,11 @@ typedef struct SensorSectionRow {
     uint32_t kind;
 } SensorSectionRow;
 
+// The section table and its column tables are exported for host programs.
+VELMAR_API extern const PropertyFieldRow sensorFanTable[], sensorTempTable[], sensorPSTable[], sensorCableTable[],
+    sensorChassisIntrusionTable[];
+VELMAR_API extern const SensorSectionRow sensorinfoTable[];
+
 const PropertyFieldRow sensorFanTable[] = {
     {"<senType>", "SENSOR", "FanSpeed", kColType},
     {"<Num>", "SENSOR", "FanID", kColNumber},

@@ -35,6 +35,14 @@ enum ConnectionField : uint32_t { kConnectionNone, kConnectionDisks, kConnection
 // The two sections of one sled.
 enum SledSection : uint32_t { kSectionSledInfo, kSectionConnections };
 
+} // namespace
+
+extern "C" {
+
+// The section table and its field tables are exported for host programs.
+VELMAR_API extern const PropertyFieldRow SledInfoTable[], ServerConnectionsTable[];
+VELMAR_API extern const ReportSectionRow StorageSledInfoTable[];
+
 const PropertyFieldRow SledInfoTable[] = {
     {"Storage-%s FQDD", "SERVER", "StorageFQDD"},
     {"Chassis Slot", "SERVER", "bladeSlot"},
@@ -54,15 +62,20 @@ const PropertyFieldRow ServerConnectionsTable[] = {
     {"<Raid Controller>", "SERVER", nullptr},
     {nullptr, nullptr, nullptr},
 };
-const PropertyFieldRow SledFQDDTable[] = {
-    {"<Storage Slot>", "SERVER", "bladeSlot"},
-    {"<FQDD>", "SERVER", "StorageFQDD"},
-    {nullptr, nullptr, nullptr},
-};
 const ReportSectionRow StorageSledInfoTable[] = {
     {"[Storage Sled Info]", "SERVER", SledInfoTable, "BladeInfo", kSectionSledInfo},
     {"[Server Connections]", "SERVER", ServerConnectionsTable, "BladeInfo", kSectionConnections},
     {nullptr, nullptr, nullptr, nullptr},
+};
+
+} // extern "C"
+
+namespace {
+
+const PropertyFieldRow SledFQDDTable[] = {
+    {"<Storage Slot>", "SERVER", "bladeSlot"},
+    {"<FQDD>", "SERVER", "StorageFQDD"},
+    {nullptr, nullptr, nullptr},
 };
 
 std::string value(const std::string &list, const std::string &key) {

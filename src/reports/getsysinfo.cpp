@@ -61,6 +61,14 @@ enum SysinfoField : uint32_t {
     kSysAddresses,   // the current IPv6 addresses, "<label> <n>" each
 };
 
+} // namespace
+
+extern "C" {
+
+// The field tables are exported for host programs.
+VELMAR_API extern const PropertyFieldRow sysinfoZHCTable[], sysinfoNICTable[], sysinfoIPv4Table[], sysinfoIPv6Table[],
+    sysinfoSystemTable[];
+
 const PropertyFieldRow sysinfoZHCTable[] = {
     {"ZHC Date/Time", "", nullptr, kSysClock},
     {"Primary ZHC Location", "", nullptr, kSysActiveLocation},
@@ -116,6 +124,10 @@ const PropertyFieldRow sysinfoSystemTable[] = {
     {"PCIe Switch Board Type", "", nullptr, kSysSwitchBoard},
     {nullptr, nullptr, nullptr},
 };
+
+} // extern "C"
+
+namespace {
 
 // A section: its title, rows and bit; the rows of a network section are read from the network list, the
 // others each from its own source.

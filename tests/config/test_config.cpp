@@ -443,6 +443,62 @@ TEST_F(Chassis, ConfigRefusesValuesBeforeWriting) {
     EXPECT_EQ(storeDump(), before);
 }
 
+// The configuration manager knows which keys hold numbers and their ranges: a plain key write of text, or of
+// a number out of range, is its value error, and nothing is written.
+TEST_F(Chassis, TheConfigurationManagerHoldsNumberKeysToTheirRanges) {
+    const std::string invalid = "ERROR: The specified object value is not valid.\n";
+    struct Case {
+        std::vector<std::string> args;
+        bool written;
+    };
+    const Case cases[] = {
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "abc"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", ""}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "59"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "10801"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "+600"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "600s"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "0x258"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "0"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtTelnetIdleTimeout", "1.5"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtSshIdleTimeout", "99999999999999999999"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtVelmarTimeout", "30"}, false},
+        {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsNtpEnable", "2"}, false},
+        {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsNtpMaxDist", "0"}, false},
+        {{"-g", "cfgOobSnmp", "-o", "cfgOobSnmpDiscoveryPort", "65536"}, false},
+        {{"-g", "cfgOobSnmp", "-o", "cfgOobSnmpAgentEnable", "yes"}, false},
+        {{"-g", "cfgLDAP", "-o", "cfgLDAPPort", "ldaps"}, false},
+        {{"-g", "cfgLDAP", "-o", "cfgLDAPSearchTimeout", "0"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "60"}, true},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "10800"}, true},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtVelmarTimeout", "0"}, true}, // no time-out
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtVelmarTimeout", "900"}, true},
+        {{"-g", "cfgOobSnmp", "-o", "cfgOobSnmpDiscoveryPort", "65535"}, true},
+        {{"-g", "cfgLDAP", "-o", "cfgLDAPPort", "389"}, true},
+        {{"-g", "cfgLocation", "-o", "cfgLocationRoom", "abc"}, true}, // a text key takes text
+    };
+    for (const Case &c : cases) {
+        const std::string before = storeDump();
+        auto r = run(configLine(c.args));
+        const std::string what = c.args[3] + "=" + c.args[4];
+        EXPECT_EQ(r.out, c.written ? "Object value modified successfully\n" : invalid) << what;
+        EXPECT_EQ(r.status, c.written ? 0u : static_cast<uint32_t>(PLAT_ERR_CFG_INVALID_VALUE)) << what;
+        if (!c.written) {
+            EXPECT_EQ(storeDump(), before) << what;
+        }
+    }
+    EXPECT_EQ(cfg("WEBSERVER_timeout"), "10800");
+    // The same manager answers every write channel, and an import line.
+    EXPECT_EQ(cfgSetByName(-1, CfgKeyQualifier{0, 0}, "SSH_timeout", "abc"), PLAT_ERR_CFG_INVALID_VALUE);
+    // A check of the value answers what the write would, and writes nothing.
+    EXPECT_EQ(cfgCheckByName("SSH_timeout", "abc"), PLAT_ERR_CFG_INVALID_VALUE);
+    EXPECT_EQ(cfgCheckByName("SSH_timeout", "600"), 0u);
+    EXPECT_EQ(cfgCheckByName("NoSuchKey", "600"), static_cast<uint32_t>(PLAT_ERR_NOT_FOUND));
+    const std::string file = putFile("/fwupd/cfg.txt", "[cfgSessionManagement]\ncfgSsnMgtSshIdleTimeout=abc\n");
+    EXPECT_NE(run({"config", "-f", file}, VELMAR_IF_REMOTE).status, VELMAR_OK);
+    EXPECT_EQ(cfg("SSH_timeout"), "1800");
+}
+
 TEST_F(Chassis, QuickDeployDependenciesComeBeforeTheValueAndSetTheFlag) {
     ASSERT_TRUE(sim::setFact("quickdeploy", "chassis", "staticAddressing", "0")); // DHCP in force
     velmarQuickDeployDependencyFlag = 0;
@@ -743,6 +799,52 @@ TEST_F(Chassis, CheckOnlyRunsValidateEveryLineAndWriteNothing) {
     EXPECT_EQ(r.status, 0x6205u);
     r = run({"config", "-g", "cfgSerial", "-o", "cfgSerialBaudRate", "19200", "-c"});
     EXPECT_EQ(r.out, "The specified object value is valid.\n");
+    EXPECT_EQ(storeDump(), before);
+}
+
+// A check-only run judges a value by the same rule as the write, also where that rule is the platform's own
+// check behind the write channel (the network and serial settings services), and writes nothing.
+TEST_F(Chassis, CheckOnlyJudgesAValueAsTheWriteWould) {
+    struct Case {
+        const char *group, *object, *value;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"cfgLanNetworking", "cfgNicIpAddress", "notanip", false},
+        {"cfgLanNetworking", "cfgNicNetmask", "255.0.255.0", false},
+        {"cfgLanNetworking", "cfgNicVLanID", "5000", false},
+        {"cfgLanNetworking", "cfgNicIpAddress", "192.168.0.120", true},
+        {"cfgNetTuning", "cfgNetTuningNicMtu", "1500", true},
+        {"cfgSerial", "cfgSerialBaudRate", "12345", false},
+        {"cfgSerial", "cfgSerialConsoleEnable", "2", false},
+        {"cfgSerial", "cfgSerialBaudRate", "019200", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.object) + "=" + c.value);
+        const std::string before = storeDump();
+        const auto check = run({"config", "-c", "-g", c.group, "-o", c.object, c.value});
+        EXPECT_EQ(storeDump(), before);
+        const auto write = run({"config", "-g", c.group, "-o", c.object, c.value});
+        if (c.valid) {
+            EXPECT_EQ(check.out, "The specified object value is valid.\n");
+            EXPECT_EQ(check.status, VELMAR_OK);
+            EXPECT_EQ(write.out, kSuccess);
+        } else {
+            EXPECT_EQ(check.out, "ERROR: The specified object value is not valid.\n");
+            EXPECT_EQ(check.out, write.out);
+            EXPECT_EQ(check.status, write.status);
+            EXPECT_NE(check.status, VELMAR_OK);
+            EXPECT_EQ(storeDump(), before);
+        }
+    }
+    // the import's check-only run meets the same rule
+    const std::string before = storeDump();
+    putFile("/fwupd/c.txt", "[cfgLanNetworking]\ncfgNicIpAddress=notanip\n");
+    auto r = run({"config", "-f", "/fwupd/c.txt", "-c"}, VELMAR_IF_REMOTE);
+    EXPECT_NE(r.out.find("Failed to configure object. Group: cfgLanNetworking, Object = cfgNicIpAddress"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.status, 0x6201u);
     EXPECT_EQ(storeDump(), before);
 }
 

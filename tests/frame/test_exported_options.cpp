@@ -268,3 +268,58 @@ TEST(ExportedOptions, EveryRowWithAHandlerExportsTheGlobalsOfEachOfItsTables) {
     for (const RowTables &r : rowTables()) EXPECT_EQ(seen.count(r.row), 1u) << r.row;
     for (std::string_view n : kByHand) EXPECT_EQ(seen.count(n), 1u) << n;
 }
+
+namespace {
+
+// Every other name the library exports for host programs: entry points without a row, operations no command
+// calls, process-wide globals and the tables that drive the reports.
+constexpr const char *kExportedNames[] = {
+    // host entry points
+    "VelmarMain", "VelmarSetOutputContext", "VelmarGetOutputContext", "VelmarSetOutputBuffer",
+    "VelmarFlushOutputBuffer", "VelmarSetCapability", "VelmarSetRemoteVelmarCmd", "VelmarSetRemoteChassislogFile",
+    "VelmarDumpOutputToVqlogFile", "VelmarSetSidValue", "VelmarSetPrivMask", "VelmarWsman", "VelmarWsmanHelp",
+    // property access
+    "GetServerProperty",
+    // configuration object model, value reader and write path
+    "VelmarObjTableGetObjectNameFromPropertyName", "dumpGroups", "VelmarGetConfigGetPropertyValueClt",
+    "VelmarGetConfigGetPropertyValue", "VelmarConfigGetIndex", "VelmarConfigSetObjectValueClt",
+    "VelmarConfigSetObjectValue", "VelmarConfigCheckStatus", "VelmarCheckPropLength", "VelmarCheckValidChars",
+    "ZulCheckIfValidChars", "ZulCheckArray", "validateLI", "isnumeric", "VelmarGetConfigGetServerPropertyValue",
+    "VelmarGetKyvraActiveClt", "VelmarGetKyvraActive", "VelmarGetMacActiveClt", "CheckforServerPresent",
+    "isSuloPresentInTheChassis", "VELMARPRINTFN", "pVelmarGlobNICArray", "ProfileDesc", "blclcli_profile_cntxt",
+    "blclcli_profile_cntxt_ptr", "blclcli_macdb_pool_context",
+    // the attribute model: its group tables, its import mark and its displays
+    "Kyvra_MetaDataTable", "System_MetaDataTable", "VQ_MetaDataTable", "BIOS_MetaDataTable", "NIC_MetaDataTable",
+    "file_flag", "VelmarGetDisplayGroup", "VelmarDisplayGroupInstances", "VelmarGetToFile", "VelmarGetDisplayObject",
+    "VelmarGetDisplayGroupObjects", "VelmarGetDisplayGroupList", "VelmarGetDisplayAllGroups",
+    "VelmarGetDisplayAllDevices", "VelmarGetDisplaySyntaxError",
+    // report tables and their field tables
+    "modinfoTable", "ChassisTable", "MainBoardTable", "StorageTable", "FanTable", "PSTable", "ZHCTable", "SwitchTable",
+    "ServerTable", "DVDTable", "KVMTable", "IoCableTable", "FpcCableTable", "sensorinfoTable", "sensorFanTable",
+    "sensorTempTable", "sensorPSTable", "sensorCableTable", "sensorChassisIntrusionTable", "pbinfoTable",
+    "powerBudgetTable", "powersupplystatusTable", "serverpowerconsumptionTable", "pminfoTable",
+    "realTimePowerStatsTable", "realTimeEnergyStatsTable", "systemPowerStatusTable", "systemPowerPolicyConfigTable",
+    "powerBudgetingTable", "StorageSledInfoTable", "SledInfoTable", "ServerConnectionsTable", "sysinfoZHCTable",
+    "sysinfoNICTable", "sysinfoIPv4Table", "sysinfoIPv6Table", "sysinfoSystemTable", "ZHCCfgTable", "krimpZHCCfgTable",
+    "ServerNicTable", "SwitchNicTable", "VlanCfgTable",
+    // actions and settings
+    "velmarChassisactionTable", "velmarKyvraactionTable", "velmarServeractionTable", "setledTable", "panelinfoTable",
+    "PanelTable", "fanInfo", "numberOfOptions", "max_config_example", "CheckFreeSpace", "VelmarActivateFeature",
+    "VelmarPromoteDemoteNVX", "VelmarServeractionIsBladePoweredOnClt",
+    // logs
+    "LastDisplayedSeqNo",
+    // the storage value-text tables
+    "StatusString", "SecurityStatus", "availableProtocolsString", "batLearnModeString", "batteryStateString",
+    "boolString", "capableSpeedString", "ccModeString", "copyBackModeString", "ctrlHAString", "diskCachePolicyString",
+    "enableString", "encryptString", "fanSpeedString", "lbModeString", "mediaTypeString", "pdiskEncryptionSupported",
+    "pdiskFormfactorString", "pdiskHotspareString", "pdiskPowerStatusString", "pdiskRaidStateString",
+    "pdiskSecurityStateString", "prModeString", "prStateString", "presentString", "raidLevelString", "readPolicyString",
+    "slotlengthString", "stripeSizeString", "vaAccessPolicyString", "vdiskStateString", "writePolicyString"};
+
+} // namespace
+
+TEST(ExportedOptions, EveryNamedEntryPointAndTableIsInTheDynamicSymbols) {
+    const Library lib;
+    ASSERT_NE(lib.handle, nullptr) << dlerror();
+    for (const char *name : kExportedNames) EXPECT_NE(lib.symbol(name), nullptr) << name << " is not exported";
+}

@@ -129,5 +129,40 @@ TEST_F(RaidJobs, PendingChangesWaitForJobqueueCreateAndADeletedJobGivesThemBack)
     EXPECT_EQ(run({"jobqueue", "create", kCtrl1}).status, VELMAR_ERR_REFUSED_STATE);
 }
 
+// Virtual disks after their job: raid get shows what the job's status in jobqueue view says it did.
+TEST_F(RaidJobs, VirtualDisksAfterTheirJobAgreeInRaidGetAndJobqueue) {
+    struct Case {
+        std::vector<std::string> words;
+        bool fails;        // the job fails
+        std::string vdisk; // the virtual disk the job is about
+        std::string name;  // its name in raid get afterwards ("" when it is not there)
+    };
+    const Case cases[] = {
+        {{"rename:" + vd(1), "-name", "Data"}, false, vd(1), "Data"},
+        {{std::string("createvd:") + kCtrl1, "-rl", "r1", "-pdkey:16,17", "-name", "Mirror2"}, false, vd(4), "Mirror2"},
+        {{"rename:" + vd(2), "-name", "Archive"}, true, vd(2), "Archive-R10"},
+        {{"deletevd:" + vd(4)}, false, vd(4), ""},
+        {{std::string("createvd:") + kCtrl1, "-rl", "r1", "-pdkey:18,19", "-name", "Never"}, true, vd(4), ""},
+    };
+    serversOff();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words.front());
+        if (c.fails) sim::setFault("RaidConfigurationJob", 1, 1);
+        const auto r = set(c.words);
+        EXPECT_EQ(r.out, c.fails ? kFailed : kDone);
+        const std::string id = sim::jobList().back().id;
+        const auto view = run({"jobqueue", "view", "-i", id});
+        EXPECT_NE(view.out.find(c.fails ? "Status=Failed\n" : "Status=Completed\n"), std::string::npos) << view.out;
+        const std::string list = run({"raid", "get", "vdisks"}).out;
+        EXPECT_EQ(list.find(c.vdisk + "\n") != std::string::npos, !c.name.empty()) << list;
+        const std::string names = run({"raid", "get", "vdisks", "-o", "-p", "Name"}).out;
+        const size_t at = names.find(c.vdisk + "\n");
+        if (!c.name.empty()) {
+            ASSERT_NE(at, std::string::npos) << names;
+            EXPECT_EQ(names.substr(names.find("= ", at) + 2, c.name.size() + 1), c.name + " ") << names;
+        }
+    }
+}
+
 } // namespace
 } // namespace vtest
