@@ -77,6 +77,8 @@ enum {
 
 /* Data-manager object store (SMIL*): its own statuses and the error words of a pass-through answer. */
 enum {
+    PLAT_ERR_SMIL_NO_RESOURCES = 0x10, /* the pass-through has no resources for the request */
+    PLAT_ERR_SMIL_BAD_REQUEST = 0x10F, /* the pass-through refuses the request as malformed */
     PLAT_ERR_SMIL_LOW_MEMORY = 0x110,
     PLAT_SMIL_ANSWER_COMMIT_REFUSED = 0x1, /* primary error word */
     PLAT_SMIL_ANSWER_UNKNOWN_OBJECT = 0x2, /* secondary error words */
@@ -201,6 +203,7 @@ enum {
     PLAT_ERR_USER_NAME_LENGTH = 0x2003,
     PLAT_ERR_PASSWORD_LENGTH = 0x2004,
     PLAT_ERR_SSN_INVALID_VALUE = 0x2015,
+    PLAT_ERR_SSN_USER_EXISTS = 0x2019, /* another user slot holds the name */
     PLAT_ERR_DUPLICATE_VALUE = 0x52100,
     /* blade manager and chassis service */
     PLAT_ERR_SERVERS_NOT_OFF = 0x23,

@@ -130,6 +130,40 @@ constexpr bool hasControl(std::string_view text) {
     return false;
 }
 
+/* The hexadecimal digit of a value 0 to 15, in lower or upper case. */
+constexpr char hexDigit(unsigned nibble, bool upper = false) {
+    return (upper ? "0123456789ABCDEF" : "0123456789abcdef")[nibble & 0xF];
+}
+/* The two hexadecimal digits of a byte, appended to out. */
+inline void appendHex(std::string &out, unsigned char byte, bool upper = false) {
+    out += hexDigit(byte >> 4, upper);
+    out += hexDigit(byte & 0xF, upper);
+}
+/* Bytes as hexadecimal text, two digits a byte. */
+inline std::string hex(const void *data, size_t n, bool upper = false) {
+    std::string out;
+    out.reserve(2 * n);
+    for (size_t i = 0; i < n; ++i) appendHex(out, static_cast<const unsigned char *>(data)[i], upper);
+    return out;
+}
+inline std::string hex(std::string_view bytes, bool upper = false) { return hex(bytes.data(), bytes.size(), upper); }
+
+/* Text for an XML attribute value or element: "&", "<", ">" and the double quote as references. */
+inline std::string xmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 /* Outside text as data for one line of a log, a trace or a display: every control character is written as
  * \xNN, so that the text can never end its line or begin another. */
 inline std::string asData(std::string_view text) {
@@ -141,10 +175,8 @@ inline std::string asData(std::string_view text) {
             out += c;
             continue;
         }
-        static constexpr char kHex[] = "0123456789ABCDEF";
         out += "\\x";
-        out += kHex[u >> 4];
-        out += kHex[u & 0xF];
+        appendHex(out, u, true);
     }
     return out;
 }

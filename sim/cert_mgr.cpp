@@ -15,6 +15,7 @@
 
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 extern "C" {
 
@@ -288,13 +289,7 @@ std::string sha256Hex(const char *data, uint32_t n) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (EVP_Digest(data, n, md, &len, EVP_sha256(), nullptr) != 1) return {};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out += kHex[md[i] >> 4];
-        out += kHex[md[i] & 0xF];
-    }
-    return out;
+    return textkit::hex(md, len);
 }
 
 } // namespace

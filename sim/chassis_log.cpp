@@ -64,15 +64,13 @@ std::string subcategoryOf(std::string_view msgId) {
 
 // Message texts travel with their special characters escaped as %XX.
 std::string httpEscape(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
         if (std::isalnum(c) || std::strchr(" .-_:/()'!?@#*+[]", c) != nullptr) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            textkit::appendHex(out, c, true);
         }
     }
     return out;
@@ -83,20 +81,6 @@ std::string httpUnescape(const std::string &text) {
     out.push_back('\0');
     if (HttpDecodeSpecialCharacters(out.data(), out.data(), static_cast<uint32_t>(text.size())) == 0) return text;
     return std::string(out.c_str());
-}
-
-std::string xmlEscape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 std::string formatTime(int64_t t, const char *fmt, bool utc = false) {
@@ -1037,8 +1021,8 @@ int XJVQLWRAPExportLog(char **path, int) {
         out << "<Event SeqNumber=\"" << s.integer(0) << "\" Category=\"" << kCategory[cat >= 1 && cat <= 6 ? cat : 0]
             << "\" AgentID=\"" << sim::agentName(s.integer(3)) << "\" Severity=\"" << sim::severityWord(s.integer(2))
             << "\" Timestamp=\"" << sim::formatTime(s.integer(4), "%Y-%m-%dT%H:%M:%SZ", true) << "\">\n"
-            << "  <MessageID>" << sim::xmlEscape(s.text(5)) << "</MessageID>\n"
-            << "  <Message>" << sim::xmlEscape(sim::messageOf(s.integer(0))) << "</Message>\n</Event>\n";
+            << "  <MessageID>" << textkit::xmlEscape(s.text(5)) << "</MessageID>\n"
+            << "  <Message>" << textkit::xmlEscape(sim::messageOf(s.integer(0))) << "</Message>\n</Event>\n";
     }
     out << "</Events>\n";
     if (!s.ok() || !privfile::writeWhole(host, out.str())) return PLAT_ERR_CLOG_EXPORT_FAILED;

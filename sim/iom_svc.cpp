@@ -334,13 +334,7 @@ std::string sha256Hex(const std::string &bytes) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha256(), nullptr) != 1) return {};
-    std::string hex;
-    char two[3];
-    for (unsigned int i = 0; i < n; ++i) {
-        std::snprintf(two, sizeof two, "%02x", md[i]);
-        hex += two;
-    }
-    return hex;
+    return textkit::hex(md, n);
 }
 
 // The version an image names for its microcontroller; empty when it is not an image for it.

@@ -66,15 +66,7 @@ bool secretMatches(const std::string &secret, const std::string &salt, const std
 
 namespace {
 
-std::string toHex(const std::string &bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 0xF];
-    }
-    return out;
-}
+std::string toHex(const std::string &bytes) { return textkit::hex(bytes); }
 
 bool fromHex(const std::string &text, std::string &bytes) {
     auto nibble = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };

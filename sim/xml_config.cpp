@@ -34,20 +34,6 @@ bool secretKey(const std::string &key) {
            k.find("secret") != std::string::npos;
 }
 
-std::string escape(const std::string &v) {
-    std::string out;
-    for (char c : v) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // Export and import run as jobs of the job store, so that the job queue shows them.
 constexpr uint16_t kJobTypeXmlExport = 0x2A;
 constexpr uint16_t kJobTypeXmlImport = 0x2B;
@@ -74,8 +60,8 @@ std::string exportText(uint32_t mode) {
     while (s.step()) {
         const std::string key = s.text(0);
         if (secretKey(key)) continue;
-        xml += "  <Attribute Name=\"" + escape(key) + "\" Index=\"" + std::to_string(s.integer(1)) + "\">" +
-               escape(s.text(2)) + "</Attribute>\n";
+        xml += "  <Attribute Name=\"" + textkit::xmlEscape(key) + "\" Index=\"" + std::to_string(s.integer(1)) + "\">" +
+               textkit::xmlEscape(s.text(2)) + "</Attribute>\n";
     }
     xml += " </Component>\n</SystemConfiguration>\n";
     return xml;

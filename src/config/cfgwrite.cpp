@@ -74,11 +74,7 @@ constexpr CsrCharRow kCsrCharRows[] = {
 constexpr CsrCharBlock CsrCharRuleTable[] = {{"cfgZulSecurity", kCsrCharRows}, {nullptr, nullptr}};
 
 // The messages of the failing write statuses that have one of their own.
-struct StatusMessage {
-    uint32_t status;
-    const char *text;
-};
-constexpr StatusMessage kStatusMessages[] = {
+constexpr velmar::CodeText kStatusMessages[] = {
     {VELMAR_ERR_CONFIG_READ, "Failed to get information from Config Manager"},
     {PLAT_ERR_SHARE_UNMOUNT, "Not able to unmount current share, Try to change SMB version after sometime."},
     {PLAT_ERR_PWR_PREVIOUS_IN_PROGRESS, "Previous power operation already in progress, please try again later..."},
@@ -139,12 +135,8 @@ void PrintStatusMessage(uint32_t status, const char *object) {
         }
         return;
     }
-    for (const StatusMessage &m : kStatusMessages) {
-        if (m.status != status) continue;
-        VelmarError("%s", m.text);
-        return;
-    }
-    VelmarError("%s", VELMAR_MSG_FAILED);
+    const char *text = velmar::textOf(kStatusMessages, status);
+    VelmarError("%s", text != nullptr ? text : VELMAR_MSG_FAILED);
 }
 
 // Group visibility with every test (storage sleds included) or with the first four only.

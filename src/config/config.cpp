@@ -549,7 +549,7 @@ VelmarStatus VelmarConfigHelp(void) {
     const bool remote = VelmarGetOutputContext() == VELMAR_IF_REMOTE;
     const bool storage = storageSledsSupported();
     VelmarPrint("%s", "");
-    VelmarPrint("config -- %s\n", velmar::cfgcmd::rowDescription("config"));
+    VelmarPrint("config -- %s\n", VelmarCommandDescription("config"));
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar config -g <group> -o <object> <value> [-m <module>]");

@@ -65,12 +65,7 @@ constexpr Word kPowerActions[] = {{"poweroff", EVTFLTR_ACTION_POWEROFF},
                                   {"powercycle", EVTFLTR_ACTION_POWERCYCLE},
                                   {"systemreset", EVTFLTR_ACTION_RESET}};
 
-struct ServiceError {
-    uint32_t code;
-    const char *text;
-};
-
-constexpr ServiceError kServiceErrors[] = {
+constexpr velmar::CodeText kServiceErrors[] = {
     {EVTFLTR_ERR_FAILED, "Cannot complete the requested event filter action"},
     {EVTFLTR_ERR_BAD_OBJECT, "API returned bad object"},
     {EVTFLTR_ERR_LOW_MEMORY, "System is low on memory"},
@@ -280,6 +275,22 @@ void clearOptions() {
     alerts_end = nullptr;
 }
 
+} // namespace
+
+// The get and set tables over the shared globals.
+#define ALERTS_GET_OPTIONS(OPT)                                                                                        \
+    OPT(arg_str, alerts_c, arg_str1("c", nullptr, "fqdd", nullptr))                                                    \
+    OPT(arg_str, alerts_i, arg_str1(nullptr, nullptr, "get", nullptr))                                                 \
+    OPT(arg_lit, alerts_f, arg_lit0("f", nullptr, nullptr))
+#define ALERTS_SET_OPTIONS(OPT)                                                                                        \
+    OPT(arg_str, alerts_c, arg_str1("c", nullptr, "fqdd", nullptr))                                                    \
+    OPT(arg_str, alerts_i, arg_str1(nullptr, nullptr, "set", nullptr))                                                 \
+    OPT(arg_str, alerts_n, arg_str1("n", nullptr, "notifications", nullptr))
+VELMAR_SHARED_OPTION_TABLE(alerts_get, ALERTS_GET_OPTIONS, alerts_end, 20, alerts_numopt, clearOptions)
+VELMAR_SHARED_OPTION_TABLE(alerts_set, ALERTS_SET_OPTIONS, alerts_end, 20, alerts_numopt, clearOptions)
+
+namespace {
+
 // A refused command line is a failure: the syntax message goes with 0x6202.
 int syntaxMessage() {
     VelmarError("%s", VELMAR_MSG_SYNTAX);
@@ -478,13 +489,8 @@ void print_alerterror(uint32_t code, uint32_t severity) {
         VelmarError("%s", severity == kAny ? "Invalid severity/subcategory" : "Invalid subcategory");
         return;
     }
-    for (const ServiceError &e : kServiceErrors) {
-        if (e.code == code) {
-            VelmarError("%s", e.text);
-            return;
-        }
-    }
-    VelmarError("Unknown error");
+    const char *text = velmar::textOf(kServiceErrors, code);
+    VelmarError("%s", text != nullptr ? text : "Unknown error");
 }
 
 int GetEvtFilterCfg(const char *fqdd) {
@@ -618,25 +624,9 @@ VelmarStatus ConfigureAlertSet(IniKey *firstKey, int keyIndex, IniSection *secti
     return VELMAR_OK;
 }
 
-void **VelmarGetAlertsInit(void) {
-    using velmar::kit::bindEntry;
-    alerts_numopt = 4;
-    return velmar::kit::buildTable({bindEntry(alerts_c, arg_str1("c", nullptr, "fqdd", nullptr)),
-                                    bindEntry(alerts_i, arg_str1(nullptr, nullptr, "get", nullptr)),
-                                    bindEntry(alerts_f, arg_lit0("f", nullptr, nullptr)),
-                                    bindEntry(alerts_end, arg_end(20))},
-                                   clearOptions);
-}
+void **VelmarGetAlertsInit(void) { return alerts_get_options.build(); }
 
-void **VelmarSetAlertsInit(void) {
-    using velmar::kit::bindEntry;
-    alerts_numopt = 4;
-    return velmar::kit::buildTable({bindEntry(alerts_c, arg_str1("c", nullptr, "fqdd", nullptr)),
-                                    bindEntry(alerts_i, arg_str1(nullptr, nullptr, "set", nullptr)),
-                                    bindEntry(alerts_n, arg_str1("n", nullptr, "notifications", nullptr)),
-                                    bindEntry(alerts_end, arg_end(20))},
-                                   clearOptions);
-}
+void **VelmarSetAlertsInit(void) { return alerts_set_options.build(); }
 
 void VelmarAlertsUninit(void **table) {
     velmar::kit::freeTable(table, alerts_numopt);

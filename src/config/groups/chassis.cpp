@@ -149,7 +149,7 @@ uint32_t writeKvm(Request &r) {
             if (v < 0) return Tail(r, VELMAR_ERR_SYNTAX);
             cfg.enabled = static_cast<uint32_t>(v);
             uint32_t s = Effect([&] { return akvm_set_config(&cfg, r.sid); });
-            if (s == 0x530d) s = VELMAR_ERR_SYNTAX;
+            if (s == PLAT_ERR_KVM_REFUSED) s = VELMAR_ERR_SYNTAX;
             return Tail(r, s);
         }
         BladeLoc loc{0, 0};
@@ -159,9 +159,9 @@ uint32_t writeKvm(Request &r) {
             loc = *p;
         }
         const uint32_t s = Effect([&] { return akvm_change_mapping(&loc, r.sid); });
-        if (s == 0x530d) {
+        if (s == PLAT_ERR_KVM_REFUSED) {
             VelmarError("Server %s is not present.", r.value.c_str());
-            return 0x530d;
+            return PLAT_ERR_KVM_REFUSED;
         }
         return Tail(r, s);
     }

@@ -300,7 +300,7 @@ uint32_t PowerCapValue(const Request &r, std::string &value) {
             const uint32_t low = static_cast<uint32_t>(static_cast<float>(lower) * kBtuPerWatt);
             const uint32_t v = static_cast<uint32_t>(std::strtoul(word.c_str(), nullptr, 10));
             if (v > upper) return VELMAR_ERR_SYNTAX;
-            if (v < low) return 0x5518;
+            if (v < low) return PLAT_ERR_PWR_BUDGET_OFF;
             word = std::to_string(v + 1);
         }
     }

@@ -96,7 +96,7 @@ uint32_t WriteUser(Request &r) {
         } else {
             uint32_t other = 0;
             // a user keeps its own name: only another slot holding the name is a duplicate
-            if (ssn_find_user(r.value.c_str(), &other) != 0 && other != r.zindex) s = 0x2019;
+            if (ssn_find_user(r.value.c_str(), &other) != 0 && other != r.zindex) s = PLAT_ERR_SSN_USER_EXISTS;
             else s = Effect([&] { return ssn_set_username(r.sid, r.zindex, r.value.c_str()); });
         }
     } else if (equalNoCase(r.key, "ZHC_USER_PASSWORD")) {
@@ -152,7 +152,7 @@ uint32_t WriteUser(Request &r) {
     } else {
         return 0;
     }
-    if (s == 0x2019) {
+    if (s == PLAT_ERR_SSN_USER_EXISTS) {
         VelmarError("The specified user already exists. Duplicate user names are not allowed.");
         return VELMAR_ERR_DUPLICATE_USER;
     }
