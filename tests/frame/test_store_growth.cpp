@@ -293,7 +293,8 @@ TEST_F(Chassis, TheBulkPathAddsRecordsAsGivenAndAllOrNothing) {
     EXPECT_EQ(count("SELECT MAX(time) - MIN(time) FROM chassis_log WHERE seq > (SELECT MAX(seq) - 12000 FROM "
                     "chassis_log)"),
               2 * 11999);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key='chassis_log_ordered_from'"), 1); // the file's older record
+    // Each of the file's records, older than the one before it, begins a stretch of the log in time order.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key > 'chassis_log_break:' AND key < 'chassis_log_break;'"), 2);
     auto add = runProgram("velmar-sim", {"--store", store, "log", "add", "--agent", "de", "--category", "3", "--time",
                                          "2027-01-01T00:00:00Z", "--tlv", "4=extra", "FAN0001", "7"});
     EXPECT_EQ(add.out, std::to_string(count("SELECT MAX(seq) FROM chassis_log")) + "\n");
@@ -303,7 +304,7 @@ TEST_F(Chassis, TheBulkPathAddsRecordsAsGivenAndAllOrNothing) {
     EXPECT_NE(one.out.find("UNKNOWN TAG"), std::string::npos);
     ASSERT_TRUE(sim::chassisLogClear());
     EXPECT_EQ(count("SELECT COUNT(*) FROM chassis_log"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key='chassis_log_ordered_from'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key LIKE 'chassis_log_%'"), 0);
 }
 
 TEST_F(Chassis, ChassisLogRequestsAnswerAsAScanOfTheWholeLog) {
@@ -354,6 +355,16 @@ TEST_F(Chassis, ChassisLogRequestsAnswerAsAScanOfTheWholeLog) {
     requests.push_back({0, {VQLOG_CATEGORY_SYSTEM}, {}, {}, kT0 + 5500, 0});
     requests.push_back({0, {}, {}, {}, kT0 + 4000, kT0 + 5010}); // across the break
     compare("in time order after a break");
+    // A bulk of older records and a clock set back once more: stretches of every size, windows in each and across.
+    ASSERT_EQ(sim::chassisLogAddGenerated(200, kT0 - 10000, 3), 200);
+    ASSERT_EQ(sim::chassisLogAddGenerated(40, kT0 + 2000, 1), 40);
+    ASSERT_EQ(sim::chassisLogAddGenerated(300, kT0 + 1500, 2), 300);
+    ASSERT_EQ(XJVQLWRAPGetEventRange(&first, &last), 0);
+    requests.push_back({0, {}, {}, {}, kT0 - 9000, kT0 - 8000});
+    requests.push_back({0, {}, {}, {}, kT0 + 1990, kT0 + 2100});
+    requests.push_back({VQLOG_AGENT_SEL, {}, {}, {}, kT0 + 1000, 0});
+    requests.push_back({0, {VQLOG_CATEGORY_AUDIT}, {}, {}, 0, kT0 + 1600});
+    compare("in stretches");
 }
 
 TEST_F(Chassis, KeptReadsFollowTheWritesOfEveryProcess) {
