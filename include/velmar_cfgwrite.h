@@ -110,7 +110,8 @@ using textkit::equalNoCase;
 /* The property list "<key>=<value>" of the request's key to a set; 0x6202 for a value the list cannot carry. */
 uint32_t WritePair(const Request &r, const char *cls, const char *set);
 
-/* Effect channels of the rules; in a check-only run they answer 0 and change nothing. */
+/* Effect channels of the rules; in a check-only run they change nothing: the configuration-manager channels
+ * (WriteKey, SetByName, SetByNameChecked) answer the manager's check of the value, the others 0. */
 uint32_t WriteKey(std::string_view key, std::string_view value);
 uint32_t WriteList(const char *cls, const char *set, const std::string &list);
 template <class F>
@@ -118,7 +119,7 @@ uint32_t Effect(F &&f) {
     return CheckOnly() ? 0u : static_cast<uint32_t>(f());
 }
 
-/* Configuration-manager writes by name, with and without the manager's own rights check. */
+/* Configuration-manager writes by name, with and without the manager's own rights check (effect channels). */
 uint32_t SetByName(int wait, CfgKeyQualifier q, std::string_view key, const std::string &value);
 uint32_t SetByNameChecked(uint32_t sid, int wait, CfgKeyQualifier q, std::string_view key, const std::string &value);
 

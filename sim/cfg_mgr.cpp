@@ -51,6 +51,8 @@ constexpr NumberKey kNumberKeys[] = {
     {"THERMAL_ecm", 0, 1},
     {"LKVM_enable_zhc_telnet", 0, 1},
     {"LKVM_enable_front_panel", 0, 1},
+    // the servers' power buttons of a sled chassis
+    {"DEPLOY_BLADE_POWER_button_disable", 0, 1},
     // directory services
     {"AD_enable", 0, 1},
     {"AD_cert_validate_enable", 0, 1},
@@ -132,8 +134,10 @@ std::optional<std::string> nicKey(std::string_view key) {
     return std::nullopt;
 }
 
-// The running firmware's version is the active controller's (sim/fw_versions.h), in its short form.
+// The running firmware's version is the active controller's (sim/fw_versions.h), in its short form. A finished
+// update of a controller sets the time of the last update: what is due is settled before that key is read.
 std::optional<std::string> firmwareKey(std::string_view key) {
+    if (key == "ZHC_FIRMWARE_last_update") sim::settleFirmwareUpdates();
     if (key != "RO_zhc_fw_version_string") return std::nullopt;
     return sim::zhcShortVersion(sim::zhcUnitVersion(std::to_string(GetActiveZHCSlotId())));
 }

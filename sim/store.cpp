@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
@@ -116,6 +118,7 @@ struct Connection {
     int walFrames = 0;           // pages in the write-ahead log after this connection's last commit
     unsigned lineDepth = 0;      // command lines (and read runs) under way: their reads share one snapshot
     bool snapshot = false;       // the read snapshot of the line is open (a transaction that only reads)
+    unsigned readRuns = 0;       // runs of reads under way (sim::ReadTx), inside which nothing is written
     int64_t reprepared = 0;      // times the statements finalized so far were prepared again
     ReadCache cache;
     // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
@@ -803,9 +806,13 @@ bool Stmt::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLIT
 
 ReadTx::ReadTx() {
     beginLine();
+    ++conn().readRuns;
     if (sqlite3 *h = db(); h != nullptr) openSnapshot(conn(), h);
 }
-ReadTx::~ReadTx() { endLine(); }
+ReadTx::~ReadTx() {
+    --conn().readRuns;
+    endLine();
+}
 
 int64_t statementReprepares() {
     Connection &c = conn();
@@ -1185,23 +1192,138 @@ bool setFault(std::string_view op, uint32_t status, int64_t count) {
 }
 
 // ------------------------------------------------------------------------------------------- clock
-int64_t clockMs() {
+// The simulated clock is kept in the store as an anchor (meta keys clock_ms, clock_wall_ms, clock_scale,
+// clock_epoch_ms): it read clock_ms at the wall-clock time clock_wall_ms (milliseconds since the epoch, this
+// machine's clock) and has moved clock_scale milliseconds for each wall-clock millisecond since; clock_epoch_ms
+// is the controller's time (milliseconds since the epoch) at the clock's 0. Every process computes the same
+// reading from it, and reading it writes nothing. A process whose scale (VELMAR_SIM_TIMESCALE) is not the
+// stored one sets the anchor anew from the reading it finds: from then on the clock runs at its scale.
+namespace {
+
+struct ClockAnchor {
+    int64_t sim = 0, wall = 0, epoch = 0;
+    double scale = 0;
+    bool whole = false; // false: a store that keeps clock_ms alone (made before the clock followed the wall)
+};
+
+int64_t wallNowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::string scaleText(double scale) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", scale);
+    return text;
+}
+
+ClockAnchor clockAnchor() {
     const auto v = cachedRead(&ReadCache::values,
                               "m\x1f"
-                              "clock_ms",
+                              "clock",
                               []() -> std::optional<std::string> {
-                                  Stmt s("SELECT value FROM meta WHERE key='clock_ms'");
-                                  if (s.step()) return s.text(0);
-                                  return std::nullopt;
+                                  Stmt s("SELECT (SELECT value FROM meta WHERE key='clock_ms'), "
+                                         "(SELECT value FROM meta WHERE key='clock_wall_ms'), "
+                                         "(SELECT value FROM meta WHERE key='clock_scale'), "
+                                         "(SELECT value FROM meta WHERE key='clock_epoch_ms')");
+                                  if (!s.step()) return std::nullopt;
+                                  std::string packed;
+                                  for (int i = 0; i < 4; ++i) packed += (s.isNull(i) ? "-" : s.text(i)) + " ";
+                                  return packed;
                               });
-    return v ? std::atoll(v->c_str()) : 0;
+    ClockAnchor a;
+    if (!v) return a;
+    char sim[32] = "", wall[32] = "", scale[40] = "", epoch[32] = "";
+    if (std::sscanf(v->c_str(), "%31s %31s %39s %31s", sim, wall, scale, epoch) != 4) return a;
+    a.sim = std::atoll(sim);
+    a.whole = wall[0] != '-' && scale[0] != '-' && epoch[0] != '-';
+    if (a.whole) {
+        a.wall = std::atoll(wall);
+        a.scale = std::strtod(scale, nullptr);
+        a.epoch = std::atoll(epoch);
+    }
+    return a;
 }
 
-int64_t controllerTime() {
-    return static_cast<int64_t>(::time(nullptr)) + clockMs() / 1000 + factInt("clock", "zhc", "offsetSeconds", 0);
+int64_t readingAt(const ClockAnchor &a, int64_t wall) {
+    if (!a.whole || a.scale <= 0 || wall <= a.wall) return a.sim;
+    return a.sim + static_cast<int64_t>(static_cast<double>(wall - a.wall) * a.scale);
 }
+
+// The scale of this process, read again with every connection it opens.
+double processScale() {
+    static uint64_t generation = 0;
+    static double scale = 1;
+    if (generation != conn().generation) {
+        generation = conn().generation;
+        const char *s = std::getenv("VELMAR_SIM_TIMESCALE");
+        scale = s && *s ? std::max(0.0, std::atof(s)) : 1.0;
+    }
+    return scale;
+}
+
+// Whether a write may run now: not inside a run of reads that belong together, nor while a statement is still
+// reading (a write would not see past the state it reads, and another process's commit would refuse it); a line's
+// read snapshot alone is let go by the write.
+bool writableNow(sqlite3 *h) {
+    const Connection &c = conn();
+    if (sqlite3_txn_state(h, nullptr) != SQLITE_TXN_READ) return true;
+    if (!c.snapshot || c.readRuns > 0) return false;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(h, nullptr); st != nullptr; st = sqlite3_next_stmt(h, st))
+        if (sqlite3_stmt_busy(st) != 0) return false;
+    return true;
+}
+
+// The anchor at this process's scale: set anew (in a transaction of its own, or the caller's write
+// transaction) when the stored one has another scale. Where nothing can be written (writableNow) the stored
+// anchor is used as it is.
+ClockAnchor anchorAtScale() {
+    ClockAnchor a = clockAnchor();
+    const double scale = processScale();
+    if (a.whole && a.scale == scale) [[likely]]
+        return a;
+    sqlite3 *h = db();
+    if (h == nullptr || !writableNow(h)) return a;
+    Tx tx;
+    a = clockAnchor(); // as it is now that no other process can change it
+    if (!tx.ok() || (a.whole && a.scale == scale)) return a;
+    const int64_t now = wallNowMs();
+    ClockAnchor b{readingAt(a, now), now, a.whole ? a.epoch : now - readingAt(a, now), scale, true};
+    Stmt s("INSERT OR REPLACE INTO meta(key, value) VALUES('clock_ms', ?1), ('clock_wall_ms', ?2), "
+           "('clock_scale', ?3), ('clock_epoch_ms', ?4)");
+    s.bind(1, std::to_string(b.sim))
+        .bind(2, std::to_string(b.wall))
+        .bind(3, scaleText(b.scale))
+        .bind(4, std::to_string(b.epoch));
+    return s.run() && tx.commit() ? b : a;
+}
+
+// A new store's clock: 0 now, at this process's scale. (A reset to the profile keeps the clock going.)
+bool seedClock() {
+    const int64_t now = wallNowMs();
+    Stmt s("INSERT OR IGNORE INTO meta(key, value) VALUES('clock_ms', '0'), ('clock_wall_ms', ?1), "
+           "('clock_scale', ?2), ('clock_epoch_ms', ?1)");
+    return s.bind(1, std::to_string(now)).bind(2, scaleText(processScale())).run();
+}
+
+} // namespace
+
+int64_t clockMs() { return readingAt(anchorAtScale(), wallNowMs()); }
+
+double clockScale() { return processScale(); }
+
+int64_t controllerTimeAt(int64_t simMs) {
+    const ClockAnchor a = clockAnchor();
+    const int64_t epoch = a.whole ? a.epoch : wallNowMs() - a.sim;
+    const int64_t ms = epoch + simMs;
+    return (ms >= 0 ? ms : ms - 999) / 1000 + factInt("clock", "zhc", "offsetSeconds", 0);
+}
+
+int64_t controllerTime() { return controllerTimeAt(clockMs()); }
 
 void advanceClock(int64_t ms) {
+    anchorAtScale();
     Stmt s("INSERT INTO meta(key, value) VALUES('clock_ms', ?1) "
            "ON CONFLICT(key) DO UPDATE SET value=CAST(CAST(value AS INTEGER) + ?1 AS TEXT)");
     s.bind(1, ms);
@@ -1448,7 +1570,6 @@ bool seedProfileRows(const json &profile) {
     }
     put("INSERT OR REPLACE INTO meta(key, value) VALUES('family', ?1)",
         [&](Stmt &s) { s.bind(1, profile.value("family", std::string("blade"))); });
-    put("INSERT OR REPLACE INTO meta(key, value) VALUES('clock_ms', '0')", [](Stmt &) {});
     return ok;
 }
 
@@ -1457,6 +1578,7 @@ bool seedServices(const json &profile) {
     bool ok = true;
     for (const ServiceHooks *s = kServiceHooks; s->name; ++s)
         if (s->seed && !s->seed(profile)) ok = false;
+    if (!seedClock()) ok = false;
     Stmt done("INSERT OR REPLACE INTO meta(key, value) VALUES('seeded', '1')");
     return done.run() && ok;
 }

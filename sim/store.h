@@ -181,12 +181,18 @@ std::vector<JournalEntry> journalEntries(std::string_view kind, int64_t afterSeq
 uint32_t fault(std::string_view op);
 bool setFault(std::string_view op, uint32_t status, int64_t count);
 
-// The simulated clock in milliseconds; OSSleep advances it.
+// The simulated clock in milliseconds, one for every process of the store: with a scale s > 0
+// (VELMAR_SIM_TIMESCALE, default 1) it follows this machine's clock times s, with 0 it stands still; OSSleep and
+// advanceClock move it on at any scale.
 int64_t clockMs();
 void advanceClock(int64_t ms);
-// The controller's wall clock in seconds: this machine's time, the simulated clock and the offset that
-// setting the controller's time left (fact clock zhc offsetSeconds).
+// This process's scale of the clock.
+double clockScale();
+// The controller's wall clock in seconds: the time the store was made, plus the simulated clock, plus the offset
+// that setting the controller's time left (fact clock zhc offsetSeconds). controllerTimeAt gives it for another
+// reading of the simulated clock (the time of a step that was due at that reading).
 int64_t controllerTime();
+int64_t controllerTimeAt(int64_t simMs);
 
 // The merged profile of a family ("blade", "storage", "sled").
 nlohmann::json loadProfile(const std::string &family);
@@ -202,8 +208,8 @@ bool seedCfg(const nlohmann::json &profile);
 // The family name a new store gets (VELMAR_SIM_FAMILY, default "blade").
 std::string defaultFamily();
 
-// Chassis log (sim/chassis_log.cpp). Journalled configuration changes and power actions add their record
-// themselves (chassisLogFromJournal). The controller's other actions add a record of a message of the registry
+// Chassis log (sim/chassis_log.cpp). Journalled configuration changes add their record themselves
+// (chassisLogFromJournal). The controller's other actions add a record of a message of the registry
 // (facts "message" <id>: "en" text with %1..%9, "category", "severity"), with its arguments, the component's
 // FQDD and the reporting agent (0: the ZHC itself). Returns the record's sequence number, 0 on failure.
 // Message ids in the profiles: USR0030 login, USR0031 failed login, USR0032 logout, CFG0001 configuration
@@ -215,8 +221,21 @@ int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &ar
 // The text of a registry message with its arguments (the message id itself when the registry lacks it).
 std::string registryMessage(std::string_view msgId, const std::vector<std::string> &args = {});
 // The record (if any) of a journal entry: configuration changes (the key or set only, never the value), user
-// password changes, and the power actions and failovers of the power manager and chassis services.
+// password changes and the failovers of the chassis service.
 void chassisLogFromJournal(std::string_view kind, std::string_view text, std::string_view detail);
+// A record of a step still to come (the power manager's actions: a server powered off, the chassis power cycled):
+// written, stamped with the controller's time of that moment, once the simulated clock reaches dueMs, by the next
+// process that reads or writes the log, exactly once. owner names the transition (one record at a time: a new one
+// replaces the one still to come); step is the owner's own word for the step it reports.
+bool chassisLogAt(int64_t dueMs, std::string_view owner, std::string_view step, std::string_view msgId,
+                  const std::vector<std::string> &args = {}, std::string_view fqdd = "");
+// The step of the owner's record still to come ("" for none); moving it to another time; dropping it (the
+// transition no longer reaches its step).
+std::string chassisLogPendingStep(std::string_view owner);
+bool chassisLogRetime(std::string_view owner, int64_t dueMs);
+bool chassisLogDrop(std::string_view owner);
+// Writes the records of steps whose time has come (every reader of the log asks for it first).
+void chassisLogFlush();
 // A record as given (tests and benchmarks): codes, time, message id and (tag, value) TLVs.
 int64_t chassisLogAddRecord(int category, int severity, int agent, int64_t time, std::string_view msgId,
                             const std::vector<std::pair<int, std::string>> &tlvs);

@@ -31,11 +31,9 @@ std::string StdoutCapture::stop() {
     std::fflush(stdout);
     dup2(saved_, 1);
     ::close(saved_);
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text = fileText(path_);
     fs::remove(path_);
-    return ss.str();
+    return text;
 }
 
 void Chassis::open(const std::string &family) {
@@ -86,28 +84,40 @@ Result Chassis::run(const std::vector<std::string> &words, uint32_t iface) {
     return {status, cap.stop()};
 }
 
-Result Chassis::runProgram(const std::string &program, const std::vector<std::string> &args,
-                           const std::vector<std::string> &env, const std::string &stdinText) {
+std::string fileText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+ProgramRun Chassis::launch(const std::string &program, const std::vector<std::string> &args,
+                           const ProgramSetup &setup) {
     const std::string statusFile = dir_ + "/status";
     std::error_code ec;
     fs::remove(statusFile, ec);
-    const std::string outFile = dir_ + "/program.out";
+    if (!setup.plantedStatus.empty()) std::ofstream(statusFile) << setup.plantedStatus << "\n";
+    const std::string outFile = setup.stdoutPath.empty() ? dir_ + "/program.out" : setup.stdoutPath;
+    const std::string errFile = dir_ + "/program.err";
     const std::string inFile = dir_ + "/program.in";
     {
         std::ofstream in(inFile);
-        in << stdinText;
+        in << setup.stdinText;
     }
     sim_close(); // the program opens the store itself
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int in = ::open(inFile.c_str(), O_RDONLY);
         dup2(out, 1);
+        dup2(err, 2);
         dup2(in, 0);
         setenv("VELMAR_SIM_STORE", (dir_ + "/chassis.db").c_str(), 1);
         setenv("VELMAR_STATUS_FILE", statusFile.c_str(), 1);
         setenv("VELMAR_SIM_TIMESCALE", "0", 1);
-        for (const std::string &e : env) putenv(strdup(e.c_str()));
+        for (const std::string &e : setup.env) putenv(strdup(e.c_str()));
+        if (!setup.cwd.empty() && chdir(setup.cwd.c_str()) != 0) _exit(126);
         std::vector<std::string> copy = {program};
         copy.insert(copy.end(), args.begin(), args.end());
         std::vector<char *> argv;
@@ -119,14 +129,25 @@ Result Chassis::runProgram(const std::string &program, const std::vector<std::st
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    std::ifstream o(outFile, std::ios::binary);
-    std::stringstream ss;
-    ss << o.rdbuf();
-    uint32_t status = 0xFFFFFFFFu;
-    std::ifstream s(statusFile);
-    std::string word;
-    if (s >> word) status = static_cast<uint32_t>(std::stoul(word, nullptr, 16));
-    return {status, ss.str()};
+    ProgramRun run;
+    run.exitCode = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    if (setup.stdoutPath.empty()) run.out = fileText(outFile);
+    run.err = fileText(errFile);
+    std::ifstream(statusFile) >> run.statusWord;
+    return run;
+}
+
+Result Chassis::runProgram(const std::string &program, const std::vector<std::string> &args,
+                           const std::vector<std::string> &env, const std::string &stdinText) {
+    ProgramSetup setup;
+    setup.env = env;
+    setup.stdinText = stdinText;
+    ProgramRun run = launch(program, args, setup);
+    // A program that wrote no status reads as 0xFFFFFFFF.
+    const uint32_t status =
+        run.statusWord.empty() ? 0xFFFFFFFFu : static_cast<uint32_t>(std::stoul(run.statusWord, nullptr, 16));
+    std::fputs(run.err.c_str(), stderr);
+    return {status, std::move(run.out)};
 }
 
 } // namespace vtest

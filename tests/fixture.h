@@ -17,6 +17,20 @@ struct Result {
     std::string out;
 };
 
+// How a program of build/bin is started: its environment additions, standard input, working directory (empty:
+// the test's own), where its standard output goes (empty: captured) and the status file's content before the run
+// (empty: no file), so that a test can tell a status the run wrote from one it left in place.
+struct ProgramSetup {
+    std::vector<std::string> env;
+    std::string stdinText, cwd, stdoutPath, plantedStatus;
+};
+// What a program did: its exit code (-1 when it did not exit), standard output (when captured) and standard
+// error, and the first word of the status file.
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out, err, statusWord;
+};
+
 class Chassis : public ::testing::Test {
 protected:
     void SetUp() override { open("blade"); }
@@ -31,6 +45,8 @@ protected:
     // Runs a program of build/bin with this chassis's store and captures its standard output.
     Result runProgram(const std::string &program, const std::vector<std::string> &args,
                       const std::vector<std::string> &env = {}, const std::string &stdinText = "");
+    // The same, with the whole setup and outcome of the run.
+    ProgramRun launch(const std::string &program, const std::vector<std::string> &args, const ProgramSetup &setup);
 
     std::string dir_;
     std::string family_;
@@ -46,6 +62,9 @@ protected:
 // Instantiates a per-family suite; the shared EachFamily suite is instantiated once, in fixture.cpp.
 #define VTEST_ALL_FAMILIES(suite)                                                                                      \
     INSTANTIATE_TEST_SUITE_P(Families, suite, ::testing::Values("blade", "storage", "sled"))
+
+// The bytes of a file of this machine (empty when it cannot be read).
+std::string fileText(const std::string &path);
 
 // Captures what the process writes to standard output between start() and stop().
 class StdoutCapture {

@@ -97,6 +97,8 @@ enum class Step { Show, Skip, End };
 Step readRow(GroupDisplay &d, const ConfigObjectEntry &row, char (&value)[VELMAR_CFG_VALUE_SIZE], uint32_t &end) {
     const velmar::cfggroup::Display &hooks = d.behaviour.display;
     std::memset(value, 0, sizeof value);
+    // a row that does not exist on this family is no row of its display
+    if (d.hook(d.behaviour.rowAbsent, row)) return Step::Skip;
     if (row.access == VELMAR_CFG_ACCESS_WO) {
         if (!d.hook(hooks.leftOut, row, Form::WriteOnly, d.loc))
             VelmarPrint("# %s=******** (Write-Only)", row.objectName);

@@ -96,7 +96,6 @@ constexpr bool behaviourMatchesRows() {
     for (; velmarConfigGroupTable[rows].groupName != nullptr; ++rows) {
         if (rows >= kGroupBehaviourCount) return false;
         if (std::string_view(velmarConfigGroupTable[rows].groupName) != kGroupBehaviour[rows].group) return false;
-        if (kGroupBehaviour[rows].behaviour == nullptr) return false;
     }
     return rows == kGroupBehaviourCount;
 }
@@ -352,6 +351,7 @@ const ConfigObjectEntry velmarConfigMappingTable[] = {
     {"cfgChassisPower", "cfgChassisPowerClear", "ClearWaterMark", 2},
     {"cfgChassisPower", "cfgChassisPowerClearTimestamp", "WaterMarkClearedTime", 0},
     {"cfgChassisPower", "cfgChassisPowerButtonEnable", "CHASSIS_POWER_button_disable", 1},
+    {"cfgChassisPower", "cfgChassisSledPowerButtonEnable", "DEPLOY_BLADE_POWER_button_disable", 1},
     {"cfgChassisPower", "cfgChassisAllow110VACOperation", "CHASSIS_POWER_110V_acknowledge", 1},
     {"cfgChassisPower", "cfgChassisAllow110VACOperationTimestamp", "CHASSIS_POWER_110V_acknowledge_timestamp", 0},
     {"cfgChassisPower", "cfgChassisMaxPowerConservationMode", "CHASSIS_POWER_max_conservation_mode", 8},

@@ -183,7 +183,8 @@ uint32_t Tail(const Request &r, uint32_t status) {
 }
 
 uint32_t WriteKey(std::string_view key, std::string_view value) {
-    if (gCheckOnly) return 0;
+    // a check-only run asks the configuration manager what the write would answer
+    if (gCheckOnly) return cfgCheckByName(std::string(key).c_str(), std::string(value).c_str());
     return SetCfgmgrProperty(std::string(key).c_str(), std::string(value).c_str());
 }
 
@@ -197,11 +198,13 @@ uint32_t PlainWrite(const Request &r, std::string_view key) {
 }
 
 uint32_t SetByName(int wait, CfgKeyQualifier q, std::string_view key, const std::string &value) {
-    return Effect([&] { return cfgSetByName(wait, q, std::string(key).c_str(), value.c_str()); });
+    if (gCheckOnly) return cfgCheckByName(std::string(key).c_str(), value.c_str());
+    return cfgSetByName(wait, q, std::string(key).c_str(), value.c_str());
 }
 
 uint32_t SetByNameChecked(uint32_t sid, int wait, CfgKeyQualifier q, std::string_view key, const std::string &value) {
-    return Effect([&] { return cfgSetByNameWithPrivCheck(sid, wait, q, std::string(key).c_str(), value.c_str()); });
+    if (gCheckOnly) return cfgCheckByName(std::string(key).c_str(), value.c_str());
+    return cfgSetByNameWithPrivCheck(sid, wait, q, std::string(key).c_str(), value.c_str());
 }
 
 int Switch01(std::string_view v) { return v == "0" ? 0 : v == "1" ? 1 : -1; }

@@ -803,7 +803,8 @@ TEST_F(Chassis, CheckOnlyRunsValidateEveryLineAndWriteNothing) {
 }
 
 // A check-only run judges a value by the same rule as the write, also where that rule is the platform's own
-// check behind the write channel (the network and serial settings services), and writes nothing.
+// check behind the write channel (the network and serial settings services, the configuration manager), and
+// writes nothing.
 TEST_F(Chassis, CheckOnlyJudgesAValueAsTheWriteWould) {
     struct Case {
         const char *group, *object, *value;
@@ -818,6 +819,8 @@ TEST_F(Chassis, CheckOnlyJudgesAValueAsTheWriteWould) {
         {"cfgSerial", "cfgSerialBaudRate", "12345", false},
         {"cfgSerial", "cfgSerialConsoleEnable", "2", false},
         {"cfgSerial", "cfgSerialBaudRate", "019200", true},
+        {"cfgSessionManagement", "cfgSsnMgtWebserverTimeout", "abc", false}, // the configuration manager's check
+        {"cfgSessionManagement", "cfgSsnMgtWebserverTimeout", "1800", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.object) + "=" + c.value);
@@ -1066,6 +1069,62 @@ TEST_F(Chassis, FamilyRulesOfTheLocalWrite) {
     r = run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisRedundancyPolicy", "0"});
     EXPECT_EQ(r.out, "ERROR: The specified object value is not valid.\n");
     EXPECT_EQ(r.status, 0x6202u);
+}
+
+// The servers' power buttons of a sled chassis (cfgChassisSledPowerButtonEnable, the inverted setting
+// DEPLOY_BLADE_POWER_button_disable): written through the configuration manager and then the power manager while a
+// multi-node sled is present; the other families have no such object.
+TEST_F(Chassis, SledPowerButtonsAreASettingOfTheSledChassis) {
+    const std::vector<std::string> get = {"getconfig", "-g", "cfgChassisPower", "-o",
+                                          "cfgChassisSledPowerButtonEnable"};
+    auto set = [&](const char *value) {
+        return run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisSledPowerButtonEnable", value});
+    };
+    open("sled"); // slot 2 holds a multi-node sled
+    for (const char *value : {"0", "1"}) {
+        SCOPED_TRACE(value);
+        const int64_t seq = sim::journalEntries("sent").empty() ? 0 : sim::journalEntries("sent").back().seq;
+        EXPECT_EQ(set(value).out, kSuccess);
+        const std::string stored = std::string(value) == "0" ? "1" : "0";
+        EXPECT_EQ(cfg("DEPLOY_BLADE_POWER_button_disable"), stored);
+        const auto sent = sim::journalEntries("sent", seq);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].text, "SYSTEM.PowerMgmtInfo");
+        EXPECT_EQ(sent[0].detail, "DEPLOY_BLADE_POWER_button_disable=" + stored);
+        EXPECT_EQ(run(get).out, std::string(value) + "\n");
+    }
+    EXPECT_NE(run({"getconfig", "-g", "cfgChassisPower"}).out.find("\ncfgChassisSledPowerButtonEnable=1\n"),
+              std::string::npos);
+    // another value is the configuration manager's to refuse; nothing changes
+    auto r = set("yes");
+    EXPECT_EQ(r.out, "ERROR: The specified object value is not valid.\n");
+    EXPECT_EQ(r.status, static_cast<VelmarStatus>(PLAT_ERR_CFG_INVALID_VALUE));
+    EXPECT_EQ(run({"config", "-c", "-g", "cfgChassisPower", "-o", "cfgChassisSledPowerButtonEnable", "yes"}).status,
+              r.status);
+    EXPECT_EQ(cfg("DEPLOY_BLADE_POWER_button_disable"), "0");
+    // the power-manager write needs configuration administration
+    loginAs("operator");
+    r = set("0");
+    EXPECT_EQ(r.out, "ERROR: Insufficient user privileges to perform operation.\n");
+    EXPECT_EQ(r.status, static_cast<VelmarStatus>(PLAT_ERR_PRIVILEGE));
+    EXPECT_EQ(cfg("DEPLOY_BLADE_POWER_button_disable"), "0");
+    // without a multi-node sled the command refuses the object
+    open("sled");
+    ASSERT_TRUE(sim::setFact("slot", "2", "status", "1"));
+    r = set("0");
+    EXPECT_EQ(r.out, "ERROR: The specified object is only supported for chassis with a multinode sled present.\n");
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    // the other families have no such object
+    for (const char *family : {"blade", "storage"}) {
+        SCOPED_TRACE(family);
+        open(family);
+        r = set("0");
+        EXPECT_EQ(r.out, "ERROR: Invalid object name specified.\n");
+        EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+        EXPECT_EQ(run({"getconfig", "-g", "cfgChassisPower"}).out.find("cfgChassisSledPowerButtonEnable"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(run(get).out, "ERROR: Invalid object name specified.\n"); // storage: no multi-node sleds at all
 }
 
 TEST_F(Chassis, PowerCapBoundsFollowTheReferenceWatts) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../host/host_common.h"
 #include "access_code.h"
 #include "chassis_log.h"
 #include "fixture.h"
@@ -334,7 +335,7 @@ TEST_F(Hostile, ABrokenStoreIsNamedAndFailsWithAStatus) {
     for (const char *program : {"velmar", "velmar-remote"}) {
         auto r = runProgram(program, {"getled", "-m", "chassis"},
                             {"VELMAR_SIM_STORE=" + broken, "VELMAR_PASSWORD=zhc-admin"});
-        EXPECT_EQ(r.status, PLAT_ERR_STORE_FAILURE) << program;
+        EXPECT_EQ(r.status, host::kHostStateBroken) << program;
     }
     sim_open(broken.c_str(), "blade");
     char cause[256] = "";

@@ -25,12 +25,15 @@ using cfg::flagQuery;
 using cfg::kReadError;
 using cfgwrite::Effect;
 using cfgwrite::PlainWrite;
+using cfgwrite::SetByNameChecked;
 using cfgwrite::Switch01;
 using cfgwrite::Tail;
 using cfgwrite::WritePair;
 using textkit::equalNoCase;
 
 constexpr double kBtuPerWatt = 3.4121411564884;
+// The setting behind cfgChassisSledPowerButtonEnable: the power buttons of the servers of a sled chassis.
+constexpr const char *kSledButtonKey = "DEPLOY_BLADE_POWER_button_disable";
 
 // ---------------------------------------------------------------- reads
 
@@ -243,7 +246,7 @@ constexpr ListKey kListKeys[] = {
      }},
     {"ChassisUpperBoundPowerCap", 0, false, readCapBound},
     {"ChassisLowerBoundPowerCap", 0, false, readCapBound},
-    {"DEPLOY_BLADE_POWER_button_disable", 0, false, readServerButtons},
+    {kSledButtonKey, 0, false, readServerButtons},
 };
 
 uint32_t readChassisPower(const ReadArgs &a, std::string &out) {
@@ -329,6 +332,12 @@ uint32_t PowerManagerWrite(Request &r) {
         const int v = Switch01(r.value);
         if (v < 0) return VELMAR_ERR_SYNTAX;
         s = Effect([&] { return mms_pwrmgmt_acpowerrecovery_set(v, r.sid); });
+    } else if (equalNoCase(r.key, kSledButtonKey) && IsSledChassis()) {
+        // the servers' power buttons: the key holds the opposite sense; the configuration manager takes the
+        // setting first (and judges other values)
+        if (r.value == "0") r.value = "1";
+        else if (r.value == "1") r.value = "0";
+        s = SetByNameChecked(r.sid, CFG_WAIT_SPECIAL, velmar::cfgq::specialWrite(), r.key, r.value);
     }
     if (s != 0) return s;
     return WritePair(r, "SYSTEM", "PowerMgmtInfo");
@@ -353,7 +362,7 @@ uint32_t writeChassisPower(Request &r) {
         return Tail(r, WritePair(r, "SYSTEM", "PSUInfo"));
     }
     if (equalNoCase(r.key, "psuDynEng")) return Tail(r, WritePair(r, "SYSTEM", "PSUInfo"));
-    if (r.key.find("CHASSIS_POWER_") == 0) return Tail(r, PowerManagerWrite(r));
+    if (r.key.find("CHASSIS_POWER_") == 0 || equalNoCase(r.key, kSledButtonKey)) return Tail(r, PowerManagerWrite(r));
     return PlainWrite(r);
 }
 
@@ -379,6 +388,10 @@ constexpr HiddenObject kPowerHidden[] = {
 };
 
 bool keyIs(const ConfigObjectEntry &row, std::string_view key) { return equalNoCase(row.cfgKey, key); }
+
+// The servers' power buttons are a setting of the sled chassis: on the other families the lookups find no such
+// object, as if the mapping table had no row for it.
+bool powerRowAbsent(const ConfigObjectEntry &row) { return keyIs(row, kSledButtonKey) && !IsSledChassis(); }
 
 bool powerLeftOut(const ConfigObjectEntry &row, Form form, const BladeLoc &) {
     if (form == Form::WriteOnly) return IsSledChassis() && keyIs(row, "ClearWaterMark");
@@ -445,6 +458,7 @@ constexpr AnyGroupObject kPowerAnyGroup[] = {{"cfgChassisEPPEnable", false}};
 } // namespace
 
 constinit const GroupBehaviour kChassisPower{.hidden = kPowerHidden,
+                                             .rowAbsent = powerRowAbsent,
                                              .read = readChassisPower,
                                              .write = writeChassisPower,
                                              .display = {.leftOut = powerLeftOut, .notHere = powerNotHere},
