@@ -233,6 +233,27 @@ bool DependencyRefusal(const char *group) {
            std::strcmp(group, row->groupName) == 0 && velmarQuickDeployDependencyFlag == 1;
 }
 
+// True when the object shows the file's value already, as the group display reads it: writing it again would
+// change nothing, so the import leaves it as it is (an unchanged import sends no set, records no change).
+bool Unchanged(const char *group, const char *object, uint16_t index, const BladeLoc &loc, const char *value) {
+    const velmar::cfggroup::GroupBehaviour &b = velmar::cfggroup::behaviourOf(group);
+    const ConfigObjectEntry *row = nullptr;
+    for (const ConfigObjectEntry *m = velmarConfigMappingTable; m->groupName != nullptr && row == nullptr; ++m)
+        if (equalNoCase(m->groupName, group) && equalNoCase(m->objectName, object) &&
+            (b.rowAbsent == nullptr || !b.rowAbsent(*m)))
+            row = m;
+    if (row == nullptr || row->cfgKey == nullptr || row->access == VELMAR_CFG_ACCESS_WO) return false;
+    const bool byObject = (b.traits & velmar::cfggroup::kReadByObject) != 0;
+    char current[VELMAR_CFG_VALUE_SIZE] = {};
+    VelmarConfigClearNaMarks();
+    const uint32_t s = VelmarGetConfigGetPropertyValueClt(group, byObject ? row->objectName : row->cfgKey, index, 1,
+                                                          current, sizeof current, &loc);
+    // a value the display shows as a comment (not applicable here) is for the write path to judge
+    const bool shownAsSetting = VelmarConfigServerInfoNaMark() == 0 && VelmarConfigCapabilityNaMark() == 0;
+    VelmarConfigClearNaMarks();
+    return s == 0 && shownAsSetting && std::strcmp(current, value) == 0;
+}
+
 // Writes the objects of one section; 0, or the refusal that ends the import. A refusal that the import
 // passes over is kept in passedOver.
 VelmarStatus ImportSection(IniSection *sec, const char *group, uint16_t index, BladeLoc loc, uint32_t &passedOver) {
@@ -245,6 +266,7 @@ VelmarStatus ImportSection(IniSection *sec, const char *group, uint16_t index, B
         if (value == nullptr) value = "";
         if (VelmarGetConfigGetAttribute(velmarConfigMappingTable, name) == 0 && !velmar::cfggroup::alwaysWritable(name))
             continue;
+        if (Unchanged(group, name, index, loc, value)) continue;
         const uint32_t s = VelmarConfigSetObjectValueClt(velmarConfigGroupTable, velmarConfigMappingTable, group, name,
                                                          index, value, 0, loc);
         if (s == 0) continue;

@@ -368,6 +368,22 @@ void fqddHelp(const char *sentence, bool storage) {
     VelmarPrint("zhc.alert.system.critical.psu");
 }
 
+// True when every filter the section names holds its actions already, so that the set would succeed and change
+// nothing: an unchanged import sends no set.
+bool filtersHold(uint16_t category, uint16_t severity, const char *subcategory, uint32_t mask) {
+    const EventFilterKey key{category, severity, subcategory};
+    EventFilterList *list = nullptr;
+    const uint32_t s = XJEVTFltrGetCfgObjs(&key, &list);
+    bool hold = s == 0 && list != nullptr && list->count > 0;
+    for (uint32_t i = 0; hold && i < list->count; ++i) {
+        const EventFilterRecord &r = list->records[i];
+        const bool all = (mask & EVTFLTR_NOTIFY_ALL) != 0;
+        hold = (all || (mask & ~r.permitted) == 0) && r.notifications == (all ? r.permitted : mask);
+    }
+    if (list != nullptr) SMILFreeGeneric(list);
+    return hold;
+}
+
 } // namespace
 
 extern "C" {
@@ -616,6 +632,8 @@ VelmarStatus ConfigureAlertSet(IniKey *firstKey, int keyIndex, IniSection *secti
                            ", Severity = " + std::to_string(static_cast<int>(severity)) +
                            ", Subcategory = " + (subcategory ? subcategory : "(none)") +
                            ", action = " + std::to_string(static_cast<int>(mask)) + "\n\n");
+    if (filtersHold(static_cast<uint16_t>(category), static_cast<uint16_t>(severity), subcategory, mask))
+        return VELMAR_OK;
     if (SetEvtFiltersFromFile(static_cast<uint16_t>(category), static_cast<uint16_t>(severity), subcategory, mask) !=
         EVTF_IMPORT_APPLIED) {
         VelmarError("Failed to configure for Group %s", group);
