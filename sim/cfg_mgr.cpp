@@ -175,6 +175,7 @@ uint32_t writeKey(const char *op, uint32_t sid, bool checkRights, const char *ke
     // The value, its journal line and its chassis-log record are one commit. A value written again unchanged
     // is no change: nothing is journalled (nor logged).
     sim::Tx tx;
+    if (!tx.ok()) return sim::kStoreFailure;
     const sim::ChangeWatch watch;
     if (!sim::cfgSet(key, value, idx)) return sim::kStoreFailure;
     if (watch.changed()) sim::journal("cfgchange", key, std::to_string(idx));

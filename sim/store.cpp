@@ -66,6 +66,7 @@ struct Connection {
     bool pathChosen = false;
     int faultRows = -1;          // unknown
     unsigned savepointDepth = 0; // savepoints of the open transaction
+    unsigned failedUnits = 0;    // units of work (Tx) alive that could not begin: nothing may be written meanwhile
     uint64_t generation = 0;     // counts the connections opened
     uint64_t rollbacks = 0;      // transactions and savepoints rolled back, failed statements
     int walFrames = 0;           // pages in the write-ahead log after this connection's last commit
@@ -81,8 +82,8 @@ struct Connection {
     return c;
 }
 
-// The last failure of the store that a caller can do something about (full, read-only, unreadable), kept so
-// that a check of the store can name its cause.
+// The last failure of the store that a caller can do something about (full, read-only, unreadable, busy with
+// another process's write), kept so that a check of the store can name its cause.
 int gLastFailure = SQLITE_OK;
 
 void noteFailure(int rc) {
@@ -93,7 +94,8 @@ void noteFailure(int rc) {
     case SQLITE_CORRUPT:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-    case SQLITE_IOERR: gLastFailure = rc & 0xFF; break;
+    case SQLITE_IOERR:
+    case SQLITE_BUSY: gLastFailure = rc & 0xFF; break;
     default: break;
     }
 }
@@ -638,6 +640,12 @@ Stmt &Stmt::bindNull(int i) {
 }
 bool Stmt::step() {
     if (!ok_) return false;
+    // A unit of work that could not begin holds nothing: what would have been written in it is not written
+    // outside it either.
+    if (conn().failedUnits != 0 && sqlite3_stmt_readonly(st_) == 0) {
+        ok_ = false;
+        return false;
+    }
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) {
@@ -690,7 +698,10 @@ bool exec(const char *sql) {
 // A savepoint is named by its depth, so that its statements are prepared once and reused like any other.
 Tx::Tx() {
     sqlite3 *h = db();
-    if (h == nullptr) return;
+    if (h == nullptr) {
+        ++conn().failedUnits;
+        return;
+    }
     if (sqlite3_get_autocommit(h) == 0) {
         name_ = "sp" + std::to_string(++conn().savepointDepth);
         savepoint_ = true;
@@ -700,9 +711,14 @@ Tx::Tx() {
         conn().savepointDepth = 0;
         ok_ = Stmt("BEGIN IMMEDIATE").run();
     }
+    if (!ok_) ++conn().failedUnits;
 }
 Tx::~Tx() {
-    if (!ok_ || done_) return;
+    if (!ok_) {
+        --conn().failedUnits;
+        return;
+    }
+    if (done_) return;
     if (savepoint_) {
         Stmt(("ROLLBACK TO " + name_).c_str()).run();
         Stmt(("RELEASE " + name_).c_str()).run();
@@ -719,7 +735,10 @@ bool Tx::commit() {
         --conn().savepointDepth;
         return Stmt(("RELEASE " + name_).c_str()).run();
     }
-    return Stmt("COMMIT").run();
+    const bool committed = Stmt("COMMIT").run();
+    // A write went through: the store is busy no longer.
+    if (committed && gLastFailure == SQLITE_BUSY) gLastFailure = SQLITE_OK;
+    return committed;
 }
 
 uint32_t storeState(std::string &cause) {
@@ -733,6 +752,7 @@ uint32_t storeState(std::string &cause) {
     case SQLITE_OK: return 0;
     case SQLITE_FULL: cause = "the store's file system is full"; break;
     case SQLITE_READONLY: cause = "the store is read-only"; break;
+    case SQLITE_BUSY: cause = "the store is busy: another process is writing to it"; break;
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT: cause = "the store is not a readable database"; break;
     default: cause = "the store cannot be opened or read"; break;

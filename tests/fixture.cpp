@@ -12,6 +12,7 @@
 
 #include "session_mgr.h"
 #include "sim.h"
+#include "store.h"
 
 namespace fs = std::filesystem;
 
@@ -148,6 +149,59 @@ Result Chassis::runProgram(const std::string &program, const std::vector<std::st
         run.statusWord.empty() ? 0xFFFFFFFFu : static_cast<uint32_t>(std::stoul(run.statusWord, nullptr, 16));
     std::fputs(run.err.c_str(), stderr);
     return {status, std::move(run.out)};
+}
+
+void WriterAhead::start() {
+    ASSERT_EQ(pipe(locked_), 0);
+    ASSERT_EQ(pipe(release_), 0);
+    sim_close(); // the other process opens the store itself
+    pid_ = fork();
+    if (pid_ == 0) {
+        sim::Tx tx;
+        const bool held = tx.ok() && sim::cfgSet("CHASSIS_LOCATION_aisle", "held-by-the-other");
+        char c = held ? 'L' : 'F';
+        (void)!write(locked_[1], &c, 1);
+        (void)!read(release_[0], &c, 1);
+        _exit(tx.commit() ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(locked_[0], &c, 1), 1);
+    ASSERT_EQ(c, 'L');
+    sqlite3 *h = sim::db();
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, &WriterAhead::traced, this);
+    sqlite3_busy_handler(h, &WriterAhead::busy, this);
+}
+
+WriterAhead::~WriterAhead() {
+    if (pid_ > 0) finish();
+    if (sqlite3 *h = sim::db()) {
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        sqlite3_busy_timeout(h, 10000);
+    }
+    for (int fd : {locked_[0], locked_[1], release_[0], release_[1]})
+        if (fd >= 0) ::close(fd);
+}
+
+int WriterAhead::traced(unsigned, void *self, void *stmt, void *) {
+    static_cast<WriterAhead *>(self)->current_ = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt));
+    return 0;
+}
+
+int WriterAhead::busy(void *self, int) {
+    auto *w = static_cast<WriterAhead *>(self);
+    if (w->pid_ > 0 && w->current_.rfind("BEGIN IMMEDIATE", 0) == 0) {
+        w->gaveUp_ = true;
+        w->finish();
+    }
+    return 0; // give up, as a wait that ran out does
+}
+
+void WriterAhead::finish() {
+    const char c = 'R';
+    (void)!write(release_[1], &c, 1);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
 
 } // namespace vtest

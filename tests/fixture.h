@@ -77,6 +77,27 @@ private:
     std::string path_;
 };
 
+// Another process holds the store's write lock from start() until this process's next transaction gives up
+// waiting for it: at that moment the other process commits (it wrote CHASSIS_LOCATION_aisle) and ends, so that
+// whatever this process writes after the transaction that gave up finds the store free. A write of this process
+// outside a transaction before that meets the busy store and fails at once.
+class WriterAhead {
+public:
+    void start();
+    // Ends the other process if it still runs, and gives this process's connection its usual wait back.
+    ~WriterAhead();
+    bool gaveUp() const { return gaveUp_; }
+
+private:
+    static int traced(unsigned, void *self, void *stmt, void *);
+    static int busy(void *self, int);
+    void finish();
+    int locked_[2] = {-1, -1}, release_[2] = {-1, -1};
+    int pid_ = -1;
+    std::string current_;
+    bool gaveUp_ = false;
+};
+
 } // namespace vtest
 
 #endif

@@ -1,6 +1,5 @@
-// The configuration write path: the common checks of every object write, the dispatch to the group
-// rules, the status messages, the session privilege test, the signing-request field rules and the
-// small validators the rules share.
+// The configuration write path: the common checks of every object write, the lookup of the group's rules,
+// the status messages, the session privilege test and the small validators the rules share.
 #include "velmar_cfgwrite.h"
 
 #include <cctype>
@@ -39,39 +38,6 @@ constexpr const char *kSource = "config";
 
 bool gCheckOnly = false;
 bool gSuccessAnnounced = false;
-
-struct CsrLengthRow {
-    const char *key;
-    uint32_t minLen;
-    uint32_t maxLen;
-};
-struct CsrLengthBlock {
-    const char *group;
-    const CsrLengthRow *rows;
-};
-struct CsrCharRow {
-    const char *key;
-    uint32_t upper;
-    uint32_t lower;
-    uint32_t digits;
-    char further[100];
-};
-struct CsrCharBlock {
-    const char *group;
-    const CsrCharRow *rows;
-};
-
-constexpr CsrLengthRow kCsrLengthRows[] = {
-    {"CSR_cn", 0, 64}, {"CSR_o", 0, 64},     {"CSR_ou", 0, 64}, {"CSR_l", 0, 128},
-    {"CSR_s", 0, 128}, {"CSR_email", 0, 64}, {nullptr, 0, 0},
-};
-constexpr CsrLengthBlock CsrLengthTable[] = {{"cfgZulSecurity", kCsrLengthRows}, {nullptr, nullptr}};
-
-constexpr CsrCharRow kCsrCharRows[] = {
-    {"CSR_cn", 1, 1, 1, "-_."}, {"CSR_o", 1, 1, 1, "-_. "}, {"CSR_ou", 1, 1, 1, "-_. "},
-    {"CSR_l", 1, 1, 1, " "},    {"CSR_s", 1, 1, 1, " "},    {nullptr, 0, 0, 0, ""},
-};
-constexpr CsrCharBlock CsrCharRuleTable[] = {{"cfgZulSecurity", kCsrCharRows}, {nullptr, nullptr}};
 
 // The messages of the failing write statuses that have one of their own.
 constexpr velmar::CodeText kStatusMessages[] = {
@@ -250,37 +216,6 @@ uint32_t ZulCheckIfValidChars(const char *value, uint32_t upper, uint32_t lower,
         const bool ok = (upper != 0 && c >= 'A' && c <= 'Z') || (lower != 0 && c >= 'a' && c <= 'z') ||
                         (digits != 0 && c >= '0' && c <= '9') || ZulCheckArray(c, further) == 0;
         if (!ok) return VELMAR_ERR_REFUSED_STATE;
-    }
-    return 0;
-}
-
-uint32_t VelmarCheckValidChars(const char *group, const char *key, const char *value) {
-    if (group == nullptr || key == nullptr || value == nullptr) return VELMAR_ERR_FAILED;
-    for (const CsrCharBlock *b = CsrCharRuleTable; b->group != nullptr; ++b) {
-        if (!equalNoCase(b->group, group)) continue;
-        for (const CsrCharRow *r = b->rows; r->key != nullptr; ++r)
-            if (equalNoCase(r->key, key)) return ZulCheckIfValidChars(value, r->upper, r->lower, r->digits, r->further);
-        return 0;
-    }
-    return 0;
-}
-
-uint32_t VelmarCheckPropLength(const char *group, const char *key, const char *value, uint32_t *minLen,
-                               uint32_t *maxLen) {
-    if (group == nullptr || key == nullptr || value == nullptr) return VELMAR_ERR_FAILED;
-    const size_t len = std::strlen(value);
-    for (const CsrLengthBlock *b = CsrLengthTable; b->group != nullptr; ++b) {
-        if (!equalNoCase(b->group, group)) continue;
-        for (const CsrLengthRow *r = b->rows; r->key != nullptr; ++r) {
-            if (!equalNoCase(r->key, key)) continue;
-            const bool low = r->minLen != 0xFFFFFFFFu && len < r->minLen;
-            const bool high = r->maxLen != 0xFFFFFFFFu && len > r->maxLen;
-            if (low || high) {
-                if (minLen != nullptr) *minLen = r->minLen;
-                if (maxLen != nullptr) *maxLen = r->maxLen;
-                return VELMAR_ERR_REFUSED_STATE;
-            }
-        }
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "cfg_mgr.h"
+#include "os_svc.h"
 #include "config_help.h"
 #include "fixture.h"
 #include "session_mgr.h"
@@ -497,6 +498,47 @@ TEST_F(Chassis, TheConfigurationManagerHoldsNumberKeysToTheirRanges) {
     const std::string file = putFile("/fwupd/cfg.txt", "[cfgSessionManagement]\ncfgSsnMgtSshIdleTimeout=abc\n");
     EXPECT_NE(run({"config", "-f", file}, VELMAR_IF_REMOTE).status, VELMAR_OK);
     EXPECT_EQ(cfg("SSH_timeout"), "1800");
+}
+
+namespace {
+
+int64_t count(const char *sql) {
+    sim::Stmt s(sql);
+    return s.step() ? s.integer(0) : -1;
+}
+
+} // namespace
+
+// A write that waits behind another process's long write and gives up is refused whole: the value, its journal
+// entry and its chassis-log record are one transaction that never began, the status says so, and the store's
+// cause names the busy store. Once the store is free again the same write is applied.
+TEST_F(Chassis, AWriteBehindABusyStoreIsAppliedWholeOrNotAtAll) {
+    const std::string room = cfg("CHASSIS_LOCATION_room");
+    const int64_t changes = count("SELECT COUNT(*) FROM journal WHERE kind='cfgchange'");
+    const int64_t records = count("SELECT COUNT(*) FROM chassis_log WHERE msgid='CFG0001'");
+    const std::vector<std::string> write = {"config", "-g", "cfgLocation", "-o", "cfgLocationRoom", "R-77"};
+    {
+        vtest::WriterAhead other;
+        other.start();
+        const auto r = run(write);
+        ASSERT_TRUE(other.gaveUp());
+        EXPECT_EQ(r.status, static_cast<VelmarStatus>(PLAT_ERR_STORE_FAILURE));
+        EXPECT_EQ(r.out, "ERROR: Unable to perform requested operation.\n");
+    }
+    EXPECT_EQ(cfg("CHASSIS_LOCATION_room"), room);
+    EXPECT_EQ(cfg("CHASSIS_LOCATION_aisle"), "held-by-the-other"); // the other process's write went through
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal WHERE kind='cfgchange'"), changes);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM chassis_log WHERE msgid='CFG0001'"), records);
+    char cause[512] = "";
+    EXPECT_EQ(plat_state_check(cause, sizeof cause), static_cast<uint32_t>(PLAT_ERR_STORE_FAILURE));
+    EXPECT_EQ(std::string(cause).rfind("the store is busy", 0), 0u) << cause;
+
+    const auto again = run(write);
+    EXPECT_EQ(again.status, VELMAR_OK);
+    EXPECT_EQ(again.out, kSuccess);
+    EXPECT_EQ(cfg("CHASSIS_LOCATION_room"), "R-77");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM chassis_log WHERE msgid='CFG0001'"), records + 1);
+    EXPECT_EQ(plat_state_check(cause, sizeof cause), 0u) << cause;
 }
 
 TEST_F(Chassis, QuickDeployDependenciesComeBeforeTheValueAndSetTheFlag) {

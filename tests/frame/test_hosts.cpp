@@ -12,6 +12,7 @@
 #include "store.h"
 
 using vtest::Chassis;
+using vtest::WriterAhead;
 
 TEST_F(Chassis, LocalShellRunsAsTheDefaultAdministrator) {
     auto help = runProgram("velmar", {"help"});
@@ -100,6 +101,32 @@ TEST_F(Chassis, SimProgramShowsAndSetsFacts) {
     runProgram("velmar", {"help"});
     auto journal = runProgram("velmar-sim", {"--store", store, "journal", "event"});
     EXPECT_NE(journal.out.find("session opened"), std::string::npos);
+}
+
+// A unit of work that could not begin (another process held the store) writes nothing while it lives, even
+// once the store is free: its writes would otherwise land one by one outside any transaction.
+TEST_F(Chassis, AUnitOfWorkThatCouldNotBeginWritesNothing) {
+    {
+        WriterAhead other;
+        other.start();
+        sim::Tx tx;
+        EXPECT_FALSE(tx.ok());
+        ASSERT_TRUE(other.gaveUp());
+        EXPECT_FALSE(sim::cfgSet("CHASSIS_LOCATION_room", "outside"));
+        EXPECT_FALSE(sim::setFact("chassis", "chassis", "note", "outside"));
+        EXPECT_FALSE(tx.commit());
+        {
+            sim::Tx inner; // a unit of work inside it holds nothing either
+            EXPECT_FALSE(sim::cfgSet("CHASSIS_LOCATION_room", "inner"));
+        }
+        EXPECT_TRUE(sim::cfgGet("CHASSIS_LOCATION_room").has_value()); // reads go on
+    }
+    EXPECT_NE(sim::cfgGet("CHASSIS_LOCATION_room").value_or(""), "outside");
+    EXPECT_NE(sim::cfgGet("CHASSIS_LOCATION_room").value_or(""), "inner");
+    EXPECT_FALSE(sim::fact("chassis", "chassis", "note").has_value());
+    // Once it has ended, writes go through again.
+    EXPECT_TRUE(sim::cfgSet("CHASSIS_LOCATION_room", "after"));
+    EXPECT_EQ(sim::cfgGet("CHASSIS_LOCATION_room").value_or(""), "after");
 }
 
 TEST_F(Chassis, TwoProcessesWritingAtOnceLoseNoWrite) {

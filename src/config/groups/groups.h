@@ -43,7 +43,8 @@ enum Trait : uint32_t {
     kUnsupportedIsInvalidGroup = 1u << 4, // a row not supported here ends the display as an invalid group
     kUnlistedOnBlade = 1u << 5,           // getconfig -h leaves it out on the blade enclosure
     kNeedsStorageModule = 1u << 6,        // written and shown with -m storage-<n> where storage sleds exist
-    kSectionSlot = 1u << 7,               // an imported section's index names a slot; its writes carry index 0
+    kSectionSlot = 1u << 7,               // an imported section's index is a location (without kIndexIsSlot its
+                                          // writes carry index 0: the slot travels in the location)
     kDependencyRefusals = 1u << 8,        // a refused write may be a dependency refusal of its settings
 };
 

@@ -1,5 +1,5 @@
 // The user groups: the controller's user slots (cfgUserAdmin) and the fields of the certificate signing
-// request (cfgZulSecurity).
+// request (cfgZulSecurity) with the length and character rules of its fields.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -203,4 +203,74 @@ bool VelmarConfigIsUserOnePasswordLine(int argc, char **argv) {
         if (word == "-i" && next == "1") index = true;
     }
     return group && object && index;
+}
+
+namespace {
+
+// The length and character rules of the signing-request fields, one block per group.
+struct CsrLengthRow {
+    const char *key;
+    uint32_t minLen;
+    uint32_t maxLen;
+};
+struct CsrLengthBlock {
+    const char *group;
+    const CsrLengthRow *rows;
+};
+struct CsrCharRow {
+    const char *key;
+    uint32_t upper;
+    uint32_t lower;
+    uint32_t digits;
+    char further[100];
+};
+struct CsrCharBlock {
+    const char *group;
+    const CsrCharRow *rows;
+};
+
+constexpr CsrLengthRow kCsrLengthRows[] = {
+    {"CSR_cn", 0, 64}, {"CSR_o", 0, 64},     {"CSR_ou", 0, 64}, {"CSR_l", 0, 128},
+    {"CSR_s", 0, 128}, {"CSR_email", 0, 64}, {nullptr, 0, 0},
+};
+constexpr CsrLengthBlock CsrLengthTable[] = {{"cfgZulSecurity", kCsrLengthRows}, {nullptr, nullptr}};
+
+constexpr CsrCharRow kCsrCharRows[] = {
+    {"CSR_cn", 1, 1, 1, "-_."}, {"CSR_o", 1, 1, 1, "-_. "}, {"CSR_ou", 1, 1, 1, "-_. "},
+    {"CSR_l", 1, 1, 1, " "},    {"CSR_s", 1, 1, 1, " "},    {nullptr, 0, 0, 0, ""},
+};
+constexpr CsrCharBlock CsrCharRuleTable[] = {{"cfgZulSecurity", kCsrCharRows}, {nullptr, nullptr}};
+
+} // namespace
+
+uint32_t VelmarCheckValidChars(const char *group, const char *key, const char *value) {
+    if (group == nullptr || key == nullptr || value == nullptr) return VELMAR_ERR_FAILED;
+    for (const CsrCharBlock *b = CsrCharRuleTable; b->group != nullptr; ++b) {
+        if (!textkit::equalNoCase(b->group, group)) continue;
+        for (const CsrCharRow *r = b->rows; r->key != nullptr; ++r)
+            if (textkit::equalNoCase(r->key, key))
+                return ZulCheckIfValidChars(value, r->upper, r->lower, r->digits, r->further);
+        return 0;
+    }
+    return 0;
+}
+
+uint32_t VelmarCheckPropLength(const char *group, const char *key, const char *value, uint32_t *minLen,
+                               uint32_t *maxLen) {
+    if (group == nullptr || key == nullptr || value == nullptr) return VELMAR_ERR_FAILED;
+    const size_t len = std::strlen(value);
+    for (const CsrLengthBlock *b = CsrLengthTable; b->group != nullptr; ++b) {
+        if (!textkit::equalNoCase(b->group, group)) continue;
+        for (const CsrLengthRow *r = b->rows; r->key != nullptr; ++r) {
+            if (!textkit::equalNoCase(r->key, key)) continue;
+            const bool low = r->minLen != 0xFFFFFFFFu && len < r->minLen;
+            const bool high = r->maxLen != 0xFFFFFFFFu && len > r->maxLen;
+            if (low || high) {
+                if (minLen != nullptr) *minLen = r->minLen;
+                if (maxLen != nullptr) *maxLen = r->maxLen;
+                return VELMAR_ERR_REFUSED_STATE;
+            }
+        }
+    }
+    return 0;
 }
