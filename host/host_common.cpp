@@ -63,12 +63,11 @@ int fail(const char *program, HostStatus status, const char *format, ...) {
 }
 
 uint32_t outputStatus(uint32_t status, const char *program) {
-    if (status == PLAT_ERR_STORE_FAILURE) {
-        char cause[512] = "";
-        if (plat_state_check(cause, sizeof cause) != 0 && cause[0] != '\0') {
-            std::fflush(stdout);
-            std::fprintf(stderr, "%s: %s\n", program, cause);
-        }
+    // A command that failed keeps its own message and status; the store's trouble, when it has one, is said after
+    // what the command printed.
+    if (status != 0) {
+        std::fflush(stdout);
+        stateBroken(program);
     }
     errno = 0;
     const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;

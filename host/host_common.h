@@ -29,9 +29,9 @@ int finish(const char *program, uint32_t status);
 [[gnu::format(printf, 3, 4)]] int fail(const char *program, HostStatus status, const char *format, ...);
 // The status of a command line once its output has been handed to standard output: the command's own status,
 // or VELMAR_ERR_FILE_WRITE (with a line on standard error) when the command succeeded but what it printed did
-// not all reach standard output (a full disk, a closed pipe). A command that failed on the controller's store
-// (PLAT_ERR_STORE_FAILURE) is followed by the store's cause on standard error ("<program>: <cause>": busy with
-// another process's write, full, read-only, ...), when the store names one.
+// not all reach standard output (a full disk, a closed pipe). A command that failed is followed by the store's cause
+// on standard error ("<program>: <cause>": busy with another process's write, full, read-only, ...), when the store
+// names one.
 uint32_t outputStatus(uint32_t status, const char *program);
 // Writes a whole text to standard output in one write (more only when a pipe takes part of it).
 void writeWhole(const char *text);
@@ -54,7 +54,8 @@ int clientWritable(const std::string &path);
 // 0 when a client file can be read, else the error number.
 int clientReadable(const std::string &path);
 
-// When the controller's state cannot be used, prints the cause (as "<program>: <cause>") and answers true.
+// When the controller's state cannot be used, or failed since it was last checked (a write on a full file system),
+// prints the cause (as "<program>: <cause>") and answers true.
 bool stateBroken(const char *program);
 // Maps a controller path to where it lives on this machine (empty for a path the controller refuses).
 std::string controllerPath(const std::string &path);

@@ -218,6 +218,7 @@ bool cfgValueFits(std::string_view key, std::string_view value) {
 bool restoreProfileConfig(const std::string &prefixes) {
     Stmt fam("SELECT value FROM meta WHERE key='family'");
     const nlohmann::json profile = loadProfile(fam.step() ? fam.text(0) : defaultFamily());
+    if (profile.is_null()) return false; // a profile that cannot be read restores nothing, and removes nothing
     const bool all = prefixes.empty();
     std::vector<std::string> keys;
     {

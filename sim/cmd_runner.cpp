@@ -308,6 +308,8 @@ Answer tftpGet(const std::vector<std::string> &args) {
 bool eraseToProfile() {
     sim::Stmt fam("SELECT value FROM meta WHERE key='family'");
     const std::string family = fam.step() ? fam.text(0) : sim::defaultFamily();
+    const nlohmann::json profile = sim::loadProfile(family);
+    if (profile.is_null()) return false; // nothing is erased when the profile cannot be read
     std::vector<std::string> tables;
     {
         sim::Stmt s("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'");
@@ -325,7 +327,7 @@ bool eraseToProfile() {
         if (!sim::exec(("DELETE FROM \"" + t + "\"").c_str())) return false;
     }
     // The store's meta data (its family and its clock among them) is kept: the seed leaves the clock going.
-    if (!sim::seed(sim::loadProfile(family))) return false;
+    if (!sim::seed(profile)) return false;
     sim::journal("event", "persistent storage erased", family);
     return tx.commit();
 }

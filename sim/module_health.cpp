@@ -173,11 +173,14 @@ Health worstOf(ModuleKind kind, uint32_t count) {
     return worst;
 }
 
-// The number behind a prefix of a module name.
-bool moduleNumber(std::string_view name, std::string_view prefix, std::string &id) {
+// The number behind a prefix of a module name, when the chassis has that module (1 to count, the platform
+// record's number of them).
+bool moduleNumber(std::string_view name, std::string_view prefix, uint32_t count, std::string &id) {
     if (!textkit::startsWithNoCase(name, prefix)) return false;
-    id = std::string(name.substr(prefix.size()));
-    return !id.empty() && textkit::allDigits(id);
+    uint32_t n = 0;
+    if (!textkit::parseDecimal(name.substr(prefix.size()), 1u, count, n)) return false;
+    id = std::to_string(n);
+    return true;
 }
 
 int64_t slotStatus(const std::string &slot) { return factInt("slot", slot, "status", 0); }
@@ -229,6 +232,7 @@ int64_t powerHealthWord() {
 }
 
 std::optional<Module> moduleNamed(std::string_view name) {
+    const PlatInfo *p = _gPlatInfo();
     std::string id;
     if (textkit::startsWithNoCase(name, "server-")) {
         const BladeLoc *loc = mms_blade_str_to_clt(std::string(name.substr(7)).c_str());
@@ -237,19 +241,21 @@ std::optional<Module> moduleNamed(std::string_view name) {
         return Module{ModuleKind::kServer, mms_blade_clt_to_str(loc)};
     }
     // A storage sled is one of a slot whose status says so (none on a chassis without storage sleds).
-    if (moduleNumber(name, "storage-", id)) {
-        id = std::to_string(std::strtoul(id.c_str(), nullptr, 10));
+    if (moduleNumber(name, "storage-", p->numServerSlots, id)) {
         if (slotStatus(id) != SLOT_STATUS_STORAGE_SLED) return std::nullopt;
         return Module{ModuleKind::kStorageSled, id};
     }
-    if (moduleNumber(name, "switch-", id)) return Module{ModuleKind::kIom, id};
-    if (moduleNumber(name, "zhc-", id)) return Module{ModuleKind::kZhc, id};
-    if (moduleNumber(name, "ps-", id)) return Module{ModuleKind::kPsu, id};
-    if (storageFamily() && moduleNumber(name, "blower-", id))
-        return Module{ModuleKind::kFan, std::to_string(_gPlatInfo()->numFans + std::strtoul(id.c_str(), nullptr, 10))};
-    if (moduleNumber(name, "fan-", id)) return Module{ModuleKind::kFan, id};
+    if (moduleNumber(name, "switch-", p->numIoms, id)) return Module{ModuleKind::kIom, id};
+    if (moduleNumber(name, "zhc-", p->numControllers, id)) return Module{ModuleKind::kZhc, id};
+    if (moduleNumber(name, "ps-", p->numPsus, id)) return Module{ModuleKind::kPsu, id};
+    // The shared-storage chassis names its fans and its blowers apart; the others number them all as fans.
+    if (storageFamily() && moduleNumber(name, "blower-", p->numBlowers, id))
+        return Module{ModuleKind::kFan, std::to_string(p->numFans + std::strtoul(id.c_str(), nullptr, 10))};
+    if (moduleNumber(name, "fan-", storageFamily() ? p->numFans : p->numFans + p->numBlowers, id))
+        return Module{ModuleKind::kFan, id};
     if (textkit::equalNoCase(name, "chassis")) return Module{ModuleKind::kChassis, ""};
-    if (textkit::equalNoCase(name, "kvm")) return Module{ModuleKind::kKvm, ""};
+    // A chassis without a KVM module has no facts of one.
+    if (textkit::equalNoCase(name, "kvm") && !factIds("kvm").empty()) return Module{ModuleKind::kKvm, ""};
     return std::nullopt;
 }
 
@@ -285,7 +291,8 @@ bool setModuleHealth(const Module &m, Health level) {
 
 extern "C" int sim_set_module_health(const char *module, const char *level) {
     if (module == nullptr || level == nullptr) return -1;
-    const std::optional<sim::Module> m = sim::moduleNamed(module);
     const std::optional<sim::Health> l = sim::levelNamed(level);
-    return m && l && sim::setModuleHealth(*m, *l) ? 0 : -1;
+    if (!l) return -2;
+    const std::optional<sim::Module> m = sim::moduleNamed(module);
+    return m && sim::setModuleHealth(*m, *l) ? 0 : -1;
 }

@@ -41,7 +41,8 @@ bool zhcRedundant();
 int64_t powerHealthWord();
 
 // A module name of velmar-sim (server-<loc>, storage-<n>, switch-<n>, zhc-<n>, ps-<n>, fan-<n>, blower-<n>,
-// chassis, kvm) and a level name (ok, warning, critical).
+// chassis, kvm) of a module the chassis has (numbered within its platform record), and a level name (ok, warning,
+// critical).
 std::optional<Module> moduleNamed(std::string_view name);
 std::optional<Health> levelNamed(std::string_view name);
 // Writes the level in the module's words (a failed supply is also in the Failed state, and back Online when it

@@ -41,9 +41,16 @@ const std::string &rootDir();
 // root (a ".." component, a symbolic link below the root).
 std::string hostPath(std::string_view controllerPath);
 
-// 0 when the store can be read and written; else kStoreFailure with what is wrong with it (full, read-only,
-// unreadable) in cause.
+// 0 when the store can be read and written and nothing failed on it since the last check; else kStoreFailure with
+// what is wrong with it in cause, followed by the store's path: its file system is full, it is read-only, not a
+// readable database, damaged, not a regular file, it cannot be opened, or it was not made (an unknown family, a
+// profile file that cannot be used).
 uint32_t storeState(std::string &cause);
+
+// Makes the chosen store (useStore, else the environment's) for its family, whole or not at all: the profile is read
+// and the store built aside before anything is created; replace puts it in the place of an existing store, whose
+// controller root is then emptied. False (error says why) when no store was made: an existing one is as it was.
+bool createStore(bool replace, std::string &error);
 
 // The JSON text of a value that may hold outside bytes: bytes that are not valid UTF-8 are replaced, never
 // thrown on.
@@ -184,13 +191,21 @@ double clockScale();
 int64_t controllerTime();
 int64_t controllerTimeAt(int64_t simMs);
 
-// The merged profile of a family ("blade", "storage", "sled").
+// The chassis families: the built-in profiles (sim/profiles/<family>).
+inline constexpr std::string_view kFamilies[] = {"blade", "storage", "sled"};
+bool isFamily(std::string_view name);
+// The refusal of another name, naming it and the families.
+std::string unknownFamilyText(std::string_view name);
+
+// The merged profile of a family (the built-in profile and the overlay VELMAR_SIM_PROFILES names); null when the
+// family is unknown or the overlay directory or a profile file cannot be used (error names it and says why).
+nlohmann::json loadProfile(const std::string &family, std::string &error);
 nlohmann::json loadProfile(const std::string &family);
 // Writes into dir what new stores are made of, prepared: the schema as an empty database and every family's
 // merged profile (the build runs it as velmar-sim prepare DIR). New stores use them while they match the schema
 // and the profile files; false when something could not be written.
 bool prepareStoreFiles(const std::string &dir);
-// Seeds an empty store from a profile (inside the caller's transaction).
+// Seeds an empty store from a profile (inside the caller's transaction); false for a null profile.
 bool seed(const nlohmann::json &profile);
 // Writes the configuration keys of a profile's "cfg" section (inside the caller's transaction).
 bool seedCfg(const nlohmann::json &profile);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fault_points.h"
 #include "session_mgr.h"
 #include "sim.h"
 #include "store.h"
@@ -50,6 +51,10 @@ void Chassis::open(const std::string &family) {
     dir_ = tmpl;
     family_ = family;
     setenv("VELMAR_SIM_TIMESCALE", "0", 0);
+    // The controller root is the test's own, named explicitly (the programs the test runs inherit it).
+    setenv("VELMAR_SIM_ROOT", (dir_ + "/root").c_str(), 1);
+    // Every operation a test reaches must be one that velmar-sim can make fail.
+    sim::checkFaultPoints(true);
     ASSERT_EQ(sim_open((dir_ + "/chassis.db").c_str(), family.c_str()), 0);
     VelmarSetOutputBuffer(nullptr, 0);
     VelmarSetCapability(0);
@@ -66,6 +71,7 @@ void Chassis::loginAs(const char *user) {
 }
 
 void Chassis::TearDown() {
+    EXPECT_EQ(sim::unlistedFaultPoints(), std::vector<std::string>{}) << "operations missing from sim::faultPoints()";
     VelmarSetOutputBuffer(nullptr, 0);
     sim_close();
     std::error_code ec;
