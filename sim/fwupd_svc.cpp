@@ -537,12 +537,15 @@ uint32_t fup_initialize(uint32_t mask, const char *location, uint16_t length) {
     sim::Tx tx;
     const std::string now = std::to_string(sim::clockMs());
     Snapshot snap;
-    const ImageVerdict image = examineImage(url);
+    std::map<std::string, ImageVerdict> images; // each image bound is read once
     bool ok = true;
     for (const Target &t : snap.targets) {
         const std::string pending = field(snap.fw[t.id], "pending");
         if (pending.empty()) continue;
-        ok = startUpdate("fwtarget", t.id, now, pending, image) && sim::setFact("fwtarget", t.id, "pending", "") && ok;
+        auto image = images.find(pending);
+        if (image == images.end()) image = images.emplace(pending, examineImage(pending)).first;
+        ok = startUpdate("fwtarget", t.id, now, pending, image->second) &&
+             sim::setFact("fwtarget", t.id, "pending", "") && ok;
         started.push_back(t.id);
     }
     if (started.empty()) return PLAT_ERR_FWUP_NOTHING_BOUND;
