@@ -15,6 +15,15 @@ extern "C" {
 uint32_t ExportXMLConfiguration(const char *location, const char *user, const char *password, const char *file,
                                 uint32_t mode, uint32_t interfaceCode, uint32_t includePasswordHashes, uint32_t sid,
                                 char jobId[XML_JOB_ID_SIZE]);
+/* Which configuration keys an export writes and how: nonzero keeps the key, with the value that keep leaves in out
+ * (outSize bytes; the value as the caller's configuration shows it). */
+typedef int (*XmlConfigKeepFn)(const char *key, uint32_t index, const char *value, char *out, uint32_t outSize,
+                               void *context);
+/* ExportXMLConfiguration writing only the keys that keep accepts, with the values it gives (none: every key that
+ * is no secret, as stored), so that a caller exports what its import takes back. */
+uint32_t ExportXMLConfigurationOf(const char *location, const char *user, const char *password, const char *file,
+                                  uint32_t mode, uint32_t interfaceCode, uint32_t includePasswordHashes, uint32_t sid,
+                                  char jobId[XML_JOB_ID_SIZE], XmlConfigKeepFn keep, void *context);
 uint32_t ImportConfigurationXMLtoZHC(const char *location, const char *user, const char *password, const char *file,
                                      uint32_t interfaceCode, uint32_t sid, char jobId[XML_JOB_ID_SIZE]);
 /* One attribute of a configuration XML file (its configuration key, index and value); an answer other than 0
