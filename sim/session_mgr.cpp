@@ -297,12 +297,13 @@ std::string loginTime(int64_t started) {
     return text;
 }
 
-// The key of the displayed session ids, made once per chassis (and read once per process and store).
+// The key of the displayed session ids, made once per chassis (and read once per connection to the store).
 std::string hashKey() {
-    static std::string cachedStore, cachedKey;
-    if (!cachedKey.empty() && cachedStore == storePath()) return cachedKey;
+    static uint64_t cachedConnection = 0;
+    static std::string cachedKey;
+    if (!cachedKey.empty() && cachedConnection == storeGeneration()) return cachedKey;
     cachedKey = readHashKey();
-    cachedStore = cachedKey.empty() ? std::string() : storePath();
+    cachedConnection = cachedKey.empty() ? 0 : storeGeneration();
     return cachedKey;
 }
 

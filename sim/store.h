@@ -81,7 +81,8 @@ public:
 
 private:
     sqlite3_stmt *st_ = nullptr;
-    std::string sql_;
+    std::vector<sqlite3_stmt *> *idle_ = nullptr; // where the statement goes back to for reuse
+    const char *sql_ = nullptr;
     bool ok_ = true;
 };
 
@@ -100,20 +101,29 @@ private:
     std::string name_;
 };
 
-// A read transaction for a run of reads that belong together (outside any open transaction): they see one
-// state of the store and take its locks once. Nothing may be written inside it.
+// A command line: between beginLine and endLine (pairs nest) the reads share one snapshot of the store, taken
+// by the first read, so that they see one consistent state and take the store's locks once; what the read cache
+// holds stays good within it. A write lets the snapshot go first (writes keep transactions of their own), and so
+// does a wait (releaseSnapshot): the next read takes a new snapshot, which sees what changed meanwhile.
+void beginLine();
+void endLine();
+void releaseSnapshot();
+
+// A run of reads that belong together, as a line of its own (inside a line: the line's snapshot). Nothing
+// may be written inside it.
 class ReadTx {
 public:
     ReadTx();
     ~ReadTx();
     ReadTx(const ReadTx &) = delete;
     ReadTx &operator=(const ReadTx &) = delete;
-
-private:
-    bool open_ = false;
 };
 
 bool exec(const char *sql);
+
+// How often the statements of this process were prepared again by SQLite (a changed schema, or a plan that
+// depends on a bound value): in a steady state nothing is.
+int64_t statementReprepares();
 
 // Tells whether this process wrote a row since the watch was made. The setters below leave a value that is
 // written again unchanged as it is, so a write of the same values is no change (and is journalled as none).

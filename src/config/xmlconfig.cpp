@@ -562,9 +562,13 @@ VelmarStatus applyXmlFile(const char *location, const char *user, const char *pa
                           uint32_t sid) {
     VELMARPRINTFN = &VelmarError;
     uint32_t work = 0;
+    // A unit of work that cannot be opened (another process holds the store past the wait) applies nothing: the
+    // attributes would otherwise land one by one.
     const bool open = cfgUnitOfWorkOp(CFG_UOW_OPEN, &work) == 0;
     XmlImport import;
-    uint32_t result = ReadConfigurationXMLAttributes(location, user, password, file, sid, applyXmlAttribute, &import);
+    uint32_t result =
+        open ? ReadConfigurationXMLAttributes(location, user, password, file, sid, applyXmlAttribute, &import)
+             : static_cast<uint32_t>(PLAT_XML_WRITE_FAILED);
     if (result == 0 && import.changed == 0) result = PLAT_XML_NO_CHANGE;
     if (open) {
         if (result == 0 && cfgUnitOfWorkOp(CFG_UOW_COMMIT, &work) != 0) result = PLAT_XML_WRITE_FAILED;
