@@ -93,6 +93,9 @@ std::string powerMgmtList() {
     std::string list = powerStatisticsList();
     // The overall power health follows the supplies unless the chassis holds a word of its own.
     if (!fact("powermgmt", "chassis", "zhcPowerHealth")) add(list, "zhcPowerHealth", std::to_string(powerHealthWord()));
+    // So does the supply redundancy, by the redundancy policy.
+    if (!fact("powermgmt", "chassis", "psuRedundancyState"))
+        add(list, "psuRedundancyState", std::to_string(psuRedundancyWord()));
     for (const auto &[k, v] : factFields("powermgmt", "chassis")) add(list, k, v);
     return list;
 }
