@@ -407,6 +407,24 @@ TEST_P(ReportsAgree, NetworkSettingsOfTheController) {
     EXPECT_EQ(valueOf(sys, "Current DNS Server 2"), "192.168.0.6");
     EXPECT_EQ(cfgValue(current, "cfgDNSCurrentServer1"), "192.168.0.5");
     EXPECT_EQ(cfgValue(current, "cfgDNSCurrentServer2"), "192.168.0.6");
+    // The domain name from DHCP: the lease's while DHCP is on, else the configured one.
+    struct Domain {
+        std::vector<std::string> words;
+        const char *domain;
+    };
+    const Domain domains[] = {
+        {{"config", "-g", "cfgLanNetworking", "-o", "cfgDNSDomainNameFromDHCP", "1"}, "lab.example.net"},
+        {{"config", "-g", "cfgLanNetworking", "-o", "cfgNicUseDhcp", "0"}, "example.com"},
+        {{"config", "-g", "cfgLanNetworking", "-o", "cfgNicUseDhcp", "1"}, "lab.example.net"},
+        {{"config", "-g", "cfgLanNetworking", "-o", "cfgDNSDomainNameFromDHCP", "0"}, "example.com"},
+    };
+    for (const Domain &d : domains) {
+        SCOPED_TRACE(d.words.back() + " " + d.words[4]);
+        ASSERT_EQ(run(d.words).status, VELMAR_OK);
+        EXPECT_EQ(valueOf(run({"getsysinfo"}).out, "Current DNS Domain"), d.domain);
+        EXPECT_EQ(cfgValue(run({"getconfig", "-g", "cfgCurrentLanNetworking"}).out, "cfgDNSCurrentDomainName"),
+                  d.domain);
+    }
 }
 
 // ------------------------------------------------------------------------------------------------ users
