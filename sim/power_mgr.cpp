@@ -215,8 +215,10 @@ uint32_t applyPowerPair(const std::string &key, const std::string &value) {
         if (uint32_t s = budgetWatts(key, value, watts); s != 0) return s;
         const bool force = key.size() > 6 && key.compare(key.size() - 6, 6, "_force") == 0;
         if (uint32_t s = checkBudget(watts, force); s != 0) return s;
-        journal("event", "power budget", std::to_string(watts));
-        return cfgSet("CHASSIS_POWER_budget_watts_ac", std::to_string(watts)) ? 0 : kStoreFailure;
+        const ChangeWatch watch;
+        if (!cfgSet("CHASSIS_POWER_budget_watts_ac", std::to_string(watts))) return kStoreFailure;
+        if (watch.changed()) journal("event", "power budget", std::to_string(watts));
+        return 0;
     }
     struct Mapped {
         const char *key, *field;
