@@ -1071,6 +1071,8 @@ bool ChangeWatch::changed() const {
 
 bool exec(const char *sql) {
     releaseSnapshot();
+    // As for a statement: inside a unit of work that could not begin nothing is written outside it either.
+    if (conn().failedUnits != 0) return false;
     sqlite3 *h = db();
     const bool ok = h != nullptr && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     // A failure's cause is named as a statement's is (a BEGIN behind another process's write: the busy store).
