@@ -4,9 +4,9 @@
 // finished update writes its image's version there. A bind or start records the location (without credentials)
 // in the journal. An update's chassis-log records are written at the steps they report: "started" (SUP0516, with
 // the image's version) when it starts, "completed successfully" (SUP0518) or "failed" (SUP0519) when its timeline
-// ends; a cancelled update has no record of an end. An image carries its version in its first line, "VFW <version>"; the start reads it from the
-// upload the remote host left under the controller root's /fwupd, or from the simulated network's file servers
-// (sim/tftp_sim.h) for a TFTP or FTP location. An image without that line is not recognized; one the servers do
+// ends; a cancelled update has no record of an end. An image carries its version in its first line,
+// "VFW <version>"; the start reads it from the upload the remote host left under the controller root's /fwupd, or
+// from the simulated network's file servers (sim/tftp_sim.h) for a TFTP or FTP location. An image without that line is not recognized; one the servers do
 // not have fails its transfer. Facts "fwimage <file name>" (version, failState, failCode) describe an image by
 // its name in place of its bytes.
 #include "fwupd_svc.h"
