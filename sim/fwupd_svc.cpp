@@ -28,6 +28,7 @@
 #include "fw_versions.h"
 #include "module_health.h"
 #include "plat_info.h"
+#include "power_state.h"
 #include "store.h"
 #include "text_kit.h"
 #include "tftp_sim.h"
@@ -763,6 +764,7 @@ uint32_t updateComponentsByIndex(uint32_t count, const uint32_t *indexes, const 
         list += (list.empty() ? "" : " ") + id;
     }
     ok = sim::setFact("hxpservice", "chassis", "lastIndex", ids.front()) && ok;
+    if (option == HXP_OPTION_FORCE_SERVERS_OFF) ok = sim::serversForcedOff() && ok;
     if (!ok || !tx.commit()) return sim::kStoreFailure;
     // The credentials travel to the image server only; the record says whether there were any.
     const bool credentials = (user && *user) || (password && *password);

@@ -53,6 +53,12 @@ protected:
         return out;
     }
 
+    // The same once the records whose time has come are written, as the next reader of the log writes them.
+    static std::vector<int64_t> writtenTimes(const char *msgId) {
+        sim::chassisLogFlush();
+        return recordTimes(msgId);
+    }
+
     // How often the listing of the newest records shows a message text.
     int shown(const std::string &text) {
         const std::string out = run({"chassislog", "view", "-n", "20"}).out;
@@ -413,12 +419,12 @@ TEST_F(SimulatedTime, UpdateAndJobRecordsAreWrittenWhenTheirStepHappens) {
             // Long past any time the end could have had (the job was to run in 2099).
             sim::advanceClock(int64_t{75} * 365 * 24 * 3600 * 1000);
             EXPECT_EQ(shown(endText), seeded) << what;
-            EXPECT_EQ(recordTimes(c.endId.c_str()).size(), ends) << what;
+            EXPECT_EQ(writtenTimes(c.endId.c_str()).size(), ends) << what;
             continue;
         }
         if (lasts > 0) {
             sim::advanceClock(start + lasts - 1 - sim::clockMs());
-            EXPECT_EQ(recordTimes(c.endId.c_str()).size(), ends) << what;
+            EXPECT_EQ(writtenTimes(c.endId.c_str()).size(), ends) << what;
         }
         sim::advanceClock(3600 * 1000);
         EXPECT_EQ(shown(endText), seeded + 1) << what;
@@ -430,6 +436,55 @@ TEST_F(SimulatedTime, UpdateAndJobRecordsAreWrittenWhenTheirStepHappens) {
             if (!c.startText.empty()) {
                 EXPECT_NE(record(c.startText).find("FQDD            = " + c.fqdd + "\n"), std::string::npos) << what;
             }
+        }
+    }
+}
+
+// The main board's update with the servers forced off takes every server down at once, without a graceful
+// shutdown: each that is on is off once its hard power-off has passed, with its record stamped then; one on its way
+// up stays off and never records coming up; a storage sled holds no server and stays on. They are still off after
+// the update.
+TEST_F(SimulatedTime, AnUpdateWithTheServersForcedOffTakesThemDown) {
+    const struct { const char *family, *comingUp, *storageSled; } cases[] = {{"storage", "2", ""}, {"sled", "2a", "4"}};
+    for (const auto &[family, comingUp, storageSled] : cases) {
+        open(family);
+        vtest::enableUpdates();
+        sim::setFact("power", comingUp, "state", "off");
+        // Server 1 is going down (for ten seconds), another is on its way up.
+        ASSERT_EQ(run({"serveraction", "-m", "server-1", "powerdown"}).status, VELMAR_OK) << family;
+        ASSERT_EQ(run({"serveraction", "-m", std::string("server-") + comingUp, "powerup"}).status, VELMAR_OK)
+            << family;
+        std::vector<std::string> on;
+        for (const std::string &id : sim::factIds("server"))
+            if (id != "1" && id != comingUp && id != storageSled && sim::serverPowerCode(id) == BLADE_POWER_CODE_ON)
+                on.push_back(id);
+        ASSERT_FALSE(on.empty()) << family;
+        const size_t offs = writtenTimes("SRV0102").size(), ups = writtenTimes("SRV0101").size();
+        const int64_t start = sim::clockMs(), hardOff = sim::factInt("powertiming", "chassis", "serverHardOffMs", 0);
+        const auto r = run({"fwupdate", "-g", "-u", "-a", "192.168.0.10", "-d", "pkg.hxp", "-o", "-m", "main-board"});
+        ASSERT_EQ(r.status, VELMAR_OK) << family << r.out;
+        ASSERT_GT(hardOff, 0);
+        EXPECT_EQ(sim::serverPowerCode(comingUp), BLADE_POWER_CODE_OFF) << family;
+        sim::advanceClock(start + hardOff - 1 - sim::clockMs());
+        for (const std::string &id : on) EXPECT_NE(sim::serverPowerCode(id), BLADE_POWER_CODE_OFF) << family << id;
+        EXPECT_EQ(writtenTimes("SRV0102").size(), offs) << family;
+        sim::advanceClock(1);
+        for (const std::string &id : on) EXPECT_EQ(sim::serverPowerCode(id), BLADE_POWER_CODE_OFF) << family << id;
+        // Each that was on is recorded once, server 1 too (its own power-down would have ended later).
+        const std::vector<int64_t> times = writtenTimes("SRV0102");
+        ASSERT_EQ(times.size(), offs + on.size() + 1) << family;
+        for (size_t i = offs; i < times.size(); ++i)
+            EXPECT_EQ(times[i], sim::controllerTimeAt(start + hardOff)) << family;
+        sim::advanceClock(3600 * 1000);
+        EXPECT_EQ(run({"fwupdate", "-s", "-m", "main-board"}).out, "Firmware update completed.\n") << family;
+        for (const std::string &id : on) EXPECT_EQ(sim::serverPowerCode(id), BLADE_POWER_CODE_OFF) << family << id;
+        EXPECT_EQ(sim::serverPowerCode("1"), BLADE_POWER_CODE_OFF) << family;
+        EXPECT_EQ(sim::serverPowerCode(comingUp), BLADE_POWER_CODE_OFF) << family;
+        EXPECT_EQ(writtenTimes("SRV0101").size(), ups) << family;
+        EXPECT_EQ(writtenTimes("SRV0102").size(), offs + on.size() + 1) << family;
+        // A storage sled is no server.
+        if (*storageSled != '\0') {
+            EXPECT_EQ(sim::serverPowerCode(storageSled), BLADE_POWER_CODE_ON) << family;
         }
     }
 }
