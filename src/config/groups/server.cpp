@@ -60,27 +60,24 @@ uint32_t serverSetRead(const BladeLoc *loc, const char *set, size_t size, std::s
     const std::string memoKey = "S|" + locText(loc) + "|" + set + "|" + std::to_string(size);
     uint32_t s = 0;
     if (recalled(memoKey, s, list)) return s;
-    std::string buf(size, '\0');
-    s = GetServerPropertyClt(loc, "SERVER", set, static_cast<uint32_t>(buf.size()), buf.data());
-    buf.back() = '\0';
-    list.assign(buf.c_str());
+    textkit::ReadBuffer buf(size);
+    s = GetServerPropertyClt(loc, "SERVER", set, buf.size(), buf.data());
+    list.assign(buf.text());
     remember(memoKey, s, list);
     return s;
 }
 
 uint32_t inventoryByClt(const BladeLoc *loc, std::string &list) {
-    std::string buf(kInventorySize, '\0');
-    uint32_t s = PWWNGetInfoByClt(VelmarGetSidValue(), loc, buf.data(), static_cast<uint32_t>(buf.size()));
-    buf.back() = '\0';
-    list.assign(buf.c_str());
+    textkit::ReadBuffer buf(kInventorySize);
+    uint32_t s = PWWNGetInfoByClt(VelmarGetSidValue(), loc, buf.data(), buf.size());
+    list.assign(buf.text());
     return s;
 }
 
 uint32_t inventoryByIndex(uint32_t slot, std::string &list) {
-    std::string buf(kInventorySize, '\0');
-    uint32_t s = PWWNGetInfoByIndex(VelmarGetSidValue(), slot, buf.data(), static_cast<uint32_t>(buf.size()));
-    buf.back() = '\0';
-    list.assign(buf.c_str());
+    textkit::ReadBuffer buf(kInventorySize);
+    uint32_t s = PWWNGetInfoByIndex(VelmarGetSidValue(), slot, buf.data(), buf.size());
+    list.assign(buf.text());
     return s;
 }
 
