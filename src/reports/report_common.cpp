@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "prop_table.h"
+#include "text_kit.h"
 #include "trace_log.h"
 #include "velmar.h"
 #include "velmar_reports.h"
@@ -15,16 +16,9 @@ namespace velmar::reports {
 void PropList::assign(const char *text) {
     text_.assign(text != nullptr ? text : "");
     items_.clear();
-    const std::string_view all(text_);
-    size_t pos = 0;
-    while (pos < all.size()) {
-        size_t end = all.find(',', pos);
-        if (end == std::string_view::npos) end = all.size();
-        const std::string_view item = all.substr(pos, end - pos);
-        if (const size_t eq = item.find('='); eq != std::string_view::npos && eq > 0)
-            items_.emplace_back(item.substr(0, eq), item.substr(eq + 1));
-        pos = end + 1;
-    }
+    textkit::forEachListItem(text_, [this](std::string_view key, std::string_view value) {
+        if (!key.empty()) items_.emplace_back(key, value);
+    });
     // One allocation for the whole list, searched by halving; the first item of a key stays first.
     std::stable_sort(items_.begin(), items_.end(), [](const Item &a, const Item &b) { return a.first < b.first; });
 }
