@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,14 @@ std::string imageVersion(const std::string &bytes) {
                        version.find_first_not_of("0123456789.-_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") ==
                            std::string::npos;
     return valid ? version : std::string();
+}
+
+// The controller carries its own IOM infrastructure image: the file "iominf" of its own TFTP server, which the
+// update of an IOM infrastructure device names as tftp://127.0.0.1/iominf. Its version is the one the controller
+// keeps every such device at ("" when it holds none, or one without a version line: then none needs an update).
+std::string carriedIomInfVersion() {
+    const std::optional<std::string> image = sim::tftpFile("127.0.0.1", "iominf");
+    return image ? imageVersion(*image) : std::string();
 }
 
 // The image of a location: the upload of a file:// location, the file a simulated server holds for a tftp:// or
@@ -244,11 +253,13 @@ struct Snapshot {
         if (!ZHC_Cap_IsSingleZHC() && fieldInt(fw["zhc-standby"], "present", 1) != 0)
             targets.push_back({"zhc-standby", "zhc", static_cast<uint8_t>(active == 1 ? 2 : 1), 2, 0, 2});
         const uint32_t ioms = _gPlatInfo()->numIoms;
+        const std::string carried = ioms > 0 ? carriedIomInfVersion() : std::string();
         for (uint32_t n = 1; n <= ioms; ++n) {
             const std::string id = "iominf-" + std::to_string(n);
             auto it = fw.find(id);
             if (it == fw.end() || !it->second.count("version")) continue;
-            const uint8_t attr = fieldInt(it->second, "updateRequired", 1) != 0 ? 1 : 0;
+            // A device needs an update (attribute bit 0) while its version is not the one the controller carries.
+            const uint8_t attr = !carried.empty() && field(it->second, "version") != carried ? 1 : 0;
             targets.push_back({id, "iominf", static_cast<uint8_t>(n), attr, static_cast<uint8_t>(0x33 + n), 0});
         }
         if (fw.count("kvm") && fw["kvm"].count("version")) targets.push_back({"kvm", "kvm", 1, 1, 0, 0});
