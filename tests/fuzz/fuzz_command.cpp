@@ -29,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         vfuzz::runLine(words, in.interfaceKind);
     }
+    vfuzz::finishInput();
     return 0;
 }

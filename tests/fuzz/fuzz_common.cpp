@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 #include "plat_status.h"
 #include "session_mgr.h"
@@ -22,6 +24,12 @@ namespace {
 
 std::string gDir;
 
+// The harness cannot go on: says why (a crash of the target, not of the harness, has no such line).
+[[noreturn]] void fail(const std::string &what, int64_t status) {
+    std::fprintf(stderr, "fuzz harness: %s (status 0x%llX)\n", what.c_str(), static_cast<unsigned long long>(status));
+    std::abort();
+}
+
 std::string templateOf(const std::string &family) { return gDir + "/template-" + family + ".db"; }
 
 constexpr int kOperatorIndex = 3; // the profiles hold users 1 and 2
@@ -30,6 +38,18 @@ constexpr uint32_t kOperatorPrivileges = VELMAR_PRIV_BASIC | VELMAR_PRIV_CLEAR_L
                                          VELMAR_PRIV_SERVER_ADMIN | VELMAR_PRIV_TEST_ALERTS;
 const std::string kLineBreak(1, '\0');
 
+// The processes this thread has started and not yet waited for.
+std::set<pid_t> childProcesses() {
+    std::set<pid_t> out;
+    std::ifstream in("/proc/self/task/" + std::to_string(gettid()) + "/children");
+    for (pid_t pid; in >> pid;) out.insert(pid);
+    return out;
+}
+
+// Those that were there when the store of the current input was restored (the fuzzer's own, such as its
+// symbolizer).
+std::set<pid_t> gChildrenBefore;
+
 } // namespace
 
 void initialize() {
@@ -37,7 +57,7 @@ void initialize() {
     // Stores and roots on a memory file system where there is one: every input rewrites the store, and a
     // disk's syncs would take most of the time.
     std::string tmpl = fs::is_directory("/dev/shm") ? "/dev/shm/velmar-fuzz-XXXXXX" : "/tmp/velmar-fuzz-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+    if (mkdtemp(tmpl.data()) == nullptr) fail("no directory " + tmpl, 0);
     gDir = tmpl;
     setenv("VELMAR_SIM_TIMESCALE", "0", 1);
     setenv("VELMAR_SIM_ROOT", (gDir + "/root").c_str(), 1);
@@ -50,10 +70,10 @@ void initialize() {
         ::close(null);
     }
     for (const char *family : kFamilies) {
-        if (sim_open(templateOf(family).c_str(), family) != 0) std::abort();
+        if (int rc = sim_open(templateOf(family).c_str(), family); rc != 0) fail("no template store", rc);
         sim::Stmt add("INSERT INTO users(idx, name, priv, enabled) VALUES(?1, ?2, ?3, 1)");
         add.bind(1, kOperatorIndex).bind(2, kOperatorName).bind(3, int64_t{kOperatorPrivileges});
-        if (!add.run()) std::abort();
+        if (!add.run()) fail("no operator-level user", 0);
         sim_close(); // the last close folds the WAL into the store file
     }
     // Registered after the store's own state was made, so it runs before that state is destroyed.
@@ -65,23 +85,28 @@ void initialize() {
 }
 
 void restore(const std::string &family, User user) {
-    // A command may leave a child to finish its action (chassisaction on the remote interface): it ends
-    // before the store it works on is replaced.
-    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {}
     sim_close();
     const std::string work = gDir + "/work.db";
     std::error_code ec;
     for (const char *suffix : {"", "-wal", "-shm"}) fs::remove(work + suffix, ec);
     fs::copy_file(templateOf(family), work, fs::copy_options::overwrite_existing, ec);
     fs::remove_all(gDir + "/root", ec);
-    if (sim_open(work.c_str(), family.c_str()) != 0) std::abort();
+    if (int rc = sim_open(work.c_str(), family.c_str()); rc != 0) fail("the store cannot be opened", rc);
     uint32_t sid = 0, priv = 0;
     const char *name = user == User::kRoot ? "root" : user == User::kBasic ? "operator" : kOperatorName;
-    if (ssn_open_local(name, &sid, &priv) != 0) std::abort();
+    if (uint32_t rc = ssn_open_local(name, &sid, &priv); rc != 0) fail(std::string("no session of ") + name, rc);
     VelmarSetSidValue(sid);
     VelmarSetPrivMask(priv);
     VelmarSetCapability(0);
     VelmarSetRemoteVelmarCmd("");
+    gChildrenBefore = childProcesses();
+}
+
+void finishInput() {
+    for (pid_t pid : childProcesses()) {
+        if (gChildrenBefore.count(pid) > 0) continue;
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+    }
 }
 
 VelmarStatus runLine(const std::vector<std::string> &words, uint32_t interfaceKind) {

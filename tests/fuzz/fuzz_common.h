@@ -30,6 +30,9 @@ void initialize();
 // Restores the store of a family ("blade", "storage", "sled") and an empty controller root, and opens a
 // session of the user.
 void restore(const std::string &family, User user);
+// Ends an input: waits for the processes its commands started (a child that finishes an action in the
+// background, as chassisaction's on the remote interface) before anything replaces the store they work on.
+void finishInput();
 // Runs one command line (the subcommand and its words) on an interface.
 VelmarStatus runLine(const std::vector<std::string> &words, uint32_t interfaceKind);
 // The host path of a controller file of the restored chassis.

@@ -31,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (VELMAR_FUZZ_IMPORT == 0 && selector / 6 % 2 == 1) words.push_back("-p");
 #endif
     vfuzz::runLine(words, VELMAR_IF_REMOTE);
+    vfuzz::finishInput();
     return 0;
 }

@@ -52,7 +52,7 @@ struct Source {
 // ------------------------------------------------------------------------------------------------ helps
 
 // Splits a usage or example line into words: blanks separate them, except inside quotes and inside <...>;
-// quotes are removed, and so are the brackets and bars of optional parts ("[-m <module>]", "a|b" stays).
+// quotes are removed, and so are the brackets of optional parts ("[-m <module>]" gives -m and <module>).
 Line helpWords(std::string_view text) {
     Line words;
     std::string w;
@@ -149,8 +149,16 @@ struct Token {
     std::string value;
 };
 
-// Reads the escapes of a C++ string literal's body (the forms the tests use).
+// Reads the escapes of a C++ string literal's body (the forms the tests use: \n, \t, \r, octal, \x and a
+// character standing for itself).
 std::string unescape(std::string_view body) {
+    auto digit = [](char c, int base) {
+        const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : std::isxdigit(static_cast<unsigned char>(c))
+                          ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                          : 99;
+        return v < base ? v : -1;
+    };
     std::string out;
     for (size_t i = 0; i < body.size(); ++i) {
         if (body[i] != '\\' || i + 1 == body.size()) {
@@ -158,33 +166,17 @@ std::string unescape(std::string_view body) {
             continue;
         }
         const char c = body[++i];
-        switch (c) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '0':
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '7': {
-            int v = 0, n = 0;
-            while (n < 3 && i < body.size() && body[i] >= '0' && body[i] <= '7') v = v * 8 + (body[i++] - '0'), ++n;
-            --i;
-            out += static_cast<char>(v);
-            break;
+        const int base = c == 'x' ? 16 : digit(c, 8) >= 0 ? 8 : 0;
+        if (base == 0) {
+            out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+            continue;
         }
-        case 'x': {
-            int v = 0;
-            while (i + 1 < body.size() && std::isxdigit(static_cast<unsigned char>(body[i + 1])))
-                v = v * 16 + std::stoi(std::string(1, body[++i]), nullptr, 16);
-            out += static_cast<char>(v);
-            break;
-        }
-        default: out += c; break;
-        }
+        size_t j = base == 16 ? i + 1 : i;
+        int v = 0;
+        for (int n = 0; j < body.size() && digit(body[j], base) >= 0 && (base == 16 || n < 3); ++j, ++n)
+            v = v * base + digit(body[j], base);
+        out += static_cast<char>(v);
+        i = j - 1;
     }
     return out;
 }
@@ -252,9 +244,8 @@ public:
                                 (i >= 1 && t_[i - 1].kind == Token::kText && i >= 2 && isName(i - 2, "extern"));
                 counted.push_back(ns ? 0 : 1);
                 if (!ns && depth++ == 0) src.groups.emplace_back();
-                size_t end = 0;
                 Line words;
-                if (!src.groups.empty() && list(i, words, end)) {
+                if (!src.groups.empty() && list(i, words)) {
                     Line line;
                     if (commandLine(words, line)) src.groups.back().push_back(line);
                 }
@@ -309,14 +300,14 @@ private:
             return true;
         }
         auto c = constants_.find(tok.value);
-        if (c == constants_.end() || c->second.empty()) return false;
+        if (c == constants_.end() || c->second.size() != 1) return false;
         out = *c->second.begin();
         ++i;
-        return c->second.size() == 1;
+        return true;
     }
 
     // A brace list of text expressions at token i (the open brace), ended by its close brace.
-    bool list(size_t i, Line &words, size_t &end) const {
+    bool list(size_t i, Line &words) const {
         words.clear();
         size_t j = i + 1;
         if (isPunct(j, "}")) return false;
@@ -329,29 +320,20 @@ private:
             ++j;
             if (isPunct(j, "}")) break;
         }
-        end = j;
         return true;
     }
 
-    // Text constants: NAME = text; NAME[] = text; NAME{text}; NAME(text); (a name given two values is left out).
+    // Text constants: NAME = text; NAME[] = text; and NAME{text} (a name given two values is left out).
     void findConstants() {
         for (size_t i = 0; i + 2 < t_.size(); ++i) {
             if (t_[i].kind != Token::kName) continue;
             size_t j = i + 1;
             if (isPunct(j, "[") && isPunct(j + 1, "]")) j += 2;
-            std::string close;
-            if (isPunct(j, "=")) {
-                close = ";";
-            } else if (isPunct(j, "{")) {
-                close = "}";
-            } else {
-                continue;
-            }
+            const char *close = isPunct(j, "=") ? ";" : isPunct(j, "{") ? "}" : nullptr;
             size_t k = j + 1;
             std::string value;
-            // Only literals here: a constant made of other constants is found when those are known.
-            if (k < t_.size() && t_[k].kind == Token::kText && text(k, value) &&
-                (isPunct(k, close.c_str()) || (close == "}" && isPunct(k, "}"))))
+            // A value that begins with a literal; the constants it uses must stand before it.
+            if (close != nullptr && k < t_.size() && t_[k].kind == Token::kText && text(k, value) && isPunct(k, close))
                 constants_[t_[i].value].insert(value);
         }
     }

@@ -23,5 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         VelmarWsman(static_cast<int>(argv.size()) - 1, argv.data());
         VelmarSetOutputBuffer(nullptr, 0);
     }
+    vfuzz::finishInput();
     return 0;
 }
