@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,13 +17,58 @@
 
 namespace host {
 
-void reportStatus(uint32_t status) {
+namespace {
+
+// A file descriptor closed when it goes out of scope (the library's own holder is not exported to hosts).
+struct Descriptor {
+    int fd;
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    explicit operator bool() const { return fd >= 0; }
+    int get() const { return fd; }
+};
+
+} // namespace
+
+int finish(const char *program, uint32_t status) {
+    int code = status == 0 ? 0 : isHostStatus(status) ? 2 : 1;
     const char *file = std::getenv("VELMAR_STATUS_FILE");
-    if (file == nullptr || *file == '\0') return;
-    if (const velmar::File f(std::fopen(file, "w")); f) std::fprintf(f.get(), "0x%08X\n", status);
+    if (file == nullptr || *file == '\0') return code;
+    errno = 0;
+    bool written = false;
+    if (std::FILE *f = std::fopen(file, "w"); f != nullptr) {
+        written = std::fprintf(f, "0x%08X\n", status) > 0;
+        written = std::fclose(f) == 0 && written;
+    }
+    if (!written) {
+        std::fprintf(stderr, "%s: cannot write the status file %s: %s\n", program, file,
+                     std::strerror(errno != 0 ? errno : EIO));
+        code = 2;
+    }
+    return code;
+}
+
+int fail(const char *program, HostStatus status, const char *format, ...) {
+    std::fprintf(stderr, "%s: ", program);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    return finish(program, status);
 }
 
 uint32_t outputStatus(uint32_t status, const char *program) {
+    // A command that failed keeps its own message and status; the store's trouble, when it has one, is said after
+    // what the command printed.
+    if (status != 0) {
+        std::fflush(stdout);
+        stateBroken(program);
+    }
     errno = 0;
     const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
     if (written) return status;
@@ -31,8 +77,6 @@ uint32_t outputStatus(uint32_t status, const char *program) {
     else std::fprintf(stderr, "%s: the output could not be written\n", program);
     return status == 0 ? static_cast<uint32_t>(VELMAR_ERR_FILE_WRITE) : status;
 }
-
-int exitCode(uint32_t status) { return status == 0 ? 0 : 1; }
 
 void writeWhole(const char *text) {
     std::fflush(stdout);
@@ -59,14 +103,45 @@ bool copyStream(std::FILE *in, std::FILE *out) {
     return std::ferror(in) == 0;
 }
 
-bool copyFile(const std::string &from, const std::string &to) {
-    const velmar::File in(std::fopen(from.c_str(), "rb"));
-    if (!in) return false;
-    // Transferred files may hold keys: the copy is readable by its owner only, made under a temporary name (a
-    // symbolic link planted at the target is replaced, never followed) and renamed when complete.
+CopyResult copyFile(const std::string &from, const std::string &to, bool controllerSource) {
+    const int flags = O_RDONLY | O_CLOEXEC | (controllerSource ? O_NOFOLLOW : 0);
+    const Descriptor in(::open(from.c_str(), flags));
+    if (!in) return {errno, true};
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0) return {errno, true};
+    if (S_ISDIR(st.st_mode)) return {EISDIR, true};
+    if (controllerSource && !S_ISREG(st.st_mode)) return {EINVAL, true};
+    if (const int e = to.empty() || to.back() == '/' ? EISDIR : 0; e != 0) return {e, false};
     privfile::Writer out(to);
-    if (!out.ok() || out.stream() == nullptr) return false;
-    return copyStream(in.get(), out.stream()) && out.commit();
+    if (!out.ok()) return {errno != 0 ? errno : EIO, false};
+    char block[8192];
+    for (;;) {
+        const ssize_t n = ::read(in.get(), block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {errno, true};
+        if (n == 0) break;
+        if (!out.write(std::string_view(block, static_cast<size_t>(n)))) return {errno != 0 ? errno : EIO, false};
+    }
+    errno = 0;
+    if (!out.commit()) return {errno != 0 ? errno : EIO, false};
+    return {};
+}
+
+int clientWritable(const std::string &path) {
+    if (path.empty()) return ENOENT;
+    struct stat st {};
+    if (path.back() == '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return EISDIR;
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return ::access(dir.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+int clientReadable(const std::string &path) {
+    const Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!in) return errno;
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0) return errno;
+    return S_ISDIR(st.st_mode) ? EISDIR : 0;
 }
 
 bool stateBroken(const char *program) {
@@ -74,7 +149,6 @@ bool stateBroken(const char *program) {
     const uint32_t status = plat_state_check(cause, sizeof cause);
     if (status == 0) return false;
     std::fprintf(stderr, "%s: %s\n", program, cause[0] ? cause : "the controller's state cannot be used");
-    reportStatus(status);
     return true;
 }
 
@@ -83,11 +157,13 @@ std::string controllerPath(const std::string &path) {
     return plat_path(path.c_str(), buf, sizeof buf) ? std::string(buf) : std::string();
 }
 
+bool plainName(const std::string &name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 std::string transferPath(const std::string &path) {
     constexpr std::string_view kDir = "/fwupd/";
-    if (path.compare(0, kDir.size(), kDir) != 0) return {};
-    const std::string name = path.substr(kDir.size());
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return {};
+    if (path.compare(0, kDir.size(), kDir) != 0 || !plainName(path.substr(kDir.size()))) return {};
     return controllerPath(path);
 }
 

@@ -4,6 +4,7 @@
 // default administrator). The session id and privilege mask come from the session of the command line, which
 // this process holds while the line runs: a command line is no login, and a command that only reads leaves the
 // store as it was. The caller's own REMOTE_ADDR never reaches the library: only the remote-access host sets it.
+// Every exit writes VELMAR_STATUS_FILE; the host's own failures have statuses of their own (host::HostStatus).
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,10 @@
 #include "text_kit.h"
 #include "velmar.h"
 
+namespace {
+constexpr const char *kProgram = "velmar";
+}
+
 int main(int argc, char **argv) {
     char user[SSN_NAME_MAX] = {};
     if (const char *u = std::getenv("VELMAR_USER"); u && *u) textkit::copyBounded(user, sizeof user, u);
@@ -19,10 +24,8 @@ int main(int argc, char **argv) {
 
     uint32_t sid = 0, priv = 0;
     if (ssn_open_local_line(user, &sid, &priv) != 0) {
-        if (host::stateBroken("velmar")) return 2;
-        std::fprintf(stderr, "velmar: unknown or disabled user '%s'\n", user);
-        host::reportStatus(VELMAR_ERR_FAILED);
-        return 2;
+        if (host::stateBroken(kProgram)) return host::finish(kProgram, host::kHostStateBroken);
+        return host::fail(kProgram, host::kHostLoginFailed, "unknown or disabled user '%s'", user);
     }
     unsetenv("REMOTE_ADDR");
     VelmarSetSidValue(sid);
@@ -32,9 +35,8 @@ int main(int argc, char **argv) {
     VelmarSetOutputBuffer(buffer, sizeof buffer);
     VelmarStatus status = VelmarMain(argc, argv, VELMAR_IF_FIRMWARE);
     VelmarFlushOutputBuffer();
-    status = host::outputStatus(status, "velmar");
+    status = host::outputStatus(status, kProgram);
 
     ssn_close(sid);
-    host::reportStatus(status);
-    return host::exitCode(status);
+    return host::finish(kProgram, status);
 }

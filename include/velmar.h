@@ -80,7 +80,8 @@ VelmarStatus VelmarArgvFree(char **argv);
 const VelmarCommandEntry *VelmarCommandRow(const char *name);
 /* The description a row shows on the current family ("" when it has none). */
 const char *VelmarRowDescription(const VelmarCommandEntry *row);
-/* The description of the command-table row of a subcommand ("" when there is none). */
+/* The description the row of a subcommand shows on the current family ("" when there is none): the one lookup of
+ * the helps that print their row's description themselves. */
 const char *VelmarCommandDescription(const char *name);
 
 VelmarStatus VelmarHelp(int argc, char **argv);

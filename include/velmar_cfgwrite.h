@@ -62,14 +62,23 @@ VELMAR_EXTERN_C_END
 #include <string>
 #include <string_view>
 
+#include "cfg_mgr.h"
 #include "text_kit.h"
 
 namespace velmar::cfgwrite {
 
+/* Messages that several group rules print. */
+inline constexpr const char *kInvalidValue = "The specified object value is not valid.";
+inline constexpr const char *kInvalidObjectName = "Invalid object name specified.";
+inline constexpr const char *kCfgMgrFailed = "Failed to get information from Config Manager";
+inline constexpr const char *kBlankEntry =
+    "The specified value is not allowed to be configured if the user name\nor password is blank.";
+
 /* One object write as the group rules see it. */
 struct Request {
-    const ConfigObjectEntry *row = nullptr; /* group, object, key, access */
-    std::string_view group;                 /* the group name of the mapping row */
+    const ConfigGroupEntry *groupRow = nullptr; /* the group row: class and property set */
+    const ConfigObjectEntry *row = nullptr;     /* group, object, key, access */
+    std::string_view group;                     /* the group name of the mapping row */
     std::string_view object;
     std::string_view key;
     uint16_t index = 0;  /* 1-based, 0 without an index */
@@ -101,7 +110,8 @@ using textkit::equalNoCase;
 /* The property list "<key>=<value>" of the request's key to a set; 0x6202 for a value the list cannot carry. */
 uint32_t WritePair(const Request &r, const char *cls, const char *set);
 
-/* Effect channels of the rules; in a check-only run they answer 0 and change nothing. */
+/* Effect channels of the rules; in a check-only run they change nothing: the configuration-manager channels
+ * (WriteKey, SetByName, SetByNameChecked) answer the manager's check of the value, the others 0. */
 uint32_t WriteKey(std::string_view key, std::string_view value);
 uint32_t WriteList(const char *cls, const char *set, const std::string &list);
 template <class F>
@@ -109,11 +119,14 @@ uint32_t Effect(F &&f) {
     return CheckOnly() ? 0u : static_cast<uint32_t>(f());
 }
 
-/* The rules of the group families; each ends in the common tail or with a status of its own. */
-uint32_t WriteIndexedGroup(Request &r);               /* users, role groups, destinations, servers */
-bool WriteNetworkGroup(Request &r, uint32_t &status); /* alerting, network, directory, tuning, serial */
-bool WriteChassisGroup(Request &r, uint32_t &status); /* power, hosts, cooling, media, storage, panel */
-uint32_t WriteQuickDeploy(Request &r);
+/* Configuration-manager writes by name, with and without the manager's own rights check (effect channels). */
+uint32_t SetByName(int wait, CfgKeyQualifier q, std::string_view key, const std::string &value);
+uint32_t SetByNameChecked(uint32_t sid, int wait, CfgKeyQualifier q, std::string_view key, const std::string &value);
+
+/* 0 or 1 from a switch value "0" or "1", -1 otherwise. */
+int Switch01(std::string_view v);
+/* The key with an index suffix (format fmt with n), at most 127 characters. */
+std::string Suffixed(std::string_view key, const char *fmt, unsigned n);
 
 } // namespace velmar::cfgwrite
 #endif

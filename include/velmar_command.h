@@ -29,6 +29,7 @@
 #include <argtable2.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -91,6 +92,25 @@ void freeTable(void **table, int count);
     [[maybe_unused]] constexpr ::velmar::OptionSet cmd##_options{cmd##_buildOptions, cmd##_releaseOptions};            \
     }
 
+/* A table over option globals declared by the module itself: the globals that several tables of one command
+ * share (each table lists the ones it uses), or entries that the module does not export. LIST is as for
+ * VELMAR_OPTION_TABLE; end is the table's end entry (room for endErrors errors); building the table stores its
+ * entry count in the command's count global numopt, which the release frees by; clear resets the globals.
+ * Declares name_options. */
+#define VELMAR_SHARED_OPTION_TABLE(name, LIST, end, endErrors, numopt, clear)                                          \
+    namespace {                                                                                                        \
+    void **name##_buildOptions() {                                                                                     \
+        numopt = (0 LIST(VELMAR_KIT_COUNT_)) + 1;                                                                      \
+        return ::velmar::kit::buildTable({LIST(VELMAR_KIT_MAKE_)::velmar::kit::bindEntry(end, arg_end(endErrors))},    \
+                                         clear);                                                                       \
+    }                                                                                                                  \
+    void name##_releaseOptions(void **table) {                                                                         \
+        ::velmar::kit::freeTable(table, numopt);                                                                       \
+        clear();                                                                                                       \
+    }                                                                                                                  \
+    [[maybe_unused]] constexpr ::velmar::OptionSet name##_options{name##_buildOptions, name##_releaseOptions};         \
+    }
+
 /* What the parse step does when argtable finds errors. */
 struct ParseRule {
     const char *message;      /* printed with VelmarError; none prints nothing */
@@ -142,6 +162,8 @@ static_assert(sizeof kHelpRule == 80);
 
 /* An empty line, "<name> -- <description of its row>" and "Usage:", each followed by an empty line. */
 void printHelpHead(const char *name);
+/* The same head with a description of the help's own (a help whose first line is not its row's). */
+void printHelpHead(const char *name, const char *description);
 /* An empty line, the rule, an empty line. */
 void printHelpRule();
 /* The rule between empty lines, then the title of the next help section followed by an empty line. */
@@ -163,6 +185,21 @@ void traceError(const char *source, int line, std::string_view text);
 void traceDebug(const char *source, int line, std::string_view text);
 /* The system-log line "velmar %s failed, STATUS = 0x%X" (channel 1, severity 4). */
 void logFailed(const char *cmd, VelmarStatus status);
+
+/* ------------------------------------------------------------------ code tables */
+
+/* One row of a table that gives a code (a status, a state, a number) its text. */
+struct CodeText {
+    uint32_t code;
+    const char *text;
+};
+/* The text of code in a table of such rows, or none. */
+template <size_t N>
+constexpr const char *textOf(const CodeText (&rows)[N], uint32_t code) {
+    for (const CodeText &r : rows)
+        if (r.code == code) return r.text;
+    return nullptr;
+}
 
 /* ------------------------------------------------------------------ files */
 

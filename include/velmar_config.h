@@ -169,6 +169,9 @@ VELMAR_EXTERN_C_END
 #ifdef __cplusplus
 /* Drops the server value cache; called at the start of each command line. */
 void VelmarConfigResetCommandLineState();
+/* The one command line admitted while the default password must still be changed: config setting the
+ * password of user 1. */
+bool VelmarConfigIsUserOnePasswordLine(int argc, char **argv);
 #endif
 
 #endif

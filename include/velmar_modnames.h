@@ -51,6 +51,10 @@ void VelmarDisplayBasicServerErrors(uint32_t status, const BladeLoc *loc);
  * when the module runs in secure mode. */
 VelmarStatus VelmarCheckIomSecureMode(uint32_t n, int *mode);
 int VelmarGetServerStatus(const char *name, BladeLoc *loc, char *msg, uint32_t size);
+/* The slot of the server that an extension slot (slot status 3 or 5 in its record) belongs to: the record's
+ * master slot or, when the record names none, the chassis geometry's. 0 when the slot is no extension or the
+ * master would be no other slot of the chassis (a record that names its own slot). */
+int VelmarExtensionMasterSlot(uint32_t slot, const BladeSlotInfo *info);
 VELMAR_API int VelmarIsBladePresent(int slot);
 VelmarStatus VelmarDisplayModuleHelp(uint32_t mask);
 /* The server and switch name lines of the module helps that list them by family (server-<n>, server-<nx>,

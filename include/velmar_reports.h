@@ -71,11 +71,20 @@ struct FirstFailure {
     }
 };
 
+/* A report's status: the outcome of its last step, except that the first failure is kept so that a later
+ * success does not hide it (a report that took no step has failed). */
+struct ReportStatus {
+    VelmarStatus last = VELMAR_ERR_FAILED;
+    FirstFailure failure;
+    void step(VelmarStatus s) {
+        last = s;
+        failure.note(s);
+    }
+    VelmarStatus result() const { return failure.status != VELMAR_OK ? failure.status : last; }
+};
+
 /* Appends text padded to width; the cell is cut to maxCell characters and the line to maxLine. */
 void appendCell(std::string &line, int width, std::string_view text, size_t maxCell, size_t maxLine);
-
-/* The description of a command's row, for the few helps whose head is not the kit's. */
-inline const char *rowDescription(const char *name) { return VelmarRowDescription(VelmarCommandRow(name)); }
 
 /* Option-less commands: any argument after the name prints "Invalid syntax. The specified subcommand does not
  * require any options." and gives 0x6202 (no failure tail); otherwise 0. */

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "text_kit.h"
+
 namespace accesscode {
 
 constexpr std::string_view kScheme = "pbkdf2-sha256";
@@ -22,15 +24,7 @@ constexpr size_t kHashLen = 32;
 
 namespace detail {
 
-inline std::string toHex(const unsigned char *bytes, size_t n) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 0xF];
-    }
-    return out;
-}
+inline std::string toHex(const unsigned char *bytes, size_t n) { return textkit::hex(bytes, n); }
 
 inline bool fromHex(std::string_view text, unsigned char *out, size_t n) {
     if (text.size() != 2 * n) return false;

@@ -32,6 +32,10 @@ uint32_t cfgGetByIndx(int wait, CfgKeyQualifier q, uint32_t item, char *buf, uin
 uint32_t cfgSetByName(int wait, CfgKeyQualifier q, const char *key, const char *value);
 /* Write one key after checking the session's rights. */
 uint32_t cfgSetByNameWithPrivCheck(uint32_t sid, int wait, CfgKeyQualifier q, const char *key, const char *value);
+/* The check a write of the key applies to the value (the key exists; no control character; a number key holds a
+ * number of its range): 0 when a write would take it, else the status the write answers. Writes nothing; a
+ * check-only configuration run asks it. */
+uint32_t cfgCheckByName(const char *key, const char *value);
 /* Open (txid out), commit or abandon a transaction. */
 uint32_t cfgUnitOfWorkOp(int op, uint32_t *txid);
 /* Announce a configuration change to the controller's services. */

@@ -62,6 +62,7 @@ typedef struct FwupdateInventoryQuery {
 #define FWUP_STATE_TRANSFER_FAILED 0x10000000u
 #define FWUP_STATE_TRANSFER_COMPLETE 0x20000000u
 #define FWUP_STATE_FAILED 0x40000000u
+#define FWUP_STATE_IMAGE_NOT_RECOGNIZED 0x90000000u
 
 /* Number of valid entries of the query (at most FWUP_INVENTORY_MAX). */
 uint32_t fup_inventorycount(uint32_t *count, const FwupdateInventoryQuery *query);
@@ -115,6 +116,9 @@ typedef struct HxpComponentRecord {
 #define HXP_STATUS_VERIFYING 2u
 #define HXP_STATUS_IN_PROGRESS 3u
 #define HXP_STATUS_COMPLETED 4u
+#define HXP_STATUS_TRANSFER_FAILED 0x80000001u
+#define HXP_STATUS_FAILED 0x80000003u
+#define HXP_STATUS_IMAGE_NOT_RECOGNIZED 0x8000000Eu
 
 /* Update options of updateComponentsByIndex. */
 #define HXP_OPTION_NORMAL 4u

@@ -2,6 +2,8 @@
 #ifndef PLATFORM_NET_VALIDATE_H
 #define PLATFORM_NET_VALIDATE_H
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -27,6 +29,11 @@ int validate_ipv6_prop(int kind, const char *text);
 /* 0 when text is a valid value of the kind; the value as the network settings keep it is then written into
  * normalised (VALIDATE_NET_VALUE_SIZE bytes). */
 int validate_net_prop(int kind, const char *text, char *normalised);
+
+/* The check that the network settings service applies to each setting written to the controller's network
+ * sets (NicCfgInfo, NicCfgIPV6Info, NicTuneInfo): 0 when it takes value for key, else the status the write
+ * answers. A check-only configuration run asks it without writing. */
+uint32_t nic_setting_check(const char *key, const char *value);
 
 #ifdef __cplusplus
 }

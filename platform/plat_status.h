@@ -77,6 +77,8 @@ enum {
 
 /* Data-manager object store (SMIL*): its own statuses and the error words of a pass-through answer. */
 enum {
+    PLAT_ERR_SMIL_NO_RESOURCES = 0x10, /* the pass-through has no resources for the request */
+    PLAT_ERR_SMIL_BAD_REQUEST = 0x10F, /* the pass-through refuses the request as malformed */
     PLAT_ERR_SMIL_LOW_MEMORY = 0x110,
     PLAT_SMIL_ANSWER_COMMIT_REFUSED = 0x1, /* primary error word */
     PLAT_SMIL_ANSWER_UNKNOWN_OBJECT = 0x2, /* secondary error words */
@@ -201,6 +203,7 @@ enum {
     PLAT_ERR_USER_NAME_LENGTH = 0x2003,
     PLAT_ERR_PASSWORD_LENGTH = 0x2004,
     PLAT_ERR_SSN_INVALID_VALUE = 0x2015,
+    PLAT_ERR_SSN_USER_EXISTS = 0x2019, /* another user slot holds the name */
     PLAT_ERR_DUPLICATE_VALUE = 0x52100,
     /* blade manager and chassis service */
     PLAT_ERR_SERVERS_NOT_OFF = 0x23,
@@ -282,13 +285,17 @@ enum {
     PLAT_HEALTH_NON_RECOVERABLE = 6,
     PLAT_PSU_HEALTH_OK = 0,
     PLAT_PSU_HEALTH_FAILED = 1,
+    PLAT_PSU_HEALTH_DEGRADED = 2,
     PLAT_PSU_HEALTH_ABSENT = 10,
     PLAT_PSU_HEALTH_NO_AC = 0x5532,
+    PLAT_PSU_STATE_ONLINE = 3,
     PLAT_PSU_STATE_STANDBY = 4,
+    PLAT_PSU_STATE_FAILED = 6,
     PLAT_FAN_STATUS_UNKNOWN = 0,  /* off the blade enclosure */
     PLAT_FAN_STATUS_OK = 1,       /* off the blade enclosure */
     PLAT_FAN_STATUS_BLADE_OK = 2, /* on the blade enclosure; off it, 2 is a failed fan */
-    PLAT_FAN_STATUS_FAILED = 3
+    PLAT_FAN_STATUS_FAILED = 3,
+    PLAT_FAN_STATUS_DEGRADED = 4
 };
 
 /* Privilege bits of a session (the mask the host hands to the library is made of the same bits). */

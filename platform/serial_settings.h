@@ -14,6 +14,10 @@ uint32_t get_srl_prop(uint32_t sid, uint32_t id, char *out, uint32_t size);
 /* Writes the setting; the session's rights are checked (0x2018). */
 uint32_t set_srl_prop(uint32_t sid, uint32_t id, const char *value);
 
+/* The check set_srl_prop applies to the value of a setting: 0 when it takes it, else the status the write
+ * answers. A check-only configuration run asks it without writing. */
+uint32_t check_srl_prop(uint32_t id, const char *value);
+
 #ifdef __cplusplus
 }
 #endif

@@ -51,7 +51,6 @@ static_assert(offsetof(DataObjHeader, oid) == 4 && offsetof(DataObjHeader, objTy
               "DataObjHeader fields");
 #endif
 
-
 /* Children of parent of the given type; null when there are none or on failure. */
 ObjList *SMILListChildOIDByType(const ObjID *parent, uint16_t type);
 /* The object of that id; null when it does not exist. */

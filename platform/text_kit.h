@@ -96,11 +96,72 @@ constexpr bool allDigits(std::string_view text) {
     return true;
 }
 
+/* Decodes the UTF-8 sequence that begins at text[at]: its code point in c and its length in n. False when the
+ * bytes there are no UTF-8 (a stray or missing continuation byte, an overlong form, a surrogate, a code point
+ * beyond U+10FFFF, a sequence cut short by the end of the text). */
+constexpr bool nextUtf8(std::string_view text, size_t at, uint32_t &c, size_t &n) {
+    if (at >= text.size()) return false;
+    const auto b = static_cast<unsigned char>(text[at]);
+    n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || n > text.size() - at) return false;
+    c = n == 1 ? b : b & (0x7Fu >> n);
+    for (size_t k = 1; k < n; ++k) {
+        const auto t = static_cast<unsigned char>(text[at + k]);
+        if ((t & 0xC0) != 0x80) return false;
+        c = (c << 6) | (t & 0x3Fu);
+    }
+    constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    return c >= kLeast[n] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
+/* True when the whole text is UTF-8. */
+constexpr bool validUtf8(std::string_view text) {
+    uint32_t c = 0;
+    size_t n = 0;
+    for (size_t at = 0; at < text.size(); at += n)
+        if (!nextUtf8(text, at, c, n)) return false;
+    return true;
+}
+
 /* True when the text holds a control character (below 0x20, or DEL). */
 constexpr bool hasControl(std::string_view text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
     return false;
+}
+
+/* The hexadecimal digit of a value 0 to 15, in lower or upper case. */
+constexpr char hexDigit(unsigned nibble, bool upper = false) {
+    return (upper ? "0123456789ABCDEF" : "0123456789abcdef")[nibble & 0xF];
+}
+/* The two hexadecimal digits of a byte, appended to out. */
+inline void appendHex(std::string &out, unsigned char byte, bool upper = false) {
+    out += hexDigit(byte >> 4, upper);
+    out += hexDigit(byte & 0xF, upper);
+}
+/* Bytes as hexadecimal text, two digits a byte. */
+inline std::string hex(const void *data, size_t n, bool upper = false) {
+    std::string out;
+    out.reserve(2 * n);
+    for (size_t i = 0; i < n; ++i) appendHex(out, static_cast<const unsigned char *>(data)[i], upper);
+    return out;
+}
+inline std::string hex(std::string_view bytes, bool upper = false) { return hex(bytes.data(), bytes.size(), upper); }
+
+/* Text for an XML attribute value or element: "&", "<", ">" and the double quote as references. */
+inline std::string xmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
 }
 
 /* Outside text as data for one line of a log, a trace or a display: every control character is written as
@@ -114,10 +175,8 @@ inline std::string asData(std::string_view text) {
             out += c;
             continue;
         }
-        static constexpr char kHex[] = "0123456789ABCDEF";
         out += "\\x";
-        out += kHex[u >> 4];
-        out += kHex[u & 0xF];
+        appendHex(out, u, true);
     }
     return out;
 }

@@ -87,15 +87,7 @@ std::string attachProblem(const std::string &path) {
 
 namespace sim {
 
-std::string hexOf(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 0xF];
-    }
-    return out;
-}
+std::string hexOf(std::string_view bytes) { return textkit::hex(bytes); }
 
 std::string bytesOfHex(std::string_view hex) {
     std::string out;

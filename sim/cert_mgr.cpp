@@ -15,6 +15,7 @@
 
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 extern "C" {
 
@@ -137,6 +138,25 @@ bool storeCert(int64_t type, const std::string &data, const std::string &pubkey,
     if (!s.run()) return false;
     sim::journal("event", "certificate stored", std::to_string(type));
     return tx.commit();
+}
+
+// The public key (DER) of the web server's certificate, none while the chassis has not made one.
+std::string serverPublicKey() {
+    sim::Stmt s("SELECT pubkey FROM certs WHERE type=?1");
+    s.bind(1, static_cast<int64_t>(SERVER_CERT));
+    return s.step() ? s.text(0) : std::string();
+}
+
+// The public key (DER) of the pending signing request, none without one.
+std::string requestPublicKey() {
+    sim::Stmt s("SELECT pem FROM csr WHERE id=1");
+    if (!s.step()) return {};
+    const std::string pem = s.text(0);
+    BioPtr b(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    ReqPtr req(b ? PEM_read_bio_X509_REQ(b.get(), nullptr, noPassphrase, nullptr) : nullptr);
+    if (!req) return {};
+    KeyPtr key(X509_REQ_get_pubkey(req.get()));
+    return key ? publicKeyDer(key.get()) : std::string();
 }
 
 std::string defaultSubject(const char *field, const char *def) { return sim::factOr("cert", "default", field, def); }
@@ -269,13 +289,7 @@ std::string sha256Hex(const char *data, uint32_t n) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (EVP_Digest(data, n, md, &len, EVP_sha256(), nullptr) != 1) return {};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out += kHex[md[i] >> 4];
-        out += kHex[md[i] & 0xF];
-    }
-    return out;
+    return textkit::hex(md, len);
 }
 
 } // namespace
@@ -317,7 +331,12 @@ uint32_t SSL_certuploadWithPrivCheck(uint32_t sid, const char *data, uint32_t le
     X509Ptr x = parseCertificate(data, length);
     if (!x) return PLAT_ERR_CERT_REJECTED;
     KeyPtr pub(X509_get_pubkey(x.get()));
-    return storeCert(type, pemOf(x.get()), pub ? publicKeyDer(pub.get()) : "", "uploaded") ? 0 : sim::kStoreFailure;
+    const std::string key = pub ? publicKeyDer(pub.get()) : std::string();
+    // The web server can serve only a certificate of a key it holds: the pending signing request's or the
+    // current certificate's (a certificate with a key of its own comes with that key, type 6).
+    if (type == SERVER_CERT && (key.empty() || (key != requestPublicKey() && key != serverPublicKey())))
+        return PLAT_ERR_CERT_REJECTED;
+    return storeCert(type, pemOf(x.get()), key, "uploaded") ? 0 : sim::kStoreFailure;
 }
 
 uint32_t SSL_keycertuploadWithPrivCheck(uint32_t sid, const char *key, uint32_t keyLength, const char *cert,

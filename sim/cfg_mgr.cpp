@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cfg_keys.h"
 #include "media_state.h"
 #include "fw_versions.h"
 #include "plat_info.h"
@@ -20,6 +21,60 @@
 #include "text_kit.h"
 
 namespace {
+
+// The keys that hold numbers, with their ranges: the switches (0 or 1), time-outs in seconds, port numbers,
+// percentages and codes. A time-out whose range begins above 0 may also be 0 where zeroOff says so (no
+// time-out).
+struct NumberKey {
+    std::string_view key;
+    int64_t min, max;
+    bool zeroOff = false;
+};
+constexpr NumberKey kNumberKeys[] = {
+    // session management: idle time-outs of the web server, telnet, SSH and the command line
+    {"WEBSERVER_timeout", 60, 10800},
+    {"TELNET_timeout", 60, 10800},
+    {"SSH_timeout", 60, 10800},
+    {"VELMAR_timeout", 60, 10800, true},
+    // remote hosts, SNMP, LCD, thermal and KVM settings
+    {"NETWORK_TFTP_enable", 0, 1},
+    {"NTP_enable", 0, 1},
+    {"NTP_max_dist", 1, 128},
+    {"CHASSIS_LOGGING_remote_syslog_enable", 0, 1},
+    {"CHASSIS_LOGGING_remote_syslog_port", 1, 65535},
+    {"SNMP_enable", 0, 1},
+    {"SNMP_DiscoveryPort_set", 1, 65535},
+    {"SNMP_AlertPort_set", 1, 65535},
+    {"LCD_orientation", 0, 1},
+    {"LCD_buttons_enable", 0, 1},
+    {"THERMAL_mfs", 0, 100},
+    {"THERMAL_ecm", 0, 1},
+    {"LKVM_enable_zhc_telnet", 0, 1},
+    {"LKVM_enable_front_panel", 0, 1},
+    // the servers' power buttons of a sled chassis
+    {"DEPLOY_BLADE_POWER_button_disable", 0, 1},
+    // directory services
+    {"AD_enable", 0, 1},
+    {"AD_cert_validate_enable", 0, 1},
+    {"AD_timeout", 15, 300},
+    {"AD_schema_ext", 1, 2},
+    {"AD_filter_enable", 0, 1},
+    {"AD_dc_srvlookup_enable", 0, 1},
+    {"AD_dc_srvlookup_user_domain", 0, 1},
+    {"AD_gc_srvlookup_enable", 0, 1},
+    {"GENLDAP_enable", 0, 1},
+    {"GENLDAP_server_port", 1, 65535},
+    {"GENLDAP_group_attribute_is_dn", 0, 1},
+    {"GENLDAP_cert_validate_enable", 0, 1},
+    {"GENLDAP_connect_timeout_seconds", 1, 300},
+    {"GENLDAP_search_timeout_seconds", 1, 300},
+    {"GENLDAP_srvlookup_enable", 0, 1},
+    // controller tuning
+    {"ZHC_FIRMWARE_default_cred_warning", 0, 1},
+    {"ENFORCED_USERBLOCK_enable", 0, 1},
+    {"SSH_chassis_name_prompt_enable", 0, 1},
+    {"BLADESLOT_NAME_use_dns_domain_name", 0, 1},
+};
 
 // Decodes the qualifier into the instance index of the key.
 int64_t instanceOf(CfgKeyQualifier q) {
@@ -79,8 +134,10 @@ std::optional<std::string> nicKey(std::string_view key) {
     return std::nullopt;
 }
 
-// The running firmware's version is the active controller's (sim/fw_versions.h), in its short form.
+// The running firmware's version is the active controller's (sim/fw_versions.h), in its short form. A finished
+// update of a controller sets the time of the last update: what is due is settled before that key is read.
 std::optional<std::string> firmwareKey(std::string_view key) {
+    if (key == "ZHC_FIRMWARE_last_update") sim::settleFirmwareUpdates();
     if (key != "RO_zhc_fw_version_string") return std::nullopt;
     return sim::zhcShortVersion(sim::zhcUnitVersion(std::to_string(GetActiveZHCSlotId())));
 }
@@ -99,19 +156,26 @@ uint32_t readKey(const char *op, const char *key, int64_t idx, char *buf, uint32
     return sim::copyOut(*v, buf, size);
 }
 
+// The key exists, and the value is one it can hold: no control character (an export writes one line per value)
+// and, for a number key, a number of its range.
+uint32_t valueStatus(const char *key, const char *value) {
+    if (!sim::cfgExists(key)) return sim::kNotFound;
+    if (textkit::hasControl(value) || !sim::cfgValueFits(key, value)) return PLAT_ERR_CFG_INVALID_VALUE;
+    return 0;
+}
+
 uint32_t writeKey(const char *op, uint32_t sid, bool checkRights, const char *key, int64_t idx, const char *value) {
     if (key == nullptr || value == nullptr) return sim::kNotFound;
     if (uint32_t f = sim::fault(op)) return f;
     if (checkRights) {
         if (uint32_t r = sim::checkConfigWrite(sid, key); r != 0) return r;
     }
-    if (!sim::cfgExists(key)) return sim::kNotFound;
-    // A stored value holds no control character (an export writes one line per value).
-    if (textkit::hasControl(value)) return PLAT_ERR_CFG_INVALID_VALUE;
+    if (uint32_t r = valueStatus(key, value); r != 0) return r;
     if (std::optional<uint32_t> r = sim::nvextEnableWrite(key, value)) return *r;
     // The value, its journal line and its chassis-log record are one commit. A value written again unchanged
     // is no change: nothing is journalled (nor logged).
     sim::Tx tx;
+    if (!tx.ok()) return sim::kStoreFailure;
     const sim::ChangeWatch watch;
     if (!sim::cfgSet(key, value, idx)) return sim::kStoreFailure;
     if (watch.changed()) sim::journal("cfgchange", key, std::to_string(idx));
@@ -141,9 +205,20 @@ bool startsWithAny(const std::string &key, const std::string &prefixes) {
 
 namespace sim {
 
+bool cfgValueFits(std::string_view key, std::string_view value) {
+    for (const NumberKey &k : kNumberKeys) {
+        if (k.key != key) continue;
+        int64_t n = 0;
+        if (!textkit::parseDecimal(value, k.min, k.max, n)) return k.zeroOff && value == "0";
+        return true;
+    }
+    return true;
+}
+
 bool restoreProfileConfig(const std::string &prefixes) {
     Stmt fam("SELECT value FROM meta WHERE key='family'");
     const nlohmann::json profile = loadProfile(fam.step() ? fam.text(0) : defaultFamily());
+    if (profile.is_null()) return false; // a profile that cannot be read restores nothing, and removes nothing
     const bool all = prefixes.empty();
     std::vector<std::string> keys;
     {
@@ -232,6 +307,12 @@ uint32_t cfgSetByName(int, CfgKeyQualifier q, const char *key, const char *value
 
 uint32_t cfgSetByNameWithPrivCheck(uint32_t sid, int, CfgKeyQualifier q, const char *key, const char *value) {
     return writeKey("cfgSetByNameWithPrivCheck", sid, true, key, instanceOf(q), value);
+}
+
+uint32_t cfgCheckByName(const char *key, const char *value) {
+    if (key == nullptr || value == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("cfgCheckByName")) return f;
+    return valueStatus(key, value);
 }
 
 uint32_t cfgUnitOfWorkOp(int op, uint32_t *txid) {

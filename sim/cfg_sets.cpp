@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "fw_versions.h"
+#include "module_health.h"
 #include "prop_tables.h"
 #include "store.h"
 
@@ -90,6 +91,8 @@ std::string nicCurrentIPv6List() {
 
 std::string powerMgmtList() {
     std::string list = powerStatisticsList();
+    // The overall power health follows the supplies unless the chassis holds a word of its own.
+    if (!fact("powermgmt", "chassis", "zhcPowerHealth")) add(list, "zhcPowerHealth", std::to_string(powerHealthWord()));
     for (const auto &[k, v] : factFields("powermgmt", "chassis")) add(list, k, v);
     return list;
 }

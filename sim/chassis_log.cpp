@@ -64,15 +64,13 @@ std::string subcategoryOf(std::string_view msgId) {
 
 // Message texts travel with their special characters escaped as %XX.
 std::string httpEscape(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
         if (std::isalnum(c) || std::strchr(" .-_:/()'!?@#*+[]", c) != nullptr) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            textkit::appendHex(out, c, true);
         }
     }
     return out;
@@ -83,20 +81,6 @@ std::string httpUnescape(const std::string &text) {
     out.push_back('\0');
     if (HttpDecodeSpecialCharacters(out.data(), out.data(), static_cast<uint32_t>(text.size())) == 0) return text;
     return std::string(out.c_str());
-}
-
-std::string xmlEscape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 std::string formatTime(int64_t t, const char *fmt, bool utc = false) {
@@ -208,61 +192,6 @@ private:
     bool ok_ = true;
 };
 
-// Adds records in one transaction; the sequence number of the last one, 0 on failure.
-class RecordWriter {
-public:
-    // many: the writer is about to add a great many records (the indexes are rebuilt at the end).
-    explicit RecordWriter(bool many = false) : newest_(newestRecord()) {
-        if (many && tx_.ok()) rebuild_.emplace();
-    }
-
-    int64_t add(int category, int severity, int agent, int64_t time, std::string_view msgId,
-                const std::vector<Tlv> &tlvs) {
-        if (!tx_.ok()) return 0;
-        rec_.bind(1, int64_t{category})
-            .bind(2, int64_t{severity})
-            .bind(3, int64_t{agent})
-            .bind(4, time)
-            .bind(5, msgId.substr(0, 8))
-            .bind(6, subcategoryOf(msgId));
-        const bool ok = rec_.run();
-        rec_.reset();
-        if (!ok) return 0;
-        const int64_t seq = sqlite3_last_insert_rowid(db());
-        int64_t ord = 0;
-        for (const Tlv &t : tlvs) {
-            tlv_.bind(1, seq).bind(2, ++ord).bind(3, int64_t{t.tag}).bindKept(4, t.value);
-            const bool done = tlv_.run();
-            tlv_.reset();
-            if (!done) return 0;
-        }
-        // A record earlier in time than the one before it starts the part of the log in time order anew.
-        if (newest_.first != 0 && time < newest_.second && !setOrderedFrom(seq)) return 0;
-        newest_ = {seq, time};
-        return seq;
-    }
-
-    // Drops what the capacity no longer holds and commits; false on failure.
-    bool finish() {
-        if (rebuild_ && !rebuild_->finish()) return false;
-        return newest_.first == 0 || (dropPastCapacity(newest_.first) && tx_.commit());
-    }
-
-private:
-    Tx tx_;
-    std::optional<IndexRebuild> rebuild_;
-    std::pair<int64_t, int64_t> newest_;
-    Stmt rec_{"INSERT INTO chassis_log(category, severity, agent, time, msgid, subcat) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"};
-    Stmt tlv_{"INSERT INTO chassis_log_tlv(seq, ord, tag, value) VALUES(?1, ?2, ?3, ?4)"};
-};
-
-int64_t insertRecord(int category, int severity, int agent, int64_t time, std::string_view msgId,
-                     const std::vector<Tlv> &tlvs) {
-    RecordWriter w;
-    const int64_t seq = w.add(category, severity, agent, time, msgId, tlvs);
-    return seq != 0 && w.finish() ? seq : 0;
-}
-
 struct MessageDef {
     int category = VQLOG_CATEGORY_SYSTEM;
     int severity = VQLOG_SEVERITY_INFO;
@@ -317,6 +246,114 @@ std::vector<Tlv> recordTlvs(const MessageDef &d, const std::vector<std::string> 
         tlvs.push_back({VQLOG_TLV_FQDD, v});
     }
     return tlvs;
+}
+
+// The records of steps still to come (facts "logpending" <owner> record: a JSON object with the step's time on
+// the simulated clock "due", the owner's word for the step "step", "msgId", "args" and "fqdd"). Once the clock
+// has reached a record's time, the next process that reads or writes the log writes it, stamped with the
+// controller's time of that moment, and removes it in the same transaction: every later read shows it, once.
+constexpr std::string_view kPendingKind = "logpending";
+
+struct Pending {
+    std::string owner;
+    nlohmann::json record;
+    int64_t due() const { return record.value("due", int64_t{0}); }
+};
+
+std::vector<Pending> pendingRecords() {
+    std::vector<Pending> out;
+    for (const FactRow &r : factRows(kPendingKind)) {
+        nlohmann::json record = nlohmann::json::parse(r.value, nullptr, false);
+        if (r.field == "record" && record.is_object()) out.push_back({r.id, std::move(record)});
+    }
+    return out;
+}
+
+bool anyDue() {
+    const std::vector<Pending> pending = pendingRecords();
+    if (pending.empty()) [[likely]]
+        return false;
+    const int64_t now = clockMs();
+    return std::any_of(pending.begin(), pending.end(), [&](const Pending &p) { return p.due() <= now; });
+}
+
+// Adds records in one transaction; the sequence number of the last one, 0 on failure. The records of steps whose
+// time has come are written first, so that sequence numbers follow the times.
+class RecordWriter {
+public:
+    // many: the writer is about to add a great many records (the indexes are rebuilt at the end).
+    explicit RecordWriter(bool many = false) : newest_(newestRecord()) {
+        if (many && tx_.ok()) rebuild_.emplace();
+        if (tx_.ok() && !addDue()) failed_ = true;
+    }
+
+    int64_t add(int category, int severity, int agent, int64_t time, std::string_view msgId,
+                const std::vector<Tlv> &tlvs) {
+        if (!tx_.ok() || failed_) return 0;
+        rec_.bind(1, int64_t{category})
+            .bind(2, int64_t{severity})
+            .bind(3, int64_t{agent})
+            .bind(4, time)
+            .bind(5, msgId.substr(0, 8))
+            .bind(6, subcategoryOf(msgId));
+        const bool ok = rec_.run();
+        rec_.reset();
+        if (!ok) return 0;
+        const int64_t seq = sqlite3_last_insert_rowid(db());
+        int64_t ord = 0;
+        for (const Tlv &t : tlvs) {
+            tlv_.bind(1, seq).bind(2, ++ord).bind(3, int64_t{t.tag}).bindKept(4, t.value);
+            const bool done = tlv_.run();
+            tlv_.reset();
+            if (!done) return 0;
+        }
+        // A record earlier in time than the one before it starts the part of the log in time order anew.
+        if (newest_.first != 0 && time < newest_.second && !setOrderedFrom(seq)) return 0;
+        newest_ = {seq, time};
+        return seq;
+    }
+
+    // Drops what the capacity no longer holds and commits; false on failure.
+    bool finish() {
+        if (failed_ || (rebuild_ && !rebuild_->finish())) return false;
+        return newest_.first == 0 ? tx_.commit() : dropPastCapacity(newest_.first) && tx_.commit();
+    }
+
+private:
+    // Writes the records of steps whose time has come, in the order of their times, and removes them.
+    bool addDue() {
+        std::vector<Pending> due = pendingRecords();
+        const int64_t now = clockMs();
+        std::erase_if(due, [&](const Pending &p) { return p.due() > now; });
+        std::stable_sort(due.begin(), due.end(), [](const Pending &a, const Pending &b) { return a.due() < b.due(); });
+        for (const Pending &p : due) {
+            std::vector<std::string> args;
+            if (auto a = p.record.find("args"); a != p.record.end() && a->is_array())
+                for (const auto &x : *a)
+                    if (x.is_string()) args.push_back(x.get<std::string>());
+            const std::string msgId = p.record.value("msgId", std::string());
+            const MessageDef d = messageDef(msgId, args);
+            if (add(d.category, d.severity, VQLOG_AGENT_ZHC, controllerTimeAt(p.due()), msgId,
+                    recordTlvs(d, args, p.record.value("fqdd", std::string()))) == 0 ||
+                !unsetFact(kPendingKind, p.owner, "record"))
+                return false;
+        }
+        return true;
+    }
+
+    Tx tx_;
+    bool failed_ = false;
+    std::optional<IndexRebuild> rebuild_;
+    std::pair<int64_t, int64_t> newest_;
+    Stmt rec_{"INSERT INTO chassis_log(category, severity, agent, time, msgid, subcat) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"};
+    Stmt tlv_{"INSERT INTO chassis_log_tlv(seq, ord, tag, value) VALUES(?1, ?2, ?3, ?4)"};
+};
+
+int64_t insertRecord(int category, int severity, int agent, int64_t time, std::string_view msgId,
+                     const std::vector<Tlv> &tlvs) {
+    RecordWriter w;
+    const int64_t seq = w.add(category, severity, agent, time, msgId, tlvs);
+    return seq != 0 && w.finish() ? seq : 0;
 }
 
 void deleteRecords(const char *where, int64_t value) {
@@ -730,6 +767,7 @@ std::vector<std::string> textLines(TextLog which) {
         }
         return lines;
     }
+    chassisLogFlush();
     Stmt s(which == TextLog::Sel ? "SELECT seq, severity, time, msgid FROM chassis_log WHERE agent=64 ORDER BY seq"
                                  : "SELECT seq, severity, time, msgid FROM chassis_log WHERE category=4 ORDER BY seq");
     while (s.step()) {
@@ -790,6 +828,10 @@ uint32_t serverState(const BladeLoc *loc, bool lockdownMatters) {
 }
 
 // ------------------------------------------------------------------------------------------- helpers of others
+std::string registryMessage(std::string_view msgId, const std::vector<std::string> &args) {
+    return messageDef(msgId, args).text;
+}
+
 int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &args, std::string_view fqdd, int agent) {
     // The arguments are outside text (user names, addresses): data, never a line break of the record's message.
     std::vector<std::string> data;
@@ -798,6 +840,45 @@ int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &ar
     const MessageDef d = messageDef(msgId, data);
     return insertRecord(d.category, d.severity, agent == 0 ? VQLOG_AGENT_ZHC : agent, now(), msgId,
                         recordTlvs(d, data, fqdd));
+}
+
+void chassisLogFlush() {
+    if (!anyDue()) [[likely]]
+        return;
+    RecordWriter writer;
+    writer.finish();
+}
+
+bool chassisLogAt(int64_t dueMs, std::string_view owner, std::string_view step, std::string_view msgId,
+                  const std::vector<std::string> &args, std::string_view fqdd) {
+    chassisLogFlush(); // a record of the owner whose time has come is written, not replaced
+    nlohmann::json data = nlohmann::json::array();
+    for (const std::string &a : args) data.push_back(textkit::asData(a));
+    const nlohmann::json record = {{"due", dueMs}, {"step", step}, {"msgId", msgId}, {"args", data}, {"fqdd", fqdd}};
+    return setFact(kPendingKind, owner, "record", dumpText(record));
+}
+
+std::string chassisLogPendingStep(std::string_view owner) {
+    chassisLogFlush();
+    for (const Pending &p : pendingRecords())
+        if (p.owner == owner) return p.record.value("step", std::string());
+    return {};
+}
+
+bool chassisLogRetime(std::string_view owner, int64_t dueMs) {
+    chassisLogFlush();
+    for (Pending &p : pendingRecords()) {
+        if (p.owner != owner) continue;
+        p.record["due"] = dueMs;
+        return setFact(kPendingKind, owner, "record", dumpText(p.record));
+    }
+    return true;
+}
+
+bool chassisLogDrop(std::string_view owner) {
+    chassisLogFlush();
+    unsetFact(kPendingKind, owner, "record");
+    return true;
 }
 
 void chassisLogFromJournal(std::string_view kind, std::string_view text, std::string_view detail) {
@@ -817,34 +898,7 @@ void chassisLogFromJournal(std::string_view kind, std::string_view text, std::st
         chassisLogAdd("USR0034", {std::string(detail)});
         return;
     }
-    if (text == "zhc failover") {
-        chassisLogAdd("ZHC8610");
-        return;
-    }
-    // "<module> <action word>" of an accepted power action.
-    const size_t space = text.rfind(' ');
-    if (space == std::string_view::npos) return;
-    const std::string_view module = text.substr(0, space), word = text.substr(space + 1);
-    const bool off = word == "powerdown" || word == "graceshutdown" || word == "nongraceshutdown";
-    const bool reset = word == "reset" || word == "hardreset";
-    if (module == "chassis") {
-        const char *id = word == "powerup"      ? "ZHC8601"
-                         : off                  ? "ZHC8602"
-                         : word == "powercycle" ? "ZHC8603"
-                         : reset                ? "ZHC8604"
-                                                : nullptr;
-        if (id) chassisLogAdd(id, {}, "System.Chassis.1");
-    } else if (module.rfind("server ", 0) == 0) {
-        const std::string n(module.substr(7));
-        const char *id = word == "powerup"      ? "SRV0101"
-                         : off                  ? "SRV0102"
-                         : word == "powercycle" ? "SRV0103"
-                         : reset                ? "SRV0104"
-                                                : nullptr;
-        if (id) chassisLogAdd(id, {n}, "System.Modular." + n);
-    } else if (module.rfind("switch-", 0) == 0 && word == "powercycle") {
-        chassisLogAdd("IOM0101", {std::string(module)});
-    }
+    if (text == "zhc failover") chassisLogAdd("ZHC8610");
 }
 
 int64_t chassisLogAddRecord(int category, int severity, int agent, int64_t time, std::string_view msgId,
@@ -919,6 +973,7 @@ int64_t chassisLogAddGenerated(int64_t count, int64_t start, int64_t step) {
 int64_t chassisLogTimeOf(const nlohmann::json &time) { return parseProfileTime(time); }
 
 bool chassisLogClear() {
+    chassisLogFlush(); // what has happened until now is cleared with the rest
     Tx tx;
     return exec("DELETE FROM chassis_log_tlv; DELETE FROM chassis_log; "
                 "DELETE FROM meta WHERE key='chassis_log_ordered_from';") &&
@@ -931,6 +986,7 @@ namespace {
 uint32_t clearView(const char *op, uint32_t sid, const char *where, int64_t value) {
     if (uint32_t f = fault(op)) return f;
     if (uint32_t r = requirePrivileges(sid, VELMAR_PRIV_CLEAR_LOGS)) return r;
+    chassisLogFlush();
     Tx tx;
     deleteRecords(where, value);
     return tx.commit() ? 0 : kStoreFailure;
@@ -953,6 +1009,7 @@ extern "C" {
 int XJVQLWRAPGetEventRange(int *first, int *last) {
     if (first == nullptr || last == nullptr) return PLAT_ERR_CLOG_BAD_SEQUENCE;
     if (uint32_t f = sim::fault("XJVQLWRAPGetEventRange")) return static_cast<int>(f);
+    sim::chassisLogFlush();
     // Two single aggregates, each answered from the end of the key (one query with both would scan).
     sim::Stmt s("SELECT (SELECT MIN(seq) FROM chassis_log), (SELECT MAX(seq) FROM chassis_log)");
     if (!s.step()) return static_cast<int>(sim::kStoreFailure);
@@ -977,6 +1034,7 @@ int XJVQLWRAPGetEventsWithMultipleFilter(uint16_t agent, const uint16_t *categor
     if (out == nullptr) return PLAT_ERR_CLOG_NO_SPACE;
     *out = nullptr;
     if (uint32_t f = sim::fault("XJVQLWRAPGetEventsWithMultipleFilter")) return static_cast<int>(f);
+    sim::chassisLogFlush();
     // A step of the engine into a range found without a match before, with the same filters, is answered at once.
     const int64_t start = static_cast<int64_t>(startSeq);
     sim::Gap &g = sim::gap();
@@ -1017,6 +1075,7 @@ int XJVQLWRAPExportLog(char **path, int) {
     if (path == nullptr) return PLAT_ERR_CLOG_EXPORT_FAILED;
     *path = nullptr;
     if (uint32_t f = sim::fault("XJVQLWRAPExportLog")) return static_cast<int>(f);
+    sim::chassisLogFlush();
     static unsigned counter = 0;
     char name[96];
     std::snprintf(name, sizeof name, "/tmp/chassislog_%d_%u.xml", static_cast<int>(getpid()), ++counter);
@@ -1033,8 +1092,8 @@ int XJVQLWRAPExportLog(char **path, int) {
         out << "<Event SeqNumber=\"" << s.integer(0) << "\" Category=\"" << kCategory[cat >= 1 && cat <= 6 ? cat : 0]
             << "\" AgentID=\"" << sim::agentName(s.integer(3)) << "\" Severity=\"" << sim::severityWord(s.integer(2))
             << "\" Timestamp=\"" << sim::formatTime(s.integer(4), "%Y-%m-%dT%H:%M:%SZ", true) << "\">\n"
-            << "  <MessageID>" << sim::xmlEscape(s.text(5)) << "</MessageID>\n"
-            << "  <Message>" << sim::xmlEscape(sim::messageOf(s.integer(0))) << "</Message>\n</Event>\n";
+            << "  <MessageID>" << textkit::xmlEscape(s.text(5)) << "</MessageID>\n"
+            << "  <Message>" << textkit::xmlEscape(sim::messageOf(s.integer(0))) << "</Message>\n</Event>\n";
     }
     out << "</Events>\n";
     if (!s.ok() || !privfile::writeWhole(host, out.str())) return PLAT_ERR_CLOG_EXPORT_FAILED;

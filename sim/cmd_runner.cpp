@@ -308,7 +308,8 @@ Answer tftpGet(const std::vector<std::string> &args) {
 bool eraseToProfile() {
     sim::Stmt fam("SELECT value FROM meta WHERE key='family'");
     const std::string family = fam.step() ? fam.text(0) : sim::defaultFamily();
-    const int64_t clock = sim::clockMs();
+    const nlohmann::json profile = sim::loadProfile(family);
+    if (profile.is_null()) return false; // nothing is erased when the profile cannot be read
     std::vector<std::string> tables;
     {
         sim::Stmt s("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'");
@@ -325,10 +326,8 @@ bool eraseToProfile() {
             return false;
         if (!sim::exec(("DELETE FROM \"" + t + "\"").c_str())) return false;
     }
-    if (!sim::seed(sim::loadProfile(family))) return false;
-    sim::Stmt c("INSERT OR REPLACE INTO meta(key, value) VALUES('clock_ms', ?1)");
-    c.bind(1, std::to_string(clock));
-    if (!c.run()) return false;
+    // The store's meta data (its family and its clock among them) is kept: the seed leaves the clock going.
+    if (!sim::seed(profile)) return false;
     sim::journal("event", "persistent storage erased", family);
     return tx.commit();
 }
@@ -518,6 +517,20 @@ uint32_t tftpFetch(const std::string &host, const std::string &path, std::string
     bytes = *content;
     journal("event", "tftp transfer", host + " " + path + " " + std::to_string(bytes.size()));
     return 0;
+}
+
+bool readControllerFile(const std::string &controllerPath, std::string &bytes) {
+    const std::string host = hostPath(controllerPath);
+    if (host.empty()) return false;
+    const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buf[4096];
+    ssize_t n = 0;
+    while (ok && (n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return ok && n == 0;
 }
 
 bool writeControllerFile(const std::string &controllerPath, const std::string &bytes) {

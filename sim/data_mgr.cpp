@@ -2,8 +2,11 @@
 #include "data_mgr.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "store.h"
+#include "text_kit.h"
 
 extern "C" {
 
@@ -13,9 +16,8 @@ uint32_t SMXLTTypeValueToUTF8(const void *value, uint32_t length, char *out, uin
     if (uint32_t f = sim::fault("SMXLTTypeValueToUTF8")) return f;
     if (type != SMXLT_TYPE_RAW_EVENT_DATA) return PLAT_ERR_INVALID_VALUE;
     if (static_cast<uint64_t>(length) * 2 + 1 > *outSize) return PLAT_ERR_DM_BUFFER_TOO_SMALL;
-    const auto *bytes = static_cast<const unsigned char *>(value);
-    for (uint32_t i = 0; i < length; ++i) std::snprintf(out + 2 * i, 3, "%02X", bytes[i]);
-    out[2 * length] = '\0';
+    const std::string text = textkit::hex(value, length, true);
+    std::memcpy(out, text.c_str(), text.size() + 1);
     *outSize = 2 * length;
     return 0;
 }

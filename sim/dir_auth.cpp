@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cfg_keys.h"
 #include "session_rights.h"
 #include "store.h"
 #include "text_kit.h"
@@ -16,11 +17,8 @@
 extern "C" {
 
 int verifyAdTimeoutString(const char *text) {
-    if (text == nullptr || *text == '\0') return 1;
-    char *end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    // whole seconds from 15 to 300
-    return *end == '\0' && text[0] >= '0' && text[0] <= '9' && n >= 15 && n <= 300 ? 0 : 1;
+    // Whole seconds within the range the configuration manager keeps for the key.
+    return text != nullptr && sim::cfgValueFits("AD_timeout", text) && textkit::allDigits(text) ? 0 : 1;
 }
 
 } // extern "C"

@@ -98,6 +98,9 @@ std::string indexedKey(const char *base, uint32_t destination) {
 
 bool reachable(const std::string &host) { return sim::factInt("host", host, "reachable", 1) != 0; }
 
+// An address that is not set: none, or the unspecified address a settings page leaves in place of one.
+bool unsetAddress(const std::string &address) { return address.empty() || address == "0.0.0.0" || address == "::"; }
+
 } // namespace
 
 extern "C" {
@@ -169,7 +172,7 @@ uint32_t zhc_ibt_alert_immediate(uint32_t first, uint32_t destination, uint32_t 
     if (email) detail["smtp"] = relay;
     uint32_t status = 0;
     if (!destinationEnabled(email ? "ALERT_EMAIL_dest_enable" : "ALERT_SNMP_dest_enable", destination) ||
-        address.empty() || relay.empty())
+        address.empty() || unsetAddress(relay))
         status = PLAT_ERR_ALERT_DEST_NOT_CONFIGURED;
     else if (!reachable(relay)) status = PLAT_ERR_ALERT_DEST_UNREACHABLE;
     detail["status"] = status;

@@ -1,8 +1,12 @@
 // Firmware update service: the update targets (fwtarget facts and the present servers), their updates moving
 // through their states over the simulated clock, the update-package components (hxp facts), the operation
 // multiplexer's busy objects (muxobject facts). A target's version lives where sim/fw_versions.h says; a
-// finished update writes its image's version there. Images are never fetched: a bind or start records the location (without credentials) in the journal and
-// takes the image as given; an upload is the file the remote host left under the controller root's /fwupd.
+// finished update writes its image's version there. A bind or start records the location (without credentials)
+// in the journal. An image carries its version in its first line, "VFW <version>"; the start reads it from the
+// upload the remote host left under the controller root's /fwupd, or from the simulated network's file servers
+// (sim/tftp_sim.h) for a TFTP or FTP location. An image without that line is not recognized; one the servers do
+// not have fails its transfer. Facts "fwimage <file name>" (version, failState, failCode) describe an image by
+// its name in place of its bytes.
 #include "fwupd_svc.h"
 
 #include <sys/stat.h>
@@ -11,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,6 +27,7 @@
 #include "plat_info.h"
 #include "store.h"
 #include "text_kit.h"
+#include "tftp_sim.h"
 
 namespace {
 
@@ -75,6 +81,65 @@ struct Phase {
 std::string baseName(const std::string &url) {
     const size_t slash = url.rfind('/');
     return slash == std::string::npos ? url : url.substr(slash + 1);
+}
+
+// What an update learns from its image when it starts: the version the image carries, or the state (and the
+// component status code) it ends in because the image cannot be taken.
+struct ImageVerdict {
+    std::string version;
+    uint32_t failState = 0, failCode = 0;
+};
+
+// The version of an image's first line "VFW <version>" (letters, digits, '.', '-', '_'; at most 32), else "".
+std::string imageVersion(const std::string &bytes) {
+    static constexpr std::string_view kHead = "VFW ";
+    if (bytes.compare(0, kHead.size(), kHead) != 0) return {};
+    const size_t end = bytes.find_first_of("\r\n", kHead.size());
+    const std::string version = bytes.substr(kHead.size(), end == std::string::npos ? end : end - kHead.size());
+    const bool valid = !version.empty() && version.size() <= 32 &&
+                       version.find_first_not_of("0123456789.-_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") ==
+                           std::string::npos;
+    return valid ? version : std::string();
+}
+
+// The image of a location: the upload of a file:// location, the file a simulated server holds for a tftp:// or
+// ftp:// one (an FTP location's user name and password are not part of the file's name).
+ImageVerdict examineImage(const std::string &url) {
+    std::string bytes;
+    bool fetched = false;
+    if (url.rfind("file://", 0) == 0) {
+        fetched = sim::readControllerFile(url.substr(7), bytes);
+    } else {
+        std::string rest = url.substr(url.find("://") + 3);
+        if (url.rfind("ftp://", 0) == 0)
+            if (const size_t at = rest.rfind('@'); at != std::string::npos) rest = rest.substr(at + 1);
+        const size_t slash = rest.find('/');
+        fetched =
+            slash != std::string::npos && sim::tftpFetch(rest.substr(0, slash), rest.substr(slash + 1), bytes) == 0;
+    }
+    if (!fetched) return {"", FWUP_STATE_TRANSFER_FAILED, HXP_STATUS_TRANSFER_FAILED};
+    const std::string version = imageVersion(bytes);
+    if (version.empty()) return {"", FWUP_STATE_IMAGE_NOT_RECOGNIZED, HXP_STATUS_IMAGE_NOT_RECOGNIZED};
+    return {version, 0, 0};
+}
+
+// Records an update's start and what its image holds (inside the caller's transaction).
+bool startUpdate(const char *kind, const std::string &id, const std::string &now, const std::string &image,
+                 const ImageVerdict &v) {
+    return sim::setFact(kind, id, "updateStart", now) && sim::setFact(kind, id, "updateImage", image) &&
+           sim::setFact(kind, id, "updateVersion", v.version) &&
+           sim::setFact(kind, id, "updateFailState", std::to_string(v.failState)) &&
+           sim::setFact(kind, id, "updateFailCode", std::to_string(v.failCode));
+}
+
+// The controller's own text of a time, as the last firmware update keeps it ("Mon Dec 14 10:32:05 2026").
+std::string updateTimeText(int64_t seconds) {
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm tmv {};
+    char text[64] = "";
+    if (localtime_r(&t, &tmv) == nullptr || std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &tmv) == 0)
+        return "NA";
+    return text;
 }
 
 // Where the version of a target lives (sim/fw_versions.h).
@@ -154,8 +219,9 @@ struct Snapshot {
     }
 
     // Phases of an update started at updateStart: transfer (not for uploads), verify, flash, and for a ZHC
-    // a reset. A finished one is settled into the store: the new version (when the image names one) and
-    // the final state.
+    // a reset. An image that fails its transfer ends after the transfer, one that cannot be taken after its
+    // verification. A finished one is settled into the store: the new version and, for a ZHC, the time of the
+    // last update (the time the update ended); the final state.
     Phase phase(const char *kind, const std::string &id, bool zhc) {
         Fields &f = (std::string_view(kind) == "hxp" ? hxp : fw)[id];
         Phase p;
@@ -169,45 +235,49 @@ struct Snapshot {
             return p;
         }
         const std::string url = field(f, "updateImage");
-        const std::string image = baseName(url);
+        // An image described by its name stands in for what its bytes said.
+        auto df = sim::factFields("fwimage", baseName(url));
+        const Fields described(df.begin(), df.end());
+        const bool byName = !described.empty();
+        const auto failState =
+            static_cast<uint32_t>(byName ? fieldInt(described, "failState", 0) : fieldInt(f, "updateFailState", 0));
         const int64_t transfer = url.rfind("file://", 0) == 0 ? 0 : timing.transfer;
-        int64_t t = sim::clockMs() - start;
+        const int64_t t = sim::clockMs() - start;
         p.running = true;
-        if (t < transfer) {
+        int64_t end = transfer;
+        if (t < end) {
             p.state = FWUP_STATE_TRANSFER;
             p.code = HXP_STATUS_TRANSFER;
             return p;
         }
-        if ((t -= transfer) < timing.verify) {
+        if (failState != FWUP_STATE_TRANSFER_FAILED && t < (end += timing.verify)) {
             p.state = FWUP_STATE_VERIFYING;
             p.code = HXP_STATUS_VERIFYING;
             return p;
         }
-        t -= timing.verify;
-        const uint32_t failure =
-            static_cast<uint32_t>(std::strtoul(sim::factOr("fwimage", image, "failState", "0").c_str(), nullptr, 0));
-        if (failure == 0 && t < timing.flash) {
+        if (failState == 0 && t < (end += timing.flash)) {
             p.state = FWUP_STATE_IN_PROGRESS;
             p.code = HXP_STATUS_IN_PROGRESS;
             return p;
         }
-        if (failure == 0 && zhc && t - timing.flash < timing.reset) {
+        if (failState == 0 && zhc && t < (end += timing.reset)) {
             p.state = FWUP_STATE_RESETTING;
             p.code = HXP_STATUS_IN_PROGRESS;
             return p;
         }
         p.running = false;
-        p.state = failure != 0 ? failure : FWUP_STATE_COMPLETED;
-        p.code = failure != 0 ? static_cast<uint32_t>(std::strtoul(
-                                    sim::factOr("fwimage", image, "failCode", "0x80000003").c_str(), nullptr, 0))
-                              : HXP_STATUS_COMPLETED;
+        p.state = failState != 0 ? failState : FWUP_STATE_COMPLETED;
+        p.code = failState == 0 ? HXP_STATUS_COMPLETED
+                                : static_cast<uint32_t>(byName ? fieldInt(described, "failCode", 0)
+                                                               : fieldInt(f, "updateFailCode", 0));
+        if (p.code == 0) p.code = HXP_STATUS_FAILED;
         sim::Tx tx;
-        if (failure == 0) {
-            if (auto v = sim::fact("fwimage", image, "version")) {
-                const VersionPlace place =
-                    std::string_view(kind) == "hxp" ? VersionPlace{"hxp", id, "version"} : versionPlace(id);
-                sim::setFact(place.kind, place.id, place.field, *v);
-            }
+        if (failState == 0) {
+            const std::string version = field(byName ? described : f, byName ? "version" : "updateVersion");
+            const VersionPlace place =
+                std::string_view(kind) == "hxp" ? VersionPlace{"hxp", id, "version"} : versionPlace(id);
+            if (!version.empty()) sim::setFact(place.kind, place.id, place.field, version);
+            if (zhc) sim::cfgSet("ZHC_FIRMWARE_last_update", updateTimeText(sim::controllerTimeAt(start + end)));
         }
         sim::setFact(kind, id, "lastResult", std::to_string(p.state));
         sim::setFact(kind, id, "lastCode", std::to_string(p.code));
@@ -467,15 +537,16 @@ uint32_t fup_initialize(uint32_t mask, const char *location, uint16_t length) {
     sim::Tx tx;
     const std::string now = std::to_string(sim::clockMs());
     Snapshot snap;
+    const ImageVerdict image = examineImage(url);
+    bool ok = true;
     for (const Target &t : snap.targets) {
         const std::string pending = field(snap.fw[t.id], "pending");
         if (pending.empty()) continue;
-        sim::setFact("fwtarget", t.id, "updateStart", now);
-        sim::setFact("fwtarget", t.id, "updateImage", pending);
-        sim::setFact("fwtarget", t.id, "pending", "");
+        ok = startUpdate("fwtarget", t.id, now, pending, image) && sim::setFact("fwtarget", t.id, "pending", "") && ok;
         started.push_back(t.id);
     }
     if (started.empty()) return PLAT_ERR_FWUP_NOTHING_BOUND;
+    if (!ok) return sim::kStoreFailure;
     if (!tx.commit()) return sim::kStoreFailure;
     std::string list;
     for (const std::string &s : started) list += (list.empty() ? "" : " ") + s;
@@ -625,14 +696,15 @@ uint32_t updateComponentsByIndex(uint32_t count, const uint32_t *indexes, const 
     }
     sim::Tx tx;
     const std::string now = std::to_string(sim::clockMs());
+    const ImageVerdict image = examineImage(url);
     std::string list;
+    bool ok = true;
     for (const std::string &id : ids) {
-        sim::setFact("hxp", id, "updateStart", now);
-        sim::setFact("hxp", id, "updateImage", redacted(url));
+        ok = startUpdate("hxp", id, now, redacted(url), image) && ok;
         list += (list.empty() ? "" : " ") + id;
     }
-    sim::setFact("hxpservice", "chassis", "lastIndex", ids.front());
-    if (!tx.commit()) return sim::kStoreFailure;
+    ok = sim::setFact("hxpservice", "chassis", "lastIndex", ids.front()) && ok;
+    if (!ok || !tx.commit()) return sim::kStoreFailure;
     // The credentials travel to the image server only; the record says whether there were any.
     const bool credentials = (user && *user) || (password && *password);
     sim::journal("fwupdate", "package update " + list,

@@ -1,10 +1,6 @@
 // I/O module service: presence and records of the I/O modules from their facts, power from the power manager.
 #include "iom_svc.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -334,13 +330,7 @@ std::string sha256Hex(const std::string &bytes) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha256(), nullptr) != 1) return {};
-    std::string hex;
-    char two[3];
-    for (unsigned int i = 0; i < n; ++i) {
-        std::snprintf(two, sizeof two, "%02x", md[i]);
-        hex += two;
-    }
-    return hex;
+    return textkit::hex(md, n);
 }
 
 // The version an image names for its microcontroller; empty when it is not an image for it.
@@ -353,24 +343,6 @@ std::string imageVersion(const std::string &bytes, bool pic) {
         return {};
     if (pic && (version.find('.') == std::string::npos || version.find('.') != version.rfind('.'))) return {};
     return version;
-}
-
-// A controller file of the image: a plain file inside the controller root, not a symbolic link.
-uint32_t readImageFile(const char *path, std::string &bytes) {
-    if (path == nullptr || path[0] != '/' || textkit::hasParentComponent(path)) return PLAT_ERR_IMAGE_EMPTY;
-    const std::string host = sim::hostPath(path);
-    const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return PLAT_ERR_IMAGE_EMPTY;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return PLAT_ERR_IMAGE_EMPTY;
-    }
-    char buf[4096];
-    ssize_t n = 0;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
-    ::close(fd);
-    return bytes.empty() ? PLAT_ERR_IMAGE_EMPTY : 0;
 }
 
 uint32_t update(const char *op, uint32_t n, bool pic, const char *address, const char *path, uint32_t sid) {
@@ -388,7 +360,8 @@ uint32_t update(const char *op, uint32_t n, bool pic, const char *address, const
         if (bytes.empty()) return PLAT_ERR_IMAGE_EMPTY;
         source = std::string("tftp://") + address + "/" + path;
     } else {
-        if (uint32_t s = readImageFile(path, bytes); s != 0) return s;
+        // A plain file inside the controller root, not a symbolic link.
+        if (path == nullptr || !sim::readControllerFile(path, bytes) || bytes.empty()) return PLAT_ERR_IMAGE_EMPTY;
         source = path;
     }
     const std::string version = imageVersion(bytes, pic);

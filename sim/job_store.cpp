@@ -52,12 +52,13 @@ std::string nextJobId() {
 // Gives a not yet run configuration job's changes back to its controller (they stay in its pending view),
 // then removes the job.
 bool removeJob(const Job &j) {
-    if (j.controller != 0 && j.changes > 0 && j.state != kJobCompleted) {
+    const bool givenBack = j.controller != 0 && j.changes > 0 && j.state != kJobCompleted;
+    if (givenBack) {
         const std::string oid = std::to_string(j.controller);
         const int64_t pending = factInt("smilobj", oid, "pendingChanges", 0);
         if (!setFact("smilobj", oid, "pendingChanges", std::to_string(pending + j.changes))) return false;
     }
-    if (!smil::forgetJob(j.id)) return false;
+    if (!smil::jobRemoved(j.id, givenBack) || !smil::forgetJob(j.id)) return false;
     Stmt d("DELETE FROM jobs WHERE id=?1");
     d.bind(1, j.id);
     return d.run();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "plat_status.h"
 #include "text_kit.h"
 
 namespace {
@@ -79,6 +80,39 @@ int validate_net_prop(int kind, const char *text, char *normalised) {
     if (!valid) return 1;
     std::snprintf(normalised, VALIDATE_NET_VALUE_SIZE, "%u", n);
     return 0;
+}
+
+uint32_t nic_setting_check(const char *key, const char *text) {
+    if (key == nullptr || text == nullptr) return PLAT_ERR_INVALID_VALUE;
+    const std::string k = key, value = text;
+    auto isSwitch = [&] { return value == "0" || value == "1"; };
+    auto number = [&](long lo, long hi) {
+        char *end = nullptr;
+        const long n = std::strtol(value.c_str(), &end, 10);
+        return !value.empty() && *end == '\0' && n >= lo && n <= hi;
+    };
+    bool valid = true;
+    if (k == "NETWORK_NIC_ipaddr" || k == "NETWORK_NIC_gateway") {
+        valid = validate_ip(VALIDATE_IPV4_ADDRESS, value.c_str()) == 0;
+    } else if (k == "NETWORK_NIC_netmask") {
+        valid = validate_ip(VALIDATE_IPV4_NETMASK, value.c_str()) == 0;
+    } else if (k == "DNS_server1" || k == "DNS_server2") {
+        in_addr a{};
+        valid = inet_pton(AF_INET, value.c_str(), &a) == 1;
+    } else if (k == "NETWORK_NIC_vlanid") {
+        valid = number(1, 4094);
+    } else if (k == "NETWORK_NIC_vlanprio") {
+        valid = number(0, 7);
+    } else if (k == "DNS_register_interval") {
+        valid = number(0, 0x7FFFFFFF);
+    } else if (k == "DNS_zhc_name") {
+        valid = !value.empty() && value.size() <= 63;
+    } else if (k == "NETWORK_NIC_enable" || k == "NETWORK_NIC_ipv4_enable" || k == "NETWORK_NIC_dhcp_enable" ||
+               k == "NETWORK_NIC_vlanenable" || k == "DNS_dhcp_enable" || k == "DNS_use_dhcp_domain" ||
+               k == "DNS_register_zhc") {
+        valid = isSwitch();
+    }
+    return valid ? 0 : PLAT_ERR_INVALID_VALUE;
 }
 
 } // extern "C"

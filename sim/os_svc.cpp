@@ -12,26 +12,21 @@
 #include "store.h"
 #include "text_kit.h"
 
-namespace {
-
-// VELMAR_SIM_TIMESCALE scales real waits (0: none); the simulated clock always advances in full.
-double timeScale() {
-    static double scale = -1;
-    if (scale < 0) {
-        const char *s = std::getenv("VELMAR_SIM_TIMESCALE");
-        scale = s && *s ? std::max(0.0, std::atof(s)) : 1.0;
-    }
-    return scale;
-}
-
-} // namespace
-
 extern "C" {
 
+// A wait of ms on the simulated clock. With a scale s > 0 (VELMAR_SIM_TIMESCALE) the clock follows this machine's
+// clock times s, so the wait lasts ms / s here (at most a minute; the clock is then moved on by what is left);
+// with 0 the clock is moved on at once.
 void OSSleep(uint32_t ms) {
-    sim::advanceClock(ms);
-    const double real = ms * timeScale();
-    if (real >= 1.0) usleep(static_cast<useconds_t>(std::min(real, 60000.0) * 1000.0));
+    const double scale = sim::clockScale();
+    if (scale <= 0) {
+        sim::advanceClock(ms);
+        return;
+    }
+    const int64_t until = sim::clockMs() + ms;
+    const double real = std::min(ms / scale, 60000.0);
+    if (real >= 1.0) usleep(static_cast<useconds_t>(real * 1000.0));
+    if (const int64_t now = sim::clockMs(); now < until) sim::advanceClock(until - now);
 }
 
 uint32_t OSGetTickCount(void) { return static_cast<uint32_t>(sim::clockMs()); }

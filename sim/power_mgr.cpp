@@ -14,6 +14,7 @@
 #include "cfg_sets.h"
 #include "chassis_svc.h"
 #include "iom_svc.h"
+#include "module_health.h"
 #include "plat_info.h"
 #include "plat_status.h"
 #include "power_state.h"
@@ -234,6 +235,11 @@ uint32_t applyPowerPair(const std::string &key, const std::string &value) {
             return kStoreFailure;
         return setFact("power", "chassis", m.field, value) ? 0 : kStoreFailure;
     }
+    // the servers' power buttons of a sled chassis: a configuration key, which the power manager takes on
+    if (key == "DEPLOY_BLADE_POWER_button_disable") {
+        if (!isSwitch(value) || !cfgExists(key)) return PLAT_ERR_INVALID_VALUE;
+        return cfgSet(key, value) ? 0 : kStoreFailure;
+    }
     if (key == "CHASSIS_POWER_external_management_mode") {
         if (!isSwitch(value)) return PLAT_ERR_INVALID_VALUE;
         // the mode call has recorded when it was switched on
@@ -339,13 +345,31 @@ bool settle(const std::string &id, int64_t now, const char *defState = "on") {
     return setFact("power", id, "state", p.final) && setFact("power", id, "op", "");
 }
 
+// The chassis-log records of a target's power actions are written when their step happens (sim::chassisLogAt):
+// "off" when the target goes off, "end" when the operation has ended.
+std::string logOwner(const std::string &id) { return "power:" + id; }
+
+bool logAtStep(const std::string &id, const char *step, int64_t at, const char *msgId,
+               const std::vector<std::string> &args, const std::string &fqdd) {
+    return chassisLogAt(at, logOwner(id), step, msgId, args, fqdd);
+}
+
 bool schedule(const std::string &id, const std::string &op, int64_t start, int64_t offAt, int64_t onAt, int64_t end,
               const std::string &final) {
     // The operation it replaces leaves the state it has reached.
     const PowerOp before = readOp(id);
     if (!before.op.empty() && !setFact("power", id, "state", current(before, clockMs()).on ? "on" : "off"))
         return false;
-    return setFact("power", id, "op", op) && setFact("power", id, "opStart", std::to_string(start)) &&
+    // The record that the replaced operation left for a step still to come follows that step into this one (a
+    // server going down when the chassis goes down), or goes when this operation no longer reaches it (a server
+    // coming up when the chassis goes down).
+    bool logged = true;
+    const std::string step = chassisLogPendingStep(logOwner(id));
+    if (step == "off")
+        logged = op != "powerup" && op != "reset" && op != "hardreset" ? chassisLogRetime(logOwner(id), offAt)
+                                                                       : chassisLogDrop(logOwner(id));
+    else if (step == "end") logged = final == "on" ? chassisLogRetime(logOwner(id), end) : chassisLogDrop(logOwner(id));
+    return logged && setFact("power", id, "op", op) && setFact("power", id, "opStart", std::to_string(start)) &&
            setFact("power", id, "opOffAt", std::to_string(offAt)) &&
            setFact("power", id, "opOnAt", std::to_string(onAt)) && setFact("power", id, "opEnd", std::to_string(end)) &&
            setFact("power", id, "opFinal", final);
@@ -475,16 +499,19 @@ uint32_t chassisPowerAction(uint32_t sid, const char *text) {
     const PowerOp p = readOp("chassis");
     const Now n = current(p, now);
     if (n.busy) return busyStatus(p.op, word);
+    constexpr const char *kChassis = "System.Chassis.1";
     if (word == "powerup") {
         if (n.on) return PLAT_ERR_PWR_ALREADY_ON;
         const int64_t up = now + timing("chassisUpMs", 20000);
         ok = schedule("chassis", "powerup", now, now, now, up, "on") && ok;
+        ok = logAtStep("chassis", "end", up, "ZHC8601", {}, kChassis) && ok;
         serversUp(up, ok);
     } else if (!n.on) {
         return PLAT_ERR_PWR_ALREADY_OFF;
     } else if (word == "reset") {
         const int64_t end = now + timing("chassisResetMs", 15000);
         ok = schedule("chassis", "reset", now, end, end, end, "on") && ok;
+        ok = logAtStep("chassis", "end", end, "ZHC8604", {}, kChassis) && ok;
     } else {
         const bool graceful = word != "nongraceshutdown";
         // A non-graceful shutdown begins once the power manager has sequenced it (chassisHardOffDelayMs, 0 unless
@@ -496,9 +523,11 @@ uint32_t chassisPowerAction(uint32_t sid, const char *text) {
         if (word == "powercycle") {
             const int64_t on = off + timing("chassisOffMs", 5000), up = on + timing("chassisUpMs", 20000);
             ok = schedule("chassis", "powercycle", now, off, on, up, "on") && ok;
+            ok = logAtStep("chassis", "end", up, "ZHC8603", {}, kChassis) && ok;
             serversUp(up, ok);
         } else {
             ok = schedule("chassis", word, begin, off, off, off, "off") && ok;
+            ok = logAtStep("chassis", "off", off, "ZHC8602", {}, kChassis) && ok;
         }
     }
     return finish(tx, ok, "chassis " + word, "sid " + std::to_string(sid));
@@ -552,13 +581,18 @@ uint32_t serverTargets(const std::string &num, const std::string &word, std::vec
     return targets.empty() ? PLAT_ERR_SERVER_NOT_PRESENT : 0;
 }
 
-// Schedules the action on one target from now; false when the target is already where the action leads.
+// Schedules the action on one target from now, with its record; false when the target is already where the
+// action leads.
 bool scheduleServerAction(const std::string &t, const std::string &word, int64_t now, bool &ok) {
     const int64_t up = timing("serverUpMs", 20000), down = timing("serverDownMs", 10000);
     const bool on = currentOf(t).on;
+    const auto log = [&](const char *step, int64_t at, const char *msgId) {
+        ok = logAtStep(t, step, at, msgId, {t}, "System.Modular." + t) && ok;
+    };
     if (word == "powerup") {
         if (on) return false;
         ok = schedule(t, "powerup", now, now, now, now + up, "on") && ok;
+        log("end", now + up, "SRV0101");
     } else if (word == "reseat") {
         const int64_t off = now + timing("reseatMs", 15000);
         ok = schedule(t, "reseat", now, off, off, off, "off") && ok;
@@ -567,11 +601,14 @@ bool scheduleServerAction(const std::string &t, const std::string &word, int64_t
     } else if (word == "powerdown" || word == "graceshutdown") {
         const int64_t off = now + (word == "graceshutdown" ? timing("serverGraceMs", 30000) : down);
         ok = schedule(t, word, now, off, off, off, "off") && ok;
+        log("off", off, "SRV0102");
     } else if (word == "powercycle") {
         ok = schedule(t, "powercycle", now, now + down, now + down, now + down + up, "on") && ok;
+        log("end", now + down + up, "SRV0103");
     } else {
         const int64_t end = now + timing("serverResetMs", 5000);
         ok = schedule(t, "hardreset", now, end, end, end, "on") && ok;
+        log("end", end, "SRV0104");
     }
     return true;
 }
@@ -631,6 +668,7 @@ uint32_t iomPowerCycle(uint32_t n, uint32_t sid) {
     if (currentOf(id).busy) return PLAT_ERR_PWR_IN_CYCLE;
     const int64_t off = now + timing("iomDownMs", 5000), end = off + timing("iomUpMs", 60000);
     ok = schedule(id, "powercycle", now, off, off, end, "on") && ok;
+    ok = logAtStep(id, "end", end, "IOM0101", {"switch-" + std::to_string(n)}, "") && ok;
     return finish(tx, ok, "switch-" + std::to_string(n) + " powercycle", "sid " + std::to_string(sid));
 }
 
@@ -725,7 +763,7 @@ uint32_t mms_power_manufacturing_test(char *report, uint32_t size, uint32_t *iss
         } else if (auto issue = sim::fact("psu", id, "mfgIssue"); issue && !issue->empty()) {
             line += "FAIL (" + *issue + ")";
             ++found;
-        } else if (sim::factInt("psu", id, "psuHealth", 0) > 2) {
+        } else if (sim::moduleHealth(sim::Module{sim::ModuleKind::kPsu, id}) != sim::Health::kOk) {
             line += "FAIL (health " + sim::factOr("psu", id, "psuHealth", "") + ")";
             ++found;
         } else {

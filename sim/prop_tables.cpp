@@ -18,6 +18,7 @@
 #include "chassis_svc.h"
 #include "blade_mgr.h"
 #include "fw_versions.h"
+#include "module_health.h"
 #include "plat_info.h"
 #include "power_state.h"
 #include "net_validate.h"
@@ -184,7 +185,7 @@ uint32_t zhcLedGet(uint32_t, char *buf, uint32_t size) {
 // Chassis power state and the stored power settings.
 
 uint32_t systemHealthGet(uint32_t, char *buf, uint32_t size) {
-    const std::string list = "chassisHealth=" + sim::factOr("chassis", "chassis", "health", "1") +
+    const std::string list = "chassisHealth=" + std::to_string(sim::chassisHealthWord()) +
                              ",mainboardHealth=" + sim::factOr("chassis", "chassis", "mainboardHealth", "1");
     return answer("SYSTEM.SystemHealth.get", list, buf, size);
 }
@@ -298,13 +299,10 @@ uint32_t tempGet(uint32_t, char *buf, uint32_t size) {
     return answer("SENSOR.Temperature.get", sim::factsList("temp"), buf, size);
 }
 
-std::string peerZhc() { return sim::factInt("chassis", "chassis", "activeZhc", 1) == 1 ? "2" : "1"; }
-
-// Bare value: 1 redundant (the standby is present), 2 not redundant.
+// Bare value: 1 redundant (the standby is present and ok), 2 not redundant.
 uint32_t zhcRedundancyGet(uint32_t, char *buf, uint32_t size) {
     // A value set for the chassis (an empty one included) is answered as it is; without one it is derived.
-    const std::string v = sim::fact("chassis", "chassis", "zhcRedundancy")
-                              .value_or(sim::factInt("zhcunit", peerZhc(), "present", 0) != 0 ? "1" : "2");
+    const std::string v = sim::fact("chassis", "chassis", "zhcRedundancy").value_or(sim::zhcRedundant() ? "1" : "2");
     return answer("ZHC.zhcRedundancy.get", v, buf, size);
 }
 
@@ -400,39 +398,13 @@ uint32_t nicCfg_get(uint32_t, char *buf, uint32_t size) { return sim::storedGet(
 uint32_t nicCfg_server(char *buf, uint32_t size, const BladeLoc *loc, uint32_t) {
     return sim::storedGet("NIC", "NicCfgInfo", sim::locText(loc), buf, size);
 }
-// What the network settings service accepts for a LAN setting.
-bool nicValueValid(const std::string &key, const std::string &value) {
-    auto isSwitch = [&] { return value == "0" || value == "1"; };
-    auto number = [&](long lo, long hi) {
-        char *end = nullptr;
-        const long n = std::strtol(value.c_str(), &end, 10);
-        return !value.empty() && *end == '\0' && n >= lo && n <= hi;
-    };
-    if (key == "NETWORK_NIC_ipaddr" || key == "NETWORK_NIC_gateway")
-        return validate_ip(VALIDATE_IPV4_ADDRESS, value.c_str()) == 0;
-    if (key == "NETWORK_NIC_netmask") return validate_ip(VALIDATE_IPV4_NETMASK, value.c_str()) == 0;
-    if (key == "DNS_server1" || key == "DNS_server2") {
-        in_addr a{};
-        return inet_pton(AF_INET, value.c_str(), &a) == 1;
-    }
-    if (key == "NETWORK_NIC_vlanid") return number(1, 4094);
-    if (key == "NETWORK_NIC_vlanprio") return number(0, 7);
-    if (key == "DNS_register_interval") return number(0, 0x7FFFFFFF);
-    if (key == "DNS_zhc_name") return !value.empty() && value.size() <= 63;
-    if (key == "NETWORK_NIC_enable" || key == "NETWORK_NIC_ipv4_enable" || key == "NETWORK_NIC_dhcp_enable" ||
-        key == "NETWORK_NIC_vlanenable" || key == "DNS_dhcp_enable" || key == "DNS_use_dhcp_domain" ||
-        key == "DNS_register_zhc")
-        return isSwitch();
-    return true;
-}
-
 // A list written to one of the controller's network sets: its values checked, each key stored in the set that
 // holds it (sim::nicSettingsSet).
 uint32_t nicWrite(uint32_t sid, const char *set, const char *list) {
     std::vector<std::pair<std::string, std::string>> items;
     if (list != nullptr && sim::splitList(list, items))
         for (const auto &[k, v] : items)
-            if (!nicValueValid(k, v)) return PLAT_ERR_INVALID_VALUE;
+            if (uint32_t c = nic_setting_check(k.c_str(), v.c_str()); c != 0) return c;
     return sim::nicSettingsSet(sid, set, list);
 }
 

@@ -41,12 +41,9 @@ uint32_t get_srl_prop(uint32_t, uint32_t id, char *out, uint32_t size) {
 
 extern "C" {
 
-uint32_t set_srl_prop(uint32_t sid, uint32_t id, const char *value) {
-    if (value == nullptr) return sim::kNotFound;
-    if (uint32_t f = sim::fault("set_srl_prop")) return f;
+uint32_t check_srl_prop(uint32_t id, const char *value) {
     const char *key = keyOf(id);
-    if (key == nullptr) return sim::kNotFound;
-    if (uint32_t r = sim::checkConfigWrite(sid, key); r != 0) return r;
+    if (key == nullptr || value == nullptr) return sim::kNotFound;
     const std::string v = value;
     const std::string k = key;
     // the switches take 0 or 1, the numbers decimal digits
@@ -58,6 +55,16 @@ uint32_t set_srl_prop(uint32_t sid, uint32_t id, const char *value) {
     if (k == "SERIAL_baudrate" && v != "9600" && v != "19200" && v != "28800" && v != "38400" && v != "57600" &&
         v != "115200")
         return PLAT_ERR_INVALID_VALUE;
+    return 0;
+}
+
+uint32_t set_srl_prop(uint32_t sid, uint32_t id, const char *value) {
+    if (value == nullptr) return sim::kNotFound;
+    if (uint32_t f = sim::fault("set_srl_prop")) return f;
+    const char *key = keyOf(id);
+    if (key == nullptr) return sim::kNotFound;
+    if (uint32_t r = sim::checkConfigWrite(sid, key); r != 0) return r;
+    if (uint32_t c = check_srl_prop(id, value); c != 0) return c;
     sim::Tx tx;
     if (!sim::cfgSet(key, value)) return sim::kStoreFailure;
     sim::journal("cfgchange", key, "0");

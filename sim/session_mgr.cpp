@@ -66,15 +66,7 @@ bool secretMatches(const std::string &secret, const std::string &salt, const std
 
 namespace {
 
-std::string toHex(const std::string &bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 0xF];
-    }
-    return out;
-}
+std::string toHex(const std::string &bytes) { return textkit::hex(bytes); }
 
 bool fromHex(const std::string &text, std::string &bytes) {
     auto nibble = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
@@ -316,12 +308,18 @@ std::string hashKey() {
 
 } // namespace
 
+// The sessions as the session lists show them: a user's session carries the user's name as it is now (a user
+// renamed while logged in is listed by the new name), a session of no listed user the name it was opened with.
+constexpr const char *kListedSessions =
+    "SELECT s.sid, s.type, COALESCE(u.name, s.user), s.addr, s.started FROM sessions s "
+    "LEFT JOIN users u ON u.idx = s.userIndex ORDER BY s.sid LIMIT ?1";
+
 uint32_t sessionInfoList(uint32_t sid, char *buf, uint32_t size) {
     if (uint32_t f = fault("SESSION.SessionInfo.get")) return f;
     if (!sessionPrivileges(sid)) return PLAT_ERR_PRIVILEGE;
     // The list holds 32 sessions; the session this process holds is always among them (its id is the highest).
     const HeldSession &h = held();
-    Stmt s("SELECT sid, type, user, addr, started FROM sessions ORDER BY sid LIMIT ?1");
+    Stmt s(kListedSessions);
     s.bind(1, int64_t{h.live ? 31 : 32});
     std::string items;
     int n = 0;
@@ -345,7 +343,8 @@ uint32_t addSession(const std::string &user, uint32_t type, const std::string &a
 
 std::vector<SessionRow> sessionRows() {
     std::vector<SessionRow> rows;
-    Stmt s("SELECT sid, type, user, addr FROM sessions ORDER BY sid");
+    Stmt s(kListedSessions);
+    s.bind(1, int64_t{-1}); // every session
     while (s.step()) {
         SessionRow r{static_cast<uint32_t>(s.integer(0)), "", static_cast<uint32_t>(s.integer(1)), s.text(2),
                      s.text(3)};
@@ -399,7 +398,8 @@ uint32_t ssn_entry_getinfop(uint32_t sid, SsnRecord *rec) {
         rec->startTime = static_cast<uint32_t>(h->started);
         return 0;
     }
-    sim::Stmt s("SELECT user, userIndex, type, priv, addr, started FROM sessions WHERE sid=?1");
+    sim::Stmt s("SELECT COALESCE(u.name, s.user), s.userIndex, s.type, s.priv, s.addr, s.started FROM sessions s "
+                "LEFT JOIN users u ON u.idx = s.userIndex WHERE s.sid=?1");
     s.bind(1, static_cast<int64_t>(sid));
     if (!s.step()) return sim::kNotFound;
     rec->sid = sid;

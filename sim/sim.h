@@ -17,8 +17,9 @@ const char *sim_root_dir(void);
 /* Forgets the cached platform record so the next read sees the store. */
 void sim_reload_platinfo(void);
 /* Makes a module (server-<loc>, storage-<n>, switch-<n>, zhc-<n>, ps-<n>, fan-<n>, blower-<n>, chassis,
- * kvm) healthy ("ok"),
- * degraded ("warning") or failed ("critical") in the words of its facts; 0, or -1 for another name or level. */
+ * kvm) healthy ("ok"), degraded ("warning") or failed ("critical") in the words of its facts, and records the
+ * change in the chassis log (sim/module_health.h); 0, -2 for another level, or -1 for a module the chassis does
+ * not have (beyond its platform record, or no such kind here) or a failed write. */
 int sim_set_module_health(const char *module, const char *level);
 
 #ifdef __cplusplus

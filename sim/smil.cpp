@@ -403,6 +403,8 @@ uint32_t RAIDAPI_commitConfiguration(uint32_t sid, const RaidCommitRequest *requ
     if (request == nullptr || answer == nullptr || request->controllerFqdd == nullptr) return PLAT_ERR_INVALID_VALUE;
     std::memset(answer, 0, sizeof *answer);
     if (uint32_t f = sim::fault("RAIDAPI_commitConfiguration")) {
+        // A refused commit leaves nothing of the session pending, as every failed commit does.
+        sim::smil::withdrawChanges(sid, request->controllerFqdd);
         answer->status = f;
         return f;
     }

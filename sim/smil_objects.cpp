@@ -203,7 +203,8 @@ constexpr Layout kLayouts[] = {
     {SMIL_TYPE_TEMPPROBE, sizeof(SmilProbeObj), kProbeFields, 0, 0},
     {SMIL_TYPE_PSU, sizeof(SmilPsuObj), kPsuFields, 0, 0},
     {SMIL_TYPE_EMM, sizeof(SmilEmmObj), kEmmFields, 0, 0},
-    {SMIL_TYPE_DRIVER, sizeof(SmilDriverObj), kDriverFields, offsetof(SmilDriverObj, fqdd), sizeof(SmilDriverObj::fqdd)},
+    {SMIL_TYPE_DRIVER, sizeof(SmilDriverObj), kDriverFields, offsetof(SmilDriverObj, fqdd),
+     sizeof(SmilDriverObj::fqdd)},
     {SMIL_TYPE_VIRTUAL_ADAPTER, SMIL_VA_ENTRIES_OFFSET, kAdapterFields, 0, 0},
 };
 

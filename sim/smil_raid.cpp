@@ -4,6 +4,12 @@
 // "<object id>|<field>") with its run ("raidjobrun <job id>"); the job is scheduled at once, runs on the
 // simulated clock and, when it completes, its changes become the current values. Operations that act at once
 // (blink, card power, fail-over, logs, diagnostics) change the current values or write controller files.
+//
+// Each pending change is also recorded as a change of the session that made it ("raidchange <n>": controller,
+// sid, the job that took it, and every field it changed with the value before and after). A commit takes every
+// pending change of the controller, other sessions' among them; a session whose last change was taken into a
+// job by another session's commit is answered with that job. A commit that fails withdraws the changes of the
+// committing session that no job has taken, so that a command that reports failure leaves nothing pending.
 #include "smil_raid.h"
 
 #include <openssl/crypto.h>
@@ -78,6 +84,9 @@ std::string join(const std::vector<uint32_t> &ids) {
     return out;
 }
 
+// A text the controller keeps in its records (names, key identifiers): UTF-8 without control characters.
+bool storable(std::string_view text) { return textkit::validUtf8(text) && !textkit::hasControl(text); }
+
 bool deleteFact(std::string_view kind, std::string_view id, std::string_view field) {
     Stmt s("DELETE FROM facts WHERE kind=?1 AND id=?2 AND field=?3");
     s.bind(1, kind).bind(2, id).bind(3, field);
@@ -88,6 +97,126 @@ bool deleteFacts(std::string_view kind, std::string_view id) {
     Stmt s("DELETE FROM facts WHERE kind=?1 AND id=?2");
     s.bind(1, kind).bind(2, id);
     return s.run();
+}
+
+// ------------------------------------------------------------------------------- the sessions' changes
+constexpr std::string_view kChangeKind = "raidchange";
+
+// Every field of every object of the store, to tell what a request changed.
+using ObjectFields = std::map<std::pair<std::string, std::string>, std::string>;
+ObjectFields objectFields() {
+    ObjectFields out;
+    for (const auto &[id, fields] : factsOfKind("smilobj"))
+        for (const auto &[f, v] : fields) out[{id, f}] = v;
+    return out;
+}
+
+// A value as a change keeps it: "=" and the value, or "-" for a field that is not there.
+std::string kept(const std::optional<std::string> &v) { return v ? "=" + *v : "-"; }
+std::optional<std::string> unkept(std::string_view text) {
+    if (text.empty() || text[0] != '=') return std::nullopt;
+    return std::string(text.substr(1));
+}
+
+struct Change {
+    std::string id, controller, sid, job;
+    std::vector<std::pair<std::string, std::string>> fields; // "o:<oid>|<field>" before, "n:..." after
+};
+
+std::vector<Change> changes() {
+    std::vector<Change> out;
+    for (const auto &[id, fields] : factsOfKind(kChangeKind)) {
+        Change c{id, {}, {}, {}, {}};
+        for (const auto &[f, v] : fields) {
+            if (f == "controller") c.controller = v;
+            else if (f == "sid") c.sid = v;
+            else if (f == "job") c.job = v;
+            else c.fields.emplace_back(f, v);
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+// The changes of a session on a controller, oldest first.
+std::vector<Change> changesOf(uint32_t sid, const std::string &controller) {
+    std::vector<Change> out;
+    for (Change &c : changes())
+        if (c.sid == std::to_string(sid) && c.controller == controller) out.push_back(std::move(c));
+    return out;
+}
+
+// The next number of a change: twelve digits, so that the names sort as the numbers do.
+std::string nextChangeId() {
+    Stmt n("SELECT value FROM meta WHERE key='raid_change_next'");
+    const int64_t next = n.step() ? std::atoll(n.text(0).c_str()) : 1;
+    Stmt u("INSERT INTO meta(key, value) VALUES('raid_change_next', ?1) "
+           "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
+    u.bind(1, std::to_string(next + 1));
+    if (!u.run()) return {};
+    char id[24];
+    std::snprintf(id, sizeof id, "%012lld", static_cast<long long>(next));
+    return id;
+}
+
+// Records what a request of a session changed below a controller.
+bool recordChange(uint32_t sid, uint32_t controller, const ObjectFields &before, const ObjectFields &after) {
+    const std::string id = nextChangeId();
+    if (id.empty() || !setFact(kChangeKind, id, "controller", idOf(controller)) ||
+        !setFact(kChangeKind, id, "sid", std::to_string(sid)))
+        return false;
+    auto valueIn = [](const ObjectFields &m, const std::pair<std::string, std::string> &k) {
+        auto it = m.find(k);
+        return it == m.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const auto &[k, v] : after)
+        if (valueIn(before, k) != v) keys.push_back(k);
+    for (const auto &[k, v] : before)
+        if (!after.count(k)) keys.push_back(k);
+    for (const auto &k : keys) {
+        const std::string name = k.first + "|" + k.second;
+        if (!setFact(kChangeKind, id, "o:" + name, kept(valueIn(before, k))) ||
+            !setFact(kChangeKind, id, "n:" + name, kept(valueIn(after, k))))
+            return false;
+    }
+    return true;
+}
+
+// Puts back what a change that no job took had changed (a field another change has changed since stays as that
+// one left it), counts it off its controller's pending changes and forgets it.
+bool withdraw(const Change &c) {
+    std::map<std::string, std::string> before;
+    for (const auto &[f, v] : c.fields)
+        if (f.starts_with("o:")) before[f.substr(2)] = v;
+    bool ok = true;
+    for (const auto &[f, v] : c.fields) {
+        if (!f.starts_with("n:")) continue;
+        const std::string name = f.substr(2);
+        const size_t bar = name.find('|');
+        if (bar == std::string::npos) continue;
+        const std::string oid = name.substr(0, bar), field = name.substr(bar + 1);
+        if (fact("smilobj", oid, field) != unkept(v)) continue;
+        const std::optional<std::string> old = unkept(before[name]);
+        ok = (old ? setFact("smilobj", oid, field, *old) : deleteFact("smilobj", oid, field)) && ok;
+    }
+    const int64_t pending = factInt("smilobj", c.controller, "pendingChanges", 0);
+    return setFact("smilobj", c.controller, "pendingChanges", std::to_string(std::max<int64_t>(0, pending - 1))) &&
+           deleteFacts(kChangeKind, c.id) && ok;
+}
+
+// Withdraws the changes of a session on a controller that no job has taken, newest first.
+bool withdrawPending(const std::vector<Change> &mine) {
+    bool ok = true;
+    for (auto it = mine.rbegin(); it != mine.rend(); ++it)
+        if (it->job.empty()) ok = withdraw(*it) && ok;
+    return ok;
+}
+
+bool forget(const std::vector<Change> &list) {
+    bool ok = true;
+    for (const Change &c : list) ok = deleteFacts(kChangeKind, c.id) && ok;
+    return ok;
 }
 
 // The fields of one object; a value in a view is its "p." field in the pending view, where there is one.
@@ -358,7 +487,7 @@ Outcome createVd(Request &r) {
     const std::vector<const Graph::Node *> vds = below(r.graph, r.node->oid, SMIL_TYPE_VDISK);
     if (vds.size() >= kMaxVds) return refuse(kTooManyVds);
     std::string name(vd.name, strnlen(vd.name, sizeof vd.name));
-    if (textkit::hasControl(name)) return refuse(kBadName);
+    if (!storable(name)) return refuse(kBadName);
     if (vd.vdFlags & SMIL_CREATE_VD_SECURE) {
         if ((controller.num("flags") & SMIL_CTRL_SECURITY_KEY_ASSIGNED) == 0) return refuse(kNoKey);
         if (!secureCapable) return refuse(kDiskNotSecure);
@@ -540,7 +669,7 @@ Outcome vdProperties(Request &r) {
     }
     const std::string name(p.name, strnlen(p.name, sizeof p.name));
     if (!name.empty()) {
-        if (textkit::hasControl(name)) return refuse(kBadName);
+        if (!storable(name)) return refuse(kBadName);
         r.pend(r.node->oid, "name", name);
         any = true;
     }
@@ -553,7 +682,7 @@ Outcome enclosureProperties(Request &r) {
     auto field = [&](uint32_t bit, const char *name, const char *text, size_t size) {
         if ((p.mask & bit) == 0) return true;
         const std::string value(text, strnlen(text, size));
-        if (textkit::hasControl(value)) return false;
+        if (!storable(value)) return false;
         r.pend(r.node->oid, name, value);
         return true;
     };
@@ -721,7 +850,7 @@ Outcome secure(Request &r) {
     Outcome out = kDone;
     if ((flags & SMIL_CTRL_ENCRYPTION_CAPABLE) == 0) out = refuse(kNotSecurityCapable);
     else if (flags & SMIL_CTRL_SECURITY_KEY_ASSIGNED) out = refuse(kKeyPresent);
-    else if (keyId.empty() || textkit::hasControl(keyId)) out = refuse(kBadKeyId);
+    else if (keyId.empty() || !storable(keyId)) out = refuse(kBadKeyId);
     else if (!goodPassphrase(secret)) out = refuse(kBadPassphrase);
     else {
         r.pend(r.node->oid, "flags", hexText(flags | SMIL_CTRL_SECURITY_KEY_ASSIGNED));
@@ -764,7 +893,7 @@ Outcome modifyKey(Request &r) {
     const auto flags = static_cast<uint64_t>(Obj(r.node->oid).num("flags"));
     Outcome out = kDone;
     if ((flags & SMIL_CTRL_SECURITY_KEY_ASSIGNED) == 0) out = refuse(kNoKey);
-    else if (keyId.empty() || textkit::hasControl(keyId)) out = refuse(kBadKeyId);
+    else if (keyId.empty() || !storable(keyId)) out = refuse(kBadKeyId);
     else if (!passphraseMatches(r.node->oid, old) || !goodPassphrase(fresh)) out = refuse(kBadPassphrase);
     else {
         r.pend(r.node->oid, "encryptionKeyId", keyId);
@@ -1124,12 +1253,16 @@ uint32_t storageRequest(uint32_t sid, const uint8_t *request, uint32_t size, voi
         // A refused request changes nothing: its unit of work is rolled back.
         Tx tx;
         if (!tx.ok()) return kStoreFailure;
+        const ObjectFields before = objectFields();
         out = run(r);
         const bool done = out.primary == 0 && out.secondary == 0;
         if (done && r.changed && r.controller != 0) {
+            // What the request changed, then one pending change more on its controller.
             const std::string c = idOf(r.controller);
-            const int64_t pending = factInt("smilobj", c, "pendingChanges", 0);
-            if (!setFact("smilobj", c, "pendingChanges", std::to_string(pending + 1))) r.failed = true;
+            if (!recordChange(sid, r.controller, before, objectFields()) ||
+                !setFact("smilobj", c, "pendingChanges",
+                         std::to_string(factInt("smilobj", c, "pendingChanges", 0) + 1)))
+                r.failed = true;
         }
         if (r.failed || (done && !tx.commit())) return kStoreFailure;
     }
@@ -1158,9 +1291,27 @@ uint32_t commitController(uint32_t sid, const char *fqdd, RaidCommitAnswer *answ
     const std::string oid = idOf(ref->oid);
     Tx tx;
     if (!tx.ok()) return refuseWith(kStoreFailure);
+    const std::vector<Change> mine = changesOf(sid, oid);
+    // Another session's commit took this session's last change into its job: that job is this commit's.
+    if (!mine.empty() && !mine.back().job.empty()) {
+        const std::string id = mine.back().job;
+        if (!forget(mine) || !tx.commit()) return refuseWith(kStoreFailure);
+        journal("event", "configuration committed by another session's job", id + " " + oid);
+        answer->status = 0;
+        textkit::copyBounded(answer->jobKey, sizeof answer->jobKey, id);
+        return 0;
+    }
     const int64_t pending = factInt("smilobj", oid, "pendingChanges", 0);
-    if (pending <= 0) return refuseWith(RAID_COMMIT_NOTHING_PENDING);
-    if (static_cast<int64_t>(jobIds().size()) >= kJobCapacity) return refuseWith(RAID_COMMIT_JOB_STORE_FULL);
+    if (pending <= 0) {
+        forget(mine);
+        tx.commit();
+        return refuseWith(RAID_COMMIT_NOTHING_PENDING);
+    }
+    // A commit that fails leaves nothing of this session pending.
+    if (static_cast<int64_t>(jobIds().size()) >= kJobCapacity) {
+        if (!withdrawPending(mine) || !tx.commit()) return refuseWith(kStoreFailure);
+        return refuseWith(RAID_COMMIT_JOB_STORE_FULL);
+    }
     Job job;
     job.name = std::string("ConfigRAID:") + fqdd;
     job.type = JC_JOBTYPE_RAID_CONFIGURATION;
@@ -1173,7 +1324,7 @@ uint32_t commitController(uint32_t sid, const char *fqdd, RaidCommitAnswer *answ
     job.changes = pending;
     const std::string id = jobAdd(job);
     if (id.empty() || !snapshotChanges(id, ref->oid, true) || !setFact("smilobj", oid, "pendingChanges", "0") ||
-        !tx.commit())
+        !forget(mine) || !tx.commit())
         return refuseWith(kStoreFailure);
     journal("event", "configuration committed", id + " " + oid);
     answer->status = 0;
@@ -1210,6 +1361,9 @@ bool snapshotChanges(const std::string &jobId, uint32_t controllerOid, bool bega
          setFact("raidjobrun", jobId, "statusAfterMs", std::to_string(statusAfter)) &&
          setFact("raidjobrun", jobId, "outcome", fails ? "Failed" : "Completed") && ok;
     if (began) ok = setFact("raidjobrun", jobId, "beganMs", std::to_string(clockMs())) && ok;
+    // The sessions' changes not yet taken are this job's now.
+    for (const Change &c : changes())
+        if (c.job.empty() && c.controller == idOf(controllerOid)) ok = setFact(kChangeKind, c.id, "job", jobId) && ok;
     return ok;
 }
 
@@ -1235,6 +1389,22 @@ void settleJobs() {
         settleJob(*job, runOf(fields));
     }
     tx.commit();
+}
+
+bool withdrawChanges(uint32_t sid, const char *fqdd) {
+    const auto ref = fqdd == nullptr ? std::nullopt : resolveKey(keyOf(SMIL_TYPE_CONTROLLER, fqdd, kPending));
+    if (!ref) return true;
+    Tx tx;
+    return tx.ok() && withdrawPending(changesOf(sid, idOf(ref->oid))) && tx.commit();
+}
+
+bool jobRemoved(const std::string &jobId, bool givenBack) {
+    bool ok = true;
+    for (const Change &c : changes()) {
+        if (c.job != jobId) continue;
+        ok = (givenBack ? unsetFact(kChangeKind, c.id, "job") : deleteFacts(kChangeKind, c.id)) && ok;
+    }
+    return ok;
 }
 
 bool forgetJob(const std::string &jobId) {

@@ -35,6 +35,12 @@ void settleJobs();
 // Forgets the changes and the run of a job that is removed (its changes stay pending).
 bool forgetJob(const std::string &jobId);
 
+// A commit of the controller of that FQDD failed: the session's changes that no job has taken are withdrawn.
+bool withdrawChanges(uint32_t sid, const char *fqdd);
+
+// A job is removed from the job store: the sessions' changes it took are pending again (given back) or forgotten.
+bool jobRemoved(const std::string &jobId, bool givenBack);
+
 } // namespace sim::smil
 
 #endif

@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
 #include <vector>
 
+#include "fault_points.h"
 #include "hooks.h"
 #include "text_kit.h"
 
@@ -62,12 +65,17 @@ struct Connection {
     std::string family;
     std::string root;
     bool pathChosen = false;
+    std::string openError;       // why no connection could be opened (a store not made, not a store), for storeState
     int faultRows = -1;          // unknown
     unsigned savepointDepth = 0; // savepoints of the open transaction
+    unsigned failedUnits = 0;    // units of work (Tx) alive that could not begin: nothing may be written meanwhile
     uint64_t generation = 0;     // counts the connections opened
     uint64_t rollbacks = 0;      // transactions and savepoints rolled back, failed statements
     int walFrames = 0;           // pages in the write-ahead log after this connection's last commit
+    bool privateMemory = false;  // the write-ahead log's index is this connection's own (no shared memory)
     ReadCache cache;
+    // Uses of injected failures answered inside a transaction, not yet written (see saveFaultUses).
+    std::vector<std::pair<std::string, int64_t>> faultUses;
     // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
     std::unordered_map<std::string, std::vector<sqlite3_stmt *>> idle;
     sqlite3 *idleOwner = nullptr;
@@ -79,11 +87,16 @@ struct Connection {
     return c;
 }
 
-// The last failure of the store that a caller can do something about (full, read-only, unreadable), kept so
-// that a check of the store can name its cause.
-int gLastFailure = SQLITE_OK;
+// The last failure of the store that a caller can do something about (full, read-only, unreadable, damaged, busy
+// with another process's write) since the store was last checked, with the system's error number of the call that
+// failed, so that a check of the store can name its cause.
+struct StoreFailure {
+    int rc = SQLITE_OK; // SQLite's (extended) result code
+    int err = 0;        // errno of the failed system call
+};
+StoreFailure gLastFailure;
 
-void noteFailure(int rc) {
+void noteFailure(int rc, sqlite3 *h) {
     switch (rc & 0xFF) {
     case SQLITE_FULL:
     case SQLITE_READONLY:
@@ -91,16 +104,43 @@ void noteFailure(int rc) {
     case SQLITE_CORRUPT:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-    case SQLITE_IOERR: gLastFailure = rc & 0xFF; break;
+    case SQLITE_IOERR:
+    case SQLITE_BUSY: gLastFailure = {rc, h != nullptr ? sqlite3_system_errno(h) : 0}; break;
     default: break;
     }
+}
+
+// What is wrong with the store, in words, from a failure's result code and error number.
+std::string causeOf(const StoreFailure &f) {
+    const int rc = f.rc & 0xFF;
+    if (rc == SQLITE_FULL || f.err == ENOSPC || f.err == EDQUOT) return "the store's file system is full";
+    if (rc == SQLITE_READONLY || f.err == EROFS) return "the store is read-only";
+    if (rc == SQLITE_BUSY) return "the store is busy: another process is writing to it";
+    if (rc == SQLITE_NOTADB) return "the store is not a readable database";
+    if (rc == SQLITE_CORRUPT) return "the store is damaged";
+    std::string cause = "the store cannot be opened or read";
+    if (f.err != 0) cause += std::string(": ") + std::strerror(f.err);
+    return cause;
+}
+
+// The failures of the shared memory that a store in write-ahead-log mode needs beside it (a full file system,
+// one mounted read-only): the store can still be read by a connection that keeps that memory to itself.
+bool sharedMemoryFailure(int rc) {
+    return rc == SQLITE_IOERR_SHMOPEN || rc == SQLITE_IOERR_SHMSIZE || rc == SQLITE_IOERR_SHMMAP ||
+           rc == SQLITE_READONLY_CANTINIT || rc == SQLITE_READONLY_CANTLOCK || (rc & 0xFF) == SQLITE_FULL;
 }
 
 // Set in a forked child (the connection it inherited is its parent's); asking the process id on every
 // statement would cost a system call each time.
 bool g_forkedChild = false;
 
-void markForkedChild() { g_forkedChild = true; }
+// The parent writes the uses of injected failures it counted; the child counts its own.
+void markForkedChild() {
+    g_forkedChild = true;
+    conn().faultUses.clear();
+}
+
+void saveFaultUses();
 
 // Before a fork the connection is closed when nothing is in flight on it (the parent opens it again on its next
 // statement): a child must not inherit the parent's connection, whose locks SQLite tracks per process.
@@ -130,6 +170,7 @@ int walHook(void *, sqlite3 *h, const char *name, int frames) {
 // on an empty log instead of rebuilding the log's index from every page in it. A process that only read
 // leaves the files as they are. The connection itself is left to the end of the process.
 void checkpointAtExit() {
+    saveFaultUses();
     Connection &c = conn();
     if (c.handle == nullptr || c.pid != getpid() || sqlite3_total_changes64(c.handle) == 0) return;
     // A log of a few pages costs the next process less to read than the checkpoint's syncs cost this one.
@@ -179,9 +220,11 @@ void resolvePath(Connection &c) {
     c.pathChosen = true;
 }
 
+// The controller root belongs to its store: <store>-root beside it, so that two stores of one directory keep their
+// controllers' files apart (VELMAR_SIM_ROOT names another).
 void resolveRoot(Connection &c) {
     if (const char *r = std::getenv("VELMAR_SIM_ROOT"); r && *r) c.root = r;
-    else c.root = (fs::path(c.path).parent_path() / "root").string();
+    else c.root = c.path + "-root";
 }
 
 // A new store has pages of 1 KiB: a command's write changes a few rows of several tables and indexes, and each
@@ -244,22 +287,23 @@ std::string preparedFile(const std::string &family, const char *suffix) {
     return dir.empty() ? std::string() : (fs::path(dir) / (family + suffix)).string();
 }
 
-sqlite3 *openFile(const std::string &path) {
+sqlite3 *openFile(const std::string &path,
+                  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX) {
     // One connection per process and no threads: SQLite need not count its memory under a lock. (Refused, and
     // harmless, when the process started SQLite before.)
     static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     (void)configured;
     sqlite3 *h = nullptr;
-    if (const int rc = sqlite3_open_v2(path.c_str(), &h,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-        rc != SQLITE_OK) {
-        noteFailure(rc);
+    if (const int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr); rc != SQLITE_OK) {
+        noteFailure(h != nullptr ? sqlite3_extended_errcode(h) : rc, h);
         if (h) sqlite3_close(h);
         return nullptr;
     }
     registerProcessHooks();
+    gLastFailure = {};
     Connection &c = conn();
     c.handle = h;
+    c.privateMemory = false;
     c.pid = getpid();
     g_forkedChild = false;
     c.faultRows = -1;
@@ -290,58 +334,156 @@ bool writeNewFile(const std::string &path, const unsigned char *data, size_t siz
     return ::close(fd) == 0 && ok;
 }
 
-bool seedNewStore(sqlite3 *h, const std::string &family);
+// What a new store of a family is made of: the family's prepared image (the schema and the profile's own rows) with
+// the services' part of the profile, or (no image) the whole merged profile.
+struct StoreSeed {
+    std::string image;
+    json profile;
+};
+bool storeSeed(const std::string &family, StoreSeed &seed, std::string &error);
+bool seedNewStore(sqlite3 *h, StoreSeed &&seed);
 
-// A missing store is built in memory (schema and seed) and written aside in one write, synced, then linked under
-// its name: no journal, no page written twice. Two processes that build one at the same time both succeed;
-// the first one linked is the store, the other drops its own. False when nothing could be built (the caller then
-// seeds in place).
-bool buildStore(Connection &c) {
+// Puts a complete file under the store's name: beside an existing store (replace) by renaming over it, its log and
+// shared memory gone first (they belong to the old database); else by a link, so that of two processes making
+// the store at once the first one linked wins (the other's is dropped). File systems without links take a rename
+// that replaces nothing.
+bool placeStore(const std::string &aside, const std::string &path, bool replace) {
+    if (replace) {
+        std::error_code ec;
+        for (const char *suffix : {"-wal", "-shm"}) fs::remove(path + suffix, ec);
+        return ::rename(aside.c_str(), path.c_str()) == 0;
+    }
+    if (::link(aside.c_str(), path.c_str()) == 0 || errno == EEXIST) return true;
+    if (errno != EPERM && errno != EOPNOTSUPP) return false;
+    return ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 || errno == EEXIST;
+}
+
+// A new store is built in memory (schema and seed) and written aside in one write, synced, then put under its name:
+// no journal, no page written twice, and nothing under the store's name unless the store is whole. The profile is
+// read before anything is created. The store holds community strings, bind passwords and hashes: it is made private
+// (0600), and SQLite gives its log and shared-memory files the store's own mode. False (error says why) when the
+// store was not made.
+bool buildStore(Connection &c, bool replace, std::string &error) {
+    StoreSeed seed;
+    if (!storeSeed(c.family, seed, error)) return false;
+    std::error_code ec;
+    const fs::path dir = fs::path(c.path).parent_path();
+    if (!dir.empty() && !fs::exists(dir, ec) && fs::create_directories(dir, ec))
+        ::chmod(dir.c_str(), 0700); // a store directory of our own is private
     sqlite3 *h = openFile(":memory:");
-    if (h == nullptr) return false;
-    bool ok = seedNewStore(h, c.family);
+    bool ok = h != nullptr && seedNewStore(h, std::move(seed));
     sqlite3_int64 size = 0;
     unsigned char *image = ok ? sqlite3_serialize(h, "main", &size, 0) : nullptr;
     close();
     // Bytes 18 and 19 of the header, the file format's write and read versions: 2 is a write-ahead-log database.
     ok = image != nullptr && size >= 100;
+    if (!ok) error = "the store could not be built";
     if (ok) image[18] = image[19] = 2;
     const std::string aside = c.path + ".new-" + std::to_string(getpid());
-    std::error_code ec;
     fs::remove(aside, ec);
     // The content is on disk before the name is (a store lost with its name in a crash is only made again).
-    ok = ok && writeNewFile(aside, image, static_cast<size_t>(size)) &&
-         (::link(aside.c_str(), c.path.c_str()) == 0 || errno == EEXIST);
+    if (ok && !(writeNewFile(aside, image, static_cast<size_t>(size)) && placeStore(aside, c.path, replace))) {
+        ok = false;
+        error = causeOf({SQLITE_CANTOPEN, errno});
+    }
     sqlite3_free(image);
     fs::remove(aside, ec);
     return ok;
+}
+
+// Whether the connection reads the store; the failure's code otherwise.
+int probe(sqlite3 *h) {
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(h, "SELECT 1 FROM sqlite_master LIMIT 1", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(h);
+}
+
+// Whether this process may write the store and the files beside it.
+bool storeWritable(const std::string &path) {
+    const std::string dir = fs::path(path).parent_path().string();
+    return ::access(path.c_str(), W_OK) == 0 && ::access(dir.empty() ? "." : dir.c_str(), W_OK) == 0;
+}
+
+// The store file as a URI that opens it read-only, as it is (nothing may change it meanwhile).
+std::string asItIsUri(const std::string &path) {
+    std::string uri = "file:";
+    for (const unsigned char ch : path) {
+        if (std::isalnum(ch) || std::strchr("/-._~", ch) != nullptr) {
+            uri += static_cast<char>(ch);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", ch);
+            uri += hex;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// Opens the store file so that what needs nothing written works whatever the file system allows: in write-ahead-log
+// mode with the log's index in memory shared with the other processes; when that memory cannot be made beside the
+// store (a full file system), with an index of its own (SQLite's exclusive locking mode: the store is this
+// process's until it ends); when the store cannot be written (a read-only file system) and has no log beside it,
+// the file alone, read-only. Null (openError says why) when the store cannot be read.
+sqlite3 *openStoreFile(Connection &c) {
+    enum class Access { Shared, Private, AsItIs };
+    StoreFailure first;
+    std::error_code ec;
+    for (const Access access : {Access::Shared, Access::Private, Access::AsItIs}) {
+        if (access == Access::Private && !sharedMemoryFailure(first.rc)) continue;
+        if (access == Access::AsItIs && (storeWritable(c.path) || fs::exists(c.path + "-wal", ec))) continue;
+        sqlite3 *h = access == Access::AsItIs
+                         ? openFile(asItIsUri(c.path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX)
+                         : openFile(c.path);
+        if (h == nullptr) {
+            if (first.rc == SQLITE_OK) first = gLastFailure;
+            continue;
+        }
+        sqlite3_busy_timeout(h, 10000);
+        if (access == Access::Private) sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        // The log is kept below 4 MiB on disk after a checkpoint, however long a burst of writes made it.
+        if (access != Access::AsItIs)
+            sqlite3_exec(h,
+                         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
+                         "PRAGMA journal_size_limit=4194304;",
+                         nullptr, nullptr, nullptr);
+        c.privateMemory = access != Access::Shared;
+        const int rc = probe(h);
+        if (rc == SQLITE_OK) return h;
+        if (first.rc == SQLITE_OK) first = {rc, sqlite3_system_errno(h)};
+        close();
+    }
+    c.openError =
+        causeOf(storeWritable(c.path) || (first.rc & 0xFF) == SQLITE_NOTADB ? first : StoreFailure{SQLITE_READONLY, 0});
+    return nullptr;
 }
 
 sqlite3 *openConnection() {
     Connection &c = conn();
     resolvePath(c);
     resolveRoot(c);
-    std::error_code ec;
-    const fs::path dir = fs::path(c.path).parent_path();
-    if (!dir.empty() && !fs::exists(dir, ec) && fs::create_directories(dir, ec))
-        ::chmod(dir.c_str(), 0700); // a store directory of our own is private
-    if (!fs::exists(c.path, ec)) buildStore(c);
-    // The store holds community strings, bind passwords and hashes: a new store is private (0600), and SQLite
-    // gives its WAL and shared-memory files the store's own mode. (A store built aside is made 0600 itself; this
-    // covers the one SQLite would create when that failed.)
-    if (const int fd = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0)
-        ::close(fd);
-    sqlite3 *h = openFile(c.path);
+    c.openError.clear();
+    // Only a regular file is a store: nothing is written to a device or beside it.
+    struct stat st {};
+    if (::stat(c.path.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            c.openError = causeOf({SQLITE_CANTOPEN, errno});
+            return nullptr;
+        }
+        if (std::string error; !buildStore(c, false, error)) {
+            c.openError = "the store was not made: " + error;
+            return nullptr;
+        }
+    } else if (!S_ISREG(st.st_mode)) {
+        c.openError = "the store is not a regular file";
+        return nullptr;
+    }
+    sqlite3 *h = openStoreFile(c);
     if (h == nullptr) return nullptr;
-    sqlite3_busy_timeout(h, 10000);
-    // The log is kept below 4 MiB on disk after a checkpoint, however long a burst of writes made it.
-    sqlite3_exec(h,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
-                 "PRAGMA journal_size_limit=4194304;",
-                 nullptr, nullptr, nullptr);
 
     // A store that exists without its seed (made by other means) is seeded in place, once, even when two
-    // processes start at the same time.
+    // processes start at the same time: whole, or not at all.
     bool seeded = false;
     {
         sqlite3_stmt *st = nullptr;
@@ -351,20 +493,33 @@ sqlite3 *openConnection() {
         sqlite3_finalize(st);
     }
     if (!seeded) {
-        if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return h;
-        bool ok = applySchema(h);
-        sqlite3_stmt *st = nullptr;
-        bool already = false;
-        if (ok && sqlite3_prepare_v2(h, "SELECT value FROM meta WHERE key='seeded'", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            already = true;
-        sqlite3_finalize(st);
-        if (ok && !already) {
-            json profile = loadProfile(c.family);
-            ok = seed(profile);
+        std::string error;
+        json profile = loadProfile(c.family, error);
+        bool ok = !profile.is_null() && sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (ok) {
+            ok = applySchema(h);
+            sqlite3_stmt *st = nullptr;
+            bool already = false;
+            if (ok &&
+                sqlite3_prepare_v2(h, "SELECT value FROM meta WHERE key='seeded'", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                already = true;
+            sqlite3_finalize(st);
+            if (ok && !already) ok = seed(profile);
+            if (sqlite3_exec(h, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK && ok) {
+                noteFailure(sqlite3_extended_errcode(h), h);
+                ok = false;
+            }
+        } else if (!profile.is_null()) {
+            noteFailure(sqlite3_extended_errcode(h), h);
         }
-        sqlite3_exec(h, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!ok) {
+            c.openError = "the store cannot be seeded: " + (profile.is_null() ? error : causeOf(gLastFailure));
+            close();
+            return nullptr;
+        }
     }
+    std::error_code ec;
     fs::create_directories(fs::path(c.root) / "fwupd", ec);
     fs::create_directories(fs::path(c.root) / "tmp", ec);
     return h;
@@ -438,6 +593,7 @@ sqlite3 *db() {
 }
 
 void close() {
+    saveFaultUses();
     Connection &c = conn();
     if (c.handle != nullptr && c.pid == getpid() && c.idleOwner == c.handle)
         for (auto &[sql, list] : c.idle)
@@ -453,6 +609,27 @@ uint64_t storeGeneration() {
     db();
     Connection &c = conn();
     return c.handle != nullptr ? c.generation : 0;
+}
+
+bool createStore(bool replace, std::string &error) {
+    close();
+    Connection &c = conn();
+    resolvePath(c);
+    if (c.root.empty()) resolveRoot(c);
+    struct stat st {};
+    const bool exists = ::stat(c.path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        error = "the store is not a regular file";
+        return false;
+    }
+    if (!buildStore(c, replace && exists, error)) return false;
+    if (replace && exists) {
+        std::error_code ec;
+        fs::remove_all(c.root, ec);
+    }
+    if (db() != nullptr) return true;
+    error = c.openError.empty() ? causeOf(gLastFailure) : c.openError;
+    return false;
 }
 
 void useStore(const std::string &path, const std::string &family) {
@@ -534,7 +711,7 @@ ReadCache *readCache() {
     }
     if (!rc.mapped) {
         rc.mapped = true;
-        rc.walIndex = walIndexOf(h);
+        rc.walIndex = c.privateMemory ? nullptr : walIndexOf(h);
     }
     if (rc.walIndex == nullptr) return nullptr;
     unsigned char now[sizeof rc.header];
@@ -597,7 +774,7 @@ Stmt::Stmt(const char *sql) {
         return;
     }
     ok_ = sqlite3_prepare_v2(h, sql, -1, &st_, nullptr) == SQLITE_OK;
-    if (!ok_) noteFailure(sqlite3_errcode(h));
+    if (!ok_) noteFailure(sqlite3_extended_errcode(h), h);
 }
 Stmt::~Stmt() {
     if (st_ == nullptr) return;
@@ -636,11 +813,17 @@ Stmt &Stmt::bindNull(int i) {
 }
 bool Stmt::step() {
     if (!ok_) return false;
+    // A unit of work that could not begin holds nothing: what would have been written in it is not written
+    // outside it either.
+    if (conn().failedUnits != 0 && sqlite3_stmt_readonly(st_) == 0) {
+        ok_ = false;
+        return false;
+    }
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) {
         ok_ = false;
-        noteFailure(rc);
+        noteFailure(sqlite3_extended_errcode(sqlite3_db_handle(st_)), sqlite3_db_handle(st_));
         ++conn().rollbacks; // what a failed statement had changed is undone
     }
     return false;
@@ -668,7 +851,9 @@ ReadTx::ReadTx() {
     open_ = h != nullptr && sqlite3_get_autocommit(h) != 0 && Stmt("BEGIN").run();
 }
 ReadTx::~ReadTx() {
-    if (open_) Stmt("COMMIT").run();
+    if (!open_) return;
+    Stmt("COMMIT").run();
+    saveFaultUses();
 }
 
 ChangeWatch::ChangeWatch() {
@@ -682,13 +867,18 @@ bool ChangeWatch::changed() const {
 
 bool exec(const char *sql) {
     sqlite3 *h = db();
-    return h != nullptr && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool ok = h != nullptr && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    saveFaultUses(); // when that ended a transaction
+    return ok;
 }
 
 // A savepoint is named by its depth, so that its statements are prepared once and reused like any other.
 Tx::Tx() {
     sqlite3 *h = db();
-    if (h == nullptr) return;
+    if (h == nullptr) {
+        ++conn().failedUnits;
+        return;
+    }
     if (sqlite3_get_autocommit(h) == 0) {
         name_ = "sp" + std::to_string(++conn().savepointDepth);
         savepoint_ = true;
@@ -698,9 +888,14 @@ Tx::Tx() {
         conn().savepointDepth = 0;
         ok_ = Stmt("BEGIN IMMEDIATE").run();
     }
+    if (!ok_) ++conn().failedUnits;
 }
 Tx::~Tx() {
-    if (!ok_ || done_) return;
+    if (!ok_) {
+        --conn().failedUnits;
+        return;
+    }
+    if (done_) return;
     if (savepoint_) {
         Stmt(("ROLLBACK TO " + name_).c_str()).run();
         Stmt(("RELEASE " + name_).c_str()).run();
@@ -708,6 +903,7 @@ Tx::~Tx() {
         ++conn().rollbacks;
     } else {
         Stmt("ROLLBACK").run();
+        saveFaultUses();
     }
 }
 bool Tx::commit() {
@@ -717,23 +913,30 @@ bool Tx::commit() {
         --conn().savepointDepth;
         return Stmt(("RELEASE " + name_).c_str()).run();
     }
-    return Stmt("COMMIT").run();
+    const bool committed = Stmt("COMMIT").run();
+    saveFaultUses();
+    // A write went through: the store is busy no longer.
+    if (committed && (gLastFailure.rc & 0xFF) == SQLITE_BUSY) gLastFailure = {};
+    return committed;
 }
 
 uint32_t storeState(std::string &cause) {
     cause.clear();
     sqlite3 *h = db();
-    int rc = h == nullptr ? SQLITE_CANTOPEN
-                          : sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK && sqlite3_db_readonly(h, "main") == 1) rc = SQLITE_READONLY;
-    if (rc == SQLITE_OK) rc = gLastFailure;
-    switch (rc & 0xFF) {
-    case SQLITE_OK: return 0;
-    case SQLITE_FULL: cause = "the store's file system is full"; break;
-    case SQLITE_READONLY: cause = "the store is read-only"; break;
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: cause = "the store is not a readable database"; break;
-    default: cause = "the store cannot be opened or read"; break;
+    const Connection &c = conn();
+    // What went wrong since the last check is told once.
+    StoreFailure f = gLastFailure;
+    gLastFailure = {};
+    if (h == nullptr) {
+        cause = c.openError.empty() ? causeOf(f.rc != SQLITE_OK ? f : StoreFailure{SQLITE_CANTOPEN, 0}) : c.openError;
+    } else if (sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        cause = causeOf({sqlite3_extended_errcode(h), sqlite3_system_errno(h)});
+    } else if (sqlite3_db_readonly(h, "main") == 1) {
+        cause = causeOf({SQLITE_READONLY, 0});
+    } else if (f.rc != SQLITE_OK) {
+        cause = causeOf(f);
+    } else {
+        return 0;
     }
     cause += " (" + storePath() + ")";
     return kStoreFailure;
@@ -969,11 +1172,51 @@ std::vector<JournalEntry> journalEntries(std::string_view kind, int64_t afterSeq
 }
 
 // ------------------------------------------------------------------------------------------- faults
+// A use of an injected failure counts whatever becomes of the transaction of the operation that failed: a failure
+// answered inside a transaction is counted in memory and written once the transaction has ended, committed or rolled
+// back (a failed write rolls back, and must not give the failure back its use).
+namespace {
+
+int64_t &unsavedUses(std::string_view op) {
+    auto &uses = conn().faultUses;
+    for (auto &[name, n] : uses)
+        if (name == op) return n;
+    return uses.emplace_back(std::string(op), 0).second;
+}
+
+void saveFaultUses() {
+    Connection &c = conn();
+    if (c.faultUses.empty() || c.handle == nullptr || g_forkedChild || sqlite3_get_autocommit(c.handle) == 0) return;
+    std::vector<std::pair<std::string, int64_t>> uses = std::move(c.faultUses);
+    c.faultUses.clear();
+    Tx tx;
+    bool ok = tx.ok();
+    for (const auto &[op, n] : uses) {
+        Stmt u("UPDATE faults SET remaining=MAX(remaining-?2, 0) WHERE op=?1 AND remaining>0");
+        u.bind(1, op).bind(2, n);
+        Stmt d("DELETE FROM faults WHERE op=?1 AND remaining=0");
+        d.bind(1, op);
+        ok = ok && u.run() && d.run();
+    }
+    if (ok && tx.commit()) {
+        c.faultRows = -1;
+        return;
+    }
+    c.faultUses = std::move(uses); // written by the next try
+}
+
+} // namespace
+
 uint32_t fault(std::string_view op) {
+    if (faultPointChecking) [[unlikely]]
+        noteFaultPointAsked(op);
     Connection &c = conn();
     if (c.faultRows == 0 && c.handle != nullptr && !g_forkedChild) [[likely]]
         return 0; // no failure injected (the common case, asked at the top of every operation)
-    if (db() == nullptr) return kStoreFailure;
+    sqlite3 *h = db();
+    if (h == nullptr) return kStoreFailure;
+    const bool inTransaction = sqlite3_get_autocommit(h) == 0;
+    if (!inTransaction) saveFaultUses();
     if (c.faultRows < 0) {
         Stmt n("SELECT COUNT(*) FROM faults");
         c.faultRows = n.step() ? static_cast<int>(n.integer(0)) : 0;
@@ -984,13 +1227,11 @@ uint32_t fault(std::string_view op) {
     if (!s.step()) return 0;
     const uint32_t status = static_cast<uint32_t>(s.integer(0));
     const int64_t remaining = s.integer(1);
-    if (remaining > 0) {
-        Stmt u(remaining == 1 ? "DELETE FROM faults WHERE op=?1"
-                              : "UPDATE faults SET remaining=remaining-1 WHERE op=?1");
-        u.bind(1, op);
-        u.run();
-        if (remaining == 1) c.faultRows = -1;
-    }
+    if (remaining < 0) return status; // in force until cleared
+    int64_t &used = unsavedUses(op);
+    if (remaining - used <= 0) return 0; // used up by this process, not yet written
+    ++used;
+    if (!inTransaction) saveFaultUses();
     return status;
 }
 
@@ -1000,28 +1241,134 @@ bool setFault(std::string_view op, uint32_t status, int64_t count) {
                         "ON CONFLICT(op) DO UPDATE SET status=excluded.status, remaining=excluded.remaining");
     s.bind(1, op);
     if (count != 0) s.bind(2, static_cast<int64_t>(status)).bind(3, count);
-    conn().faultRows = -1;
+    Connection &c = conn();
+    c.faultRows = -1;
+    // The uses counted of the failure this one replaces are not its own.
+    std::erase_if(c.faultUses, [&](const auto &use) { return use.first == op; });
     return s.run();
 }
 
 // ------------------------------------------------------------------------------------------- clock
-int64_t clockMs() {
+// The simulated clock is kept in the store as an anchor (meta keys clock_ms, clock_wall_ms, clock_scale,
+// clock_epoch_ms): it read clock_ms at the wall-clock time clock_wall_ms (milliseconds since the epoch, this
+// machine's clock) and has moved clock_scale milliseconds for each wall-clock millisecond since; clock_epoch_ms
+// is the controller's time (milliseconds since the epoch) at the clock's 0. Every process computes the same
+// reading from it, and reading it writes nothing. A process whose scale (VELMAR_SIM_TIMESCALE) is not the
+// stored one sets the anchor anew from the reading it finds: from then on the clock runs at its scale.
+namespace {
+
+struct ClockAnchor {
+    int64_t sim = 0, wall = 0, epoch = 0;
+    double scale = 0;
+    bool whole = false; // false: a store that keeps clock_ms alone (made before the clock followed the wall)
+};
+
+int64_t wallNowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::string scaleText(double scale) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", scale);
+    return text;
+}
+
+ClockAnchor clockAnchor() {
     const auto v = cachedRead(&ReadCache::values,
                               "m\x1f"
-                              "clock_ms",
+                              "clock",
                               []() -> std::optional<std::string> {
-                                  Stmt s("SELECT value FROM meta WHERE key='clock_ms'");
-                                  if (s.step()) return s.text(0);
-                                  return std::nullopt;
+                                  Stmt s("SELECT (SELECT value FROM meta WHERE key='clock_ms'), "
+                                         "(SELECT value FROM meta WHERE key='clock_wall_ms'), "
+                                         "(SELECT value FROM meta WHERE key='clock_scale'), "
+                                         "(SELECT value FROM meta WHERE key='clock_epoch_ms')");
+                                  if (!s.step()) return std::nullopt;
+                                  std::string packed;
+                                  for (int i = 0; i < 4; ++i) packed += (s.isNull(i) ? "-" : s.text(i)) + " ";
+                                  return packed;
                               });
-    return v ? std::atoll(v->c_str()) : 0;
+    ClockAnchor a;
+    if (!v) return a;
+    char sim[32] = "", wall[32] = "", scale[40] = "", epoch[32] = "";
+    if (std::sscanf(v->c_str(), "%31s %31s %39s %31s", sim, wall, scale, epoch) != 4) return a;
+    a.sim = std::atoll(sim);
+    a.whole = wall[0] != '-' && scale[0] != '-' && epoch[0] != '-';
+    if (a.whole) {
+        a.wall = std::atoll(wall);
+        a.scale = std::strtod(scale, nullptr);
+        a.epoch = std::atoll(epoch);
+    }
+    return a;
 }
 
-int64_t controllerTime() {
-    return static_cast<int64_t>(::time(nullptr)) + clockMs() / 1000 + factInt("clock", "zhc", "offsetSeconds", 0);
+int64_t readingAt(const ClockAnchor &a, int64_t wall) {
+    if (!a.whole || a.scale <= 0 || wall <= a.wall) return a.sim;
+    return a.sim + static_cast<int64_t>(static_cast<double>(wall - a.wall) * a.scale);
 }
+
+// The scale of this process, read again with every connection it opens.
+double processScale() {
+    static uint64_t generation = 0;
+    static double scale = 1;
+    if (generation != conn().generation) {
+        generation = conn().generation;
+        const char *s = std::getenv("VELMAR_SIM_TIMESCALE");
+        scale = s && *s ? std::max(0.0, std::atof(s)) : 1.0;
+    }
+    return scale;
+}
+
+// The anchor at this process's scale: set anew (in a transaction of its own, or the caller's write
+// transaction) when the stored one has another scale. Inside a read transaction nothing can be written: the
+// stored anchor is used as it is.
+ClockAnchor anchorAtScale() {
+    ClockAnchor a = clockAnchor();
+    const double scale = processScale();
+    if (a.whole && a.scale == scale) [[likely]]
+        return a;
+    sqlite3 *h = db();
+    if (h == nullptr || sqlite3_txn_state(h, nullptr) == SQLITE_TXN_READ) return a;
+    Tx tx;
+    a = clockAnchor(); // as it is now that no other process can change it
+    if (!tx.ok() || (a.whole && a.scale == scale)) return a;
+    const int64_t now = wallNowMs();
+    ClockAnchor b{readingAt(a, now), now, a.whole ? a.epoch : now - readingAt(a, now), scale, true};
+    Stmt s("INSERT OR REPLACE INTO meta(key, value) VALUES('clock_ms', ?1), ('clock_wall_ms', ?2), "
+           "('clock_scale', ?3), ('clock_epoch_ms', ?4)");
+    s.bind(1, std::to_string(b.sim))
+        .bind(2, std::to_string(b.wall))
+        .bind(3, scaleText(b.scale))
+        .bind(4, std::to_string(b.epoch));
+    return s.run() && tx.commit() ? b : a;
+}
+
+// A new store's clock: 0 now, at this process's scale. (A reset to the profile keeps the clock going.)
+bool seedClock() {
+    const int64_t now = wallNowMs();
+    Stmt s("INSERT OR IGNORE INTO meta(key, value) VALUES('clock_ms', '0'), ('clock_wall_ms', ?1), "
+           "('clock_scale', ?2), ('clock_epoch_ms', ?1)");
+    return s.bind(1, std::to_string(now)).bind(2, scaleText(processScale())).run();
+}
+
+} // namespace
+
+int64_t clockMs() { return readingAt(anchorAtScale(), wallNowMs()); }
+
+double clockScale() { return processScale(); }
+
+int64_t controllerTimeAt(int64_t simMs) {
+    const ClockAnchor a = clockAnchor();
+    const int64_t epoch = a.whole ? a.epoch : wallNowMs() - a.sim;
+    const int64_t ms = epoch + simMs;
+    return (ms >= 0 ? ms : ms - 999) / 1000 + factInt("clock", "zhc", "offsetSeconds", 0);
+}
+
+int64_t controllerTime() { return controllerTimeAt(clockMs()); }
 
 void advanceClock(int64_t ms) {
+    anchorAtScale();
     Stmt s("INSERT INTO meta(key, value) VALUES('clock_ms', ?1) "
            "ON CONFLICT(key) DO UPDATE SET value=CAST(CAST(value AS INTEGER) + ?1 AS TEXT)");
     s.bind(1, ms);
@@ -1069,15 +1416,37 @@ std::string profileMark(const std::string &family) {
     return mark;
 }
 
-// The built-in profile of the family, with the overlay's files of the family merged over it.
-json mergeProfileFiles(const std::string &family) {
+// The built-in profile of the family, with the overlay's files of the family merged over it; null when the overlay
+// directory or a file cannot be used (error names it and says why): a store is never made of part of its profile.
+json mergeProfileFiles(const std::string &family, std::string &error) {
     json merged = json::object();
     std::string text;
-    for (const std::string &dir : profileDirs()) {
+    const std::vector<std::string> dirs = profileDirs();
+    for (const std::string &dir : dirs) {
+        std::error_code ec;
+        if (&dir != &dirs.front() && !fs::is_directory(dir, ec)) {
+            error = "the profile overlay " + dir + " (VELMAR_SIM_PROFILES) " +
+                    (fs::exists(dir, ec) ? "is not a directory" : "does not exist");
+            return nullptr;
+        }
         for (const fs::path &f : profileFiles(dir, family)) {
-            if (!readWhole(f, text)) continue;
-            json part = json::parse(text.data(), text.data() + text.size(), nullptr, false, true);
-            if (part.is_discarded()) continue;
+            if (!readWhole(f, text)) {
+                error = "the profile file " + f.string() + " cannot be read: " + std::strerror(errno);
+                return nullptr;
+            }
+            json part;
+            try {
+                part = json::parse(text.data(), text.data() + text.size(), nullptr, true, true);
+            } catch (const json::parse_error &e) {
+                const std::string_view what = e.what();
+                error = "the profile file " + f.string() + " is not valid JSON: " +
+                        std::string(what.substr(what.find("] ") == std::string_view::npos ? 0 : what.find("] ") + 2));
+                return nullptr;
+            }
+            if (!part.is_object()) {
+                error = "the profile file " + f.string() + " does not hold an object";
+                return nullptr;
+            }
             deepMerge(merged, std::move(part));
         }
     }
@@ -1114,28 +1483,55 @@ std::optional<json> readPrepared(const std::string &family, std::string *image =
 
 } // namespace
 
-nlohmann::json loadProfile(const std::string &family) {
+bool isFamily(std::string_view name) {
+    return std::find(std::begin(kFamilies), std::end(kFamilies), name) != std::end(kFamilies);
+}
+
+std::string unknownFamilyText(std::string_view name) {
+    std::string text = "unknown family '" + std::string(name) + "'; the families are";
+    for (std::string_view f : kFamilies) text += (f == kFamilies[0] ? " " : ", ") + std::string(f);
+    return text;
+}
+
+nlohmann::json loadProfile(const std::string &family, std::string &error) {
+    if (!isFamily(family)) {
+        error = unknownFamilyText(family);
+        return nullptr;
+    }
     if (auto p = readPrepared(family)) return std::move((*p)["profile"]);
-    return mergeProfileFiles(family);
+    return mergeProfileFiles(family, error);
+}
+
+nlohmann::json loadProfile(const std::string &family) {
+    std::string error;
+    return loadProfile(family, error);
 }
 
 namespace {
 
+bool storeSeed(const std::string &family, StoreSeed &seed, std::string &error) {
+    if (auto p = isFamily(family) ? readPrepared(family, &seed.image) : std::nullopt) {
+        seed.profile = std::move((*p)["profile"]);
+        return true;
+    }
+    seed.image.clear();
+    seed.profile = loadProfile(family, error);
+    return !seed.profile.is_null();
+}
+
 // A new store in the empty connection h: from the family's prepared image (the schema and the profile's own rows)
 // and the services' seed steps, else from the schema text and the whole seed.
-bool seedNewStore(sqlite3 *h, const std::string &family) {
-    std::string image;
-    if (auto p = readPrepared(family, &image)) {
-        auto *copy = static_cast<unsigned char *>(sqlite3_malloc64(image.size()));
-        if (copy != nullptr) {
-            std::memcpy(copy, image.data(), image.size());
-            const auto size = static_cast<sqlite3_int64>(image.size());
-            if (sqlite3_deserialize(h, "main", copy, size, size,
-                                    SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK)
-                return exec("BEGIN") && seedServices((*p)["profile"]) && exec("COMMIT");
-        }
+bool seedNewStore(sqlite3 *h, StoreSeed &&seed) {
+    if (!seed.image.empty()) {
+        auto *copy = static_cast<unsigned char *>(sqlite3_malloc64(seed.image.size()));
+        if (copy == nullptr) return false;
+        std::memcpy(copy, seed.image.data(), seed.image.size());
+        const auto size = static_cast<sqlite3_int64>(seed.image.size());
+        return sqlite3_deserialize(h, "main", copy, size, size,
+                                   SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK &&
+               exec("BEGIN") && seedServices(seed.profile) && exec("COMMIT");
     }
-    return exec("BEGIN") && applySchema(h) && seed(loadProfile(family)) && exec("COMMIT");
+    return exec("BEGIN") && applySchema(h) && sim::seed(seed.profile) && exec("COMMIT");
 }
 
 } // namespace
@@ -1144,11 +1540,15 @@ bool prepareStoreFiles(const std::string &dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     bool ok = true;
-    // The families are the built-in profile's directories; an overlay set now is part of what is prepared.
-    for (const auto &e : fs::directory_iterator(VELMAR_PROFILE_DIR, ec)) {
-        if (!e.is_directory()) continue;
-        const std::string family = e.path().filename().string();
-        json profile = mergeProfileFiles(family);
+    // Every family; an overlay set now is part of what is prepared.
+    for (std::string_view name : kFamilies) {
+        const std::string family(name);
+        std::string error;
+        json profile = mergeProfileFiles(family, error);
+        if (profile.is_null()) {
+            ok = false;
+            continue;
+        }
         // The schema and the profile's own rows, in an empty in-memory store of this process.
         sqlite3 *h = openFile(":memory:");
         sqlite3_int64 size = 0;
@@ -1268,7 +1668,6 @@ bool seedProfileRows(const json &profile) {
     }
     put("INSERT OR REPLACE INTO meta(key, value) VALUES('family', ?1)",
         [&](Stmt &s) { s.bind(1, profile.value("family", std::string("blade"))); });
-    put("INSERT OR REPLACE INTO meta(key, value) VALUES('clock_ms', '0')", [](Stmt &) {});
     return ok;
 }
 
@@ -1277,6 +1676,7 @@ bool seedServices(const json &profile) {
     bool ok = true;
     for (const ServiceHooks *s = kServiceHooks; s->name; ++s)
         if (s->seed && !s->seed(profile)) ok = false;
+    if (!seedClock()) ok = false;
     Stmt done("INSERT OR REPLACE INTO meta(key, value) VALUES('seeded', '1')");
     return done.run() && ok;
 }
@@ -1284,6 +1684,7 @@ bool seedServices(const json &profile) {
 } // namespace
 
 bool seed(const json &profile) {
+    if (!profile.is_object()) return false;
     const bool rows = seedProfileRows(profile);
     return seedServices(profile) && rows;
 }

@@ -41,9 +41,16 @@ const std::string &rootDir();
 // root (a ".." component, a symbolic link below the root).
 std::string hostPath(std::string_view controllerPath);
 
-// 0 when the store can be read and written; else kStoreFailure with what is wrong with it (full, read-only,
-// unreadable) in cause.
+// 0 when the store can be read and written and nothing failed on it since the last check; else kStoreFailure with
+// what is wrong with it in cause, followed by the store's path: its file system is full, it is read-only, not a
+// readable database, damaged, not a regular file, it cannot be opened, or it was not made (an unknown family, a
+// profile file that cannot be used).
 uint32_t storeState(std::string &cause);
+
+// Makes the chosen store (useStore, else the environment's) for its family, whole or not at all: the profile is read
+// and the store built aside before anything is created; replace puts it in the place of an existing store, whose
+// controller root is then emptied. False (error says why) when no store was made: an existing one is as it was.
+bool createStore(bool replace, std::string &error);
 
 // The JSON text of a value that may hold outside bytes: bytes that are not valid UTF-8 are replaced, never
 // thrown on.
@@ -171,20 +178,34 @@ std::vector<JournalEntry> journalEntries(std::string_view kind, int64_t afterSeq
 uint32_t fault(std::string_view op);
 bool setFault(std::string_view op, uint32_t status, int64_t count);
 
-// The simulated clock in milliseconds; OSSleep advances it.
+// The simulated clock in milliseconds, one for every process of the store: with a scale s > 0
+// (VELMAR_SIM_TIMESCALE, default 1) it follows this machine's clock times s, with 0 it stands still; OSSleep and
+// advanceClock move it on at any scale.
 int64_t clockMs();
 void advanceClock(int64_t ms);
-// The controller's wall clock in seconds: this machine's time, the simulated clock and the offset that
-// setting the controller's time left (fact clock zhc offsetSeconds).
+// This process's scale of the clock.
+double clockScale();
+// The controller's wall clock in seconds: the time the store was made, plus the simulated clock, plus the offset
+// that setting the controller's time left (fact clock zhc offsetSeconds). controllerTimeAt gives it for another
+// reading of the simulated clock (the time of a step that was due at that reading).
 int64_t controllerTime();
+int64_t controllerTimeAt(int64_t simMs);
 
-// The merged profile of a family ("blade", "storage", "sled").
+// The chassis families: the built-in profiles (sim/profiles/<family>).
+inline constexpr std::string_view kFamilies[] = {"blade", "storage", "sled"};
+bool isFamily(std::string_view name);
+// The refusal of another name, naming it and the families.
+std::string unknownFamilyText(std::string_view name);
+
+// The merged profile of a family (the built-in profile and the overlay VELMAR_SIM_PROFILES names); null when the
+// family is unknown or the overlay directory or a profile file cannot be used (error names it and says why).
+nlohmann::json loadProfile(const std::string &family, std::string &error);
 nlohmann::json loadProfile(const std::string &family);
 // Writes into dir what new stores are made of, prepared: the schema as an empty database and every family's
 // merged profile (the build runs it as velmar-sim prepare DIR). New stores use them while they match the schema
 // and the profile files; false when something could not be written.
 bool prepareStoreFiles(const std::string &dir);
-// Seeds an empty store from a profile (inside the caller's transaction).
+// Seeds an empty store from a profile (inside the caller's transaction); false for a null profile.
 bool seed(const nlohmann::json &profile);
 // Writes the configuration keys of a profile's "cfg" section (inside the caller's transaction).
 bool seedCfg(const nlohmann::json &profile);
@@ -192,8 +213,8 @@ bool seedCfg(const nlohmann::json &profile);
 // The family name a new store gets (VELMAR_SIM_FAMILY, default "blade").
 std::string defaultFamily();
 
-// Chassis log (sim/chassis_log.cpp). Journalled configuration changes and power actions add their record
-// themselves (chassisLogFromJournal). The controller's other actions add a record of a message of the registry
+// Chassis log (sim/chassis_log.cpp). Journalled configuration changes add their record themselves
+// (chassisLogFromJournal). The controller's other actions add a record of a message of the registry
 // (facts "message" <id>: "en" text with %1..%9, "category", "severity"), with its arguments, the component's
 // FQDD and the reporting agent (0: the ZHC itself). Returns the record's sequence number, 0 on failure.
 // Message ids in the profiles: USR0030 login, USR0031 failed login, USR0032 logout, CFG0001 configuration
@@ -202,9 +223,24 @@ std::string defaultFamily();
 // cycled, ZHC8604 chassis reset, IOM0101 I/O module power cycled, ZHC8610 controller failover.
 int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &args = {}, std::string_view fqdd = "",
                       int agent = 0);
+// The text of a registry message with its arguments (the message id itself when the registry lacks it).
+std::string registryMessage(std::string_view msgId, const std::vector<std::string> &args = {});
 // The record (if any) of a journal entry: configuration changes (the key or set only, never the value), user
-// password changes, and the power actions and failovers of the power manager and chassis services.
+// password changes and the failovers of the chassis service.
 void chassisLogFromJournal(std::string_view kind, std::string_view text, std::string_view detail);
+// A record of a step still to come (the power manager's actions: a server powered off, the chassis power cycled):
+// written, stamped with the controller's time of that moment, once the simulated clock reaches dueMs, by the next
+// process that reads or writes the log, exactly once. owner names the transition (one record at a time: a new one
+// replaces the one still to come); step is the owner's own word for the step it reports.
+bool chassisLogAt(int64_t dueMs, std::string_view owner, std::string_view step, std::string_view msgId,
+                  const std::vector<std::string> &args = {}, std::string_view fqdd = "");
+// The step of the owner's record still to come ("" for none); moving it to another time; dropping it (the
+// transition no longer reaches its step).
+std::string chassisLogPendingStep(std::string_view owner);
+bool chassisLogRetime(std::string_view owner, int64_t dueMs);
+bool chassisLogDrop(std::string_view owner);
+// Writes the records of steps whose time has come (every reader of the log asks for it first).
+void chassisLogFlush();
 // A record as given (tests and benchmarks): codes, time, message id and (tag, value) TLVs.
 int64_t chassisLogAddRecord(int category, int severity, int agent, int64_t time, std::string_view msgId,
                             const std::vector<std::pair<int, std::string>> &tlvs);

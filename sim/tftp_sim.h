@@ -14,6 +14,9 @@ uint32_t tftpFetch(const std::string &host, const std::string &path, std::string
 // Writes a file of the controller (a controller path) privately (0600) under a temporary name that is renamed
 // at the end; false when the path is not a plain file path inside the controller root or the write fails.
 bool writeControllerFile(const std::string &controllerPath, const std::string &bytes);
+// Reads a plain file of the controller (a controller path inside the root, never through a symbolic link); false
+// when there is none or it cannot be read.
+bool readControllerFile(const std::string &controllerPath, std::string &bytes);
 
 } // namespace sim
 

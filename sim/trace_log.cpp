@@ -37,10 +37,8 @@ void os_log(uint32_t channel, uint32_t severity, const char *fmt, ...) {
     char text[4096];
     va_list ap;
     va_start(ap, fmt);
-    if (fmt)
-        std::vsnprintf(text, sizeof text, fmt, ap);
-    else
-        text[0] = '\0';
+    if (fmt) std::vsnprintf(text, sizeof text, fmt, ap);
+    else text[0] = '\0';
     va_end(ap);
     sim::journal("syslog", textkit::asDataLine(text), std::to_string(channel) + "," + std::to_string(severity));
 }

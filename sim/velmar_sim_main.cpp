@@ -1,4 +1,6 @@
 // velmar-sim: creates a simulated chassis store and shows or changes any fact of it.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_points.h"
 #include "session_mgr.h"
 #include "session_rights.h"
 #include "sim.h"
@@ -29,9 +32,14 @@ const char kUsage[] =
     "  session close SID | sessions   sessions: id, displayed id, type, user, address\n"
     "  forced-password on|off     the forced change of the default password\n"
     "  family CODE                the family code of the platform record (any value)\n"
+    "  kinds                      the kinds of facts and the ids of each\n"
     "  fail OP STATUS [COUNT]     OP answers STATUS for its next COUNT calls (-1 always, 0 clears)\n"
-    "  health MODULE ok|warning|critical   the health of a module (server-<loc>, storage-<n>,\n"
-    "                             switch-<n>, zhc-<n>, ps-<n>, fan-<n>, blower-<n>, chassis, kvm)\n"
+    "  operations                 the operations that fail can make fail, with the service that asks\n"
+    "                             (a <word> in a name stands for any text: exec:<path>)\n"
+    "  faults                     the failures in force: operation, status, calls left (-1 always)\n"
+    "  health MODULE ok|warning|critical   the health of a module of the chassis (server-<loc>,\n"
+    "                             storage-<n>, switch-<n>, zhc-<n>, ps-<n>, fan-<n>, blower-<n>,\n"
+    "                             chassis, kvm)\n"
     "  journal [KIND]             what the runner, the event recorder and the logs saw\n"
     "                             (kinds: runner, event, cfgchange, propchange, trace, syslog,\n"
     "                             sent: every list and action sent to the platform)\n"
@@ -58,7 +66,63 @@ int fail(const char *what) {
     return 1;
 }
 
+// A write the store refused, with what is wrong with the store when something is.
+int writeFailed() {
+    std::string cause;
+    return fail(sim::storeState(cause) != 0 ? ("write failed: " + cause).c_str() : "write failed");
+}
+
 int64_t num(const char *s) { return std::strtoll(s, nullptr, 0); }
+
+// A whole number as strtoll reads one (decimal, 0x hexadecimal) within [lo, hi]; false for any other word.
+bool number(const std::string &word, int64_t lo, int64_t hi, int64_t &out) {
+    if (word.empty()) return false;
+    errno = 0;
+    char *end = nullptr;
+    const long long value = std::strtoll(word.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || value < lo || value > hi) return false;
+    out = value;
+    return true;
+}
+
+// fail OP STATUS [COUNT]: the operation must be one that asks for injected failures, the status one that fails.
+int injectFailure(const std::vector<std::string> &a) {
+    if (!sim::isFaultPoint(a[1]))
+        return fail(("fail: no operation '" + a[1] + "' can fail (velmar-sim operations lists them)").c_str());
+    int64_t status = 0, count = 1;
+    if (!number(a[2], 1, UINT32_MAX, status))
+        return fail(("fail: '" + a[2] + "' is not a failure status (1 to 0xFFFFFFFF)").c_str());
+    if (a.size() > 3 && !number(a[3], -1, INT64_MAX, count))
+        return fail(("fail: '" + a[3] + "' is not a count (-1 always, 0 clears, or a number of calls)").c_str());
+    return sim::setFault(a[1], static_cast<uint32_t>(status), count) ? 0 : writeFailed();
+}
+
+// operations, faults, kinds: what a rehearsal can make fail, what is in force, and what facts the chassis has.
+int listing(const std::string &what) {
+    if (what == "operations") {
+        for (const sim::FaultPoint &p : sim::faultPoints()) {
+            std::string_view service = p.source;
+            if (service.ends_with(".cpp")) service.remove_suffix(4);
+            std::printf("%.*s\t%.*s\n", static_cast<int>(p.name.size()), p.name.data(),
+                        static_cast<int>(service.size()), service.data());
+        }
+    } else if (what == "faults") {
+        sim::Stmt s("SELECT op, status, remaining FROM faults ORDER BY op");
+        while (s.step())
+            std::printf("%s\t0x%08llX\t%lld\n", s.text(0).c_str(), static_cast<unsigned long long>(s.integer(1)),
+                        static_cast<long long>(s.integer(2)));
+        if (!s.ok()) return fail("faults: the store cannot be read");
+    } else {
+        sim::Stmt s("SELECT DISTINCT kind FROM facts ORDER BY kind");
+        while (s.step()) {
+            std::string ids;
+            for (const std::string &id : sim::factIds(s.text(0))) ids += (ids.empty() ? "" : " ") + id;
+            std::printf("%s\t%s\n", s.text(0).c_str(), ids.c_str());
+        }
+        if (!s.ok()) return fail("kinds: the store cannot be read");
+    }
+    return 0;
+}
 
 // A session type by name or code (SSN_TYPE_*); 0 for none.
 uint32_t sessionType(const std::string &word) {
@@ -109,26 +173,23 @@ int usage() {
     return 2;
 }
 
-// create [--family F] [--force]: a new store (the given one, else the environment's), seeded for the family.
+// create [--family F] [--force]: a new store (the given one, else the environment's), seeded for the family. A store
+// that is there stays as it was unless the new one was made whole.
 int create(const std::string &store, const std::vector<std::string> &a) {
     std::string family = sim::defaultFamily();
     bool force = false;
     for (size_t i = 1; i < a.size(); ++i) {
         if (a[i] == "--family" && i + 1 < a.size()) family = a[++i];
         else if (a[i] == "--force") force = true;
-        else return fail("create: unknown option");
+        else return fail(("create: unknown option '" + a[i] + "'").c_str());
     }
-    if (family != "blade" && family != "storage" && family != "sled") return fail("unknown family");
-    if (!store.empty()) sim::useStore(store, family);
-    else sim::useStore(sim::storePath(), family);
+    if (!sim::isFamily(family)) return fail(("create: " + sim::unknownFamilyText(family)).c_str());
+    sim::useStore(store.empty() ? sim::storePath() : store, family);
     const std::string path = sim::storePath();
-    if (std::filesystem::exists(path)) {
-        if (!force) return fail("the store exists (use --force to replace it)");
-        sim::close();
-        for (const char *suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
-        std::filesystem::remove_all(sim::rootDir());
-    }
-    if (sim::db() == nullptr) return fail("cannot create the store");
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !force) return fail("the store exists (use --force to replace it)");
+    if (std::string error; !sim::createStore(force, error))
+        return fail(("create: " + error + " (" + path + ")").c_str());
     std::printf("%s\n", path.c_str());
     return 0;
 }
@@ -229,13 +290,13 @@ int command(const std::vector<std::string> &a) {
         // The service access code is kept as its salted hash only.
         const std::string value = a[2] == "ServiceAccessCode" && !a[3].empty() ? accesscode::hash(a[3]) : a[3];
         if ((value.empty() && !a[3].empty()) || !sim::cfgSet(a[2], value, a.size() > 4 ? num(a[4].c_str()) : 0))
-            return fail("write failed");
+            return writeFailed();
     } else if (cmd == "get" && need(5) && a[1] == "fact") {
         auto v = sim::fact(a[2], a[3], a[4]);
         if (!v) return fail("no such fact");
         std::printf("%s\n", v->c_str());
     } else if (cmd == "set" && need(6) && a[1] == "fact") {
-        if (!sim::setFact(a[2], a[3], a[4], a[5])) return fail("write failed");
+        if (!sim::setFact(a[2], a[3], a[4], a[5])) return writeFailed();
     } else if (cmd == "facts" && need(2)) {
         for (const std::string &id : sim::factIds(a[1])) {
             if (a.size() > 2 && id != a[2]) continue;
@@ -245,19 +306,23 @@ int command(const std::vector<std::string> &a) {
     } else if (cmd == "get" && need(4) && a[1] == "prop") {
         std::printf("%s\n", sim::propList(a[2], a[3], a.size() > 4 ? a[4] : "").c_str());
     } else if (cmd == "set" && need(6) && a[1] == "prop") {
-        if (!sim::propSet(a[2], a[3], a.size() > 6 ? a[6] : "", a[4], a[5])) return fail("write failed");
+        if (!sim::propSet(a[2], a[3], a.size() > 6 ? a[6] : "", a[4], a[5])) return writeFailed();
     } else if (cmd == "forced-password" && need(2) && (a[1] == "on" || a[1] == "off")) {
         sim::Stmt s("INSERT OR REPLACE INTO meta(key, value) VALUES('forced_password_change', ?1)");
         s.bind(1, a[1] == "on" ? "1" : "0");
-        if (!s.run()) return fail("write failed");
+        if (!s.run()) return writeFailed();
     } else if (cmd == "family" && need(2)) {
         if (!sim::setFact("platinfo", "chassis", "platformType", std::to_string(num(a[1].c_str()))))
-            return fail("write failed");
+            return writeFailed();
     } else if (cmd == "fail" && need(3)) {
-        if (!sim::setFault(a[1], static_cast<uint32_t>(num(a[2].c_str())), a.size() > 3 ? num(a[3].c_str()) : 1))
-            return fail("write failed");
+        return injectFailure(a);
+    } else if (cmd == "operations" || cmd == "faults" || cmd == "kinds") {
+        return listing(cmd);
     } else if (cmd == "health" && need(3)) {
-        if (sim_set_module_health(a[1].c_str(), a[2].c_str()) != 0) return fail("unknown module or level");
+        const int rc = sim_set_module_health(a[1].c_str(), a[2].c_str());
+        if (rc == -2) return fail(("health: unknown level '" + a[2] + "' (ok, warning, critical)").c_str());
+        if (std::string cause; rc != 0 && sim::storeState(cause) != 0) return fail(("health: " + cause).c_str());
+        if (rc != 0) return fail(("health: no module '" + a[1] + "' on this chassis").c_str());
     } else if (cmd == "journal") {
         for (const auto &e : sim::journalEntries(a.size() > 1 ? a[1] : ""))
             std::printf("%lld\t%lld\t%s\t%s\t%s\n", static_cast<long long>(e.seq), static_cast<long long>(e.clock),
@@ -289,8 +354,12 @@ int main(int argc, char **argv) {
     }
     if (a.empty()) return usage();
     if (a[0] == "create") return create(store, a);
+    if (a[0] == "operations" && a.size() == 1) return listing(a[0]);
     if (a[0] == "prepare" && a.size() == 2) return sim::prepareStoreFiles(a[1]) ? 0 : fail("prepare: write failed");
     if (!store.empty()) sim::useStore(store);
-    if (sim::db() == nullptr) return fail("cannot open the store");
+    if (std::string cause; sim::db() == nullptr) {
+        sim::storeState(cause);
+        return fail(cause.c_str());
+    }
     return command(a);
 }

@@ -8,14 +8,16 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <pugixml.hpp>
+// The library declares its guard against entity expansion only under the name of its own build option.
+#if VELMAR_EXPAT_AMPLIFICATION_GUARD
+#define XML_DTD 1
+#endif
+#include <expat.h>
 
 #include "cfg_mgr.h"
 #include "jobs_sim.h"
@@ -32,20 +34,6 @@ bool secretKey(const std::string &key) {
     return k.find("password") != std::string::npos || k.find("passwd") != std::string::npos ||
            k.find("community") != std::string::npos || k.find("serviceaccesscode") != std::string::npos ||
            k.find("secret") != std::string::npos;
-}
-
-std::string escape(const std::string &v) {
-    std::string out;
-    for (char c : v) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 // Export and import run as jobs of the job store, so that the job queue shows them.
@@ -74,8 +62,8 @@ std::string exportText(uint32_t mode) {
     while (s.step()) {
         const std::string key = s.text(0);
         if (secretKey(key)) continue;
-        xml += "  <Attribute Name=\"" + escape(key) + "\" Index=\"" + std::to_string(s.integer(1)) + "\">" +
-               escape(s.text(2)) + "</Attribute>\n";
+        xml += "  <Attribute Name=\"" + textkit::xmlEscape(key) + "\" Index=\"" + std::to_string(s.integer(1)) + "\">" +
+               textkit::xmlEscape(s.text(2)) + "</Attribute>\n";
     }
     xml += " </Component>\n</SystemConfiguration>\n";
     return xml;
@@ -110,337 +98,135 @@ struct Attribute {
 };
 
 // ------------------------------------------------------------------------------------------- reading a file
-// The file is parsed by pugixml, which keeps markup apart but checks less than the XML rules ask: the reader
-// checks the rest itself, so that only a well-formed document is read. Every text is UTF-8 of XML characters;
-// the document holds one element after its prolog and nothing but blanks, comments and processing instructions
-// around it; no element names an attribute twice; and the references of texts and attribute values are those
-// XML defines (the five predefined entities, character references) or general entities declared in the internal
-// subset of the document type declaration, expanded here. Nothing outside the file is ever read: an external
-// entity is refused.
+// The file is read by expat, a conformant XML 1.0 parser: it checks that the document is well-formed (one
+// document element, UTF-8 or another encoding the document declares, characters XML allows, no attribute named
+// twice), expands character references and the general entities of the internal subset, and guards against
+// entity expansion that grows beyond bounds. Nothing outside the file is ever read: parameter entities are never
+// loaded (nor the external subset), and a reference to an external entity, or to one left undeclared because a
+// declaration was not read, makes the file invalid. What is left here is the configuration file's own shape.
 
-constexpr size_t kMaxEntityDepth = 16;
-constexpr size_t kMaxExpansion = 1u << 20; // bytes that entity references may add to a file
+struct Reader {
+    XML_Parser parser = nullptr;
+    bool refused = false;
+    size_t depth = 0;
+    std::vector<Attribute> found; // in the order of their start tags
+    std::vector<size_t> open;     // the Attribute elements being read (indexes into found)
+    std::vector<bool> isAttribute;
+#if !VELMAR_EXPAT_AMPLIFICATION_GUARD
+    size_t text = 0; // bytes of text and attribute values handed over: a bound of expansion of our own
+#endif
 
-bool isXmlChar(uint32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// True when the text is UTF-8 of XML characters only.
-bool xmlCharacters(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > text.size()) return false;
-        uint32_t c = n == 1 ? b : b & (0x7F >> n);
-        for (size_t k = 1; k < n; ++k) {
-            const auto t = static_cast<unsigned char>(text[i + k]);
-            if ((t & 0xC0) != 0x80) return false;
-            c = (c << 6) | (t & 0x3F);
-        }
-        static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kLeast[n] || !isXmlChar(c)) return false;
-        i += n;
-    }
-    return true;
-}
-
-void appendUtf8(std::string &out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-bool nameChar(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || std::isalnum(u) || c == '_' || c == ':' || c == '-' || c == '.';
-}
-
-// A character reference ("#65", "#x41"): its character, 0 when it is none.
-uint32_t charReference(std::string_view ref) {
-    if (ref.size() < 2 || ref[0] != '#') return 0;
-    const bool hex = ref[1] == 'x';
-    const std::string_view digits = ref.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 8) return 0;
-    uint32_t c = 0;
-    for (char d : digits) {
-        const int v = std::isdigit(static_cast<unsigned char>(d))           ? d - '0'
-                      : hex && std::isxdigit(static_cast<unsigned char>(d)) ? std::tolower(d) - 'a' + 10
-                                                                            : -1;
-        if (v < 0) return 0;
-        c = c * (hex ? 16 : 10) + static_cast<uint32_t>(v);
-    }
-    return isXmlChar(c) ? c : 0;
-}
-
-// Copies a text with its character references replaced by their characters; every other reference (the name
-// between "&" and ";") is handed to other, which appends what it stands for. False when a reference is not
-// well-formed or other refuses it.
-template <class Other>
-bool replaceReferences(std::string_view raw, std::string &out, Other &&other) {
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '&') {
-            out += raw[i];
-            continue;
-        }
-        const size_t semi = raw.find(';', i);
-        if (semi == std::string_view::npos) return false;
-        const std::string_view ref = raw.substr(i + 1, semi - i - 1);
-        i = semi;
-        if (!ref.empty() && ref[0] == '#') {
-            const uint32_t c = charReference(ref);
-            if (c == 0) return false;
-            appendUtf8(out, c);
-        } else if (ref.empty() || !std::all_of(ref.begin(), ref.end(), nameChar) || !other(ref)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-class References {
-public:
-    // The general entities of the internal subset (the text of the document type declaration after its name);
-    // false when a declaration is malformed.
-    bool declare(std::string_view doctype) {
-        const size_t open = doctype.find('[');
-        if (open == std::string_view::npos) return true;
-        std::string_view rest = doctype.substr(open + 1);
-        while (true) {
-            const size_t at = rest.find_first_of("<\"'%]");
-            if (at == std::string_view::npos) return false;
-            if (rest[at] == ']') return true;
-            if (rest[at] == '%') return false; // parameter entities are not read (nor loaded)
-            if (rest[at] != '<') return false;
-            rest.remove_prefix(at);
-            size_t end;
-            if (rest.substr(0, 4) == "<!--") {
-                end = rest.find("-->");
-                if (end == std::string_view::npos) return false;
-                end += 3;
-            } else if (rest.substr(0, 2) == "<?") {
-                end = rest.find("?>");
-                if (end == std::string_view::npos) return false;
-                end += 2;
-            } else {
-                end = declarationEnd(rest);
-                if (end == 0) return false;
-                if (rest.substr(0, 8) == "<!ENTITY" && !entity(rest.substr(8, end - 9))) return false;
-            }
-            rest.remove_prefix(end);
-        }
+    void refuse() {
+        refused = true;
+        XML_StopParser(parser, XML_FALSE);
     }
 
-    // The text with its references replaced; false when one is not declared, not well-formed or too much.
-    bool expand(std::string_view raw, std::string &out) { return expand(raw, out, 0); }
-
-private:
-    struct Entity {
-        std::string text; // the replacement text, character references already replaced
-        bool external = false;
-    };
-    std::map<std::string, Entity, std::less<>> entities_;
-    std::set<std::string, std::less<>> open_; // entities being expanded (a loop is refused)
-    size_t added_ = 0;
-
-    // The length of a markup declaration ("<!...>", quoted texts may hold ">"); 0 when it does not end.
-    static size_t declarationEnd(std::string_view text) {
-        char quote = 0;
-        for (size_t i = 2; i < text.size(); ++i) {
-            if (quote != 0) {
-                if (text[i] == quote) quote = 0;
-            } else if (text[i] == '"' || text[i] == '\'') {
-                quote = text[i];
-            } else if (text[i] == '>') {
-                return i + 1;
-            }
-        }
-        return 0;
+#if !VELMAR_EXPAT_AMPLIFICATION_GUARD
+    static constexpr size_t kMaxText = 16u << 20;
+    bool grew(size_t n) {
+        text += n;
+        return text > kMaxText;
     }
-
-    static std::string_view skipBlanks(std::string_view t) {
-        while (!t.empty() && (t[0] == ' ' || t[0] == '\t' || t[0] == '\n' || t[0] == '\r')) t.remove_prefix(1);
-        return t;
-    }
-
-    // "name "value"" or "name SYSTEM ..." (an external entity: declared, never read); a parameter entity
-    // ("% name ...") is refused.
-    bool entity(std::string_view decl) {
-        std::string_view t = skipBlanks(decl);
-        if (t.size() == decl.size() || t.empty() || t[0] == '%') return false;
-        size_t n = 0;
-        while (n < t.size() && nameChar(t[n])) ++n;
-        if (n == 0) return false;
-        const std::string name(t.substr(0, n));
-        t = skipBlanks(t.substr(n));
-        Entity e;
-        if (!t.empty() && (t[0] == '"' || t[0] == '\'')) {
-            const size_t close = t.find(t[0], 1);
-            if (close == std::string_view::npos || !skipBlanks(t.substr(close + 1)).empty()) return false;
-            if (!literal(t.substr(1, close - 1), e.text)) return false;
-        } else if (t.substr(0, 6) == "SYSTEM" || t.substr(0, 6) == "PUBLIC") {
-            e.external = true;
-        } else {
-            return false;
-        }
-        entities_.emplace(name, std::move(e)); // the first declaration of a name holds
-        return true;
-    }
-
-    // An entity's literal value: its character references are replaced now, entity references when it is used.
-    static bool literal(std::string_view value, std::string &text) {
-        if (value.find_first_of("<%") != std::string_view::npos) return false; // markup in an entity is not read
-        return replaceReferences(value, text, [&](std::string_view ref) {
-            text.append("&").append(ref).append(";");
-            return true;
-        });
-    }
-
-    bool expand(std::string_view raw, std::string &out, size_t depth) {
-        return replaceReferences(raw, out, [&](std::string_view ref) {
-            static constexpr std::pair<std::string_view, char> kPredefined[] = {
-                {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-            for (const auto &[name, c] : kPredefined) {
-                if (ref == name) {
-                    out += c;
-                    return true;
-                }
-            }
-            const auto e = entities_.find(ref);
-            if (e == entities_.end() || e->second.external || depth >= kMaxEntityDepth || open_.count(ref) != 0)
-                return false;
-            added_ += e->second.text.size();
-            if (added_ > kMaxExpansion) return false;
-            open_.insert(e->first);
-            const bool ok = expand(e->second.text, out, depth + 1);
-            open_.erase(e->first);
-            return ok;
-        });
-    }
+#else
+    static constexpr bool grew(size_t) { return false; }
+#endif
 };
 
-// Checks a node and everything below it, and replaces the references of its texts and attribute values.
-bool checkNode(pugi::xml_node node, References &refs) {
-    if (!xmlCharacters(node.name())) return false;
-    switch (node.type()) {
-    case pugi::node_pcdata: {
-        const std::string_view raw = node.value();
-        if (raw.find("]]>") != std::string_view::npos || !xmlCharacters(raw)) return false;
-        std::string text;
-        if (!refs.expand(raw, text) || !xmlCharacters(text)) return false;
-        node.set_value(text.c_str(), text.size());
-        return true;
-    }
-    case pugi::node_comment:
-        return std::string_view(node.value()).find("--") == std::string_view::npos && xmlCharacters(node.value());
-    case pugi::node_cdata:
-    case pugi::node_pi:
-    case pugi::node_doctype: return xmlCharacters(node.value());
-    default: break;
-    }
-    std::set<std::string_view> names;
-    for (pugi::xml_attribute a : node.attributes()) {
-        const std::string_view raw = a.value();
-        if (!names.insert(a.name()).second || !xmlCharacters(a.name()) || !xmlCharacters(raw) ||
-            raw.find('<') != std::string_view::npos)
+// An Attribute element below the document element: its Name (required) and Index (a decimal number of 16 bits,
+// 0 when absent).
+bool attributeOf(const XML_Char **atts, Attribute &a, Reader &r) {
+    bool named = false;
+    for (size_t i = 0; atts[i] != nullptr; i += 2) {
+        const std::string_view name = atts[i], value = atts[i + 1];
+        if (r.grew(value.size())) return false;
+        if (name == "Name") {
+            a.key = value;
+            named = true;
+        } else if (name == "Index" && !textkit::parseDecimal<uint32_t>(value, 0, 0xFFFF, a.index)) {
             return false;
-        if (node.type() == pugi::node_declaration) continue;
-        std::string value;
-        if (!refs.expand(raw, value) || !xmlCharacters(value)) return false;
-        a.set_value(value.c_str(), value.size());
+        }
     }
-    for (pugi::xml_node c : node.children())
-        if (!checkNode(c, refs)) return false;
+    return named && !a.key.empty();
+}
+
+void XMLCALL startElement(void *data, const XML_Char *name, const XML_Char **atts) {
+    auto &r = *static_cast<Reader *>(data);
+    if (r.refused) return;
+    const std::string_view element = name;
+    if (r.depth++ == 0 && element != "SystemConfiguration") return r.refuse();
+    const bool attribute = r.depth > 1 && element == "Attribute";
+    r.isAttribute.push_back(attribute);
+    if (!attribute) return;
+    Attribute a;
+    if (!attributeOf(atts, a, r)) return r.refuse();
+    r.open.push_back(r.found.size());
+    r.found.push_back(std::move(a));
+}
+
+void XMLCALL endElement(void *data, const XML_Char *) {
+    auto &r = *static_cast<Reader *>(data);
+    if (r.refused || r.isAttribute.empty()) return;
+    if (r.isAttribute.back()) r.open.pop_back();
+    r.isAttribute.pop_back();
+    --r.depth;
+}
+
+// An element's content is the text of everything below it (text, CDATA sections, nested elements' text).
+void XMLCALL characters(void *data, const XML_Char *s, int len) {
+    auto &r = *static_cast<Reader *>(data);
+    if (r.refused || len <= 0) return;
+    if (r.grew(static_cast<size_t>(len))) return r.refuse();
+    for (size_t i : r.open) r.found[i].value.append(s, static_cast<size_t>(len));
+}
+
+// An external entity is never read.
+int XMLCALL externalEntity(XML_Parser, const XML_Char *, const XML_Char *, const XML_Char *, const XML_Char *) {
+    return XML_STATUS_ERROR;
+}
+
+// An entity whose declaration was not read (it stands behind a parameter entity or in the external subset).
+void XMLCALL skippedEntity(void *data, const XML_Char *, int) { static_cast<Reader *>(data)->refuse(); }
+
+// The Attribute elements of a well-formed configuration file (any attribute order, comments, character and
+// entity references), in document order; false for a file that is not one.
+bool readDocument(const std::string &xml, std::vector<Attribute> &found) {
+    struct Parser {
+        XML_Parser p = XML_ParserCreate(nullptr);
+        ~Parser() {
+            if (p != nullptr) XML_ParserFree(p);
+        }
+    } parser;
+    if (parser.p == nullptr) return false;
+    Reader r;
+    r.parser = parser.p;
+    XML_SetUserData(parser.p, &r);
+    XML_SetParamEntityParsing(parser.p, XML_PARAM_ENTITY_PARSING_NEVER);
+#if VELMAR_EXPAT_AMPLIFICATION_GUARD
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.p, 100.0f);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.p, 1u << 20);
+#endif
+    XML_SetElementHandler(parser.p, startElement, endElement);
+    XML_SetCharacterDataHandler(parser.p, characters);
+    XML_SetExternalEntityRefHandler(parser.p, externalEntity);
+    XML_SetSkippedEntityHandler(parser.p, skippedEntity);
+    constexpr size_t kChunk = 1u << 20;
+    size_t at = 0;
+    do {
+        const size_t n = std::min(kChunk, xml.size() - at);
+        at += n;
+        if (XML_Parse(parser.p, xml.data() + at - n, static_cast<int>(n), at == xml.size()) != XML_STATUS_OK)
+            return false;
+    } while (at < xml.size());
+    if (r.refused) return false;
+    found = std::move(r.found);
     return true;
 }
 
-// The document element of a well-formed document; an empty node when the text is none.
-pugi::xml_node documentElement(pugi::xml_document &doc, const std::string &xml) {
-    constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
-                                  pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi |
-                                  pugi::parse_declaration | pugi::parse_doctype |
-                                  pugi::parse_fragment; // text outside the document element is kept, and refused
-    if (!doc.load_buffer(xml.data(), xml.size(), kOptions, pugi::encoding_auto)) return {};
-    References refs;
-    pugi::xml_node element;
-    bool first = true;
-    for (pugi::xml_node n : doc.children()) {
-        switch (n.type()) {
-        case pugi::node_declaration:
-            if (!first) return {};
-            break;
-        case pugi::node_doctype:
-            if (element || !refs.declare(n.value())) return {};
-            break;
-        case pugi::node_element:
-            if (element) return {};
-            element = n;
-            break;
-        case pugi::node_pcdata:
-            if (std::string_view(n.value()).find_first_not_of(" \t\n\r") != std::string_view::npos) return {};
-            break;
-        case pugi::node_comment:
-        case pugi::node_pi: break;
-        default: return {};
-        }
-        first = false;
-    }
-    for (pugi::xml_node n : doc.children())
-        if (!checkNode(n, refs)) return {};
-    return element;
-}
-
-// An element's content: the text of every text and CDATA section below it, in document order.
-std::string contentOf(pugi::xml_node node) {
-    std::string text;
-    for (pugi::xml_node c : node.children()) {
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
-        else if (c.type() == pugi::node_element) text += contentOf(c);
-    }
-    return text;
-}
-
-// The Attribute elements of a well-formed configuration file (any attribute order, comments, character and
-// entity references), in document order, each handed to visit; 7 for a file that is not one.
+// Hands every attribute of the file that is not a secret to visit; 7 for a file that is not a configuration file.
 template <class Visit>
 uint32_t readAttributes(const std::string &xml, Visit &&visit) {
-    pugi::xml_document doc;
-    const pugi::xml_node root = documentElement(doc, xml);
-    if (!root || std::string_view(root.name()) != "SystemConfiguration") return PLAT_XML_INVALID_FILE;
-    std::vector<pugi::xml_node> pending{root};
     std::vector<Attribute> found;
-    // Depth-first, in document order.
-    while (!pending.empty()) {
-        const pugi::xml_node node = pending.back();
-        pending.pop_back();
-        std::vector<pugi::xml_node> children;
-        for (pugi::xml_node c : node.children())
-            if (c.type() == pugi::node_element) children.push_back(c);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
-        if (node == root || std::string_view(node.name()) != "Attribute") continue;
-        Attribute a;
-        a.key = node.attribute("Name").value();
-        if (a.key.empty()) return PLAT_XML_INVALID_FILE;
-        uint32_t n = 0;
-        if (const pugi::xml_attribute index = node.attribute("Index");
-            index && !textkit::parseDecimal<uint32_t>(index.value(), 0, 0xFFFF, n))
-            return PLAT_XML_INVALID_FILE;
-        a.index = n;
-        a.value = contentOf(node);
-        found.push_back(std::move(a));
-    }
+    if (!readDocument(xml, found)) return PLAT_XML_INVALID_FILE;
     for (const Attribute &a : found) {
         if (secretKey(a.key)) continue;
         if (uint32_t s = visit(a); s != 0) return s;

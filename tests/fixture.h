@@ -17,6 +17,20 @@ struct Result {
     std::string out;
 };
 
+// How a program of build/bin is started: its environment additions, standard input, working directory (empty:
+// the test's own), where its standard output goes (empty: captured) and the status file's content before the run
+// (empty: no file), so that a test can tell a status the run wrote from one it left in place.
+struct ProgramSetup {
+    std::vector<std::string> env;
+    std::string stdinText, cwd, stdoutPath, plantedStatus;
+};
+// What a program did: its exit code (-1 when it did not exit), standard output (when captured) and standard
+// error, and the first word of the status file.
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out, err, statusWord;
+};
+
 class Chassis : public ::testing::Test {
 protected:
     void SetUp() override { open("blade"); }
@@ -31,6 +45,8 @@ protected:
     // Runs a program of build/bin with this chassis's store and captures its standard output.
     Result runProgram(const std::string &program, const std::vector<std::string> &args,
                       const std::vector<std::string> &env = {}, const std::string &stdinText = "");
+    // The same, with the whole setup and outcome of the run.
+    ProgramRun launch(const std::string &program, const std::vector<std::string> &args, const ProgramSetup &setup);
 
     std::string dir_;
     std::string family_;
@@ -47,6 +63,9 @@ protected:
 #define VTEST_ALL_FAMILIES(suite)                                                                                      \
     INSTANTIATE_TEST_SUITE_P(Families, suite, ::testing::Values("blade", "storage", "sled"))
 
+// The bytes of a file of this machine (empty when it cannot be read).
+std::string fileText(const std::string &path);
+
 // Captures what the process writes to standard output between start() and stop().
 class StdoutCapture {
 public:
@@ -56,6 +75,27 @@ public:
 private:
     int saved_ = -1;
     std::string path_;
+};
+
+// Another process holds the store's write lock from start() until this process's next transaction gives up
+// waiting for it: at that moment the other process commits (it wrote CHASSIS_LOCATION_aisle) and ends, so that
+// whatever this process writes after the transaction that gave up finds the store free. A write of this process
+// outside a transaction before that meets the busy store and fails at once.
+class WriterAhead {
+public:
+    void start();
+    // Ends the other process if it still runs, and gives this process's connection its usual wait back.
+    ~WriterAhead();
+    bool gaveUp() const { return gaveUp_; }
+
+private:
+    static int traced(unsigned, void *self, void *stmt, void *);
+    static int busy(void *self, int);
+    void finish();
+    int locked_[2] = {-1, -1}, release_[2] = {-1, -1};
+    int pid_ = -1;
+    std::string current_;
+    bool gaveUp_ = false;
 };
 
 } // namespace vtest

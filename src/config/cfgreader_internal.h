@@ -1,5 +1,5 @@
-// Pieces shared by the configuration value reader's source files (chassis groups, power and environment
-// groups, server groups), the group display and getconfig.
+// Pieces shared by the configuration value reader, the readers of the groups (groups/), the group display and
+// getconfig.
 #ifndef VELMAR_SRC_CONFIG_CFGREADER_INTERNAL_H
 #define VELMAR_SRC_CONFIG_CFGREADER_INTERNAL_H
 
@@ -47,11 +47,25 @@ bool recalled(const std::string &key, uint32_t &status, std::string &list);
 void remember(const std::string &key, uint32_t status, const std::string &list);
 void forgetReadMemo();
 
-// Rules of the power, environment and deployment groups; `handled` tells whether the group is one of them.
-uint32_t readPowerEnvGroup(std::string_view group, const std::string &key, std::string &out, bool &handled);
-// Rules of cfgServerInfo (with the server prefetch) and cfgStorageModule.
+// Where a reader's complaint goes: normal or error output.
+enum class Channel { Print, Error };
+void message(Channel ch, const char *text);
+
+// One network list, then the key looked up in it; an empty list is complained about when complain is set.
+uint32_t readNetworkList(uint32_t listStatus, const std::string &list, bool complain, Channel ch,
+                         const std::string &key, std::string &out);
+// The network settings service answers one list for every key of a group (kept in the memo under name).
+uint32_t nicServiceList(uint32_t (*svc)(uint32_t, char *, uint32_t, const char *), const char *name,
+                        const std::string &key, std::string &list);
+
+// The text of a value that a platform query could not give.
+inline constexpr const char *kReadError = "read error";
+// A platform query of a flag: failure "read error", else "1" when pred holds.
+using U32Query = uint32_t (*)(uint32_t *);
+void flagQuery(U32Query q, bool (*pred)(uint32_t), std::string &out);
+
+// The values of cfgServerInfo (with the server prefetch).
 uint32_t readServerInfo(const std::string &key, int32_t index, int32_t listing, std::string &out, const BladeLoc *loc);
-uint32_t readStorageModule(const std::string &key, std::string &out, const BladeLoc *loc);
 
 // Marks shared by the readers and the displays.
 void setServerInfoNaMark(uint32_t v);

@@ -1,18 +1,21 @@
-/* The configuration object model: the group, mapping, server-extended and boot-device tables and the
- * lookups over them. */
+/* The configuration object model: the group table with the behaviour table beside it, the mapping,
+ * server-extended and boot-device tables, and the lookups over them. */
 #include "velmar_config.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "chassis_svc.h"
 #include "plat_info.h"
 #include "str_helpers.h"
+#include "groups/groups.h"
 #include "text_kit.h"
 #include "velmar_modnames.h"
 
 extern "C" {
 
-const ConfigGroupEntry velmarConfigGroupTable[] = {
+// constexpr, so that the behaviour table below is checked against it at compile time
+constexpr ConfigGroupEntry velmarConfigGroupTable[] = {
     {"kyvraInfo", "SYSTEM", nullptr, nullptr, nullptr, nullptr, 0, 0},
     {"cfgLanNetworking", "NIC", "NicCfgInfo", nullptr, nullptr, nullptr, 0, 0},
     {"cfgIPv6LanNetworking", "NIC", "NicCfgIPV6Info", nullptr, nullptr, nullptr, 0, 0},
@@ -45,6 +48,88 @@ const ConfigGroupEntry velmarConfigGroupTable[] = {
     {"cfgQuickDeploy", "SYSTEM", nullptr, nullptr, nullptr, nullptr, 0, 0},
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0},
 };
+
+} // extern "C"
+
+namespace velmar::cfggroup {
+
+constinit const GroupBehaviour kPlainGroup{};
+
+// The behaviour of each group row, in the order of the rows (src/config/groups/: one file per family of groups).
+constexpr BehaviourRow kGroupBehaviour[] = {
+    {"kyvraInfo", &kKyvraInfo},
+    {"cfgLanNetworking", &kLanNetworking},
+    {"cfgIPv6LanNetworking", &kIPv6LanNetworking},
+    {"cfgCurrentLanNetworking", &kCurrentLanNetworking},
+    {"cfgCurrentIPv6LanNetworking", &kCurrentIPv6LanNetworking},
+    {"cfgRemoteHosts", &kRemoteHosts},
+    {"cfgUserAdmin", &kUserAdmin},
+    {"cfgSessionManagement", &kPlainGroup},
+    {"cfgSerial", &kSerial},
+    {"cfgNetTuning", &kNetTuning},
+    {"cfgOobSnmp", &kOobSnmp},
+    {"cfgZulTuning", &kZulTuning},
+    {"cfgActiveDirectory", &kActiveDirectory},
+    {"cfgStandardSchema", &kStandardSchema},
+    {"cfgLDAP", &kLdap},
+    {"cfgLDAPRoleGroup", &kLdapRoleGroup},
+    {"cfgKVMInfo", &kKvmInfo},
+    {"cfgDvdInfo", &kDvdInfo},
+    {"cfgChassisPower", &kChassisPower},
+    {"cfgServerInfo", &kServerInfo},
+    {"cfgTraps", &kTraps},
+    {"cfgEmailAlert", &kEmailAlert},
+    {"cfgZulSecurity", &kZulSecurity},
+    {"cfgAlerting", &kAlerting},
+    {"cfgLcdInfo", &kLcdInfo},
+    {"cfgLocation", &kLocation},
+    {"cfgThermal", &kThermal},
+    {"cfgPCIe", &kPcie},
+    {"cfgStorageModule", &kStorageModule},
+    {"cfgQuickDeploy", &kQuickDeploy},
+};
+constexpr size_t kGroupBehaviourCount = std::size(kGroupBehaviour);
+
+// Every group row has its behaviour, at the row's position, and every behaviour has its row.
+constexpr bool behaviourMatchesRows() {
+    size_t rows = 0;
+    for (; velmarConfigGroupTable[rows].groupName != nullptr; ++rows) {
+        if (rows >= kGroupBehaviourCount) return false;
+        if (std::string_view(velmarConfigGroupTable[rows].groupName) != kGroupBehaviour[rows].group) return false;
+    }
+    return rows == kGroupBehaviourCount;
+}
+static_assert(behaviourMatchesRows(), "velmarConfigGroupTable and kGroupBehaviour disagree");
+
+const GroupBehaviour &behaviourOf(std::string_view group) {
+    for (const BehaviourRow &b : kGroupBehaviour)
+        if (textkit::equalNoCase(b.group, group)) return *b.behaviour;
+    return kPlainGroup;
+}
+
+const ConfigGroupEntry *mainRowOf(std::string_view group) {
+    for (size_t i = 0; i < kGroupBehaviourCount; ++i)
+        if (textkit::equalNoCase(kGroupBehaviour[i].group, group)) return &velmarConfigGroupTable[i];
+    return nullptr;
+}
+
+bool refusedWhateverGroup(std::string_view object, bool blade) {
+    for (const BehaviourRow &b : kGroupBehaviour)
+        for (const AnyGroupObject &o : b.behaviour->anyGroup)
+            if (o.onBlade == blade && textkit::equalNoCase(o.object, object)) return true;
+    return false;
+}
+
+bool alwaysWritable(std::string_view object) {
+    for (const BehaviourRow &b : kGroupBehaviour)
+        if (b.behaviour->alwaysWritable != nullptr && textkit::equalNoCase(b.behaviour->alwaysWritable, object))
+            return true;
+    return false;
+}
+
+} // namespace velmar::cfggroup
+
+extern "C" {
 
 const ConfigObjectEntry velmarConfigMappingTable[] = {
     {"kyvraInfo", "kyvraType", "ZHC_type", 0},
@@ -266,6 +351,7 @@ const ConfigObjectEntry velmarConfigMappingTable[] = {
     {"cfgChassisPower", "cfgChassisPowerClear", "ClearWaterMark", 2},
     {"cfgChassisPower", "cfgChassisPowerClearTimestamp", "WaterMarkClearedTime", 0},
     {"cfgChassisPower", "cfgChassisPowerButtonEnable", "CHASSIS_POWER_button_disable", 1},
+    {"cfgChassisPower", "cfgChassisSledPowerButtonEnable", "DEPLOY_BLADE_POWER_button_disable", 1},
     {"cfgChassisPower", "cfgChassisAllow110VACOperation", "CHASSIS_POWER_110V_acknowledge", 1},
     {"cfgChassisPower", "cfgChassisAllow110VACOperationTimestamp", "CHASSIS_POWER_110V_acknowledge_timestamp", 0},
     {"cfgChassisPower", "cfgChassisMaxPowerConservationMode", "CHASSIS_POWER_max_conservation_mode", 8},
@@ -427,44 +513,13 @@ using textkit::equalNoCase;
 
 bool eqExact(const char *a, const char *b) { return a && b && StrEqual(a, b) != 0; }
 
-// Objects hidden on some chassis: on the sled chassis (unless the power feature bit is set), off it, or off
-// the blade enclosure. Rows of any group have none.
-enum class HiddenWhere { OnSled, OffSled, OffBlade };
-struct HiddenObject {
-    HiddenWhere where;
-    const char *group;
-    const char *object;
-    uint32_t unlessPowerFeature;
-};
-constexpr HiddenObject kHiddenObjects[] = {
-    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisDynamicPSUEngagementEnable", 0x4u},
-    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisPerformanceOverRedundancy", 0x2u},
-    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisServerBasedPowerMgmtMode", 0x1u},
-    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisAllow110VACOperation", 0x10u},
-    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisAllow110VACOperationTimestamp", 0x10u},
-    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisInPowerServerAllocation", 0},
-    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisInfrastructureInPowerAllocation", 0},
-    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisTotalInPowerAvailable", 0},
-    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisStandbyInPowerCapacity", 0},
-    {HiddenWhere::OnSled, "cfgChassisPower", "cfgChassisPowerClear", 0},
-    {HiddenWhere::OnSled, "cfgServerInfo", "cfgServerPriority", 0x8u},
-    {HiddenWhere::OnSled, "cfgServerInfo", "cfgServerPowerBudgetAllocation", 0},
-    {HiddenWhere::OffSled, nullptr, "cfgZulTuneChassisMgmtAtServer", 0},
-    {HiddenWhere::OffSled, nullptr, "cfgZulTuneSledNetworkUplink", 0},
-    {HiddenWhere::OffSled, nullptr, "cfgZulTuneCustomizationEnable", 0},
-    {HiddenWhere::OffSled, nullptr, "cfgNetTuningNicRedundant", 0},
-    {HiddenWhere::OffBlade, nullptr, "cfgZulTuneEnhancedLog", 0},
-    {HiddenWhere::OffBlade, nullptr, "cfgThermalMFSPercent", 0},
-};
-
 // Per-family object hiding of a found mapping row.
 bool objectHidden(const ConfigObjectEntry &row) {
     const bool sled = IsSledChassis() != 0, blade = IsBladeEnclosure() != 0;
-    if (sled && std::string_view(row.cfgKey) == "ClearWaterMark") return true;
-    for (const HiddenObject &h : kHiddenObjects) {
+    using velmar::cfggroup::HiddenWhere;
+    for (const velmar::cfggroup::HiddenObject &h : velmar::cfggroup::behaviourOf(row.groupName).hidden) {
         const bool here = h.where == HiddenWhere::OnSled ? sled : h.where == HiddenWhere::OffSled ? !sled : !blade;
         if (!here || !equalNoCase(row.objectName, h.object)) continue;
-        if (h.group != nullptr && !equalNoCase(row.groupName, h.group)) continue;
         return h.unlessPowerFeature == 0 || (_gPlatInfo()->powerFeatures & h.unlessPowerFeature) == 0;
     }
     return false;
@@ -483,13 +538,8 @@ extern "C" {
 
 int VelmarConfigIsGroupVisible(const ConfigGroupEntry *row, int withStorage) {
     if (!row || !row->groupName) return 0;
-    std::string_view name = row->groupName;
-    if (name == "cfgLcdInfo" && _gPlatInfo()->numLcds == 0) return 0;
-    if (name == "cfgDvdInfo" && ZHC_Cap_IsDVDPresent() == 0) return 0;
-    if (name == "cfgThermal" && ZHC_Cap_IsEnhanceCoolingMode() == 0) return 0;
-    if (name == "cfgPCIe" && ZHC_Cap_IsPSBPresent() != 1) return 0;
-    if (withStorage && name == "cfgStorageModule" && (_gPlatInfo()->capabilities & 0x10u) == 0) return 0;
-    return 1;
+    const velmar::cfggroup::GroupBehaviour &b = velmar::cfggroup::behaviourOf(row->groupName);
+    return b.visible == nullptr || b.visible(withStorage != 0) ? 1 : 0;
 }
 
 const ConfigGroupEntry *VelmarConfigFindVisibleGroup(const ConfigGroupEntry *groups, const char *group) {
@@ -512,8 +562,8 @@ const ConfigObjectEntry *VelmarConfigFindObjectRow(const ConfigObjectEntry *obje
 }
 
 int VelmarConfigIsServerExtendedGroup(const ConfigGroupEntry *row) {
-    return row && eqExact(row->className, "SERVER") && !equalNoCase(row->groupName, "cfgServerInfo") &&
-           !equalNoCase(row->groupName, "cfgStorageModule");
+    return row && eqExact(row->className, "SERVER") &&
+           (velmar::cfggroup::behaviourOf(row->groupName).traits & velmar::cfggroup::kServerRowsOnChassis) == 0;
 }
 
 const char *VelmarGetConfigGetClassName(const ConfigGroupEntry *groups, const ConfigObjectEntry *objects,
@@ -527,7 +577,8 @@ const char *VelmarGetConfigGetPropertyName(const ConfigObjectEntry *objects, con
     if (!objects || !group || !object) return nullptr;
     for (const ConfigObjectEntry *o = objects; o->groupName; ++o) {
         if (!equalNoCase(o->groupName, group) || !equalNoCase(o->objectName, object)) continue;
-        if (IsSharedStorageChassis() && eqExact(o->cfgKey, "AKVM_kvm_mapping")) continue;
+        const velmar::cfggroup::GroupBehaviour &b = velmar::cfggroup::behaviourOf(o->groupName);
+        if (b.rowAbsent != nullptr && b.rowAbsent(*o)) continue;
         return objectHidden(*o) ? nullptr : o->cfgKey;
     }
     return nullptr;

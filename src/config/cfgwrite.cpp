@@ -1,6 +1,5 @@
-// The configuration write path: the common checks of every object write, the dispatch to the group
-// rules, the status messages, the session privilege test, the signing-request field rules and the
-// small validators the rules share.
+// The configuration write path: the common checks of every object write, the lookup of the group's rules,
+// the status messages, the session privilege test and the small validators the rules share.
 #include "velmar_cfgwrite.h"
 
 #include <cctype>
@@ -24,6 +23,7 @@
 #include "velmar_output.h"
 #include "velmar_prop.h"
 #include "text_kit.h"
+#include "groups/groups.h"
 
 using textkit::equalNoCase;
 
@@ -39,45 +39,8 @@ constexpr const char *kSource = "config";
 bool gCheckOnly = false;
 bool gSuccessAnnounced = false;
 
-struct CsrLengthRow {
-    const char *key;
-    uint32_t minLen;
-    uint32_t maxLen;
-};
-struct CsrLengthBlock {
-    const char *group;
-    const CsrLengthRow *rows;
-};
-struct CsrCharRow {
-    const char *key;
-    uint32_t upper;
-    uint32_t lower;
-    uint32_t digits;
-    char further[100];
-};
-struct CsrCharBlock {
-    const char *group;
-    const CsrCharRow *rows;
-};
-
-constexpr CsrLengthRow kCsrLengthRows[] = {
-    {"CSR_cn", 0, 64}, {"CSR_o", 0, 64},     {"CSR_ou", 0, 64}, {"CSR_l", 0, 128},
-    {"CSR_s", 0, 128}, {"CSR_email", 0, 64}, {nullptr, 0, 0},
-};
-constexpr CsrLengthBlock CsrLengthTable[] = {{"cfgZulSecurity", kCsrLengthRows}, {nullptr, nullptr}};
-
-constexpr CsrCharRow kCsrCharRows[] = {
-    {"CSR_cn", 1, 1, 1, "-_."}, {"CSR_o", 1, 1, 1, "-_. "}, {"CSR_ou", 1, 1, 1, "-_. "},
-    {"CSR_l", 1, 1, 1, " "},    {"CSR_s", 1, 1, 1, " "},    {nullptr, 0, 0, 0, ""},
-};
-constexpr CsrCharBlock CsrCharRuleTable[] = {{"cfgZulSecurity", kCsrCharRows}, {nullptr, nullptr}};
-
 // The messages of the failing write statuses that have one of their own.
-struct StatusMessage {
-    uint32_t status;
-    const char *text;
-};
-constexpr StatusMessage kStatusMessages[] = {
+constexpr velmar::CodeText kStatusMessages[] = {
     {VELMAR_ERR_CONFIG_READ, "Failed to get information from Config Manager"},
     {PLAT_ERR_SHARE_UNMOUNT, "Not able to unmount current share, Try to change SMB version after sometime."},
     {PLAT_ERR_PWR_PREVIOUS_IN_PROGRESS, "Previous power operation already in progress, please try again later..."},
@@ -138,12 +101,8 @@ void PrintStatusMessage(uint32_t status, const char *object) {
         }
         return;
     }
-    for (const StatusMessage &m : kStatusMessages) {
-        if (m.status != status) continue;
-        VelmarError("%s", m.text);
-        return;
-    }
-    VelmarError("%s", VELMAR_MSG_FAILED);
+    const char *text = velmar::textOf(kStatusMessages, status);
+    VelmarError("%s", text != nullptr ? text : VELMAR_MSG_FAILED);
 }
 
 // Group visibility with every test (storage sleds included) or with the first four only.
@@ -190,7 +149,8 @@ uint32_t Tail(const Request &r, uint32_t status) {
 }
 
 uint32_t WriteKey(std::string_view key, std::string_view value) {
-    if (gCheckOnly) return 0;
+    // a check-only run asks the configuration manager what the write would answer
+    if (gCheckOnly) return cfgCheckByName(std::string(key).c_str(), std::string(value).c_str());
     return SetCfgmgrProperty(std::string(key).c_str(), std::string(value).c_str());
 }
 
@@ -201,6 +161,27 @@ uint32_t WriteList(const char *cls, const char *set, const std::string &list) {
 
 uint32_t PlainWrite(const Request &r, std::string_view key) {
     return Tail(r, WriteKey(key.empty() ? r.key : key, r.value));
+}
+
+uint32_t SetByName(int wait, CfgKeyQualifier q, std::string_view key, const std::string &value) {
+    if (gCheckOnly) return cfgCheckByName(std::string(key).c_str(), value.c_str());
+    return cfgSetByName(wait, q, std::string(key).c_str(), value.c_str());
+}
+
+uint32_t SetByNameChecked(uint32_t sid, int wait, CfgKeyQualifier q, std::string_view key, const std::string &value) {
+    if (gCheckOnly) return cfgCheckByName(std::string(key).c_str(), value.c_str());
+    return cfgSetByNameWithPrivCheck(sid, wait, q, std::string(key).c_str(), value.c_str());
+}
+
+int Switch01(std::string_view v) { return v == "0" ? 0 : v == "1" ? 1 : -1; }
+
+std::string Suffixed(std::string_view key, const char *fmt, unsigned n) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, fmt, n);
+    std::string out(key);
+    out += buf;
+    if (out.size() > 127) out.resize(127);
+    return out;
 }
 
 VelmarPrintFnType PrintFn() { return VELMARPRINTFN != nullptr ? VELMARPRINTFN : &VelmarError; }
@@ -235,37 +216,6 @@ uint32_t ZulCheckIfValidChars(const char *value, uint32_t upper, uint32_t lower,
         const bool ok = (upper != 0 && c >= 'A' && c <= 'Z') || (lower != 0 && c >= 'a' && c <= 'z') ||
                         (digits != 0 && c >= '0' && c <= '9') || ZulCheckArray(c, further) == 0;
         if (!ok) return VELMAR_ERR_REFUSED_STATE;
-    }
-    return 0;
-}
-
-uint32_t VelmarCheckValidChars(const char *group, const char *key, const char *value) {
-    if (group == nullptr || key == nullptr || value == nullptr) return VELMAR_ERR_FAILED;
-    for (const CsrCharBlock *b = CsrCharRuleTable; b->group != nullptr; ++b) {
-        if (!equalNoCase(b->group, group)) continue;
-        for (const CsrCharRow *r = b->rows; r->key != nullptr; ++r)
-            if (equalNoCase(r->key, key)) return ZulCheckIfValidChars(value, r->upper, r->lower, r->digits, r->further);
-        return 0;
-    }
-    return 0;
-}
-
-uint32_t VelmarCheckPropLength(const char *group, const char *key, const char *value, uint32_t *minLen,
-                               uint32_t *maxLen) {
-    if (group == nullptr || key == nullptr || value == nullptr) return VELMAR_ERR_FAILED;
-    const size_t len = std::strlen(value);
-    for (const CsrLengthBlock *b = CsrLengthTable; b->group != nullptr; ++b) {
-        if (!equalNoCase(b->group, group)) continue;
-        for (const CsrLengthRow *r = b->rows; r->key != nullptr; ++r) {
-            if (!equalNoCase(r->key, key)) continue;
-            const bool low = r->minLen != 0xFFFFFFFFu && len < r->minLen;
-            const bool high = r->maxLen != 0xFFFFFFFFu && len > r->maxLen;
-            if (low || high) {
-                if (minLen != nullptr) *minLen = r->minLen;
-                if (maxLen != nullptr) *maxLen = r->maxLen;
-                return VELMAR_ERR_REFUSED_STATE;
-            }
-        }
     }
     return 0;
 }
@@ -356,16 +306,17 @@ uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEn
         return VELMAR_ERR_SYNTAX;
     }
     // 1. the group, visible under every test
-    if (FindVisibleGroup(groupTable, group, true) == nullptr) {
+    const ConfigGroupEntry *groupRow = FindVisibleGroup(groupTable, group, true);
+    if (groupRow == nullptr) {
         VelmarError("Invalid group name specified.");
         return VELMAR_ERR_INVALID_GROUP;
     }
+    const velmar::cfggroup::GroupBehaviour &behaviour = velmar::cfggroup::behaviourOf(group);
     // 2. the object, passing over the rows that do not exist on this family
     const ConfigObjectEntry *row = nullptr;
     for (const ConfigObjectEntry *m = mappingTable; m->groupName != nullptr; ++m) {
         if (!equalNoCase(m->groupName, group) || !equalNoCase(m->objectName, object)) continue;
-        if (StrEqual(m->objectName, "cfgZulTuneEnhancedLog") && !IsBladeEnclosure()) continue;
-        if (StrEqual(m->cfgKey, "AKVM_kvm_mapping") && IsSharedStorageChassis()) continue;
+        if (behaviour.rowAbsent != nullptr && behaviour.rowAbsent(*m)) continue;
         row = m;
         break;
     }
@@ -377,7 +328,9 @@ uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEn
     const GroupRules rules = RulesOf(groupTable, row->groupName, true);
     if (uint32_t s = RefuseIndex(index, rules, true); s != 0) return s;
     // 5. access
-    if (row->access == VELMAR_CFG_ACCESS_RO && !StrEqual(row->objectName, "cfgStorageModuleServiceTag")) {
+    const bool alwaysWritable =
+        behaviour.alwaysWritable != nullptr && StrEqual(row->objectName, behaviour.alwaysWritable);
+    if (row->access == VELMAR_CFG_ACCESS_RO && !alwaysWritable) {
         VelmarError("The specified object is READ ONLY and cannot be modified.");
         return VELMAR_ERR_FAILED;
     }
@@ -391,16 +344,21 @@ uint32_t SetObjectValue(const ConfigGroupEntry *groupTable, const ConfigObjectEn
             VelmarPrint("Max Power Conservation Mode will deactivate Enhanced Cooling Mode.");
     }
     Request r = RequestOf(row, value, location);
-    // 7. the rules of the group
+    r.groupRow = groupRow;
+    // 7. the rules of the group: with an index only the indexed groups write; without one a group that has no
+    // rules gets a plain key write
+    uint32_t status;
     if (index >= 1 && index <= 0xFFFE) {
         r.index = index;
         r.zindex = static_cast<uint16_t>(index - 1);
-        return WriteIndexedGroup(r);
+        status = behaviour.write != nullptr ? behaviour.write(r) : 0;
+    } else {
+        status = behaviour.write != nullptr ? behaviour.write(r) : PlainWrite(r);
     }
-    uint32_t status = 0;
-    if (WriteNetworkGroup(r, status)) return status;
-    if (WriteChassisGroup(r, status)) return status;
-    return PlainWrite(r);
+    // 8. a check-only run that the rules let through asks the platform's own check of the value, which a write
+    // meets behind the write channel, and ends as a refused write would
+    if (status == 0 && CheckOnly() && behaviour.valueRule != nullptr) status = Tail(r, behaviour.valueRule(r));
+    return status;
 }
 
 } // namespace
@@ -428,7 +386,8 @@ uint32_t SetServerObjectValue(const char *group, const char *object, BladeLoc lo
     }
     const char *locText = mms_blade_clt_to_str(&location);
     const std::string where = locText != nullptr ? locText : "";
-    if (FindVisibleGroup(velmarConfigServerExtendedInfoGroupTable, group, false) == nullptr) {
+    const ConfigGroupEntry *groupRow = FindVisibleGroup(velmarConfigServerExtendedInfoGroupTable, group, false);
+    if (groupRow == nullptr) {
         VelmarError("Invalid group name specified.");
         return VELMAR_ERR_INVALID_GROUP;
     }
@@ -471,8 +430,9 @@ uint32_t SetServerObjectValue(const char *group, const char *object, BladeLoc lo
     if (!ListSafe(r.value)) return Tail(r, VELMAR_ERR_SYNTAX);
     const std::string list = "bladeNum=" + where + "," + std::string(row->cfgKey) + "=" + r.value;
     if (list.size() > 1023) return Tail(r, VELMAR_ERR_SYNTAX);
-    const bool v6 = equalNoCase(row->groupName, "cfgIPv6LanNetworking") || StrEqual(row->cfgKey, "bladeIPv4Enable");
-    const uint32_t s = WriteList("SERVER", v6 ? "BladeIPv6Info" : "BladeInfo", list);
+    // the set of the group row, except for the IPv4 switch, which the server keeps with its IPv6 settings
+    const char *set = StrEqual(row->cfgKey, "bladeIPv4Enable") ? "BladeIPv6Info" : groupRow->propertySetName;
+    const uint32_t s = WriteList(groupRow->className, set, list);
     if (s == PLAT_ERR_LOCKDOWN) {
         VelmarError("Lockdown Mode enabled. Unable to apply any changes to slot %s.", where.c_str());
         return VELMAR_ERR_REFUSED_STATE;

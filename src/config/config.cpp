@@ -14,6 +14,7 @@
 #include "cfg_mgr.h"
 #include "chassis_svc.h"
 #include "config_common.h"
+#include "groups/groups.h"
 #include "inifile.h"
 #include "os_svc.h"
 #include "plat_info.h"
@@ -48,10 +49,6 @@ using velmar::cfgcmd::syntaxError;
 
 constexpr const char *kSource = "config";
 constexpr const char *kSuccess = "Object value modified successfully";
-constexpr const char *kInvalidObject = "Invalid object name specified.";
-
-// The leading decimal number of a text, 0 without one.
-long LeadingNumber(const char *text) { return std::strtol(text, nullptr, 10); }
 
 // Clears the import's progress line.
 void ClearProgress() { VelmarPrintNoNewline("\r%77s\r", ""); }
@@ -77,46 +74,13 @@ struct CheckOnlyScope {
     ~CheckOnlyScope() { velmar::cfgwrite::SetCheckOnly(false); }
 };
 
-// Objects the command refuses on this chassis before a local write; 0 when the write may go on.
+// Objects the command refuses on this chassis before a local write (the group's own and those refused whatever
+// group names them); 0 when the write may go on.
 uint32_t RefuseLocalObject(const char *group, const char *object) {
-    const PlatInfo *p = _gPlatInfo();
     if (IsBladeEnclosure()) return 0;
-    const std::string_view g = group, o = object;
-    auto refuse = [] {
-        VelmarError("%s", kInvalidObject);
-        return uint32_t{VELMAR_ERR_INVALID_OBJECT};
-    };
-    const bool power = equalNoCase(g, "cfgChassisPower");
-    const bool v110 =
-        equalNoCase(o, "cfgChassisAllow110VACOperation") || equalNoCase(o, "cfgChassisAllow110VACOperationTimestamp");
-    if (equalNoCase(g, "cfgKVMInfo") &&
-        (equalNoCase(o, "cfgKVMAccessToZHCEnable") || equalNoCase(o, "cfgKVMFrontPanelEnable")))
-        return refuse();
-    if (equalNoCase(g, "cfgThermal") && equalNoCase(o, "cfgThermalMFSPercent")) return refuse();
-    if (IsSharedStorageChassis() && power) {
-        if ((p->powerFeatures & 0x10u) == 0 && v110) return refuse();
-        if ((p->powerFeatures & 0x2u) == 0 && equalNoCase(o, "cfgChassisPerformanceOverRedundancy")) return refuse();
-    }
-    if (IsSledChassis() && power) {
-        if ((p->powerFeatures & 0x10u) == 0 && v110) return refuse();
-        if ((p->powerFeatures & 0x2u) == 0 && equalNoCase(o, "cfgChassisPerformanceOverRedundancy")) return refuse();
-        if ((p->powerFeatures & 0x1u) == 0 && equalNoCase(o, "cfgChassisServerBasedPowerMgmtMode")) return refuse();
-        if ((p->powerFeatures & 0x4u) == 0 && equalNoCase(o, "cfgChassisDynamicPSUEngagementEnable")) return refuse();
-        static constexpr std::string_view kSledHidden[] = {
-            "cfgChassisInPowerServerAllocation", "cfgChassisInfrastructureInPowerAllocation",
-            "cfgChassisTotalInPowerAvailable", "cfgChassisStandbyInPowerCapacity", "cfgChassisPowerClear"};
-        for (std::string_view h : kSledHidden)
-            if (equalNoCase(o, h)) return refuse();
-        if (equalNoCase(o, "cfgChassisSledPowerButtonEnable") && isSuloPresentInTheChassis() == 0) {
-            velmar_debug_print("Sulo not present in the chassis for prop : cfgchassissledpowerbuttonenable");
-            VelmarError("The specified object is only supported for chassis with a multinode sled present.");
-            return VELMAR_ERR_INVALID_OBJECT;
-        }
-    }
-    if (!IsSledChassis() && equalNoCase(g, "cfgNetTuning") && equalNoCase(o, "cfgNetTuningNicRedundant"))
-        return refuse();
-    if ((equalNoCase(g, "cfgAlerting") && equalNoCase(o, "cfgAlertingFilterMask")) ||
-        equalNoCase(o, "cfgChassisEPPEnable")) {
+    if (auto hook = velmar::cfggroup::behaviourOf(group).config.refuseLocal; hook != nullptr)
+        if (uint32_t s = hook(object); s != 0) return s;
+    if (velmar::cfggroup::refusedWhateverGroup(object, false)) {
         VelmarPrint("Invalid object specified.");
         return VELMAR_ERR_INVALID_OBJECT;
     }
@@ -209,7 +173,7 @@ VelmarStatus StorageWrite(const Options &o, uint16_t index) {
 
 // The index object of a section's group, none for a group without index.
 const char *SectionIndexObject(const char *group) {
-    if (equalNoCase(group, "cfgStorageModule")) return "cfgStorageModuleStorageIndex";
+    if (const char *own = velmar::cfggroup::behaviourOf(group).sectionIndexObject; own != nullptr) return own;
     if (VelmarGetConfigGetKeyName(velmarConfigGroupTable, group) == nullptr) return nullptr;
     return VelmarGetConfigGetIndexName(velmarConfigGroupTable, group);
 }
@@ -233,7 +197,8 @@ VelmarStatus SectionIndex(IniSection *sec, const char *group, uint16_t &index, B
         return VELMAR_ERR_FAILED;
     }
     const long long number = std::strtoll(iv, nullptr, 10);
-    if (equalNoCase(indexObject, "cfgServerInfoIndex") || equalNoCase(indexObject, "cfgStorageModuleStorageIndex")) {
+    const uint32_t traits = velmar::cfggroup::behaviourOf(group).traits;
+    if ((traits & velmar::cfggroup::kSectionSlot) != 0) {
         const BladeLoc *pl = mms_blade_str_to_clt(iv);
         if (number < 1 || number > static_cast<long long>(_gPlatInfo()->numServerSlots) || pl == nullptr) {
             ClearProgress();
@@ -254,8 +219,39 @@ VelmarStatus SectionIndex(IniSection *sec, const char *group, uint16_t &index, B
         velmar::traceError(kSource, __LINE__, std::string("index 0 in group ") + group + "\n");
         return VELMAR_ERR_FAILED;
     }
-    if (equalNoCase(group, "cfgStorageModule")) index = 0;
+    // a storage sled's section writes with index 0: the sled travels in the location
+    if ((traits & velmar::cfggroup::kSectionSlot) != 0 && (traits & velmar::cfggroup::kIndexIsSlot) == 0) index = 0;
     return 0;
+}
+
+// A refused write of a section that the group's dependency rules refused (the section named exactly as the
+// group).
+bool DependencyRefusal(const char *group) {
+    const velmar::cfggroup::GroupBehaviour &b = velmar::cfggroup::behaviourOf(group);
+    const ConfigGroupEntry *row = velmar::cfggroup::mainRowOf(group);
+    return (b.traits & velmar::cfggroup::kDependencyRefusals) != 0 && row != nullptr &&
+           std::strcmp(group, row->groupName) == 0 && velmarQuickDeployDependencyFlag == 1;
+}
+
+// True when the object shows the file's value already, as the group display reads it: writing it again would
+// change nothing, so the import leaves it as it is (an unchanged import sends no set, records no change).
+bool Unchanged(const char *group, const char *object, uint16_t index, const BladeLoc &loc, const char *value) {
+    const velmar::cfggroup::GroupBehaviour &b = velmar::cfggroup::behaviourOf(group);
+    const ConfigObjectEntry *row = nullptr;
+    for (const ConfigObjectEntry *m = velmarConfigMappingTable; m->groupName != nullptr && row == nullptr; ++m)
+        if (equalNoCase(m->groupName, group) && equalNoCase(m->objectName, object) &&
+            (b.rowAbsent == nullptr || !b.rowAbsent(*m)))
+            row = m;
+    if (row == nullptr || row->cfgKey == nullptr || row->access == VELMAR_CFG_ACCESS_WO) return false;
+    const bool byObject = (b.traits & velmar::cfggroup::kReadByObject) != 0;
+    char current[VELMAR_CFG_VALUE_SIZE] = {};
+    VelmarConfigClearNaMarks();
+    const uint32_t s = VelmarGetConfigGetPropertyValueClt(group, byObject ? row->objectName : row->cfgKey, index, 1,
+                                                          current, sizeof current, &loc);
+    // a value the display shows as a comment (not applicable here) is for the write path to judge
+    const bool shownAsSetting = VelmarConfigServerInfoNaMark() == 0 && VelmarConfigCapabilityNaMark() == 0;
+    VelmarConfigClearNaMarks();
+    return s == 0 && shownAsSetting && std::strcmp(current, value) == 0;
 }
 
 // Writes the objects of one section; 0, or the refusal that ends the import. A refusal that the import
@@ -268,9 +264,9 @@ VelmarStatus ImportSection(IniSection *sec, const char *group, uint16_t index, B
         const char *value = inifileGetKeyValue(key);
         if (name == nullptr) continue;
         if (value == nullptr) value = "";
-        if (VelmarGetConfigGetAttribute(velmarConfigMappingTable, name) == 0 &&
-            !equalNoCase(name, "cfgStorageModuleServiceTag"))
+        if (VelmarGetConfigGetAttribute(velmarConfigMappingTable, name) == 0 && !velmar::cfggroup::alwaysWritable(name))
             continue;
+        if (Unchanged(group, name, index, loc, value)) continue;
         const uint32_t s = VelmarConfigSetObjectValueClt(velmarConfigGroupTable, velmarConfigMappingTable, group, name,
                                                          index, value, 0, loc);
         if (s == 0) continue;
@@ -283,7 +279,7 @@ VelmarStatus ImportSection(IniSection *sec, const char *group, uint16_t index, B
             VelmarError(kInvalidInFile, group, name, value, inifileGetKeyLineNumber(key));
             return VELMAR_ERR_INVALID_OBJECT;
         }
-        if (std::strcmp(group, "cfgQuickDeploy") == 0 && velmarQuickDeployDependencyFlag == 1) {
+        if (DependencyRefusal(group)) {
             VelmarPrint("Failed to configure object. Group: %s, Object = %s", group, name);
             return s;
         }
@@ -401,50 +397,13 @@ void ReadModule(Options &o, VelmarStatus &pending) {
     }
 }
 
-// The -i of cfgServerInfo: a slot of this chassis, with its sub-slot letter where the slot holds several
-// servers. A refusal that ends the command is returned; one reported after the other checks is kept in
-// pending.
-VelmarStatus ReadServerIndex(Options &o, VelmarStatus &pending) {
-    const long n = LeadingNumber(o.index);
-    const uint32_t slots = _gPlatInfo()->numServerSlots;
-    if (n < 1 || n > static_cast<long>(slots)) {
-        VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, static_cast<int>(slots));
-        return VELMAR_ERR_SYNTAX;
-    }
-    o.indexNumber = static_cast<uint16_t>(n);
-    if (const BladeLoc *pl = mms_blade_str_to_clt(o.index); pl != nullptr) {
-        o.serverLoc = *pl;
-    } else {
-        VelmarError("%s", VELMAR_MSG_SYNTAX);
-        pending = VELMAR_ERR_SYNTAX;
-    }
-    BladeSlotInfo info{};
-    if (bm_get_blade_slot_info(static_cast<uint32_t>(n), &info) != 0) return 0;
-    if (info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
-        VelmarError("Server in slot %s is an extension of the server in slot %d.", o.index,
-                    static_cast<int>(info.masterSlot));
-        return VELMAR_ERR_SYNTAX;
-    }
-    if (std::isalpha(static_cast<unsigned char>(std::string_view(o.index).back())) != 0) return 0;
-    BladeMultinodeSledInfo sled{};
-    BladeSleeveInfo sleeve{};
-    const char *kind = nullptr;
-    if (bm_get_multinode_sled_info(static_cast<uint32_t>(n), &sled) == 0) kind = "multinode sled";
-    else if (bm_get_blade_sleeve_info(static_cast<uint32_t>(n), &sleeve) == 0) kind = "multi server sleeve";
-    if (kind != nullptr) {
-        VelmarError("%s", VELMAR_MSG_SYNTAX);
-        VelmarPrint("       Index-%d is %s, please specify '-i nx' for correct operation.", static_cast<int>(n), kind);
-        pending = VELMAR_ERR_SYNTAX;
-    }
-    return 0;
-}
-
 // The -i value of the group named with -g (without -g it is not looked at); a refusal that ends the command.
 VelmarStatus ReadIndex(Options &o, VelmarStatus &pending) {
     if (config_i->count == 0 || o.group == nullptr) return 0;
     o.index = config_i->sval[0];
     o.any = true;
-    if (equalNoCase(o.group, "cfgServerInfo")) return ReadServerIndex(o, pending);
+    if (auto hook = velmar::cfggroup::behaviourOf(o.group).config.index; hook != nullptr)
+        return hook(o.index, o.indexNumber, o.serverLoc, pending);
     const std::string_view it = o.index;
     if (it.size() >= 2 && !std::isdigit(static_cast<unsigned char>(it[1]))) return syntaxError();
     o.indexNumber = velmar::cfgcmd::indexNumber(o.index);
@@ -496,7 +455,8 @@ VelmarStatus GroupForm(const Options &o) {
         VelmarError("Invalid syntax. The -g option requires -o to also be specified.");
         s = VELMAR_ERR_SYNTAX;
     }
-    if (storageSledsSupported() && equalNoCase(o.group, "cfgStorageModule") && !o.storageModule)
+    const uint32_t traits = velmar::cfggroup::behaviourOf(o.group).traits;
+    if (storageSledsSupported() && (traits & velmar::cfggroup::kNeedsStorageModule) != 0 && !o.storageModule)
         return velmar::cfgcmd::storageModuleRequired();
     if (s != 0) return s;
     if (o.value == nullptr) {
@@ -505,7 +465,7 @@ VelmarStatus GroupForm(const Options &o) {
     }
     if (o.serverModule) return ServerWrite(o);
     if (o.storageModule) return StorageWrite(o, o.indexNumber);
-    const bool serverIndexed = equalNoCase(o.group, "cfgServerInfo") && o.index != nullptr;
+    const bool serverIndexed = (traits & velmar::cfggroup::kIndexIsSlot) != 0 && o.index != nullptr;
     return LocalWrite(o, o.indexNumber, serverIndexed ? o.serverLoc : BladeLoc{0, 0});
 }
 
@@ -611,7 +571,7 @@ VelmarStatus VelmarConfigHelp(void) {
     const bool remote = VelmarGetOutputContext() == VELMAR_IF_REMOTE;
     const bool storage = storageSledsSupported();
     VelmarPrint("%s", "");
-    VelmarPrint("config -- %s\n", velmar::cfgcmd::rowDescription("config"));
+    VelmarPrint("config -- %s\n", VelmarCommandDescription("config"));
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar config -g <group> -o <object> <value> [-m <module>]");

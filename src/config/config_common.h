@@ -59,9 +59,6 @@ inline VelmarStatus storageModuleRequired() {
     return VELMAR_ERR_SYNTAX;
 }
 
-// The description of a command's row, for the helps whose head is not the kit's printHelpHead.
-inline const char *rowDescription(const char *name) { return VelmarRowDescription(VelmarCommandRow(name)); }
-
 // The error line "The syntax of the command specified is not correct." and its status.
 inline VelmarStatus syntaxError() {
     VelmarError(VELMAR_MSG_SYNTAX);

@@ -95,7 +95,7 @@ VelmarStatus VelmarGetNewHelp(void) {
          "--export -t xml"),
         "velmar get -f <profile_file_name> -l <NFS Share> --export -t xml"};
     VelmarPrint("%s", "");
-    VelmarPrint("get -- %s", velmar::cfgcmd::rowDescription("get"));
+    VelmarPrint("get -- %s", VelmarCommandDescription("get"));
     VelmarPrint("NOTE: Exporting ZHC event filter configuration properties is only supported on remote interface(s).");
     VelmarPrint("\nUsage:\n");
     for (const char *line : kUsage) VelmarPrint("%s", line);

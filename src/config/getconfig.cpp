@@ -13,6 +13,7 @@
 #include "chassis_family.h"
 #include "chassis_svc.h"
 #include "config_common.h"
+#include "groups/groups.h"
 #include "os_svc.h"
 #include "private_file.h"
 #include "plat_info.h"
@@ -42,23 +43,13 @@ VELMAR_OPTION_TABLE(getconfig, GETCONFIG_OPTIONS, 20)
 
 namespace {
 
+using velmar::cfggroup::behaviourOf;
+
 constexpr const char *kInvalidGroup = "Invalid group name specified.";
-constexpr const char *kInvalidObject = "Invalid object name specified.";
-
-ChassisFamily chassisFamily() { return ChassisFamilyOf(_gPlatInfo()->platformType); }
-
-// Refreshes the server NIC marker from the server's general record when it can be read.
-void refreshNicMarker(const BladeLoc &loc) { VelmarConfigRefreshServerNicMarker(&loc); }
+constexpr const char *kInvalidObject = velmar::cfgwrite::kInvalidObjectName;
 
 // The index text read as a signed decimal number (leading blanks and a sign allowed).
 uint16_t indexValue(const char *text) { return velmar::cfgcmd::indexNumber(text); }
-
-// "The object is refused" in the -o rules: the message, 0x6205, and the next rule still runs.
-void refuse(VelmarStatus &status, const char *msg, bool viaPrint = false) {
-    if (viaPrint) VelmarPrint("%s", msg);
-    else VelmarError("%s", msg);
-    status = VELMAR_ERR_INVALID_OBJECT;
-}
 
 VelmarStatus storageLocation(const char *module, BladeLoc &loc) {
     VelmarStatus s = VelmarGetStorage(module, &loc);
@@ -102,13 +93,8 @@ VelmarStatus showGroup(const char *group, uint16_t index, bool verbose, int mode
         return VelmarGetConfigDisplayGroup(velmarConfigGroupTable, velmarConfigMappingTable, group, index, verbose,
                                            &loc);
     }
-    if (equalNoCase(group, "cfgServerInfo")) {
-        if (loc.subSlot != 0) {
-            if (VelmarStatus s = CheckforServerPresent(&loc); s != 0) return s;
-        } else {
-            refreshNicMarker(loc);
-        }
-    }
+    if (auto hook = behaviourOf(group).getconfig.group; hook != nullptr)
+        if (VelmarStatus s = hook(loc); s != 0) return s;
     return VelmarGetConfigDisplayGroup(velmarConfigGroupTable, velmarConfigMappingTable, group, index, verbose, &loc);
 }
 
@@ -133,85 +119,13 @@ VelmarStatus showObject(const char *group, const char *object, uint16_t index, i
         return 0;
     }
     VelmarStatus status = 0;
-    if (equalNoCase(group, "cfgServerInfo")) {
-        if (loc.subSlot != 0) status = CheckforServerPresent(&loc);
-        else refreshNicMarker(loc);
-    }
-    if (_gPlatInfo()->multinodeSledSupport != 0 && equalNoCase(group, "cfgChassisPower") &&
-        equalNoCase(object, "cfgChassisSledPowerButtonEnable") && !isSuloPresentInTheChassis()) {
-        velmar_debug_print("Sulo not present in the chassis");
-        refuse(status, "The specified object is only supported for chassis with a multinode sled present.");
-    }
-    const bool kvm = equalNoCase(group, "cfgKVMInfo");
-    if (IsSharedStorageChassis()) {
-        if (kvm && !equalNoCase(object, "cfgKvmMapping") && !equalNoCase(object, "cfgKvmSlot1Enable") &&
-            !equalNoCase(object, "cfgKvmSlot2Enable") && !equalNoCase(object, "cfgKvmSlot3Enable") &&
-            !equalNoCase(object, "cfgKvmSlot4Enable"))
-            refuse(status, kInvalidObject);
-        if (equalNoCase(group, "cfgChassisPower") && (equalNoCase(object, "cfgChassisAllow110VACOperation") ||
-                                                      equalNoCase(object, "cfgChassisAllow110VACOperationTimestamp") ||
-                                                      equalNoCase(object, "cfgChassisPerformanceOverRedundancy")))
-            refuse(status, "Invalid object specified.");
-        if (equalNoCase(group, "cfgAlerting") && equalNoCase(object, "cfgAlertingFilterMask"))
-            refuse(status, "Invalid object specified.", true);
-    } else if (kvm) {
-        int m = ZHC_Cap_KVMMgmt();
-        if (m == 3 && !equalNoCase(object, "cfgKvmEnable") && !equalNoCase(object, "cfgKvmMapping"))
-            refuse(status, kInvalidObject);
-        else if (m == 1 && !equalNoCase(object, "cfgKVMAccessToZHCEnable") &&
-                 !equalNoCase(object, "cfgKVMFrontPanelEnable"))
-            refuse(status, kInvalidObject);
-    }
-    const bool blade = IsBladeEnclosure() != 0;
-    if ((!blade && equalNoCase(object, "cfgChassisEPPEnable")) ||
-        (blade && (equalNoCase(object, "cfgLcdOrientation") || equalNoCase(object, "cfgLcdButtonsEnable")))) {
+    if (auto hook = behaviourOf(group).getconfig.object; hook != nullptr) hook(object, loc, status);
+    if (velmar::cfggroup::refusedWhateverGroup(object, IsBladeEnclosure() != 0)) {
         VelmarError("%s", kInvalidObject);
         return VELMAR_ERR_INVALID_OBJECT;
     }
     if (status != 0) return status;
     return VelmarGetConfigDisplayObject(velmarConfigGroupTable, velmarConfigMappingTable, group, object, index, &loc);
-}
-
-// Parses and checks -i of cfgServerInfo into the location.
-VelmarStatus serverIndex(const char *text, BladeLoc &loc) {
-    const uint32_t maxSlots = _gPlatInfo()->numServerSlots;
-    long v = std::atol(text);
-    if (v < 1 || static_cast<uint32_t>(v) > maxSlots) {
-        VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, static_cast<int>(maxSlots));
-        return VELMAR_ERR_SYNTAX;
-    }
-    const BladeLoc *parsed = mms_blade_str_to_clt(text);
-    if (!parsed) {
-        VelmarError("%s", VELMAR_MSG_SYNTAX);
-        return VELMAR_ERR_SYNTAX;
-    }
-    loc = *parsed;
-    BladeSlotInfo info{};
-    if (bm_get_blade_slot_info(loc.slot, &info) == 0) {
-        if (info.slotStatus == SLOT_STATUS_STORAGE_SLED) {
-            VelmarError("Server %s %s", text, "is not present.");
-            return VELMAR_ERR_SYNTAX;
-        }
-        if (info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
-            VelmarError("Server in slot %s is an extension of the server in slot %d.", text, info.masterSlot);
-            return VELMAR_ERR_SYNTAX;
-        }
-        BladeMultinodeSledInfo sled{};
-        BladeSleeveInfo sleeve{};
-        bool multinode = bm_get_multinode_sled_info(loc.slot, &sled) == 0;
-        bool hasSleeve = !multinode && bm_get_blade_sleeve_info(loc.slot, &sleeve) == 0;
-        if ((multinode || hasSleeve) && loc.subSlot == 0) {
-            VelmarError("%s", VELMAR_MSG_SYNTAX);
-            if (multinode)
-                VelmarPrint("       Index-%d is multinode sled, please specify '-i nx' for correct operation.",
-                            loc.slot);
-            else
-                VelmarPrint("       Index-%d is multi server sleeve, please specify '-i nx' for correct operation.",
-                            loc.slot);
-            return VELMAR_ERR_SYNTAX;
-        }
-    }
-    return 0;
 }
 
 } // namespace
@@ -259,11 +173,11 @@ VelmarStatus VelmarGetConfigDisplayObject(const ConfigGroupEntry *groups, const 
     const BladeLoc loc = location ? *location : BladeLoc{0, 0};
     char value[VELMAR_CFG_VALUE_SIZE] = {};
     uint32_t s;
-    if (std::strcmp(cls, "SERVER") == 0 && !equalNoCase(group, "cfgServerInfo") &&
-        !equalNoCase(group, "cfgStorageModule")) {
+    const uint32_t traits = behaviourOf(group).traits;
+    if (std::strcmp(cls, "SERVER") == 0 && (traits & velmar::cfggroup::kServerRowsOnChassis) == 0) {
         s = VelmarGetConfigGetServerPropertyValue(group, key, object, &loc, value, sizeof value);
     } else {
-        const char *readKey = equalNoCase(group, "cfgQuickDeploy") ? object : key;
+        const char *readKey = (traits & velmar::cfggroup::kReadByObject) != 0 ? object : key;
         s = VelmarGetConfigGetPropertyValueClt(group, readKey, index, 0, value, sizeof value, &loc);
     }
     if (s == VELMAR_ERR_NOT_SUPPORTED) return VELMAR_ERR_NOT_SUPPORTED;
@@ -303,7 +217,8 @@ VelmarStatus VelmarGetConfigDisplayGroupList(const ConfigObjectEntry *objects) {
         if (std::strcmp(o->groupName, last) == 0) continue;
         const ConfigGroupEntry *g = VelmarConfigFindGroupRow(velmarConfigGroupTable, o->groupName);
         if (g && !VelmarConfigIsGroupVisible(g, 0)) continue;
-        if (IsBladeEnclosure() && std::strcmp(o->groupName, "cfgDvdInfo") == 0) continue;
+        if (IsBladeEnclosure() && (behaviourOf(o->groupName).traits & velmar::cfggroup::kUnlistedOnBlade) != 0)
+            continue;
         if (std::strlen(o->groupName) >= sizeof last) {
             velmar::traceAssert("getconfig", __LINE__);
             return VELMAR_ERR_FAILED;
@@ -316,29 +231,15 @@ VelmarStatus VelmarGetConfigDisplayGroupList(const ConfigObjectEntry *objects) {
 
 } // extern "C"
 
-namespace {
-
-// Writes one section: header, the group display, an empty line.
-VelmarStatus writeSection(const ConfigGroupEntry *groups, const ConfigObjectEntry *objects, const char *group,
-                          uint16_t index, const BladeLoc &loc) {
-    VelmarPrint("[%s]", group);
-    VelmarStatus s = VelmarGetConfigDisplayGroup(groups, objects, group, index, 0, &loc);
+// One section of the export: header, the group display, an empty line.
+VelmarStatus velmar::cfggroup::exportSection(const ExportStep &step, uint16_t index, const BladeLoc &loc) {
+    VelmarPrint("[%s]", step.group);
+    VelmarStatus s = VelmarGetConfigDisplayGroup(step.groups, step.objects, step.group, index, 0, &loc);
     VelmarPrint("%s", "");
     return s;
 }
 
-// Locations of server slot `slot` in the export: its sub-slots, or the slot alone.
-int serverSubSlots(uint32_t slot) {
-    const uint32_t servers = _gPlatInfo()->numServerSlots;
-    const ChassisFamily fam = chassisFamily();
-    bool bySlot =
-        ((fam == CHASSIS_FAMILY_BLADE_ENCLOSURE || fam == CHASSIS_FAMILY_SHARED_STORAGE) && slot <= servers / 2) ||
-        (fam == CHASSIS_FAMILY_SLED && slot <= servers);
-    if (!bySlot) return 0;
-    BladeSlotInfo info{};
-    if (bm_get_blade_slot_info(slot, &info) != 0) return 0;
-    return static_cast<int>(mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(info.slotStatus & 0xFFu)));
-}
+namespace {
 
 // The export file: the output goes into it while it is open. It is written privately under a temporary name
 // and takes its own name only when the export is complete.
@@ -386,22 +287,11 @@ VelmarStatus VelmarGetconfigToFile(const ConfigGroupEntry *groups, const ConfigO
         const ConfigGroupEntry *grow = VelmarConfigFindGroupRow(groups, group);
         const uint16_t maxIndex = grow ? grow->maxIndex : 0;
         VelmarStatus status = 0;
+        const auto exportIndex = behaviourOf(group).getconfig.exportIndex;
         for (uint32_t idx = maxIndex == 0 ? 0 : 1; idx <= maxIndex; ++idx) {
-            if (std::strcmp(group, "cfgServerInfo") == 0) {
-                // Slots beyond this chassis's server slots hold no server (the group allows 16 everywhere).
-                if (idx > _gPlatInfo()->numServerSlots) continue;
-                int subs = serverSubSlots(idx);
-                for (int sub = subs == 0 ? 0 : 1; sub <= subs; ++sub) {
-                    BladeLoc loc{static_cast<uint8_t>(idx), static_cast<uint8_t>(sub)};
-                    uint8_t present = 0;
-                    uint32_t ps = bm_is_blade_present(&loc, &present);
-                    if (ps == 0 && present == 0) {
-                        status = 0;
-                        continue;
-                    }
-                    if (ps == 0) VelmarConfigRefreshServerNicMarker(&loc);
-                    status = writeSection(groups, objects, group, static_cast<uint16_t>(idx), loc);
-                }
+            const velmar::cfggroup::ExportStep step{groups, objects, group, idx};
+            if (exportIndex != nullptr) {
+                exportIndex(step, status);
                 continue;
             }
             if (VelmarGetConfigIsEmptyGroup(group, idx) == 1) {
@@ -409,7 +299,7 @@ VelmarStatus VelmarGetconfigToFile(const ConfigGroupEntry *groups, const ConfigO
                 continue;
             }
             BladeLoc loc{static_cast<uint8_t>(idx), 0};
-            status = writeSection(groups, objects, group, static_cast<uint16_t>(idx), loc);
+            status = velmar::cfggroup::exportSection(step, static_cast<uint16_t>(idx), loc);
         }
         if (status != 0) {
             // the export stops here; the sections already written stay in the file
@@ -457,14 +347,14 @@ void readModule(Request &r, VelmarStatus &pending) {
     }
 }
 
-// -i (only with -g): the index of the group, a server slot for cfgServerInfo.
+// -i (only with -g): the index of the group, or what the group's own index rule makes of it (a server slot).
 VelmarStatus readIndex(Request &r) {
     const char *text = getconfig_i->sval[0];
     if (r.group == nullptr) return syntaxError();
-    if (!equalNoCase(r.group, "cfgServerInfo")) {
-        if (std::strlen(text) >= 2 && !(text[1] >= '0' && text[1] <= '9')) return syntaxError();
-    } else if (VelmarStatus s = serverIndex(text, r.loc); s != 0) {
-        return s;
+    if (auto hook = behaviourOf(r.group).getconfig.index; hook != nullptr) {
+        if (VelmarStatus s = hook(text, r.loc); s != 0) return s;
+    } else if (std::strlen(text) >= 2 && !(text[1] >= '0' && text[1] <= '9')) {
+        return syntaxError();
     }
     r.index = indexValue(text);
     return 0;
@@ -490,8 +380,9 @@ VelmarStatus fileForm(const Request &r) {
 
 // -g alone, -g with -o, -u or -h.
 VelmarStatus displayForm(Request &r) {
-    const bool storageGroupNeedsModule =
-        r.group && equalNoCase(r.group, "cfgStorageModule") && storageSledsSupported() && r.mode != 2;
+    const bool storageGroupNeedsModule = r.group &&
+                                         (behaviourOf(r.group).traits & velmar::cfggroup::kNeedsStorageModule) != 0 &&
+                                         storageSledsSupported() && r.mode != 2;
     if (r.group && !r.object) {
         if (r.user || r.list) {
             VelmarError("Invalid syntax. The -g option is only valid with -i.");

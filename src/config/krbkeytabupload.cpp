@@ -21,7 +21,7 @@ VelmarStatus VelmarKrbkeytabupload(int argc, char **argv) {
 
 VelmarStatus VelmarKrbkeytabuploadHelp(void) {
     VelmarPrint("%s", "");
-    VelmarPrint("krbkeytabupload -- %s", velmar::cfgcmd::rowDescription("krbkeytabupload"));
+    VelmarPrint("krbkeytabupload -- %s", VelmarCommandDescription("krbkeytabupload"));
     VelmarPrint("NOTE: This subcommand is only supported on the %s interface(s).", "remote");
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");

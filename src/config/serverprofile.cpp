@@ -145,11 +145,7 @@ void setWorkDir(uint32_t sid) {
 }
 
 // The messages of the share and profile-count checks, by status.
-struct CodeMessage {
-    uint32_t code;
-    const char *text;
-};
-constexpr CodeMessage kProfileCountMessages[] = {
+constexpr velmar::CodeText kProfileCountMessages[] = {
     {3, "The remote file location is not accessible or reachable.\n\tConfirm that the path and credentials to remote "
         "file are correct,\n\tand check that the ZHC can connect to the network address."},
     {19, "Invalid share type specified.\n       See the subcommand help text for supported share types."},
@@ -453,12 +449,8 @@ const ProfileOperation *profileOperation(uint32_t operation) {
 extern "C" {
 
 void MapReturnCodeForProfileCount(uint32_t code) {
-    for (const CodeMessage &m : kProfileCountMessages) {
-        if (m.code != code) continue;
-        VelmarError("%s", m.text);
-        return;
-    }
-    VelmarError("velmar command failed");
+    const char *text = velmar::textOf(kProfileCountMessages, code);
+    VelmarError("%s", text != nullptr ? text : "velmar command failed");
 }
 
 void MapReturnCodeForServerProfiles(uint32_t code) { MapReturnCodeForProfileCount(code); }

@@ -216,7 +216,7 @@ VelmarStatus VelmarSetNewHelp(void) {
         "velmar set -f <profile_file_name> -l <NFS Share> --import -t xml",
         "velmar set -m server-<n> -s"};
     VelmarPrint("%s", "");
-    VelmarPrint("set -- %s", velmar::cfgcmd::rowDescription("set"));
+    VelmarPrint("set -- %s", VelmarCommandDescription("set"));
     VelmarPrint("NOTE: Importing ZHC event filter configuration properties is only supported on remote interface(s).");
     VelmarPrint("\nUsage:\n");
     for (const char *line : kUsage) VelmarPrint("%s", line);

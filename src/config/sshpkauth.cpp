@@ -463,7 +463,7 @@ VelmarStatus VelmarSshpkauth(int argc, char **argv) {
 
 VelmarStatus VelmarSshpkauthHelp(void) {
     VelmarPrint("%s", "");
-    VelmarPrint("sshpkauth -- %s", velmar::cfgcmd::rowDescription("sshpkauth"));
+    VelmarPrint("sshpkauth -- %s", VelmarCommandDescription("sshpkauth"));
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar sshpkauth -i svcacct -k <key_index> -p <privilege> -t <PK_key_text>");

@@ -103,7 +103,7 @@ VelmarStatus VelmarSslcertdownload(int argc, char **argv) {
 
 VelmarStatus VelmarSslcertdownloadHelp(void) {
     VelmarPrint("%s", "");
-    VelmarPrint("sslcertdownload -- %s", velmar::cfgcmd::rowDescription("sslcertdownload"));
+    VelmarPrint("sslcertdownload -- %s", VelmarCommandDescription("sslcertdownload"));
     VelmarPrint("NOTE: This subcommand is only supported on the %s interface(s).", "remote");
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");

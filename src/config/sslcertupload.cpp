@@ -194,7 +194,7 @@ VelmarStatus VelmarSslcertupload(int argc, char **argv) {
 
 VelmarStatus VelmarSslcertuploadHelp(void) {
     VelmarPrint("%s", "");
-    VelmarPrint("sslcertupload -- %s", velmar::cfgcmd::rowDescription("sslcertupload"));
+    VelmarPrint("sslcertupload -- %s", VelmarCommandDescription("sslcertupload"));
     VelmarPrint("NOTE: This subcommand is only supported on the %s interface(s).", "remote");
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");

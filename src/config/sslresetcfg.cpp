@@ -29,7 +29,7 @@ VelmarStatus VelmarSslresetcfg(int, char **) {
 }
 
 VelmarStatus VelmarSslresetcfgHelp(void) {
-    VelmarPrint("\nsslresetcfg -- %s\n", velmar::cfgcmd::rowDescription("sslresetcfg"));
+    VelmarPrint("\nsslresetcfg -- %s\n", VelmarCommandDescription("sslresetcfg"));
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar sslresetcfg\n");
     return VELMAR_OK;

@@ -26,7 +26,7 @@ VelmarStatus VelmarSslSshresetcfg(int argc, char **) {
 }
 
 VelmarStatus VelmarSslSshresetcfgHelp(void) {
-    VelmarPrint("\nsslsshresetcfg -- %s\n", velmar::cfgcmd::rowDescription("sslsshresetcfg"));
+    VelmarPrint("\nsslsshresetcfg -- %s\n", VelmarCommandDescription("sslsshresetcfg"));
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar sslsshresetcfg\n");
     return VELMAR_OK;

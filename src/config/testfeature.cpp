@@ -353,7 +353,7 @@ VelmarStatus VelmarTestfeatureHelp(void) {
         "     0xf0 : LDAP default debug level",
         "     0xf2 : Another useful debug level for LDAP",
     };
-    VelmarPrint("\ntestfeature -- %s\n", velmar::cfgcmd::rowDescription("testfeature"));
+    VelmarPrint("\ntestfeature -- %s\n", VelmarCommandDescription("testfeature"));
     VelmarPrint("Usage:\n");
     VelmarPrint("velmar testfeature -f AD -u <user_at_domain> -p <password> [-d <debug_level>]");
     VelmarPrint("velmar testfeature -f ADKRB -u <user_at_domain> -p <password> [-d <debug_level>]");

@@ -66,11 +66,7 @@ constexpr const char kLocationTooLong[] =
     "parameter) which is less than\n 256 characters in length.";
 
 // The refusals of an XML job, by the status of the job service.
-struct JobMessage {
-    uint32_t code;
-    const char *text;
-};
-constexpr JobMessage kJobMessages[] = {
+constexpr velmar::CodeText kJobMessages[] = {
     {3, kUnreachable},
     {4, "Required feature disabled."},
     {6, "An import or export operation is currently in progress.\n       Wait until the current import or export "
@@ -184,9 +180,8 @@ void MapReturnCodeToMessage(uint32_t code, const char *jobId, uint32_t localTran
                         operation, jobId);
         return;
     }
-    for (const JobMessage &m : kJobMessages) {
-        if (m.code != code) continue;
-        VelmarError("%s", m.text);
+    if (const char *text = velmar::textOf(kJobMessages, code); text != nullptr) {
+        VelmarError("%s", text);
         return;
     }
     VelmarError("Unable to perform the operation.\n       Wait for some time before retrying the operation. If "

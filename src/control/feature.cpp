@@ -399,9 +399,7 @@ VelmarStatus VelmarFeature(int argc, char **argv) {
 }
 
 VelmarStatus VelmarFeatureHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("feature -- %s\n", "feature card status and list the available features");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("feature", "feature card status and list the available features");
     VelmarPrint("velmar feature -s");
     VelmarPrint("velmar feature -d -c <featurename>");
     VelmarPrint("velmar feature -r -c ExtendedStorage");

@@ -6,6 +6,7 @@
 #include "net_validate.h"
 #include "plat_info.h"
 #include "velmar.h"
+#include "velmar_modnames.h"
 
 namespace velmar::mgmtnet {
 
@@ -23,8 +24,8 @@ VelmarStatus checkServerThere(const BladeLoc &loc) {
     }
     if (present != 0) return VELMAR_OK;
     const std::string text = locationText(loc);
-    if (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
-        VelmarError("Server in slot %s is an extension of the server in slot %d.", text.c_str(), slot.masterSlot);
+    if (const int master = VelmarExtensionMasterSlot(loc.slot, &slot); master != 0) {
+        VelmarError("Server in slot %s is an extension of the server in slot %d.", text.c_str(), master);
         return PLAT_ERR_EXTENSION_SLOT;
     }
     VelmarError("Server %s is not present.", text.c_str());

@@ -140,9 +140,11 @@ VelmarStatus powerStatus(const Request &r, const char *subcommand) {
         return VELMAR_ERR_SYNTAX;
     }
     found = lookup(list.data(), "bladeMasterSlot", r.locText, value);
-    if (found == 0 && value[0] != '\0') {
+    // A list that names the slot as its own master names no other server.
+    if (const long master = found == 0 ? std::strtol(value, nullptr, 10) : 0;
+        found == 0 && value[0] != '\0' && master != static_cast<long>(r.loc.slot)) {
         VelmarError("Server in slot %s is an extension of the server in slot %d.", r.locText.c_str(),
-                    static_cast<int>(std::strtol(value, nullptr, 10)));
+                    static_cast<int>(master));
         return PLAT_ERR_EXTENSION_SLOT;
     }
     found = lookup(list.data(), "bladePowerStatus", r.locText, value);
@@ -182,9 +184,8 @@ VelmarStatus serverAction(const Request &r, const char *subcommand) {
             VelmarPrint(VELMAR_MSG_FAILED);
             return VELMAR_ERR_FAILED;
         }
-        if (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
-            VelmarError("Server in slot %s is an extension of the server in slot %d.", r.locText.c_str(),
-                        static_cast<int>(slot.masterSlot));
+        if (const int master = VelmarExtensionMasterSlot(probe.slot, &slot); master != 0) {
+            VelmarError("Server in slot %s is an extension of the server in slot %d.", r.locText.c_str(), master);
             return PLAT_ERR_EXTENSION_SLOT;
         }
         VelmarError("Server %s is not present.", r.locText.c_str());

@@ -70,9 +70,11 @@ VelmarStatus OptionTable::parse(int argc, char **argv, const ParseRule &rule) co
     return rule.status;
 }
 
-void printHelpHead(const char *name) {
+void printHelpHead(const char *name) { printHelpHead(name, VelmarCommandDescription(name)); }
+
+void printHelpHead(const char *name, const char *description) {
     VelmarPrint("%s", "");
-    VelmarPrint("%s -- %s\n", name, VelmarRowDescription(VelmarCommandRow(name)));
+    VelmarPrint("%s -- %s\n", name, description);
     VelmarPrint("Usage:\n");
 }
 

@@ -260,10 +260,7 @@ const char *VelmarRowDescription(const VelmarCommandEntry *row) {
     return row->description ? row->description : "";
 }
 
-const char *VelmarCommandDescription(const char *name) {
-    const VelmarCommandEntry *row = VelmarCommandRow(name);
-    return row && row->description ? row->description : "";
-}
+const char *VelmarCommandDescription(const char *name) { return VelmarRowDescription(VelmarCommandRow(name)); }
 
 } // extern "C"
 

@@ -199,12 +199,25 @@ int VelmarGetServerStatus(const char *name, BladeLoc *loc, char *msg, uint32_t s
     if (present == 1) return VELMAR_SERVER_STATUS_PRESENT;
     const char *text = mms_blade_clt_to_str(loc);
     if (text == nullptr) text = "";
-    if (info.slotStatus == SLOT_STATUS_EXTENSION || info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
-        write("Server in slot %s is an extension of the server in slot %d.", text, static_cast<int>(info.masterSlot));
+    if (const int master = VelmarExtensionMasterSlot(loc->slot, &info); master != 0) {
+        write("Server in slot %s is an extension of the server in slot %d.", text, master);
         return VELMAR_SERVER_STATUS_EXTENSION;
     }
     write("Server %s is not present.", text);
     return VELMAR_SERVER_STATUS_NOT_PRESENT;
+}
+
+int VelmarExtensionMasterSlot(uint32_t slot, const BladeSlotInfo *info) {
+    if (info == nullptr ||
+        (info->slotStatus != SLOT_STATUS_EXTENSION && info->slotStatus != SLOT_STATUS_EXTENSION_SUBSLOTS))
+        return 0;
+    // Without a master in the record, the server's upper half is half the slots up (one slot on a sled chassis).
+    const ChassisFamily f = family();
+    const uint32_t slots = _gPlatInfo()->numServerSlots;
+    const int64_t half = f == CHASSIS_FAMILY_BLADE_ENCLOSURE || f == CHASSIS_FAMILY_SHARED_STORAGE ? slots / 2 : 1;
+    const int64_t master = info->masterSlot != 0 ? info->masterSlot : static_cast<int64_t>(slot) - half;
+    if (master < 1 || master > static_cast<int64_t>(slots) || master == static_cast<int64_t>(slot)) return 0;
+    return static_cast<int>(master);
 }
 
 int VelmarIsBladePresent(int slot) {

@@ -11,6 +11,7 @@
 #include "trace_log.h"
 #include "velmar.h"
 #include "velmar_command.h"
+#include "velmar_config.h"
 
 namespace {
 
@@ -46,19 +47,6 @@ constexpr const char kSec0705[] =
     "\tZenhub (ZHC) interfaces.\n"
     "\tFor more information about updating default password on ZHC, refer ZHC VELMAR User Guide or\n"
     "\tZHC WSMAN User Guide or ZHC GUI User Guide available on the support site.";
-
-// The one line admitted while the default password must still be changed: config setting user 1's password.
-bool admittedWhilePasswordPending(int argc, char **argv) {
-    if (argc < 2 || std::strcmp(argv[1], "config") != 0) return false;
-    bool group = false, object = false, index = false;
-    for (int i = 1; i + 1 < argc; ++i) {
-        std::string_view word = argv[i], next = argv[i + 1];
-        if (word == "-g" && textkit::equalNoCase(next, "cfgUserAdmin")) group = true;
-        if (word == "-o" && textkit::equalNoCase(next, "cfgUserAdminPassword")) object = true;
-        if (word == "-i" && next == "1") index = true;
-    }
-    return group && object && index;
-}
 
 // The double rule above the usage text; the help rule of the kit closes it.
 constexpr char kUsageRule[] = "===============================================================================";
@@ -188,7 +176,7 @@ VelmarStatus VelmarMain(int argc, char **argv, uint32_t interfaceKind) {
 
     if (cfg_forced_password_change_needed(g_sid) != 0) {
         const bool isFcp = argc >= 2 && std::strcmp(argv[1], "fcp") == 0;
-        if (!isFcp && !internalCaller && !admittedWhilePasswordPending(argc, argv)) {
+        if (!isFcp && !internalCaller && !VelmarConfigIsUserOnePasswordLine(argc, argv)) {
             VelmarPrint("%s", kSec0705);
             VelmarPrint("%s", "\n\tTo change the password using velmar, run the following command:");
             VelmarPrint("%s", "\t\"velmar config -g cfgUserAdmin -o cfgUserAdminPassword -i 1 <newpassword>\".");

@@ -65,12 +65,7 @@ constexpr Word kPowerActions[] = {{"poweroff", EVTFLTR_ACTION_POWEROFF},
                                   {"powercycle", EVTFLTR_ACTION_POWERCYCLE},
                                   {"systemreset", EVTFLTR_ACTION_RESET}};
 
-struct ServiceError {
-    uint32_t code;
-    const char *text;
-};
-
-constexpr ServiceError kServiceErrors[] = {
+constexpr velmar::CodeText kServiceErrors[] = {
     {EVTFLTR_ERR_FAILED, "Cannot complete the requested event filter action"},
     {EVTFLTR_ERR_BAD_OBJECT, "API returned bad object"},
     {EVTFLTR_ERR_LOW_MEMORY, "System is low on memory"},
@@ -280,6 +275,22 @@ void clearOptions() {
     alerts_end = nullptr;
 }
 
+} // namespace
+
+// The get and set tables over the shared globals.
+#define ALERTS_GET_OPTIONS(OPT)                                                                                        \
+    OPT(arg_str, alerts_c, arg_str1("c", nullptr, "fqdd", nullptr))                                                    \
+    OPT(arg_str, alerts_i, arg_str1(nullptr, nullptr, "get", nullptr))                                                 \
+    OPT(arg_lit, alerts_f, arg_lit0("f", nullptr, nullptr))
+#define ALERTS_SET_OPTIONS(OPT)                                                                                        \
+    OPT(arg_str, alerts_c, arg_str1("c", nullptr, "fqdd", nullptr))                                                    \
+    OPT(arg_str, alerts_i, arg_str1(nullptr, nullptr, "set", nullptr))                                                 \
+    OPT(arg_str, alerts_n, arg_str1("n", nullptr, "notifications", nullptr))
+VELMAR_SHARED_OPTION_TABLE(alerts_get, ALERTS_GET_OPTIONS, alerts_end, 20, alerts_numopt, clearOptions)
+VELMAR_SHARED_OPTION_TABLE(alerts_set, ALERTS_SET_OPTIONS, alerts_end, 20, alerts_numopt, clearOptions)
+
+namespace {
+
 // A refused command line is a failure: the syntax message goes with 0x6202.
 int syntaxMessage() {
     VelmarError("%s", VELMAR_MSG_SYNTAX);
@@ -355,6 +366,22 @@ void fqddHelp(const char *sentence, bool storage) {
     VelmarPrint("zhc.alert.system.psu.critical");
     VelmarPrint("Invalid FQDD example:");
     VelmarPrint("zhc.alert.system.critical.psu");
+}
+
+// True when every filter the section names holds its actions already, so that the set would succeed and change
+// nothing: an unchanged import sends no set.
+bool filtersHold(uint16_t category, uint16_t severity, const char *subcategory, uint32_t mask) {
+    const EventFilterKey key{category, severity, subcategory};
+    EventFilterList *list = nullptr;
+    const uint32_t s = XJEVTFltrGetCfgObjs(&key, &list);
+    bool hold = s == 0 && list != nullptr && list->count > 0;
+    for (uint32_t i = 0; hold && i < list->count; ++i) {
+        const EventFilterRecord &r = list->records[i];
+        const bool all = (mask & EVTFLTR_NOTIFY_ALL) != 0;
+        hold = (all || (mask & ~r.permitted) == 0) && r.notifications == (all ? r.permitted : mask);
+    }
+    if (list != nullptr) SMILFreeGeneric(list);
+    return hold;
 }
 
 } // namespace
@@ -478,13 +505,8 @@ void print_alerterror(uint32_t code, uint32_t severity) {
         VelmarError("%s", severity == kAny ? "Invalid severity/subcategory" : "Invalid subcategory");
         return;
     }
-    for (const ServiceError &e : kServiceErrors) {
-        if (e.code == code) {
-            VelmarError("%s", e.text);
-            return;
-        }
-    }
-    VelmarError("Unknown error");
+    const char *text = velmar::textOf(kServiceErrors, code);
+    VelmarError("%s", text != nullptr ? text : "Unknown error");
 }
 
 int GetEvtFilterCfg(const char *fqdd) {
@@ -610,6 +632,8 @@ VelmarStatus ConfigureAlertSet(IniKey *firstKey, int keyIndex, IniSection *secti
                            ", Severity = " + std::to_string(static_cast<int>(severity)) +
                            ", Subcategory = " + (subcategory ? subcategory : "(none)") +
                            ", action = " + std::to_string(static_cast<int>(mask)) + "\n\n");
+    if (filtersHold(static_cast<uint16_t>(category), static_cast<uint16_t>(severity), subcategory, mask))
+        return VELMAR_OK;
     if (SetEvtFiltersFromFile(static_cast<uint16_t>(category), static_cast<uint16_t>(severity), subcategory, mask) !=
         EVTF_IMPORT_APPLIED) {
         VelmarError("Failed to configure for Group %s", group);
@@ -618,25 +642,9 @@ VelmarStatus ConfigureAlertSet(IniKey *firstKey, int keyIndex, IniSection *secti
     return VELMAR_OK;
 }
 
-void **VelmarGetAlertsInit(void) {
-    using velmar::kit::bindEntry;
-    alerts_numopt = 4;
-    return velmar::kit::buildTable({bindEntry(alerts_c, arg_str1("c", nullptr, "fqdd", nullptr)),
-                                    bindEntry(alerts_i, arg_str1(nullptr, nullptr, "get", nullptr)),
-                                    bindEntry(alerts_f, arg_lit0("f", nullptr, nullptr)),
-                                    bindEntry(alerts_end, arg_end(20))},
-                                   clearOptions);
-}
+void **VelmarGetAlertsInit(void) { return alerts_get_options.build(); }
 
-void **VelmarSetAlertsInit(void) {
-    using velmar::kit::bindEntry;
-    alerts_numopt = 4;
-    return velmar::kit::buildTable({bindEntry(alerts_c, arg_str1("c", nullptr, "fqdd", nullptr)),
-                                    bindEntry(alerts_i, arg_str1(nullptr, nullptr, "set", nullptr)),
-                                    bindEntry(alerts_n, arg_str1("n", nullptr, "notifications", nullptr)),
-                                    bindEntry(alerts_end, arg_end(20))},
-                                   clearOptions);
-}
+void **VelmarSetAlertsInit(void) { return alerts_set_options.build(); }
 
 void VelmarAlertsUninit(void **table) {
     velmar::kit::freeTable(table, alerts_numopt);

@@ -184,39 +184,33 @@ VelmarStatus typeHelp(int argc, char **argv) {
 
 } // namespace
 
+// The export and view tables over the shared globals.
+#define VQLOG_EXPORT_OPTIONS(OPT)                                                                                      \
+    OPT(arg_str, vqlog_f, arg_str1("f", nullptr, "Filename", "name of the exported file on the share"))                \
+    OPT(arg_str, vqlog_p, arg_str0("p", nullptr, "Password", "password of the share"))                                 \
+    OPT(arg_str, vqlog_u, arg_str0("u", nullptr, "Username", "user of the share (domain/username in a domain)"))       \
+    OPT(arg_str, vqlog_l, arg_str0("l", nullptr, "Location", "CIFS //host/share or NFS host:/path"))                   \
+    OPT(arg_lit, vqlog_v, arg_lit0("v", nullptr, "verbose"))                                                           \
+    OPT(arg_str, vqlog_type, arg_str1(nullptr, nullptr, "export", "the command type"))
+#define VQLOG_VIEW_OPTIONS(OPT)                                                                                        \
+    OPT(arg_str, vqlog_b, arg_str0("b", nullptr, "Subcategory", "sub-categories joined by ','"))                       \
+    OPT(arg_str, vqlog_c, arg_str0("c", nullptr, "Category", "categories joined by ','"))                              \
+    OPT(arg_str, vqlog_e, arg_str0("e", nullptr, "End timestamp", "yyyy-mm-dd HH:MM:SS"))                              \
+    OPT(arg_lit, vqlog_i, arg_lit0("i", nullptr, "sequence-number range"))                                             \
+    OPT(arg_lit, vqlog_v, arg_lit0("v", nullptr, "verbose"))                                                           \
+    OPT(arg_str, vqlog_n, arg_str0("n", nullptr, "Number of entries", "record count or all"))                          \
+    OPT(arg_int, vqlog_q, arg_int0("q", nullptr, "Sequence Number", "start sequence number"))                          \
+    OPT(arg_str, vqlog_r, arg_str0("r", nullptr, "Start timestamp", "yyyy-mm-dd HH:MM:SS"))                            \
+    OPT(arg_str, vqlog_s, arg_str0("s", nullptr, "Severity", "severities joined by ','"))                              \
+    OPT(arg_str, vqlog_type, arg_str1(nullptr, nullptr, "view", "the command type"))
+VELMAR_SHARED_OPTION_TABLE(vqlog_export, VQLOG_EXPORT_OPTIONS, vqlog_end, 20, vqlog_numopt, clearOptions)
+VELMAR_SHARED_OPTION_TABLE(vqlog_view, VQLOG_VIEW_OPTIONS, vqlog_end, 20, vqlog_numopt, clearOptions)
+
 extern "C" {
 
-void **VelmarVqlogExportInit(void) {
-    using velmar::kit::bindEntry;
-    vqlog_numopt = 7;
-    return velmar::kit::buildTable(
-        {bindEntry(vqlog_f, arg_str1("f", nullptr, "Filename", "name of the exported file on the share")),
-         bindEntry(vqlog_p, arg_str0("p", nullptr, "Password", "password of the share")),
-         bindEntry(vqlog_u, arg_str0("u", nullptr, "Username", "user of the share (domain/username in a domain)")),
-         bindEntry(vqlog_l, arg_str0("l", nullptr, "Location", "CIFS //host/share or NFS host:/path")),
-         bindEntry(vqlog_v, arg_lit0("v", nullptr, "verbose")),
-         bindEntry(vqlog_type, arg_str1(nullptr, nullptr, "export", "the command type")),
-         bindEntry(vqlog_end, arg_end(20))},
-        clearOptions);
-}
+void **VelmarVqlogExportInit(void) { return vqlog_export_options.build(); }
 
-void **VelmarVqlogViewInit(void) {
-    using velmar::kit::bindEntry;
-    vqlog_numopt = 11;
-    return velmar::kit::buildTable(
-        {bindEntry(vqlog_b, arg_str0("b", nullptr, "Subcategory", "sub-categories joined by ','")),
-         bindEntry(vqlog_c, arg_str0("c", nullptr, "Category", "categories joined by ','")),
-         bindEntry(vqlog_e, arg_str0("e", nullptr, "End timestamp", "yyyy-mm-dd HH:MM:SS")),
-         bindEntry(vqlog_i, arg_lit0("i", nullptr, "sequence-number range")),
-         bindEntry(vqlog_v, arg_lit0("v", nullptr, "verbose")),
-         bindEntry(vqlog_n, arg_str0("n", nullptr, "Number of entries", "record count or all")),
-         bindEntry(vqlog_q, arg_int0("q", nullptr, "Sequence Number", "start sequence number")),
-         bindEntry(vqlog_r, arg_str0("r", nullptr, "Start timestamp", "yyyy-mm-dd HH:MM:SS")),
-         bindEntry(vqlog_s, arg_str0("s", nullptr, "Severity", "severities joined by ','")),
-         bindEntry(vqlog_type, arg_str1(nullptr, nullptr, "view", "the command type")),
-         bindEntry(vqlog_end, arg_end(20))},
-        clearOptions);
-}
+void **VelmarVqlogViewInit(void) { return vqlog_view_options.build(); }
 
 void VelmarVqlogUninit(void **table) {
     velmar::kit::freeTable(table, vqlog_numopt);

@@ -272,21 +272,22 @@ void VelmarLogPrintModuleLines(void) {
     }
 }
 
+// The viewer's table: the exported globals and the file's own start and module entries.
+#define GETLOG_OPTIONS(OPT)                                                                                            \
+    OPT(arg_lit, getlog_i, arg_lit0("i", nullptr, "display number of total records available"))                        \
+    OPT(arg_int, getlog_c, arg_int0("c", "count", nullptr, "number of records to display"))                            \
+    OPT(arg_int, getlog_s, arg_int0("s", "start", nullptr, "starting record number"))                                  \
+    OPT(arg_str, getlog_m, arg_str0("m", nullptr, "<server>", "server module"))                                        \
+    OPT(arg_lit, getlog_o, arg_lit0("o", nullptr, ""))                                                                 \
+    OPT(arg_lit, getlog_A, arg_lit0("A", nullptr, ""))                                                                 \
+    OPT(arg_lit, getlog_E, arg_lit0("E", nullptr, ""))                                                                 \
+    OPT(arg_lit, getlog_R, arg_lit0("R", nullptr, ""))                                                                 \
+    OPT(arg_lit, getlog_more, arg_lit0(nullptr, "more", "Show 20 entries at a time"))
+VELMAR_SHARED_OPTION_TABLE(getlog, GETLOG_OPTIONS, getlog_end, 20, getlog_numopt, clearOptions)
+
 extern "C" {
 
-void **VelmarGetlogInit(void) {
-    using velmar::kit::bindEntry;
-    return velmar::kit::buildTable(
-        {bindEntry(getlog_i, arg_lit0("i", nullptr, "display number of total records available")),
-         bindEntry(getlog_c, arg_int0("c", "count", nullptr, "number of records to display")),
-         bindEntry(getlog_s, arg_int0("s", "start", nullptr, "starting record number")),
-         bindEntry(getlog_m, arg_str0("m", nullptr, "<server>", "server module")),
-         bindEntry(getlog_o, arg_lit0("o", nullptr, "")), bindEntry(getlog_A, arg_lit0("A", nullptr, "")),
-         bindEntry(getlog_E, arg_lit0("E", nullptr, "")), bindEntry(getlog_R, arg_lit0("R", nullptr, "")),
-         bindEntry(getlog_more, arg_lit0(nullptr, "more", "Show 20 entries at a time")),
-         bindEntry(getlog_end, arg_end(20))},
-        clearOptions);
-}
+void **VelmarGetlogInit(void) { return getlog_options.build(); }
 
 void VelmarGetlogUninit(void **table) {
     velmar::kit::freeTable(table, getlog_numopt);
@@ -466,13 +467,8 @@ extern "C" {
 VelmarStatus VelmarGetlogHelp(const char *name, const char *description) {
     const bool getsel = std::strcmp(name, "getsel") == 0;
     const char *module = getsel ? " [-m <module>]" : "";
-    if (description == nullptr) {
-        velmar::printHelpHead(name);
-    } else {
-        VelmarPrint("%s", "");
-        VelmarPrint("%s -- %s\n", name, description);
-        VelmarPrint("Usage:\n");
-    }
+    if (description == nullptr) velmar::printHelpHead(name);
+    else velmar::printHelpHead(name, description);
     VelmarPrint("velmar %s [-s <start>] [-c <count>]%s [--more]", name, module);
     VelmarPrint("velmar %s [-i]%s", name, module);
     velmar::printHelpSection("Valid Options:");

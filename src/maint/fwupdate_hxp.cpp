@@ -30,12 +30,7 @@ constexpr uint32_t kMaxIndexes = 32;
 // The last of the chassis power states that mean a power action is pending (from powering on).
 constexpr uint32_t kLastPendingPowerState = 5;
 
-struct HxpStatusText {
-    uint32_t code;
-    const char *text;
-};
-
-constexpr HxpStatusText kStatusTexts[] = {
+constexpr velmar::CodeText kStatusTexts[] = {
     {0, "Ready for firmware update"},
     {1, "File transfer in progress"},
     {2, "Verifying firmware image"},
@@ -242,9 +237,8 @@ VelmarStatus update(FwupdateOptionWord word, const Components &components, const
 extern "C" {
 
 const char *VelmarFwupdateHXPStatusStr(uint32_t code) {
-    for (const HxpStatusText &s : kStatusTexts)
-        if (s.code == code) return s.text;
-    return "Current firmware update status is unknown";
+    const char *text = velmar::textOf(kStatusTexts, code);
+    return text != nullptr ? text : "Current firmware update status is unknown";
 }
 
 int FwupdateCompareComponentFqdd(const void *a, const void *b) {

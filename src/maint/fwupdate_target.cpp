@@ -28,12 +28,7 @@ constexpr const char *kOtherTargets = "Update in progress on other targets.";
 constexpr const char *kInitiated =
     "Firmware update has been initiated.  This update process may take\nseveral minutes to complete.";
 
-struct StateText {
-    uint32_t state;
-    const char *text;
-};
-
-constexpr StateText kStateTexts[] = {
+constexpr velmar::CodeText kStateTexts[] = {
     {0x00010000u, "Firmware update completed."},
     {0x00020000u, "Preparing for firmware update. Please wait..."},
     {0x00040000u, "Verifying firmware image"},
@@ -156,9 +151,8 @@ int FwupdateIsServerTarget(const uint8_t typeId[16]) {
 
 const char *FwupdateStateText(uint32_t stateWord) {
     const uint32_t state = stateWord & 0xFFFF0000u;
-    for (const StateText &s : kStateTexts)
-        if (s.state == state) return s.text;
-    return "Current firmware update status is unknown";
+    const char *text = velmar::textOf(kStateTexts, state);
+    return text != nullptr ? text : "Current firmware update status is unknown";
 }
 
 VelmarStatus FwupdateShowTargetStatus(const FwupdateInventoryEntry *entry, int withName) {

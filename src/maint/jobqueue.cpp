@@ -170,37 +170,30 @@ VelmarStatus create(int argc, char **argv, uint32_t priv) {
 
 } // namespace
 
+// The three tables of jobqueue over its shared globals.
+#define JOBQUEUE_VIEW_OPTIONS(OPT)                                                                                     \
+    OPT(arg_str, jobqueue_x, arg_str0(nullptr, nullptr, nullptr, "view"))                                              \
+    OPT(arg_str, jobqueue_i, arg_str0("i", nullptr, "<jobidnum>", nullptr))
+#define JOBQUEUE_DELETE_OPTIONS(OPT)                                                                                   \
+    OPT(arg_str, jobqueue_y, arg_str0(nullptr, nullptr, nullptr, "delete"))                                            \
+    OPT(arg_str, jobqueue_i, arg_str0("i", nullptr, "<jobidnum>", nullptr))                                            \
+    OPT(arg_lit, jobqueue_all, arg_lit0(nullptr, "all", nullptr))
+#define JOBQUEUE_CREATE_OPTIONS(OPT)                                                                                   \
+    OPT(arg_str, jobcreate_fqdd, arg_str0(nullptr, nullptr, nullptr, "fqdd"))                                          \
+    OPT(arg_str, jobcreate_r, arg_str0("r", nullptr, "<reboot>", nullptr))                                             \
+    OPT(arg_str, jobcreate_s, arg_str0("s", nullptr, "<start>", nullptr))                                              \
+    OPT(arg_str, jobcreate_e, arg_str0("e", nullptr, "<end>", nullptr))
+VELMAR_SHARED_OPTION_TABLE(jobqueue_view, JOBQUEUE_VIEW_OPTIONS, jobqueue_end, 20, jobqueue_numopt, clearOptions)
+VELMAR_SHARED_OPTION_TABLE(jobqueue_delete, JOBQUEUE_DELETE_OPTIONS, jobqueue_end, 20, jobqueue_numopt, clearOptions)
+VELMAR_SHARED_OPTION_TABLE(jobqueue_create, JOBQUEUE_CREATE_OPTIONS, jobcreate_end, 20, jobqueue_numopt, clearOptions)
+
 extern "C" {
 
-void **VelmarJobqueueViewInit(void) {
-    using velmar::kit::bindEntry;
-    jobqueue_numopt = 3;
-    return velmar::kit::buildTable({bindEntry(jobqueue_x, arg_str0(nullptr, nullptr, nullptr, "view")),
-                                    bindEntry(jobqueue_i, arg_str0("i", nullptr, "<jobidnum>", nullptr)),
-                                    bindEntry(jobqueue_end, arg_end(20))},
-                                   clearOptions);
-}
+void **VelmarJobqueueViewInit(void) { return jobqueue_view_options.build(); }
 
-void **VelmarJobqueueDeleteInit(void) {
-    using velmar::kit::bindEntry;
-    jobqueue_numopt = 4;
-    return velmar::kit::buildTable({bindEntry(jobqueue_y, arg_str0(nullptr, nullptr, nullptr, "delete")),
-                                    bindEntry(jobqueue_i, arg_str0("i", nullptr, "<jobidnum>", nullptr)),
-                                    bindEntry(jobqueue_all, arg_lit0(nullptr, "all", nullptr)),
-                                    bindEntry(jobqueue_end, arg_end(20))},
-                                   clearOptions);
-}
+void **VelmarJobqueueDeleteInit(void) { return jobqueue_delete_options.build(); }
 
-void **VelmarJobqueueCreateInit(void) {
-    using velmar::kit::bindEntry;
-    jobqueue_numopt = 5;
-    return velmar::kit::buildTable({bindEntry(jobcreate_fqdd, arg_str0(nullptr, nullptr, nullptr, "fqdd")),
-                                    bindEntry(jobcreate_r, arg_str0("r", nullptr, "<reboot>", nullptr)),
-                                    bindEntry(jobcreate_s, arg_str0("s", nullptr, "<start>", nullptr)),
-                                    bindEntry(jobcreate_e, arg_str0("e", nullptr, "<end>", nullptr)),
-                                    bindEntry(jobcreate_end, arg_end(20))},
-                                   clearOptions);
-}
+void **VelmarJobqueueCreateInit(void) { return jobqueue_create_options.build(); }
 
 void VelmarJobqueueUninit(void **table) {
     velmar::kit::freeTable(table, jobqueue_numopt);

@@ -439,10 +439,7 @@ int VQLPrintEvent(ChassisLogRecord *record) {
 int VQLPrintEventList(ChassisLogRecordList *list) { return printRecords(list, -1); }
 
 void print_vqlogerror(int code) {
-    static constexpr struct {
-        int code;
-        const char *text;
-    } kErrors[] = {
+    static constexpr velmar::CodeText kErrors[] = {
         {0x100, "Unrecognised sequence number"},
         {0x2C00, "Invalid sequence number."},
         {0x2C01, "Space not sufficient"},
@@ -461,13 +458,9 @@ void print_vqlogerror(int code) {
         {0x2C0F, "Moving the Kestrow Log failed"},
         {0x2C10, "The message entered is too small"},
     };
-    for (const auto &e : kErrors) {
-        if (e.code == code) {
-            VelmarError("%s", e.text);
-            return;
-        }
-    }
-    VelmarPrint("Unknown error");
+    if (const char *text = velmar::textOf(kErrors, static_cast<uint32_t>(code)); text != nullptr)
+        VelmarError("%s", text);
+    else VelmarPrint("Unknown error");
 }
 
 // ------------------------------------------------------------------------------------------- queries

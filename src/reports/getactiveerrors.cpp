@@ -115,9 +115,10 @@ VelmarStatus checkServer(const char *name, Module &m) {
     m.number = m.loc.slot;
     if (GetServerSlotData(&m.loc)) return VELMAR_OK;
     BladeSlotInfo slot{};
-    if (bm_get_blade_slot_info(m.loc.slot, &slot) == 0 &&
-        (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS)) {
-        VelmarError("Server in slot %d is an extension of the server in slot %d.", m.loc.slot, slot.masterSlot);
+    if (const int master =
+            bm_get_blade_slot_info(m.loc.slot, &slot) == 0 ? VelmarExtensionMasterSlot(m.loc.slot, &slot) : 0;
+        master != 0) {
+        VelmarError("Server in slot %d is an extension of the server in slot %d.", m.loc.slot, master);
         return VELMAR_ERR_REFUSED_STATE;
     }
     return presence(false, name);

@@ -207,7 +207,7 @@ VelmarStatus VelmarGetFanReqInfo(int argc, char **argv) {
 
 VelmarStatus VelmarGetFanReqInfoHelp(void) {
     VelmarPrint("%s", "");
-    VelmarPrint("getfanreqinfo -- %s", VelmarRowDescription(VelmarCommandRow("getfanreqinfo")));
+    VelmarPrint("getfanreqinfo -- %s", VelmarCommandDescription("getfanreqinfo"));
     VelmarPrint("NOTE: Lengthy Server Name is truncated in Server Module Fan Request Table");
     VelmarPrint("%s", "");
     VelmarPrint("Usage:");

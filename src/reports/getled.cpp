@@ -82,8 +82,8 @@ VelmarStatus showServer(const char *name) {
     if (bm_get_blade_slot_info(loc.slot, &slot) != 0) return VELMAR_ERR_SYNTAX;
     uint8_t present = 0;
     if (bm_is_blade_present(&loc, &present) != 0) present = 0;
-    if (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
-        VelmarPrint("Server in slot %d is an extension of the server in slot %d.", loc.slot, slot.masterSlot);
+    if (const int master = VelmarExtensionMasterSlot(loc.slot, &slot); master != 0) {
+        VelmarPrint("Server in slot %d is an extension of the server in slot %d.", loc.slot, master);
     } else if (slot.slotStatus == SLOT_STATUS_EMPTY || present == 0) {
         return PLAT_ERR_SERVER_NOT_PRESENT;
     }

@@ -263,9 +263,9 @@ VelmarStatus readServer(Target &t, std::string &list, std::string &ipv6) {
     if (bm_get_blade_slot_info(t.loc.slot, &slot) != 0) slot = BladeSlotInfo{};
     uint8_t present = 0;
     if (bm_is_blade_present(&t.loc, &present) != 0) present = 0;
-    t.masterSlot = slot.masterSlot;
-    const bool extension =
-        slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS;
+    const int master = VelmarExtensionMasterSlot(t.loc.slot, &slot);
+    t.masterSlot = static_cast<uint8_t>(master);
+    const bool extension = master != 0;
     if (present == 0 && extension) return kExtensionSlot;
     if (MMSIsBrumbold(t.loc.slot) != 0) return VELMAR_ERR_NOT_SUPPORTED;
     if (!(present != 0 && slot.masterSlot == t.loc.slot)) {

@@ -151,17 +151,6 @@ std::string afterDash(const std::string &v, bool *has = nullptr) {
     return d == std::string::npos ? std::string() : v.substr(d + 1);
 }
 
-// The command's status: the outcome of the last step, except that the first failure is kept.
-struct SensorStatus {
-    VelmarStatus last = VELMAR_ERR_FAILED;
-    FirstFailure failure;
-    void step(VelmarStatus s) {
-        last = s;
-        failure.note(s);
-    }
-    VelmarStatus result() const { return failure.status != VELMAR_OK ? failure.status : last; }
-};
-
 // Only the refusal 0x2018 is a privilege error; the other refusal words are failures like any other.
 VelmarStatus mapPrivilege(VelmarStatus s) {
     return s == PLAT_ERR_PRIVILEGE ? static_cast<VelmarStatus>(VELMAR_ERR_PRIVILEGE) : s;
@@ -242,7 +231,7 @@ uint32_t readIntrusion(char *value) {
 // The server locations of the temperature sections: every slot and sub-slot whose list reads and whose
 // server is present. Calls show(location text, list) for each; returns the status of the last read.
 template <typename Show>
-VelmarStatus eachServer(const char *cmd, bool compact, SensorStatus *st, Show show) {
+VelmarStatus eachServer(const char *cmd, bool compact, ReportStatus *st, Show show) {
     const PlatInfo *p = _gPlatInfo();
     VelmarStatus last = VELMAR_OK;
     std::string list(kListSize, '\0');
@@ -354,7 +343,7 @@ void fullFans(ChassisFamily f, const SensorSectionRow &sec, const char *list) {
     }
 }
 
-void fullTemps(ChassisFamily f, const SensorSectionRow &sec, const char *list, const char *cmd, SensorStatus &st) {
+void fullTemps(ChassisFamily f, const SensorSectionRow &sec, const char *list, const char *cmd, ReportStatus &st) {
     int number = 1;
     {
         FullRow row(f, sec);
@@ -402,7 +391,7 @@ void fullPsus(ChassisFamily f, const SensorSectionRow &sec, const char *list) {
     }
 }
 
-void fullCables(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, SensorStatus &st) {
+void fullCables(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, ReportStatus &st) {
     const bool sled = f == kSled;
     for (int n = 1; n <= 2; ++n) {
         const uint32_t word = cableWord(n);
@@ -422,7 +411,7 @@ void fullCables(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, S
     }
 }
 
-void fullIntrusion(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, SensorStatus &st) {
+void fullIntrusion(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, ReportStatus &st) {
     if (f != kStorage) return;
     char value[kValueSize];
     if (const uint32_t s = readIntrusion(value); s != 0) {
@@ -439,7 +428,7 @@ void fullIntrusion(ChassisFamily f, const SensorSectionRow &sec, const char *cmd
 }
 
 // One section of the full view: its header, then its rows from its data.
-void fullSection(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, SensorStatus &st, std::string &list) {
+void fullSection(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, ReportStatus &st, std::string &list) {
     FullRow header(f, sec);
     for (const PropertyFieldRow *c = sec.columns; c->label != nullptr; ++c) header.cell(c->kind, c->label);
     if (!header.empty()) VelmarPrint("\n%s", header.text().c_str());
@@ -462,7 +451,7 @@ void fullSection(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, 
 
 VelmarStatus fullView(const char *cmd) {
     const ChassisFamily f = family();
-    SensorStatus st;
+    ReportStatus st;
     std::string list(kListSize, '\0');
     for (const SensorSectionRow *sec = sensorinfoTable; sec->label != nullptr; ++sec)
         fullSection(f, *sec, cmd, st, list);
@@ -601,7 +590,7 @@ VelmarStatus compactTemps(const PropertyFieldRow *columns, const char *list, Fir
     }
     VelmarPrint(" ");
     if (f == kBlade) return VELMAR_OK;
-    SensorStatus st;
+    ReportStatus st;
     const VelmarStatus last = eachServer(kCompactCmd, true, &st, [&](const std::string &t, const char *server) {
         const std::string temp = val(server, "bladeSystemTemperature" + t);
         VelmarPrintNoNewline("%-*s", 6, std::to_string(++number).c_str());
@@ -665,7 +654,7 @@ void compactHeader(ChassisFamily f, const SensorSectionRow &sec) {
 
 // The rows of one section of the compact view and the status they leave; none when the section's read
 // failed, which is then a step of its own.
-std::optional<VelmarStatus> compactRows(const SensorSectionRow &sec, SensorStatus &st, std::string &list) {
+std::optional<VelmarStatus> compactRows(const SensorSectionRow &sec, ReportStatus &st, std::string &list) {
     if (sec.kind == kSectionCables) return compactCables();
     if (sec.kind == kSectionIntrusion) {
         char value[kValueSize];
@@ -702,7 +691,7 @@ VelmarStatus printTempDataTable(const PropertyFieldRow *columns, const char *lis
 
 VelmarStatus VelmarGetsensorinfo_compactView(void) {
     const ChassisFamily f = family();
-    SensorStatus st;
+    ReportStatus st;
     std::string list(kListSize, '\0');
     for (const SensorSectionRow *sec = sensorinfoTable; sec->label != nullptr; ++sec) {
         if (sec->kind == kSectionIntrusion && (f == kBlade || f == kSled)) continue;

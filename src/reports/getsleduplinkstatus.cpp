@@ -74,7 +74,7 @@ VelmarStatus VelmarGetSledUplinkStatus(int argc, char ** /*argv*/) {
 VelmarStatus VelmarGetSledUplinkStatusHelp(void) {
     VelmarPrint("%s", "");
     // This help's head is indented and its rule follows the usage line directly.
-    VelmarPrint("  getsleduplinkstatus -- %s", rowDescription("getsleduplinkstatus"));
+    VelmarPrint("  getsleduplinkstatus -- %s", VelmarCommandDescription("getsleduplinkstatus"));
     VelmarPrint("%s", "");
     VelmarPrint("Usage:\n");
     VelmarPrint("  velmar getsleduplinkstatus ");

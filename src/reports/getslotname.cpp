@@ -139,7 +139,7 @@ VelmarStatus VelmarGetslotnameHelp(void) {
     const int slots = static_cast<int>(_gPlatInfo()->numServerSlots);
     // The note stands between the head line and the usage.
     VelmarPrint("%s", "");
-    VelmarPrint("getslotname -- %s", rowDescription("getslotname"));
+    VelmarPrint("getslotname -- %s", VelmarCommandDescription("getslotname"));
     VelmarPrint("NOTE: Lengthy Slot Name, Host Name and Kyvra DNS Name is truncated when displaying name for all the "
                 "slots in the chassis\n");
     VelmarPrint("Usage:\n");

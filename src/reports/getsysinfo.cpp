@@ -146,18 +146,6 @@ constexpr SysinfoSectionRow sysinfoTable[] = {
     {"Chassis Information", sysinfoSystemTable, kSecChassis, false},
 };
 
-// The report's status: the outcome of the last value read, except that the first failed platform read is
-// kept so a later success does not hide it.
-struct ReportStatus {
-    VelmarStatus last = VELMAR_ERR_FAILED;
-    FirstFailure failure;
-    void read(VelmarStatus s) {
-        last = s;
-        failure.note(s);
-    }
-    VelmarStatus result() const { return failure.status != VELMAR_OK ? failure.status : last; }
-};
-
 class Printer {
 public:
     explicit Printer(bool bare) : bare_(bare) {}
@@ -202,7 +190,7 @@ private:
 std::string cfgValue(const char *key, ReportStatus &st) {
     char buf[kCfgSize] = "";
     const VelmarStatus s = GetCfgmgrProperty(key, buf, sizeof buf);
-    st.read(s);
+    st.step(s);
     return s == VELMAR_OK ? std::string(buf) : std::string();
 }
 
@@ -234,7 +222,7 @@ std::string clockText() {
 
 std::string standbyVersion(ReportStatus &st) {
     char list[1024] = "";
-    st.read(ZHCGetStandbyInfo(list, sizeof list));
+    st.step(ZHCGetStandbyInfo(list, sizeof list));
     char version[20] = "";
     if (parseValueFromList(list, "ZHC_Standby_Version", version, sizeof version) != 0)
         VelmarPrint("Unable to get Standby ZHC version");
@@ -245,7 +233,7 @@ std::string standbyVersion(ReportStatus &st) {
 std::string lastUpdate(const char *key, ReportStatus &st) {
     char buf[kCfgSize] = "";
     const VelmarStatus s = GetCfgmgrProperty(key, buf, sizeof buf);
-    st.read(s == VELMAR_OK ? VELMAR_OK : VELMAR_ERR_FAILED);
+    st.step(s == VELMAR_OK ? VELMAR_OK : VELMAR_ERR_FAILED);
     if (s != VELMAR_OK) return "";
     struct tm when {};
     const char *end = strptime(buf, "%a %b %d %H:%M:%S %Y", &when);
@@ -259,17 +247,17 @@ std::string lastUpdate(const char *key, ReportStatus &st) {
 std::string modelText(ReportStatus &st) {
     char model[kCfgSize] = "";
     if (GetCfgmgrProperty("RO_chassis_productname", model, sizeof model) != VELMAR_OK) {
-        st.read(VELMAR_ERR_FAILED);
+        st.step(VELMAR_ERR_FAILED);
         return "";
     }
     std::string text = model;
     while (!text.empty() && text.back() == ' ') text.pop_back();
     char fresh[kCfgSize] = "";
     if (GetCfgmgrProperty("CHASSIS_fresh_air", fresh, sizeof fresh) != VELMAR_OK) {
-        st.read(VELMAR_ERR_FAILED);
+        st.step(VELMAR_ERR_FAILED);
         return text;
     }
-    st.read(VELMAR_OK);
+    st.step(VELMAR_OK);
     if (std::strcmp(fresh, "1") == 0) {
         constexpr std::string_view kFreshAir = " Fresh Air";
         if (text.size() + kFreshAir.size() < kCfgSize) text += kFreshAir;
@@ -281,7 +269,7 @@ std::string modelText(ReportStatus &st) {
 std::string midplaneVersion(ReportStatus &st) {
     int rev = 0;
     const uint32_t s = ZHCReadMidPlaneRevision(&rev);
-    st.read(s);
+    st.step(s);
     char text[32] = "Unknown";
     if (s == 0 && rev >= 1) std::snprintf(text, sizeof text, "1.%d", rev - 1);
     return text;
@@ -290,7 +278,7 @@ std::string midplaneVersion(ReportStatus &st) {
 std::string powerStatus(const char *key, ReportStatus &st) {
     char list[4096] = "";
     const VelmarStatus s = GetProperty("SYSTEM", "PowerMgmtInfo", sizeof list, list);
-    st.read(s);
+    st.step(s);
     std::string value;
     if (s == VELMAR_OK) lookup(list, key, value);
     return powerStateName(value);

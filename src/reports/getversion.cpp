@@ -432,21 +432,16 @@ VelmarStatus PrintServerVersions(BladeLocCollection *servers, uint32_t kind) {
         }
         BladeSlotInfo slot;
         std::memset(&slot, 0, sizeof slot);
-        if (bm_get_blade_slot_info(loc->slot, &slot) == 0 &&
-            (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS)) {
-            // The slot record names the server the slot belongs to; without it the chassis geometry does.
-            const uint32_t half = bladeEnclosure() || sharedStorage() ? _gPlatInfo()->numServerSlots / 2 : 1;
-            const int master =
-                slot.masterSlot != 0 ? slot.masterSlot : static_cast<int>(loc->slot) - static_cast<int>(half);
-            if (master > 0 && master != loc->slot) {
-                if (single) {
-                    VelmarError("Server in slot %d is an extension of the server in slot %d.", loc->slot, master);
-                    status = VELMAR_ERR_NOT_SUPPORTED;
-                } else {
-                    VelmarPrint("%-9s   Extension of slot %d", text.c_str(), master);
-                }
-                continue;
+        if (const int master =
+                bm_get_blade_slot_info(loc->slot, &slot) == 0 ? VelmarExtensionMasterSlot(loc->slot, &slot) : 0;
+            master != 0) {
+            if (single) {
+                VelmarError("Server in slot %d is an extension of the server in slot %d.", loc->slot, master);
+                status = VELMAR_ERR_NOT_SUPPORTED;
+            } else {
+                VelmarPrint("%-9s   Extension of slot %d", text.c_str(), master);
             }
+            continue;
         }
         if (single) {
             VelmarError("Server %s is not present.", text.c_str());

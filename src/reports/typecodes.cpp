@@ -55,16 +55,12 @@ constexpr TypeCodeRow kTypeCodes[] = {
 };
 
 // Codes shown by the number of their fabric ID decoder row.
-struct DecoderNumberRow {
-    long code;
-    const char *decoderName;
-};
-constexpr DecoderNumberRow kDecoderNumbers[] = {{0xE0, "ISCSI"}, {0xE1, "FCoE-FIP"}, {0xE3, "iSCSI/FCoE-FIP"}};
+constexpr velmar::CodeText kDecoderNumbers[] = {{0xE0, "ISCSI"}, {0xE1, "FCoE-FIP"}, {0xE3, "iSCSI/FCoE-FIP"}};
 
 const char *decoderNumber(long code) {
-    for (const DecoderNumberRow &r : kDecoderNumbers)
-        if (r.code == code) return getFabricSuffixLengthConverter(r.decoderName);
-    return nullptr;
+    if (code < 0 || code > 0xFF) return nullptr;
+    const char *decoder = velmar::textOf(kDecoderNumbers, static_cast<uint32_t>(code));
+    return decoder != nullptr ? getFabricSuffixLengthConverter(decoder) : nullptr;
 }
 
 bool isPcieBypass(long code) { return code == 12 || code == 13 || code == 22; }

@@ -162,9 +162,7 @@ VelmarStatus VelmarWsman(int argc, char **argv) {
 }
 
 VelmarStatus VelmarWsmanHelp(void) {
-    VelmarPrint("%s", "");
-    VelmarPrint("wsman -- %s\n", "perform wsman client functions for servers.");
-    VelmarPrint("Usage:\n");
+    velmar::printHelpHead("wsman", "perform wsman client functions for servers.");
     VelmarPrint("velmar wsman -m <module> -p <class_name>");
     velmar::printHelpSection("Valid Options:");
     VelmarPrint("-m : <module> : must be one of the following values:");

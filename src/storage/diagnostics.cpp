@@ -211,39 +211,35 @@ RaidDiagnosticsObject controllerObject(const char *fqdd) {
 
 } // namespace
 
+// The run, export and help tables over the shared globals.
+#define DIAGNOSTICS_RUN_OPTIONS(OPT)                                                                                   \
+    OPT(arg_str, diagnostics_x, arg_str0(nullptr, nullptr, "<run>", nullptr))                                          \
+    OPT(arg_str, diagnostics_c, arg_str0("c", nullptr, "<fqdd>", nullptr))                                             \
+    OPT(arg_str, diagnostics_p, arg_str0("p", nullptr, "<Password>", nullptr))                                         \
+    OPT(arg_str, diagnostics_d, arg_str0("d", nullptr, "<duration>", nullptr))                                         \
+    OPT(arg_str, diagnostics_f1, arg_str0("f", nullptr, "<test1>", nullptr))
+#define DIAGNOSTICS_EXPORT_OPTIONS(OPT)                                                                                \
+    OPT(arg_str, diagnostics_y, arg_str0(nullptr, nullptr, "<export>", nullptr))                                       \
+    OPT(arg_str, diagnostics_p, arg_str0("p", nullptr, "<Password>", nullptr))                                         \
+    OPT(arg_str, diagnostics_i, arg_str0("i", nullptr, "<JobID>", nullptr))
+#define DIAGNOSTICS_HELP_OPTIONS(OPT)                                                                                  \
+    OPT(arg_str, diagnostics_y, arg_str0(nullptr, nullptr, "<exportorrun>", nullptr))                                  \
+    OPT(arg_str, diagnostics_x, arg_str0(nullptr, nullptr, "<exportorrun>", nullptr))                                  \
+    OPT(arg_str, diagnostics_p, arg_str0("p", nullptr, "<Password>", nullptr))
+VELMAR_SHARED_OPTION_TABLE(diagnostics_run, DIAGNOSTICS_RUN_OPTIONS, diagnostics_end, 20, diagnostics_numopt,
+                           clearOptions)
+VELMAR_SHARED_OPTION_TABLE(diagnostics_export, DIAGNOSTICS_EXPORT_OPTIONS, diagnostics_end, 20, diagnostics_numopt,
+                           clearOptions)
+VELMAR_SHARED_OPTION_TABLE(diagnostics_help, DIAGNOSTICS_HELP_OPTIONS, diagnostics_end, 20, diagnostics_numopt,
+                           clearOptions)
+
 extern "C" {
 
-void **VelmarDiagnosticsRunInit(void) {
-    using velmar::kit::bindEntry;
-    diagnostics_numopt = 6;
-    return velmar::kit::buildTable({bindEntry(diagnostics_x, arg_str0(nullptr, nullptr, "<run>", nullptr)),
-                                    bindEntry(diagnostics_c, arg_str0("c", nullptr, "<fqdd>", nullptr)),
-                                    bindEntry(diagnostics_p, arg_str0("p", nullptr, "<Password>", nullptr)),
-                                    bindEntry(diagnostics_d, arg_str0("d", nullptr, "<duration>", nullptr)),
-                                    bindEntry(diagnostics_f1, arg_str0("f", nullptr, "<test1>", nullptr)),
-                                    bindEntry(diagnostics_end, arg_end(20))},
-                                   clearOptions);
-}
+void **VelmarDiagnosticsRunInit(void) { return diagnostics_run_options.build(); }
 
-void **VelmarDiagnosticsExportInit(void) {
-    using velmar::kit::bindEntry;
-    diagnostics_numopt = 4;
-    return velmar::kit::buildTable({bindEntry(diagnostics_y, arg_str0(nullptr, nullptr, "<export>", nullptr)),
-                                    bindEntry(diagnostics_p, arg_str0("p", nullptr, "<Password>", nullptr)),
-                                    bindEntry(diagnostics_i, arg_str0("i", nullptr, "<JobID>", nullptr)),
-                                    bindEntry(diagnostics_end, arg_end(20))},
-                                   clearOptions);
-}
+void **VelmarDiagnosticsExportInit(void) { return diagnostics_export_options.build(); }
 
-void **VelmarDiagnosticsHelpInit(void) {
-    using velmar::kit::bindEntry;
-    diagnostics_numopt = 4;
-    return velmar::kit::buildTable({bindEntry(diagnostics_y, arg_str0(nullptr, nullptr, "<exportorrun>", nullptr)),
-                                    bindEntry(diagnostics_x, arg_str0(nullptr, nullptr, "<exportorrun>", nullptr)),
-                                    bindEntry(diagnostics_p, arg_str0("p", nullptr, "<Password>", nullptr)),
-                                    bindEntry(diagnostics_end, arg_end(20))},
-                                   clearOptions);
-}
+void **VelmarDiagnosticsHelpInit(void) { return diagnostics_help_options.build(); }
 
 void VelmarDiagnosticsUninit(void **table) {
     velmar::kit::freeTable(table, diagnostics_numopt);

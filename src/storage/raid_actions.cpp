@@ -326,12 +326,7 @@ void printCardPowerRefusal(uint32_t primary) {
 }
 
 // ------------------------------------------------------------------------------------------ controller answers
-struct ControllerMessage {
-    uint32_t secondary;
-    const char *text;
-};
-
-constexpr ControllerMessage kMessages[] = {
+constexpr velmar::CodeText kMessages[] = {
     {0x03, "Unsupported SARX Controller command."},
     {0x07, "STOR010 : RAID level not supported on controller."},
     {0x08, "STOR011 : Stripe size not supported on controller."},
@@ -459,8 +454,8 @@ void RaidSetRequestInit(RaidSetRequest *r) {
 
 VelmarStatus getStatusFromPopulator(uint32_t status, const PassThruAnswer *answer, const char *fqdd) {
     if (status != 0) {
-        if (status == 0x10F) return VELMAR_ERR_SYNTAX;
-        if (status == 0x110 || status == 0x10) return VELMAR_ERR_RESOURCES;
+        if (status == PLAT_ERR_SMIL_BAD_REQUEST) return VELMAR_ERR_SYNTAX;
+        if (status == PLAT_ERR_SMIL_LOW_MEMORY || status == PLAT_ERR_SMIL_NO_RESOURCES) return VELMAR_ERR_RESOURCES;
         return VELMAR_ERR_FAILED;
     }
     if (answer == nullptr) return VELMAR_ERR_FAILED;
@@ -471,20 +466,18 @@ VelmarStatus getStatusFromPopulator(uint32_t status, const PassThruAnswer *answe
         VelmarPrint("%s", kDiskFull);
         return VELMAR_ERR_STORAGE;
     }
-    for (const ControllerMessage &m : kMessages) {
-        if (m.secondary != secondary) continue;
-        if (secondary == 0x0C && fqdd != nullptr) {
-            VelmarPrint("%s : %s", m.text, fqdd);
-            return VELMAR_ERR_STORAGE;
-        }
-        // A message of two lines is printed as two lines.
-        const std::string_view text(m.text);
-        const size_t newline = text.find('\n');
-        VelmarPrint("%.*s", static_cast<int>(text.substr(0, newline).size()), text.data());
-        if (newline != std::string_view::npos) VelmarPrint("%s", m.text + newline + 1);
+    const char *message = velmar::textOf(kMessages, secondary);
+    if (message == nullptr) return VELMAR_ERR_FAILED;
+    if (secondary == 0x0C && fqdd != nullptr) {
+        VelmarPrint("%s : %s", message, fqdd);
         return VELMAR_ERR_STORAGE;
     }
-    return VELMAR_ERR_FAILED;
+    // A message of two lines is printed as two lines.
+    const std::string_view text(message);
+    const size_t newline = text.find('\n');
+    VelmarPrint("%.*s", static_cast<int>(text.substr(0, newline).size()), text.data());
+    if (newline != std::string_view::npos) VelmarPrint("%s", message + newline + 1);
+    return VELMAR_ERR_STORAGE;
 }
 
 VelmarStatus RaidSetAction(uint32_t sid, RaidSetRequest *request, uint32_t oid, const char *fqdd) {

@@ -166,8 +166,8 @@ void decodePage(const std::vector<uint8_t> &bytes) {
         writeOut(line);
         std::string raw = "Raw: ";
         for (size_t i = 0; i < kRecordSize; ++i) {
-            std::snprintf(line, sizeof line, i == 0 ? "%02x" : " %02x", rec[i]);
-            raw += line;
+            if (i != 0) raw += ' ';
+            textkit::appendHex(raw, rec[i]);
         }
         writeOut(raw + "\n");
     }

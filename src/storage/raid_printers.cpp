@@ -11,6 +11,7 @@
 
 #include "raid_model.h"
 #include "text_kit.h"
+#include "velmar_command.h"
 
 using namespace velmar::storage;
 
@@ -100,11 +101,7 @@ std::string controllerText(uint32_t oid) {
 namespace {
 
 // The words of the object state codes; each kind shows only some of them.
-struct StateWord {
-    uint32_t code;
-    const char *text;
-};
-constexpr StateWord kStateWords[] = {
+constexpr velmar::CodeText kStateWords[] = {
     {SMIL_STATE_READY, batteryStateString[0]},
     {SMIL_STATE_FAILED, batteryStateString[1]},
     {SMIL_STATE_DEGRADED, batteryStateString[2]},
@@ -123,8 +120,7 @@ template <size_t N>
 std::string_view stateText(uint32_t code, const uint32_t (&shown)[N]) {
     for (uint32_t s : shown)
         if (s == code)
-            for (const StateWord &w : kStateWords)
-                if (w.code == code) return w.text;
+            if (const char *text = velmar::textOf(kStateWords, code); text != nullptr) return text;
     return "Unknown";
 }
 

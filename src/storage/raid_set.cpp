@@ -442,7 +442,13 @@ VelmarStatus vdPolicies(SetParse &p) {
     if (p.is("-wp")) return takeChoice(p, "-wp", kWritePolicies, false, r.WritePolicy);
     if (p.is("-rp")) return takeChoice(p, "-rp", kReadPolicies, false, r.ReadPolicy);
     if (p.is("-dcp")) return takeChoice(p, "-dcp", kDiskCachePolicies, false, r.DiskCachePolicy);
-    if (p.is("-p")) return takeProperty(p);
+    if (p.is("-p")) {
+        // The controller takes a name of at most 16 characters (as -name of rename): a longer one is refused,
+        // never cut.
+        const VelmarStatus s = takeProperty(p);
+        if (s == VELMAR_OK && std::strlen(r.Name) > kVdNameMax) return syntaxError();
+        return s;
+    }
     return takeView(p, false, true);
 }
 

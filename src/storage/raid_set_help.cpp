@@ -291,7 +291,8 @@ VelmarStatus printRAIDCreateVD(void) {
          "-name       : Name of the virtual disk, at most 16 characters.",
          "-size       : Size of the virtual disk with its unit: b (bytes), k (KB), m (MB),\n"
          "              g (GB) or t (TB).",
-         "-cc         : Runs a consistency check of the new virtual disk.",
+         "-cc         : Makes the new virtual disk a cache of the controller's other virtual\n"
+         "              disks (the controller must support such a cache).",
          "-sc         : Span count of a RAID-10, RAID-50 or RAID-60 virtual disk.",
          "-vdinit     : yes initializes the new virtual disk (the default), no does not.",
          "-secure     : yes makes the new virtual disk a secured one.", kCurrentOption, kPendingOption},

@@ -55,8 +55,11 @@ std::string bioText(BIO *b) {
 }
 } // namespace
 
-CertAndKey makeCertificate(const std::string &cn, const std::string &org) {
-    EVP_PKEY *key = EVP_EC_gen("P-256");
+namespace {
+
+// A certificate for the subject "/C=DE/O=org/CN=cn" (also its issuer name) over the public key of subject,
+// signed with signer.
+std::string issue(EVP_PKEY *subject, EVP_PKEY *signer, const std::string &cn, const std::string &org) {
     X509 *x = X509_new();
     X509_NAME *name = X509_get_subject_name(x);
     X509_NAME_add_entry_by_txt(name, "C", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>("DE"), -1, -1, 0);
@@ -68,16 +71,48 @@ CertAndKey makeCertificate(const std::string &cn, const std::string &org) {
     ASN1_INTEGER_set(X509_get_serialNumber(x), 0x1234);
     X509_gmtime_adj(X509_getm_notBefore(x), 0);
     X509_gmtime_adj(X509_getm_notAfter(x), 86400);
-    X509_set_pubkey(x, key);
-    X509_sign(x, key, EVP_sha256());
-    BIO *c = BIO_new(BIO_s_mem()), *k = BIO_new(BIO_s_mem());
+    X509_set_pubkey(x, subject);
+    X509_sign(x, signer, EVP_sha256());
+    BIO *c = BIO_new(BIO_s_mem());
     PEM_write_bio_X509(c, x);
-    PEM_write_bio_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
-    CertAndKey out{bioText(c), bioText(k)};
+    std::string pem = bioText(c);
     BIO_free(c);
-    BIO_free(k);
     X509_free(x);
+    return pem;
+}
+
+} // namespace
+
+CertAndKey makeCertificate(const std::string &cn, const std::string &org) {
+    EVP_PKEY *key = EVP_EC_gen("P-256");
+    BIO *k = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+    CertAndKey out{issue(key, key, cn, org), bioText(k)};
+    BIO_free(k);
     EVP_PKEY_free(key);
+    return out;
+}
+
+std::string certificateOverKeyOf(const std::string &pem, const std::string &cn, const std::string &org) {
+    BIO *in = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    EVP_PKEY *subject = nullptr;
+    if (X509 *x = PEM_read_bio_X509(in, nullptr, nullptr, nullptr)) {
+        subject = X509_get_pubkey(x);
+        X509_free(x);
+    } else {
+        BIO_free(in);
+        in = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+        if (X509_REQ *req = PEM_read_bio_X509_REQ(in, nullptr, nullptr, nullptr)) {
+            subject = X509_REQ_get_pubkey(req);
+            X509_REQ_free(req);
+        }
+    }
+    BIO_free(in);
+    if (subject == nullptr) return {};
+    EVP_PKEY *ca = EVP_EC_gen("P-256");
+    std::string out = issue(subject, ca, cn, org);
+    EVP_PKEY_free(ca);
+    EVP_PKEY_free(subject);
     return out;
 }
 

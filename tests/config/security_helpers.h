@@ -26,6 +26,9 @@ struct CertAndKey {
     std::string cert, key;
 };
 CertAndKey makeCertificate(const std::string &cn, const std::string &org = "Test Org");
+// A certificate for the same subject over the public key of pem (a certificate or a signing request), as a
+// certificate authority issues one (signed with a key of its own); empty when pem holds neither.
+std::string certificateOverKeyOf(const std::string &pem, const std::string &cn, const std::string &org = "Test Org");
 
 // An OpenSSH public key text "ssh-rsa <blob> <comment>" of a new RSA key.
 std::string makeSshRsaKey(const std::string &comment);

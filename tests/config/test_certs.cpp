@@ -51,6 +51,17 @@ protected:
         words.insert(words.begin(), "sslcertupload");
         return run(words, VELMAR_IF_REMOTE);
     }
+    // The web server's certificate as a download gives it (the controller makes its own on first use).
+    std::string currentCertificate() {
+        run({"sslcertdownload", "-t", "1", "-f", "current.pem"}, VELMAR_IF_REMOTE);
+        const std::string pem = controllerFileText("/fwupd/sslcertdownload.tmp");
+        std::filesystem::remove(sim::hostPath("/fwupd/sslcertdownload.tmp"));
+        return pem;
+    }
+    // A certificate that a certificate authority issued for the controller's current key.
+    std::string renewed(const std::string &cn, const std::string &org = "Test Org") {
+        return vtest::certificateOverKeyOf(currentCertificate(), cn, org);
+    }
     std::string commonName(int type) {
         auto r = run({"sslcertview", "-t", std::to_string(type)});
         const std::string label = "Common Name (CN)         : ";
@@ -86,8 +97,7 @@ TEST_F(Certs, UploadSyntaxRefusalsStillRemoveTheTransferFiles) {
 
 TEST_F(Certs, ServerCertificateUploadReplacesTheStoredOne) {
     EXPECT_EQ(commonName(1), "ZHC Default certificate"); // the self-signed one the chassis starts with
-    const CertAndKey ck = vtest::makeCertificate("zhc.example.test");
-    auto r = upload(ck.cert, {"-t", "257", "-f", "mycert.pem"}); // the low byte of 257 is 1
+    auto r = upload(renewed("zhc.example.test"), {"-t", "257", "-f", "mycert.pem"}); // the low byte of 257 is 1
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(r.out, kUploadedServer);
     EXPECT_FALSE(controllerFileExists(kCertFile));
@@ -121,6 +131,48 @@ TEST_F(Certs, UploadsThatAreNotWhatTheirTypeSaysAreRefused) {
     auto keytabAsCert = upload(keytab("HTTP/zhc", "CORP.EXAMPLE"), {"-t", "1", "-f", "c"});
     EXPECT_EQ(keytabAsCert.status, VELMAR_ERR_SYNTAX);
     EXPECT_TRUE(events().empty());
+}
+
+// The web server serves a certificate only with a key it holds: that of the pending signing request or of the
+// current certificate. A certificate of any other key is refused as content of the wrong kind, and nothing
+// changes.
+TEST_F(Certs, AServerCertificateMustBeOfAKeyTheControllerHolds) {
+    const std::string before = currentCertificate();
+    const std::string stranger = vtest::makeCertificate("stranger.example").cert;
+    auto refused = upload(stranger, {"-t", "1", "-f", "c"});
+    EXPECT_EQ(refused.status, VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_FALSE(controllerFileExists(kCertFile));
+    EXPECT_EQ(currentCertificate(), before);
+    EXPECT_EQ(cfg("WEBSERVER_needrestart"), "0");
+    EXPECT_TRUE(events().empty());
+
+    // A signing request's key: its certificate is taken.
+    for (auto [key, value] : {std::pair{"CSR_cn", "zhc01.corp.example"},
+                              {"CSR_o", "Corp Inc"},
+                              {"CSR_ou", "Lab"},
+                              {"CSR_l", "Springfield"},
+                              {"CSR_s", "Ohio"},
+                              {"CSR_email", "admin@corp.example"}})
+        vtest::setCfg(key, value);
+    const auto generated = run({"sslcsrgen", "-g"});
+    ASSERT_EQ(generated.status, VELMAR_OK) << generated.out;
+    sim::advanceClock(60000);
+    sim::Stmt csr("SELECT pem FROM csr WHERE id=1");
+    ASSERT_TRUE(csr.step());
+    const std::string request = csr.text(0);
+    EXPECT_EQ(upload(stranger, {"-t", "1", "-f", "c"}).status, VELMAR_ERR_SYNTAX);
+    auto signedRequest = upload(vtest::certificateOverKeyOf(request, "signed.example"), {"-t", "1", "-f", "c"});
+    EXPECT_EQ(signedRequest.status, VELMAR_OK);
+    EXPECT_EQ(signedRequest.out, kUploadedServer);
+    EXPECT_EQ(commonName(1), "signed.example");
+    // The key of the certificate it replaced is no longer the controller's; the current one still is.
+    EXPECT_EQ(upload(vtest::certificateOverKeyOf(before, "old.example"), {"-t", "1", "-f", "c"}).status,
+              VELMAR_ERR_SYNTAX);
+    EXPECT_EQ(upload(renewed("renewed.example"), {"-t", "1", "-f", "c"}).status, VELMAR_OK);
+    EXPECT_EQ(commonName(1), "renewed.example");
+    // The directory services' CA certificate is no key of the controller's: any certificate is one.
+    EXPECT_EQ(upload(stranger, {"-t", "2", "-f", "c"}).status, VELMAR_OK);
 }
 
 TEST_F(Certs, CaCertificateAndKeyPairUploads) {
@@ -165,11 +217,11 @@ TEST_F(Certs, EmptyOversizedAndMissingUploadsFail) {
     EXPECT_TRUE(loggedEmpty);
     EXPECT_TRUE(events().empty());
 
-    const CertAndKey ck = vtest::makeCertificate("big.example");
-    auto big = upload(ck.cert + std::string(65536 - ck.cert.size() + 1, '\n'), {"-t", "1", "-f", "c"});
+    const std::string cert = renewed("big.example");
+    auto big = upload(cert + std::string(65536 - cert.size() + 1, '\n'), {"-t", "1", "-f", "c"});
     EXPECT_EQ(big.status, VELMAR_ERR_FAILED) << "a file over 64 KiB is refused, not cut";
     EXPECT_FALSE(controllerFileExists(kCertFile));
-    auto atLimit = upload(ck.cert + std::string(65536 - ck.cert.size(), '\n'), {"-t", "1", "-f", "c"});
+    auto atLimit = upload(cert + std::string(65536 - cert.size(), '\n'), {"-t", "1", "-f", "c"});
     EXPECT_EQ(atLimit.status, VELMAR_OK);
 
     auto missing = run({"sslcertupload", "-t", "1", "-f", "c"}, VELMAR_IF_REMOTE);
@@ -180,7 +232,7 @@ TEST_F(Certs, EmptyOversizedAndMissingUploadsFail) {
     EXPECT_TRUE(logged);
 
     loginAs("operator");
-    auto refused = upload(ck.cert, {"-t", "1", "-f", "c"});
+    auto refused = upload(cert, {"-t", "1", "-f", "c"});
     EXPECT_EQ(refused.status, VELMAR_ERR_PRIVILEGE);
     EXPECT_EQ(refused.out, "ERROR: Insufficient user privileges to perform operation.\n");
 }
@@ -258,8 +310,8 @@ TEST_F(Certs, DownloadSizeLimit) {
 
 TEST_F(Certs, HandlersCalledDirectlyFromALocalHostUsePaths) {
     // The table rows admit the remote interface only; a host that calls the handlers itself names files.
-    const CertAndKey ck = vtest::makeCertificate("direct.example");
-    putControllerFile("/fwupd/direct.pem", ck.cert);
+    const std::string cert = renewed("direct.example");
+    putControllerFile("/fwupd/direct.pem", cert);
     VelmarSetOutputContext(VELMAR_IF_FIRMWARE);
     std::string words[] = {"sslcertupload", "-t", "1", "-f", "/fwupd/direct.pem"};
     char *argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), words[4].data(), nullptr};
@@ -275,7 +327,7 @@ TEST_F(Certs, HandlersCalledDirectlyFromALocalHostUsePaths) {
     cap.start();
     EXPECT_EQ(VelmarSslcertdownload(5, dargv), VELMAR_OK);
     cap.stop();
-    EXPECT_EQ(controllerFileText("/fwupd/sslcertdownload.tmp"), ck.cert);
+    EXPECT_EQ(controllerFileText("/fwupd/sslcertdownload.tmp"), cert);
 }
 
 TEST(ShowCert, LabelsAndBareValues) {
@@ -322,7 +374,7 @@ TEST_F(Certs, ViewOptions) {
     EXPECT_EQ(run({"sslcertview", "-A"}).status, VELMAR_ERR_SYNTAX);
     EXPECT_EQ(run({"sslcertview"}).status, VELMAR_ERR_SYNTAX);
 
-    upload(vtest::makeCertificate("view.example", "View Org").cert, {"-t", "1", "-f", "c"});
+    ASSERT_EQ(upload(renewed("view.example", "View Org"), {"-t", "1", "-f", "c"}).status, VELMAR_OK);
     auto r = run({"sslcertview", "-t", "1", "-A"});
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(r.out.rfind("1234\nDE\nView Org\nview.example\nDE\nView Org\nview.example\n", 0), 0u) << r.out;
@@ -330,7 +382,8 @@ TEST_F(Certs, ViewOptions) {
 }
 
 TEST_F(Certs, ResetRegeneratesTheSelfSignedCertificate) {
-    upload(vtest::makeCertificate("custom.example").cert, {"-t", "1", "-f", "c"});
+    ASSERT_EQ(upload(renewed("custom.example"), {"-t", "1", "-f", "c"}).status, VELMAR_OK);
+    ASSERT_EQ(commonName(1), "custom.example");
     ASSERT_TRUE(sim::cfgSet("WEBSERVER_needrestart", "0"));
     auto r = run({"sslresetcfg", "ignored", "words"});
     EXPECT_EQ(r.status, VELMAR_OK);

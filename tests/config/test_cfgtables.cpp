@@ -42,7 +42,8 @@ const char *key(const char *group, const char *object) {
 
 TEST(ConfigTables, CountsAndAccessTotals) {
     EXPECT_EQ(rows(velmarConfigGroupTable), 30u);
-    EXPECT_EQ(rows(velmarConfigMappingTable), 297u);
+    // the mapping rows include the one of the sled chassis's server power buttons
+    EXPECT_EQ(rows(velmarConfigMappingTable), 298u);
     EXPECT_EQ(rows(velmarConfigServerExtendedInfoGroupTable), 6u);
     EXPECT_EQ(rows(velmarConfigServerExtendedInfoMappingTable), 23u);
     size_t caps = 0;
@@ -57,7 +58,7 @@ TEST(ConfigTables, CountsAndAccessTotals) {
         ++perGroup[o->groupName];
     }
     EXPECT_EQ(access[0], 68);
-    EXPECT_EQ(access[1], 222);
+    EXPECT_EQ(access[1], 223);
     EXPECT_EQ(access[2], 6);
     EXPECT_EQ(access[8], 1);
     EXPECT_EQ(perGroup.size(), 29u);
@@ -82,7 +83,7 @@ TEST(ConfigTables, CountsAndAccessTotals) {
         {"cfgStandardSchema", 4},
         {"cfgLDAP", 16},
         {"cfgLDAPRoleGroup", 3},
-        {"cfgChassisPower", 37},
+        {"cfgChassisPower", 38},
         {"cfgServerInfo", 22},
         {"cfgKVMInfo", 9},
         {"cfgDvdInfo", 5},

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "cfg_mgr.h"
+#include "os_svc.h"
 #include "config_help.h"
 #include "fixture.h"
 #include "session_mgr.h"
@@ -443,6 +444,103 @@ TEST_F(Chassis, ConfigRefusesValuesBeforeWriting) {
     EXPECT_EQ(storeDump(), before);
 }
 
+// The configuration manager knows which keys hold numbers and their ranges: a plain key write of text, or of
+// a number out of range, is its value error, and nothing is written.
+TEST_F(Chassis, TheConfigurationManagerHoldsNumberKeysToTheirRanges) {
+    const std::string invalid = "ERROR: The specified object value is not valid.\n";
+    struct Case {
+        std::vector<std::string> args;
+        bool written;
+    };
+    const Case cases[] = {
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "abc"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", ""}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "59"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "10801"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "+600"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "600s"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "0x258"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "0"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtTelnetIdleTimeout", "1.5"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtSshIdleTimeout", "99999999999999999999"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtVelmarTimeout", "30"}, false},
+        {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsNtpEnable", "2"}, false},
+        {{"-g", "cfgRemoteHosts", "-o", "cfgRhostsNtpMaxDist", "0"}, false},
+        {{"-g", "cfgOobSnmp", "-o", "cfgOobSnmpDiscoveryPort", "65536"}, false},
+        {{"-g", "cfgOobSnmp", "-o", "cfgOobSnmpAgentEnable", "yes"}, false},
+        {{"-g", "cfgLDAP", "-o", "cfgLDAPPort", "ldaps"}, false},
+        {{"-g", "cfgLDAP", "-o", "cfgLDAPSearchTimeout", "0"}, false},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "60"}, true},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtWebserverTimeout", "10800"}, true},
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtVelmarTimeout", "0"}, true}, // no time-out
+        {{"-g", "cfgSessionManagement", "-o", "cfgSsnMgtVelmarTimeout", "900"}, true},
+        {{"-g", "cfgOobSnmp", "-o", "cfgOobSnmpDiscoveryPort", "65535"}, true},
+        {{"-g", "cfgLDAP", "-o", "cfgLDAPPort", "389"}, true},
+        {{"-g", "cfgLocation", "-o", "cfgLocationRoom", "abc"}, true}, // a text key takes text
+    };
+    for (const Case &c : cases) {
+        const std::string before = storeDump();
+        auto r = run(configLine(c.args));
+        const std::string what = c.args[3] + "=" + c.args[4];
+        EXPECT_EQ(r.out, c.written ? "Object value modified successfully\n" : invalid) << what;
+        EXPECT_EQ(r.status, c.written ? 0u : static_cast<uint32_t>(PLAT_ERR_CFG_INVALID_VALUE)) << what;
+        if (!c.written) {
+            EXPECT_EQ(storeDump(), before) << what;
+        }
+    }
+    EXPECT_EQ(cfg("WEBSERVER_timeout"), "10800");
+    // The same manager answers every write channel, and an import line.
+    EXPECT_EQ(cfgSetByName(-1, CfgKeyQualifier{0, 0}, "SSH_timeout", "abc"), PLAT_ERR_CFG_INVALID_VALUE);
+    // A check of the value answers what the write would, and writes nothing.
+    EXPECT_EQ(cfgCheckByName("SSH_timeout", "abc"), PLAT_ERR_CFG_INVALID_VALUE);
+    EXPECT_EQ(cfgCheckByName("SSH_timeout", "600"), 0u);
+    EXPECT_EQ(cfgCheckByName("NoSuchKey", "600"), static_cast<uint32_t>(PLAT_ERR_NOT_FOUND));
+    const std::string file = putFile("/fwupd/cfg.txt", "[cfgSessionManagement]\ncfgSsnMgtSshIdleTimeout=abc\n");
+    EXPECT_NE(run({"config", "-f", file}, VELMAR_IF_REMOTE).status, VELMAR_OK);
+    EXPECT_EQ(cfg("SSH_timeout"), "1800");
+}
+
+namespace {
+
+int64_t count(const char *sql) {
+    sim::Stmt s(sql);
+    return s.step() ? s.integer(0) : -1;
+}
+
+} // namespace
+
+// A write that waits behind another process's long write and gives up is refused whole: the value, its journal
+// entry and its chassis-log record are one transaction that never began, the status says so, and the store's
+// cause names the busy store. Once the store is free again the same write is applied.
+TEST_F(Chassis, AWriteBehindABusyStoreIsAppliedWholeOrNotAtAll) {
+    const std::string room = cfg("CHASSIS_LOCATION_room");
+    const int64_t changes = count("SELECT COUNT(*) FROM journal WHERE kind='cfgchange'");
+    const int64_t records = count("SELECT COUNT(*) FROM chassis_log WHERE msgid='CFG0001'");
+    const std::vector<std::string> write = {"config", "-g", "cfgLocation", "-o", "cfgLocationRoom", "R-77"};
+    {
+        vtest::WriterAhead other;
+        other.start();
+        const auto r = run(write);
+        ASSERT_TRUE(other.gaveUp());
+        EXPECT_EQ(r.status, static_cast<VelmarStatus>(PLAT_ERR_STORE_FAILURE));
+        EXPECT_EQ(r.out, "ERROR: Unable to perform requested operation.\n");
+    }
+    EXPECT_EQ(cfg("CHASSIS_LOCATION_room"), room);
+    EXPECT_EQ(cfg("CHASSIS_LOCATION_aisle"), "held-by-the-other"); // the other process's write went through
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal WHERE kind='cfgchange'"), changes);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM chassis_log WHERE msgid='CFG0001'"), records);
+    char cause[512] = "";
+    EXPECT_EQ(plat_state_check(cause, sizeof cause), static_cast<uint32_t>(PLAT_ERR_STORE_FAILURE));
+    EXPECT_EQ(std::string(cause).rfind("the store is busy", 0), 0u) << cause;
+
+    const auto again = run(write);
+    EXPECT_EQ(again.status, VELMAR_OK);
+    EXPECT_EQ(again.out, kSuccess);
+    EXPECT_EQ(cfg("CHASSIS_LOCATION_room"), "R-77");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM chassis_log WHERE msgid='CFG0001'"), records + 1);
+    EXPECT_EQ(plat_state_check(cause, sizeof cause), 0u) << cause;
+}
+
 TEST_F(Chassis, QuickDeployDependenciesComeBeforeTheValueAndSetTheFlag) {
     ASSERT_TRUE(sim::setFact("quickdeploy", "chassis", "staticAddressing", "0")); // DHCP in force
     velmarQuickDeployDependencyFlag = 0;
@@ -746,6 +844,55 @@ TEST_F(Chassis, CheckOnlyRunsValidateEveryLineAndWriteNothing) {
     EXPECT_EQ(storeDump(), before);
 }
 
+// A check-only run judges a value by the same rule as the write, also where that rule is the platform's own
+// check behind the write channel (the network and serial settings services, the configuration manager), and
+// writes nothing.
+TEST_F(Chassis, CheckOnlyJudgesAValueAsTheWriteWould) {
+    struct Case {
+        const char *group, *object, *value;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"cfgLanNetworking", "cfgNicIpAddress", "notanip", false},
+        {"cfgLanNetworking", "cfgNicNetmask", "255.0.255.0", false},
+        {"cfgLanNetworking", "cfgNicVLanID", "5000", false},
+        {"cfgLanNetworking", "cfgNicIpAddress", "192.168.0.120", true},
+        {"cfgNetTuning", "cfgNetTuningNicMtu", "1500", true},
+        {"cfgSerial", "cfgSerialBaudRate", "12345", false},
+        {"cfgSerial", "cfgSerialConsoleEnable", "2", false},
+        {"cfgSerial", "cfgSerialBaudRate", "019200", true},
+        {"cfgSessionManagement", "cfgSsnMgtWebserverTimeout", "abc", false}, // the configuration manager's check
+        {"cfgSessionManagement", "cfgSsnMgtWebserverTimeout", "1800", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.object) + "=" + c.value);
+        const std::string before = storeDump();
+        const auto check = run({"config", "-c", "-g", c.group, "-o", c.object, c.value});
+        EXPECT_EQ(storeDump(), before);
+        const auto write = run({"config", "-g", c.group, "-o", c.object, c.value});
+        if (c.valid) {
+            EXPECT_EQ(check.out, "The specified object value is valid.\n");
+            EXPECT_EQ(check.status, VELMAR_OK);
+            EXPECT_EQ(write.out, kSuccess);
+        } else {
+            EXPECT_EQ(check.out, "ERROR: The specified object value is not valid.\n");
+            EXPECT_EQ(check.out, write.out);
+            EXPECT_EQ(check.status, write.status);
+            EXPECT_NE(check.status, VELMAR_OK);
+            EXPECT_EQ(storeDump(), before);
+        }
+    }
+    // the import's check-only run meets the same rule
+    const std::string before = storeDump();
+    putFile("/fwupd/c.txt", "[cfgLanNetworking]\ncfgNicIpAddress=notanip\n");
+    auto r = run({"config", "-f", "/fwupd/c.txt", "-c"}, VELMAR_IF_REMOTE);
+    EXPECT_NE(r.out.find("Failed to configure object. Group: cfgLanNetworking, Object = cfgNicIpAddress"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.status, 0x6201u);
+    EXPECT_EQ(storeDump(), before);
+}
+
 TEST_F(Chassis, PasswordRemovalDropsEverySecretLine) {
     const std::string text = "[cfgUserAdmin]\n"
                              "# cfgUserAdminIndex=2\n"
@@ -964,6 +1111,62 @@ TEST_F(Chassis, FamilyRulesOfTheLocalWrite) {
     r = run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisRedundancyPolicy", "0"});
     EXPECT_EQ(r.out, "ERROR: The specified object value is not valid.\n");
     EXPECT_EQ(r.status, 0x6202u);
+}
+
+// The servers' power buttons of a sled chassis (cfgChassisSledPowerButtonEnable, the inverted setting
+// DEPLOY_BLADE_POWER_button_disable): written through the configuration manager and then the power manager while a
+// multi-node sled is present; the other families have no such object.
+TEST_F(Chassis, SledPowerButtonsAreASettingOfTheSledChassis) {
+    const std::vector<std::string> get = {"getconfig", "-g", "cfgChassisPower", "-o",
+                                          "cfgChassisSledPowerButtonEnable"};
+    auto set = [&](const char *value) {
+        return run({"config", "-g", "cfgChassisPower", "-o", "cfgChassisSledPowerButtonEnable", value});
+    };
+    open("sled"); // slot 2 holds a multi-node sled
+    for (const char *value : {"0", "1"}) {
+        SCOPED_TRACE(value);
+        const int64_t seq = sim::journalEntries("sent").empty() ? 0 : sim::journalEntries("sent").back().seq;
+        EXPECT_EQ(set(value).out, kSuccess);
+        const std::string stored = std::string(value) == "0" ? "1" : "0";
+        EXPECT_EQ(cfg("DEPLOY_BLADE_POWER_button_disable"), stored);
+        const auto sent = sim::journalEntries("sent", seq);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].text, "SYSTEM.PowerMgmtInfo");
+        EXPECT_EQ(sent[0].detail, "DEPLOY_BLADE_POWER_button_disable=" + stored);
+        EXPECT_EQ(run(get).out, std::string(value) + "\n");
+    }
+    EXPECT_NE(run({"getconfig", "-g", "cfgChassisPower"}).out.find("\ncfgChassisSledPowerButtonEnable=1\n"),
+              std::string::npos);
+    // another value is the configuration manager's to refuse; nothing changes
+    auto r = set("yes");
+    EXPECT_EQ(r.out, "ERROR: The specified object value is not valid.\n");
+    EXPECT_EQ(r.status, static_cast<VelmarStatus>(PLAT_ERR_CFG_INVALID_VALUE));
+    EXPECT_EQ(run({"config", "-c", "-g", "cfgChassisPower", "-o", "cfgChassisSledPowerButtonEnable", "yes"}).status,
+              r.status);
+    EXPECT_EQ(cfg("DEPLOY_BLADE_POWER_button_disable"), "0");
+    // the power-manager write needs configuration administration
+    loginAs("operator");
+    r = set("0");
+    EXPECT_EQ(r.out, "ERROR: Insufficient user privileges to perform operation.\n");
+    EXPECT_EQ(r.status, static_cast<VelmarStatus>(PLAT_ERR_PRIVILEGE));
+    EXPECT_EQ(cfg("DEPLOY_BLADE_POWER_button_disable"), "0");
+    // without a multi-node sled the command refuses the object
+    open("sled");
+    ASSERT_TRUE(sim::setFact("slot", "2", "status", "1"));
+    r = set("0");
+    EXPECT_EQ(r.out, "ERROR: The specified object is only supported for chassis with a multinode sled present.\n");
+    EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+    // the other families have no such object
+    for (const char *family : {"blade", "storage"}) {
+        SCOPED_TRACE(family);
+        open(family);
+        r = set("0");
+        EXPECT_EQ(r.out, "ERROR: Invalid object name specified.\n");
+        EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
+        EXPECT_EQ(run({"getconfig", "-g", "cfgChassisPower"}).out.find("cfgChassisSledPowerButtonEnable"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(run(get).out, "ERROR: Invalid object name specified.\n"); // storage: no multi-node sleds at all
 }
 
 TEST_F(Chassis, PowerCapBoundsFollowTheReferenceWatts) {

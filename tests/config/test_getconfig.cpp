@@ -402,7 +402,7 @@ TEST_F(Getconfig, UserSearchGoesOnAfterAFailedSlot) {
 }
 
 TEST_F(Getconfig, FamilyRefusalsOfSingleObjects) {
-    // The sled power button needs a multi-node sled in the chassis (and is no object of the table).
+    // The sled power button needs a multi-node sled in the chassis (this blade enclosure allows them, holds none).
     auto r = gc({"-g", "cfgChassisPower", "-o", "cfgChassisSledPowerButtonEnable"});
     EXPECT_EQ(r.status, VELMAR_ERR_INVALID_OBJECT);
     EXPECT_EQ(r.out, "ERROR: The specified object is only supported for chassis with a multinode sled present.\n");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../host/host_common.h"
 #include "access_code.h"
 #include "chassis_log.h"
 #include "fixture.h"
@@ -269,6 +270,75 @@ TEST_F(Hostile, TheXmlImportReadsEveryWellFormedFileAndOnlyThose) {
     EXPECT_EQ(cfg("CHASSIS_LOCATION_room"), before);
 }
 
+// What XML 1.0 says of the harder parts of a document, as a conformant parser reads them: markup in the
+// replacement text of an entity, parameter entities of the internal subset, default attribute values it
+// declares, another encoding the document declares; and what it refuses.
+TEST_F(Hostile, TheXmlImportReadsTheFileAsXmlDefinesIt) {
+    const std::string share = "10.0.0.9:/share";
+    auto importText = [&](const std::string &xml) {
+        sim::setFact("sharefile", share + "|in.xml", "data", xml);
+        return run({"set", "-f", "in.xml", "-t", "xml", "-l", share});
+    };
+    const struct {
+        std::string xml, value;
+    } good[] = {
+        {"<!DOCTYPE SystemConfiguration [<!ENTITY room \"<Attribute Name='CHASSIS_LOCATION_room' Index='0'>Hall "
+         "&#38;#38; <![CDATA[<1>]]></Attribute>\">]><SystemConfiguration>&room;</SystemConfiguration>",
+         "Hall & <1>"},
+        {"<!DOCTYPE SystemConfiguration [<!ENTITY % unused \"<!ENTITY other 'x'>\"><!ENTITY room 'Hall 2'>]>"
+         "<SystemConfiguration><Attribute Name=\"CHASSIS_LOCATION_room\">&room;</Attribute></SystemConfiguration>",
+         "Hall 2"},
+        {"<!DOCTYPE SystemConfiguration [<!ATTLIST Attribute Name CDATA 'CHASSIS_LOCATION_room'>]>"
+         "<SystemConfiguration><Attribute>Hall 3</Attribute></SystemConfiguration>",
+         "Hall 3"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><SystemConfiguration><Attribute "
+         "Name=\"CHASSIS_LOCATION_room\">Hall \xC9</Attribute></SystemConfiguration>",
+         "Hall \xC3\x89"},
+    };
+    for (const auto &g : good) {
+        auto r = importText(g.xml);
+        EXPECT_EQ(r.status, VELMAR_OK) << g.xml << r.out;
+        EXPECT_EQ(cfg("CHASSIS_LOCATION_room"), g.value) << g.xml;
+    }
+    const std::string before = cfg("CHASSIS_LOCATION_room");
+    const std::string room = "<Attribute Name=\"CHASSIS_LOCATION_room\">";
+    // An XML declaration inside the document, an encoding no one knows, an entity whose markup does not close
+    // within it, an undeclared entity behind a parameter entity or an external subset (never read), an
+    // external entity in an attribute value, a reference to an unparsed entity.
+    for (const std::string &bad : std::vector<std::string>{
+             "<SystemConfiguration><?xml version=\"1.0\"?>" + room + "x</Attribute></SystemConfiguration>",
+             "<?xml version=\"1.0\" encoding=\"x-none\"?><SystemConfiguration>" + room +
+                 "x</Attribute></SystemConfiguration>",
+             "<!DOCTYPE S [<!ENTITY open \"<Attribute Name='CHASSIS_LOCATION_room'>\">]><SystemConfiguration>"
+             "&open;x</Attribute></SystemConfiguration>",
+             "<!DOCTYPE S [<!ENTITY % decl \"<!ENTITY room 'x'>\"> %decl;]><SystemConfiguration>" + room +
+                 "&room;</Attribute></SystemConfiguration>",
+             "<!DOCTYPE S [<!ENTITY % ext SYSTEM \"file:///etc/passwd\"> %ext;]><SystemConfiguration>" + room +
+                 "&room;</Attribute></SystemConfiguration>",
+             "<!DOCTYPE S SYSTEM \"file:///etc/passwd\"><SystemConfiguration>" + room +
+                 "&room;</Attribute></SystemConfiguration>",
+             "<!DOCTYPE S [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><SystemConfiguration>"
+             "<Attribute Name=\"&x;\">x</Attribute></SystemConfiguration>",
+             "<!DOCTYPE S [<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u\" NDATA n>]><SystemConfiguration>" + room +
+                 "&u;</Attribute></SystemConfiguration>",
+         }) {
+        auto r = importText(bad);
+        EXPECT_EQ(r.status, 7u) << bad;
+        EXPECT_EQ(r.out.rfind("ERROR: Invalid file used for configuration XML file import operation.", 0), 0u) << bad;
+    }
+    EXPECT_EQ(cfg("CHASSIS_LOCATION_room"), before);
+    // Entities that grow beyond bounds are refused, and the refusal costs little.
+    std::string laughs = "<!DOCTYPE S [<!ENTITY a0 \"laugh laugh laugh laugh laugh laugh laugh laugh\">";
+    for (int i = 1; i <= 12; ++i) {
+        laughs += "<!ENTITY a" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) laughs += "&a" + std::to_string(i - 1) + ";";
+        laughs += "\">";
+    }
+    laughs += "]><SystemConfiguration>" + room + "&a12;</Attribute></SystemConfiguration>";
+    EXPECT_EQ(importText(laughs).status, 7u);
+    EXPECT_EQ(cfg("CHASSIS_LOCATION_room"), before);
+}
+
 TEST_F(Hostile, TheChassisXmlFormsNeedConfigurationRightsWhateverWordsTheLineHolds) {
     sim::setFact("sharefile", "10.0.0.9:/share|in.xml", "data", "<SystemConfiguration/>");
     loginAs("operator");
@@ -334,7 +404,7 @@ TEST_F(Hostile, ABrokenStoreIsNamedAndFailsWithAStatus) {
     for (const char *program : {"velmar", "velmar-remote"}) {
         auto r = runProgram(program, {"getled", "-m", "chassis"},
                             {"VELMAR_SIM_STORE=" + broken, "VELMAR_PASSWORD=zhc-admin"});
-        EXPECT_EQ(r.status, PLAT_ERR_STORE_FAILURE) << program;
+        EXPECT_EQ(r.status, host::kHostStateBroken) << program;
     }
     sim_open(broken.c_str(), "blade");
     char cause[256] = "";

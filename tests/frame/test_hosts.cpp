@@ -1,17 +1,18 @@
 // The host programs end to end, the velmar-sim control program and two processes writing one store.
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "../../host/host_common.h"
 #include "fixture.h"
 #include "session_mgr.h"
 #include "sim.h"
 #include "store.h"
 
 using vtest::Chassis;
+using vtest::WriterAhead;
 
 TEST_F(Chassis, LocalShellRunsAsTheDefaultAdministrator) {
     auto help = runProgram("velmar", {"help"});
@@ -21,52 +22,27 @@ TEST_F(Chassis, LocalShellRunsAsTheDefaultAdministrator) {
     EXPECT_EQ(bad.status, VELMAR_ERR_NOT_SUPPORTED);
     EXPECT_EQ(bad.out, "ERROR: Invalid subcommand specified.\n");
     auto unknownUser = runProgram("velmar", {"help"}, {"VELMAR_USER=nobody"});
-    EXPECT_EQ(unknownUser.status, VELMAR_ERR_FAILED);
+    EXPECT_EQ(unknownUser.status, host::kHostLoginFailed);
     // The host's session is closed again.
     sim::Stmt s("SELECT COUNT(*) FROM sessions WHERE type=1");
     ASSERT_TRUE(s.step());
     EXPECT_EQ(s.integer(0), 1); // only the fixture's own session
 }
 
-namespace {
-
-// Runs a host program with its standard output on /dev/full; its exit code and the status it reported.
-std::pair<int, std::string> runIntoAFullDevice(const std::string &dir, const std::vector<std::string> &words) {
-    const std::string statusFile = dir + "/status";
-    std::filesystem::remove(statusFile);
-    sim_close(); // the program opens the store itself
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int full = ::open("/dev/full", O_WRONLY);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        dup2(full, 1);
-        dup2(quiet, 2);
-        setenv("VELMAR_SIM_STORE", (dir + "/chassis.db").c_str(), 1);
-        setenv("VELMAR_STATUS_FILE", statusFile.c_str(), 1);
-        setenv("VELMAR_SIM_TIMESCALE", "0", 1);
-        setenv("VELMAR_PASSWORD", "zhc-admin", 1);
-        std::vector<std::string> copy = words;
-        std::vector<char *> argv;
-        for (auto &w : copy) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execv((std::string(VELMAR_BIN_DIR) + "/" + words[0]).c_str(), argv.data());
-        _exit(127);
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    std::string word;
-    std::ifstream(statusFile) >> word;
-    return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, word};
-}
-
-} // namespace
-
 TEST_F(Chassis, HostsFailWhenTheOutputDoesNotReachItsSink) {
-    EXPECT_EQ(runIntoAFullDevice(dir_, {"velmar", "getsysinfo"}), std::make_pair(1, std::string("0x00006212")));
-    EXPECT_EQ(runIntoAFullDevice(dir_, {"velmar-remote", "-u", "root", "getsysinfo"}),
+    // Runs a host program with its standard output on /dev/full; its exit code and the status it reported.
+    const auto runIntoAFullDevice = [this](const std::vector<std::string> &words) {
+        vtest::ProgramSetup setup;
+        setup.env = {"VELMAR_PASSWORD=zhc-admin"};
+        setup.stdoutPath = "/dev/full";
+        const vtest::ProgramRun run = launch(words[0], {words.begin() + 1, words.end()}, setup);
+        return std::make_pair(run.exitCode, run.statusWord);
+    };
+    EXPECT_EQ(runIntoAFullDevice({"velmar", "getsysinfo"}), std::make_pair(1, std::string("0x00006212")));
+    EXPECT_EQ(runIntoAFullDevice({"velmar-remote", "-u", "root", "getsysinfo"}),
               std::make_pair(1, std::string("0x00006212")));
     // A command that failed keeps its own status.
-    EXPECT_EQ(runIntoAFullDevice(dir_, {"velmar", "nosuch"}), std::make_pair(1, std::string("0x0000620C")));
+    EXPECT_EQ(runIntoAFullDevice({"velmar", "nosuch"}), std::make_pair(1, std::string("0x0000620C")));
     // Output that reached its sink: success.
     EXPECT_EQ(runProgram("velmar", {"getsysinfo"}).status, VELMAR_OK);
 }
@@ -80,7 +56,7 @@ TEST_F(Chassis, LocalShellDropsTheCallersRemoteAddress) {
 
 TEST_F(Chassis, RemoteHostAuthenticatesAndEndsLinesWithCrLf) {
     auto refused = runProgram("velmar-remote", {"-u", "root", "help"}, {"VELMAR_PASSWORD=wrong"});
-    EXPECT_EQ(refused.status, VELMAR_ERR_PRIVILEGE);
+    EXPECT_EQ(refused.status, host::kHostLoginFailed);
     EXPECT_EQ(refused.out, "");
     auto ok = runProgram("velmar-remote", {"-u", "root", "nosuch"}, {"VELMAR_PASSWORD=zhc-admin"});
     EXPECT_EQ(ok.status, VELMAR_ERR_NOT_SUPPORTED);
@@ -125,6 +101,32 @@ TEST_F(Chassis, SimProgramShowsAndSetsFacts) {
     runProgram("velmar", {"help"});
     auto journal = runProgram("velmar-sim", {"--store", store, "journal", "event"});
     EXPECT_NE(journal.out.find("session opened"), std::string::npos);
+}
+
+// A unit of work that could not begin (another process held the store) writes nothing while it lives, even
+// once the store is free: its writes would otherwise land one by one outside any transaction.
+TEST_F(Chassis, AUnitOfWorkThatCouldNotBeginWritesNothing) {
+    {
+        WriterAhead other;
+        other.start();
+        sim::Tx tx;
+        EXPECT_FALSE(tx.ok());
+        ASSERT_TRUE(other.gaveUp());
+        EXPECT_FALSE(sim::cfgSet("CHASSIS_LOCATION_room", "outside"));
+        EXPECT_FALSE(sim::setFact("chassis", "chassis", "note", "outside"));
+        EXPECT_FALSE(tx.commit());
+        {
+            sim::Tx inner; // a unit of work inside it holds nothing either
+            EXPECT_FALSE(sim::cfgSet("CHASSIS_LOCATION_room", "inner"));
+        }
+        EXPECT_TRUE(sim::cfgGet("CHASSIS_LOCATION_room").has_value()); // reads go on
+    }
+    EXPECT_NE(sim::cfgGet("CHASSIS_LOCATION_room").value_or(""), "outside");
+    EXPECT_NE(sim::cfgGet("CHASSIS_LOCATION_room").value_or(""), "inner");
+    EXPECT_FALSE(sim::fact("chassis", "chassis", "note").has_value());
+    // Once it has ended, writes go through again.
+    EXPECT_TRUE(sim::cfgSet("CHASSIS_LOCATION_room", "after"));
+    EXPECT_EQ(sim::cfgGet("CHASSIS_LOCATION_room").value_or(""), "after");
 }
 
 TEST_F(Chassis, TwoProcessesWritingAtOnceLoseNoWrite) {

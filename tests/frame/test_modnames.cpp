@@ -1,4 +1,7 @@
 // Module-name validators per family, server status and the module-name help lines.
+#include <string>
+#include <vector>
+
 #include "blade_mgr.h"
 #include "fixture.h"
 #include "sim.h"
@@ -96,6 +99,40 @@ TEST_F(Chassis, ServerStatusClasses) {
     EXPECT_STREQ(msg, "The syntax of the command specified is not correct.");
     EXPECT_EQ(VelmarIsBladePresent(1), 1);
     EXPECT_EQ(VelmarIsBladePresent(4), 0);
+}
+
+// A slot record that says "extension" but names its own slot as the master names no other server: every
+// command that reports extension slots calls the slot absent instead of an extension of itself.
+TEST_F(Chassis, AnExtensionRecordThatNamesItsOwnSlotIsNoExtension) {
+    ASSERT_TRUE(sim::setFact("slot", "9", "status", "3"));
+    ASSERT_TRUE(sim::setFact("slot", "9", "masterSlot", "9"));
+    ASSERT_TRUE(sim::setFact("server", "9", "present", "0"));
+    const std::string absent = "Server 9 is not present.";
+    struct Case {
+        std::vector<std::string> words;
+        std::string out;
+    };
+    for (const Case &c : std::vector<Case>{
+             {{"deploy", "-m", "server-9", "-d"}, "ERROR: " + absent + "\n"},
+             {{"setniccfg", "-m", "server-9", "-d"}, "ERROR: " + absent + "\n"},
+             {{"serveraction", "-m", "server-9", "powerup"}, "ERROR: " + absent + "\n"},
+             {{"serveraction", "-m", "server-9", "powerstatus"}, "ERROR: " + absent + "\n"},
+             {{"getniccfg", "-m", "server-9"}, "ERROR: " + absent + "\n"},
+             {{"getled", "-m", "server-9"}, "ERROR: server-9 is not present.\n"},
+             {{"getactiveerrors", "-m", "server-9"}, "ERROR: server-9 is not present.\n"},
+         }) {
+        const auto r = run(c.words);
+        EXPECT_EQ(r.out, c.out) << c.words[0];
+        EXPECT_NE(r.status, VELMAR_OK) << c.words[0];
+    }
+    char msg[128];
+    BladeLoc loc{};
+    EXPECT_EQ(VelmarGetServerStatus("server-9", &loc, msg, sizeof msg), VELMAR_SERVER_STATUS_NOT_PRESENT);
+    EXPECT_STREQ(msg, absent.c_str());
+    // A record without a master still names the server of the chassis geometry (slot 9 is the lower half of 1).
+    ASSERT_TRUE(sim::setFact("slot", "9", "masterSlot", "0"));
+    EXPECT_EQ(run({"deploy", "-m", "server-9", "-d"}).out,
+              "ERROR: Server in slot 9 is an extension of the server in slot 1.\n");
 }
 
 TEST_F(Chassis, BasicServerErrors) {

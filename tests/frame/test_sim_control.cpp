@@ -3,9 +3,13 @@
 // ready, and the journal of what each command sent to the platform.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "blade_mgr.h"
+#include "cfg_mgr.h"
+#include "fault_points.h"
 #include "fixture.h"
 #include "store.h"
 
@@ -128,4 +132,157 @@ TEST_F(SimControl, ProfileOverlaysAreMergedOverTheBuiltInProfile) {
     // Everything the overlay does not name comes from the built-in profile.
     EXPECT_EQ(runProgram("velmar-sim", {"--store", store, "get", "fact", "server", "1", "bladeSvcTag"}).out,
               "BLSV001\n");
+}
+
+// ------------------------------------------------------------------ what velmar-sim refuses, lists and uses up
+namespace {
+
+class SimRehearsal : public vtest::EachFamily {
+protected:
+    vtest::ProgramRun sim(const std::vector<std::string> &args) { return launch("velmar-sim", args, {}); }
+    // Every fact and injected failure, to show that a refused command changed nothing.
+    static std::string state() {
+        std::string text;
+        for (const char *sql : {"SELECT kind || ' ' || id || ' ' || field || '=' || value FROM facts ORDER BY 1",
+                                "SELECT op || ' ' || status || ' ' || remaining FROM faults ORDER BY 1"}) {
+            sim::Stmt s(sql);
+            while (s.step()) text += s.text(0) + "\n";
+        }
+        return text;
+    }
+};
+VTEST_ALL_FAMILIES(SimRehearsal);
+
+} // namespace
+
+TEST_P(SimRehearsal, HealthRefusesAModuleTheChassisDoesNotHaveAndNamesIt) {
+    struct Case {
+        const char *family, *module;
+        bool there;
+    };
+    static constexpr Case kCases[] = {
+        {"blade", "ps-6", true},       {"blade", "ps-9", false},       {"blade", "fan-9", true},
+        {"blade", "fan-10", false},    {"blade", "switch-6", true},    {"blade", "switch-7", false},
+        {"blade", "zhc-2", true},      {"blade", "zhc-3", false},      {"blade", "kvm", true},
+        {"blade", "blower-1", false},  {"blade", "storage-1", false},  {"blade", "server-16", true},
+        {"blade", "server-17", false}, {"blade", "ps-0", false},       {"blade", "ps-", false},
+        {"blade", "psu-1", false},     {"storage", "fan-4", true},     {"storage", "fan-5", false},
+        {"storage", "blower-2", true}, {"storage", "blower-3", false}, {"storage", "ps-3", false},
+        {"storage", "zhc-2", true},    {"storage", "kvm", false},      {"storage", "storage-1", false},
+        {"sled", "fan-6", true},       {"sled", "fan-7", false},       {"sled", "blower-1", false},
+        {"sled", "zhc-1", true},       {"sled", "zhc-2", false},       {"sled", "storage-4", true},
+        {"sled", "storage-3", false},  {"sled", "switch-3", false},    {"sled", "chassis", true},
+    };
+    for (const Case &c : kCases) {
+        if (family_ != c.family) continue;
+        const std::string before = state();
+        const vtest::ProgramRun r = sim({"health", c.module, "warning"});
+        if (c.there) {
+            EXPECT_EQ(r.exitCode, 0) << c.module << ": " << r.err;
+            EXPECT_NE(state(), before) << c.module;
+            EXPECT_EQ(sim({"health", c.module, "ok"}).exitCode, 0) << c.module;
+            continue;
+        }
+        EXPECT_NE(r.exitCode, 0) << c.module;
+        EXPECT_EQ(r.err, std::string("velmar-sim: health: no module '") + c.module + "' on this chassis\n");
+        EXPECT_EQ(state(), before) << c.module;
+    }
+    const vtest::ProgramRun level = sim({"health", "chassis", "broken"});
+    EXPECT_NE(level.exitCode, 0);
+    EXPECT_EQ(level.err, "velmar-sim: health: unknown level 'broken' (ok, warning, critical)\n");
+}
+
+TEST_P(SimRehearsal, FailRefusesWhatNoOperationAsksForAndListsWhatCanFail) {
+    const std::string before = state();
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> refused = {
+        {{"fail", "NoSuchOperation", "5", "1"},
+         "velmar-sim: fail: no operation 'NoSuchOperation' can fail (velmar-sim operations lists them)\n"},
+        {{"fail", "exec:", "5"},
+         "velmar-sim: fail: no operation 'exec:' can fail (velmar-sim operations lists them)\n"},
+        {{"fail", "BladeSetPasswordClt", "bad"}, "velmar-sim: fail: 'bad' is not a failure status (1 to 0xFFFFFFFF)\n"},
+        {{"fail", "BladeSetPasswordClt", "0"}, "velmar-sim: fail: '0' is not a failure status (1 to 0xFFFFFFFF)\n"},
+        {{"fail", "BladeSetPasswordClt", "0x521A", "twice"},
+         "velmar-sim: fail: 'twice' is not a count (-1 always, 0 clears, or a number of calls)\n"},
+    };
+    for (const Case &c : refused) {
+        const vtest::ProgramRun r = sim(c.args);
+        EXPECT_NE(r.exitCode, 0) << c.args[1];
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(state(), before);
+
+    // An operation of a family of names (a program the runner answers for) and a plain one.
+    EXPECT_EQ(sim({"fail", "exec:/bin/date", "0x2E05", "-1"}).exitCode, 0);
+    EXPECT_EQ(sim({"fail", "BladeSetPasswordClt", "0x521A", "2"}).exitCode, 0);
+    EXPECT_EQ(sim({"faults"}).out, "BladeSetPasswordClt\t0x0000521A\t2\nexec:/bin/date\t0x00002E05\t-1\n");
+    const std::string operations = sim({"operations"}).out;
+    EXPECT_NE(operations.find("\nBladeSetPasswordClt\tblade_mgr\n"), std::string::npos) << operations;
+    EXPECT_NE(operations.find("\nexec:<path>\tcmd_runner\n"), std::string::npos) << operations;
+    EXPECT_NE(operations.find("\nmms_pwrmgmt_get_110V_ack\tpower_mgr\n"), std::string::npos); // through a wrapper
+    EXPECT_EQ(operations.find("NoSuchOperation"), std::string::npos);
+    // The fact kinds with their ids, as the store holds them.
+    const std::string kinds = sim({"kinds"}).out;
+    std::string psus;
+    for (const std::string &id : sim::factIds("psu")) psus += (psus.empty() ? "" : " ") + id;
+    EXPECT_NE(kinds.find("\npsu\t" + psus + "\n"), std::string::npos) << kinds;
+    EXPECT_NE(sim({}).err.find("  operations "), std::string::npos); // the usage names them
+}
+
+TEST_F(SimControl, AnOperationTheListMissesIsFoundByTheTests) {
+    EXPECT_EQ(sim::fault("NoSuchOperation"), 0u);
+    EXPECT_EQ(sim::fault("exec:/bin/true"), 0u);
+    EXPECT_EQ(sim::unlistedFaultPoints(), std::vector<std::string>{"NoSuchOperation"});
+    sim::checkFaultPoints(true); // forgets what was found, so the fixture's own check passes
+}
+
+// A failure answered inside a transaction that then rolls back is still used up.
+TEST_P(SimRehearsal, AnInjectedFailureIsUsedUpAsItsCountSays) {
+    const BladeLoc loc{1, 0};
+    BladeProtocolRecord protocols{};
+    protocols.ipv4Enable = 1;
+    uint32_t txid = 0;
+    struct Case {
+        const char *op;
+        std::function<uint32_t()> call;
+    };
+    const std::vector<Case> cases = {
+        {"BladeSetPasswordClt", [&] { return BladeSetPasswordClt(sid_, &loc, "Blade-Pw9"); }},
+        {"bm_blade_actions_clt",
+         [&] {
+             return bm_blade_actions_clt(&loc, BM_ACTION_PROTOCOLS, sid_, reinterpret_cast<const char *>(&protocols),
+                                         sizeof protocols);
+         }},
+        {"cfgSetByName", // inside a unit of work that is abandoned
+         [&] {
+             cfgUnitOfWorkOp(CFG_UOW_OPEN, &txid);
+             const uint32_t s = cfgSetByName(0, {}, "CHASSIS_LOCATION_room", "Lab");
+             cfgUnitOfWorkOp(CFG_UOW_ABANDON, &txid);
+             return s;
+         }},
+        {"mms_blade_priority_set", // inside a transaction of the caller's, in a savepoint
+         [&] {
+             sim::Tx outer;
+             return mms_blade_priority_set(1, 3, sid_);
+         }},
+    };
+    for (const Case &c : cases) {
+        for (int64_t count : {1, 3}) {
+            ASSERT_TRUE(sim::setFault(c.op, 0x521A, count));
+            for (int64_t i = 0; i < count; ++i) EXPECT_EQ(c.call(), 0x521Au) << c.op << " call " << i + 1;
+            EXPECT_NE(c.call(), 0x521Au) << c.op << " after " << count;
+            sim::Stmt left("SELECT COUNT(*) FROM faults");
+            ASSERT_TRUE(left.step());
+            EXPECT_EQ(left.integer(0), 0) << c.op;
+        }
+    }
+    // The same through the programs: velmar-sim sets the failure, each velmar process uses it once.
+    if (family_ != "blade") return;
+    ASSERT_EQ(sim({"fail", "BladeSetPasswordClt", "0x521A", "1"}).exitCode, 0);
+    EXPECT_EQ(runProgram("velmar", {"deploy", "-m", "server-1", "-u", "root", "-p", "Blade-Pw9"}).status, 0x521Au);
+    EXPECT_EQ(sim({"faults"}).out, "");
+    EXPECT_EQ(runProgram("velmar", {"deploy", "-m", "server-1", "-u", "root", "-p", "Blade-Pw9"}).status, VELMAR_OK);
 }

@@ -426,7 +426,8 @@ TEST_P(EachFamily, AStoreMadeFromThePreparedFilesEqualsOneSeededFromTheProfiles)
         const std::string store = dir_ + "/" + name + ".db";
         runProgram("velmar-sim", {"--store", store, "create", "--family", GetParam()}, env);
         sim_open(store.c_str(), GetParam().c_str());
-        EXPECT_TRUE(sim::exec("DELETE FROM meta WHERE key='ssn_hash_key'; UPDATE sessions SET started=0"));
+        EXPECT_TRUE(sim::exec("DELETE FROM meta WHERE key IN ('ssn_hash_key', 'clock_wall_ms', 'clock_epoch_ms'); "
+                              "UPDATE sessions SET started=0"));
         return storeContents();
     };
     const std::string fromFiles = made("files", {"VELMAR_SIM_PREPARED=none"});

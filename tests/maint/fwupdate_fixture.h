@@ -13,12 +13,22 @@
 
 namespace vtest {
 
+// A 4 KiB image file of a simulated TFTP and FTP server that carries its version in its first line.
+inline void serveImage(const std::string &host, const std::string &path, const std::string &version) {
+    const std::string head = "VFW " + version + "\n";
+    sim::setFact("tftp", host + "|" + path, "content", head + std::string(4096 - head.size(), 'x'));
+}
+
+// The image server 192.168.0.10 holds the images the suites update from.
 inline void enableUpdates() {
     sim::propSet("NIC", "NicCfgInfo", "", "NETWORK_NIC_ipv4_enable", "1");
     sim::propSet("NIC", "NicCfgIPV6Info", "", "NETWORK_NIC_IPV6_enable", "1");
     sim::cfgSet("NETWORK_TFTP_enable", "1");
     sim::cfgSet("NETWORK_TFTP_ipaddr", "0.0.0.0");
     sim::cfgSet("NETWORK_TFTP_path", "");
+    serveImage("192.168.0.10", "firmimg.zhc", "4.30.A00.201501020304");
+    serveImage("192.168.0.10", "pkg.hxp", "23.15.00.0001");
+    serveImage("192.168.0.10", "sarx.hxp", "23.15.00.0001");
 }
 
 // The firmware update service's records, oldest first, as "text|detail".

@@ -264,16 +264,43 @@ TEST_F(Fw, AReservationMustNameAFile) {
 }
 
 TEST_F(Fw, RemoteHostUploadUpdatesTheActiveController) {
-    const std::string local = dir_ + "/firmimg.zhc";
-    std::ofstream(local, std::ios::binary) << "zhc image";
-    auto r =
-        runProgram("velmar-remote",
-                   {"-u", "root", "--upload", local + "=/fwupd/fwimg.tmp", "fwupdate", "-p", "-u", "-d", "firmimg.zhc"},
-                   {"VELMAR_PASSWORD=zhc-admin"});
-    EXPECT_EQ(r.status, VELMAR_OK);
-    EXPECT_EQ(r.out,
-              "Firmware update has been initiated.  This update process may take\nseveral minutes to complete.\r\n");
-    EXPECT_EQ(fwJournal().back(), "initialize zhc-active|file:///fwupd/fwupd_image.bin");
+    // The image placed by hand, and the image that -d names, which the host uploads as the service does (each on
+    // a chassis of its own).
+    enum class Route { kPlaced, kNamed, kNamedWithPath };
+    for (const Route route : {Route::kPlaced, Route::kNamed, Route::kNamedWithPath}) {
+        open("blade");
+        const std::string local = dir_ + "/firmimg.zhc";
+        std::ofstream(local, std::ios::binary) << "zhc image";
+        std::vector<std::string> line = {"-u", "root", "fwupdate", "-p", "-u", "-d", "firmimg.zhc"};
+        if (route == Route::kPlaced) {
+            line.back() = "other.zhc";
+            line.insert(line.begin() + 2, {"--upload", local + "=/fwupd/fwimg.tmp"});
+        } else if (route == Route::kNamedWithPath) {
+            line.back() = local;
+        }
+        SCOPED_TRACE(line.back());
+        vtest::ProgramSetup setup;
+        setup.env = {"VELMAR_PASSWORD=zhc-admin"};
+        setup.cwd = dir_;
+        const vtest::ProgramRun r = launch("velmar-remote", line, setup);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(
+            r.out,
+            "Firmware update has been initiated.  This update process may take\nseveral minutes to complete.\r\n");
+        const std::vector<std::string> journal = fwJournal();
+        ASSERT_FALSE(journal.empty());
+        EXPECT_EQ(journal.back(), "initialize zhc-active|file:///fwupd/fwupd_image.bin");
+        EXPECT_EQ(fileBytes(sim::hostPath("/fwupd/fwupd_image.bin")), "zhc image");
+        EXPECT_FALSE(std::filesystem::exists(sim::hostPath("/fwupd/fwimg.tmp")));
+        if (route != Route::kNamed) continue;
+        // An image the client does not hold: the host says so, and the command does not run.
+        const size_t records = fwJournal().size();
+        const vtest::ProgramRun missing = launch("velmar-remote", {"fwupdate", "-p", "-u", "-d", "nothere.zhc"}, setup);
+        EXPECT_EQ(missing.exitCode, 2);
+        EXPECT_EQ(missing.err, "velmar-remote: cannot upload nothere.zhc: No such file or directory\n");
+        EXPECT_EQ(missing.out, "");
+        EXPECT_EQ(fwJournal().size(), records);
+    }
 }
 
 TEST_F(Fw, FtpCredentialsReachNoTraceLogArgumentOrStore) {

@@ -399,9 +399,10 @@ TEST_F(ChassisLog, TheControllersOwnActionsAddRecords) {
     EXPECT_NE(cfg.out.find("Message         = The configuration setting REPOSITORY_smb_version was changed."),
               std::string::npos);
     EXPECT_EQ(cfg.out.find("= 3\n"), std::string::npos); // the value itself is never logged
-    // Power actions and submitted events.
+    // Power actions (their records come when their steps happen) and submitted events.
     ASSERT_EQ(run({"serveraction", "-m", "server-1", "powerdown"}).status, VELMAR_OK);
     ASSERT_EQ(run({"chassisaction", "-m", "chassis", "powercycle"}).status, VELMAR_OK);
+    sim::advanceClock(10 * 60 * 1000);
     ASSERT_EQ(XJVQLWRAPSubmitEventPrintfStyle("SWC8540", 0, 0, "%s", "3"), 0u);
     auto recent = run({"chassislog", "view", "-n", "3"});
     const auto at = [&](const char *text) { return recent.out.find(text); };

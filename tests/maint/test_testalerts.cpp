@@ -121,6 +121,18 @@ TEST_P(TestAlerts, APlatformFailureIsReturnedUnchanged) {
     EXPECT_EQ(syslog.back().detail, "1,4");
 }
 
+TEST_P(TestAlerts, AnUnspecifiedServerAddressIsNoServer) {
+    // The e-mail goes through the SMTP server, the trap to its destination's address.
+    const bool email = GetParam().command == std::string("testemail");
+    for (const char *unset : {"0.0.0.0", "::", ""}) {
+        ASSERT_TRUE(sim::cfgSet(email ? "ALERT_EMAIL_smtp_hostname_or_ipaddr" : "ALERT_SNMP_HOSTIP_00", unset));
+        auto r = send({"-i", "1"});
+        EXPECT_EQ(r.status, 0x2C30u) << unset;
+        EXPECT_EQ(r.out, GetParam().failure) << unset;
+    }
+    for (const auto &e : alerts()) EXPECT_EQ(e.text.find(" sent"), std::string::npos) << e.text;
+}
+
 TEST_P(TestAlerts, PrivilegeAnswersOfThePlatform) {
     for (uint32_t code : {0x2018u, 0x2E43u}) {
         sim::setFault("zhc_ibt_alert_immediate", code, 1);

@@ -30,7 +30,7 @@ TEST_F(Chassis, PbinfoBladeShowsEverySection) {
     ASSERT_EQ(r.status, VELMAR_OK) << r.out;
     EXPECT_EQ(r.out.rfind("\n[Power Budget Status]\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(row("System Input Power", "2100 W")), std::string::npos) << r.out; // cut after "W"
-    EXPECT_NE(r.out.find(row("Overall Power Health", "Other")), std::string::npos);
+    EXPECT_NE(r.out.find(row("Overall Power Health", "OK")), std::string::npos);            // every supply is ok
     EXPECT_NE(r.out.find(row("Redundancy", "Yes")), std::string::npos);
     EXPECT_NE(r.out.find(row("Redundancy Policy", "Grid Redundancy")), std::string::npos);
     EXPECT_NE(r.out.find(row("Dynamic PSU Engagement Enabled", "No")), std::string::npos);

@@ -66,7 +66,7 @@ TEST_P(Pminfo, EverySection) {
         row("System Input Current Reading", f.current) + "\n[Real-Time Energy Statistics]\n" +
         row("System Energy Consumption", f.energy) + row("System Energy Consumption Start Time", start) +
         row("System Energy Consumption Timestamp", "11:30:00 01/12/2026") + "\n[System Power Status]\n" +
-        row("Chassis Power State", "ON") + row("Overall Power Health", "Other") + row("Redundancy", "Yes") +
+        row("Chassis Power State", "ON") + row("Overall Power Health", "OK") + row("Redundancy", "Yes") +
         "\n[System Power Policy Configuration]\n" + row("System Input Power Cap", f.cap) +
         row("Redundancy Policy", "Grid Redundancy");
     // Dynamic engagement where the power features have it (bit 0x4).

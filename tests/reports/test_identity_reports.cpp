@@ -444,8 +444,7 @@ TEST_F(SledChassis, StorageModuleListAndDetail) {
     auto bare = run({"getstoragemoduleinfo", "-c", ""});
     EXPECT_EQ(bare.status, VELMAR_OK);
     EXPECT_NE(bare.out.find(info("Number of Controllers", "2") + info("FQDD", "NonRAID.Modular.-1") +
-                            conn("     Physical Disk Slots", "0-15") + conn("     Connected Server", "node-2a") +
-                            "\n"),
+                            conn("     Physical Disk Slots", "0-15") + conn("     Connected Server", "node-2a") + "\n"),
               std::string::npos)
         << bare.out;
 }

@@ -58,6 +58,17 @@ protected:
         loginAs("operator");
     }
 
+    // A logged-in session, to switch between two of them in one test.
+    struct Session {
+        uint32_t sid = 0, priv = 0;
+    };
+    Session session() const { return {sid_, VelmarGetPrivMask()}; }
+    void use(const Session &s) {
+        sid_ = s.sid;
+        VelmarSetSidValue(s.sid);
+        VelmarSetPrivMask(s.priv);
+    }
+
     static void serversOff() {
         for (const char *slot : {"1", "2", "3", "4"}) ASSERT_TRUE(sim::setFact("power", slot, "state", "off"));
     }

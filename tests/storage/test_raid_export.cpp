@@ -122,6 +122,51 @@ TEST_F(RaidExport, ToANetworkShareAndTheTransferFile) {
     EXPECT_EQ(set({kExport, "-l", std::string(128, 'x')}).out, kSetSyntax);
 }
 
+TEST_F(RaidExport, TheRemoteHostBringsTheTransferFileToTheClient) {
+    obj(kCtrl1Oid, "ttyLog", "T0: log line\n");
+    const std::string client = dir_ + "/client";
+    fs::create_directory(client);
+    ProgramSetup setup;
+    setup.env = {"VELMAR_PASSWORD=zhc-admin"};
+    setup.cwd = client;
+    // The client names its file with -f; without it the log keeps the controller's own file name.
+    struct Case {
+        std::vector<std::string> words;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {{"raid", "set", kExport, "-f", "ctl.log"}, "ctl.log"},
+        {{"raid", "exportTTYlog:" + std::string(kCtrl1), "-f", client + "/abs.log"}, "abs.log"},
+        {{"raid", "set", kExport}, "velmartty.log"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const ProgramRun r = launch("velmar-remote", c.words, setup);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "Raid set operation performed successfully\r\n");
+        EXPECT_EQ(hostText(client + "/" + c.file), "T0: log line\n");
+        EXPECT_TRUE(fs::is_empty(sim::hostPath("/fwupd"))); // the transfer file is gone from the controller
+    }
+    // A log shown on the screen, or copied to a share, is no file of the client.
+    fs::remove(client + "/velmartty.log");
+    const ProgramRun shown = launch("velmar-remote", {"raid", "set", kExport, "-v"}, setup);
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out.rfind("0000: 54 30 3a 20 6c 6f 67 20 T0: log \r\n", 0), 0u) << shown.out;
+    const ProgramRun shared =
+        launch("velmar-remote",
+               {"raid", "set", kExport, "-l", kShare, "-u", "bob", "-p", kSharePassword, "-f", "s.log"}, setup);
+    EXPECT_EQ(shared.exitCode, 0) << shared.err;
+    EXPECT_FALSE(fs::exists(client + "/velmartty.log"));
+    EXPECT_FALSE(fs::exists(client + "/s.log"));
+    // A failed export leaves the client's file as it was and nothing on the controller.
+    std::ofstream(client + "/ctl.log") << "older";
+    const ProgramRun failed =
+        launch("velmar-remote", {"raid", "set", "exportlog:RAID.Nosuch.9-9", "-f", "ctl.log"}, setup);
+    EXPECT_NE(failed.exitCode, 0);
+    EXPECT_EQ(hostText(client + "/ctl.log"), "older");
+    EXPECT_TRUE(fs::is_empty(sim::hostPath("/fwupd")));
+}
+
 TEST_F(RaidExport, ABusyControllerIsAskedAgainABoundedNumberOfTimes) {
     obj(kCtrl1Oid, "ttyLog", "T0\n");
     sim::setFault("SMILPassThru:busy", 1, 2);

@@ -193,6 +193,11 @@ TEST_F(RaidSet, RefusedCommandLinesSendNothing) {
         {{"controllers" + c, "-p", "CopybackMode", "\"ON", "with", "SMART"}, VELMAR_ERR_STORAGE, kSetSyntax},
         {{"controllers" + c, "-p", "RebuildRate"}, VELMAR_ERR_STORAGE, kSetSyntax},
         {{"vdisks:" + vd(0), "-p", "Name", "a#b"}, VELMAR_ERR_STORAGE, kSetSyntax},
+        // the request carries at most 16 characters of a name: more are refused, never cut
+        {{"vdisks:" + vd(0), "-p", "Name", "seventeen-chars-x"}, VELMAR_ERR_STORAGE, kSetSyntax},
+        {{"vdisks:" + vd(0), "-p", "WritePolicy", "wt", "-p", "Name", "\"seventeen", "chars", "x\""},
+         VELMAR_ERR_STORAGE,
+         kSetSyntax},
         {{"vdisks:" + vd(0), "-p", "Name", std::string(128, 'n')},
          VELMAR_ERR_STORAGE,
          "The entered Name input size is more than the expected limit of 128 characters.\n"},
@@ -431,6 +436,47 @@ TEST_F(RaidSet, SecurityKeysAreCheckedByTheControllerAndNeverKeptInTheClear) {
     r = set({"deletesecuritykey" + word});
     EXPECT_EQ(r.out, "STOR021 : Controller Key is not present.\n");
     for (const char *secret : {first, second, "Wrong#0000"}) EXPECT_FALSE(storeMentions(secret)) << secret;
+}
+
+// Names and key identifiers are kept as text: bytes that are not UTF-8 are refused by the controller, as
+// control characters are, and nothing becomes pending.
+TEST_F(RaidSet, TextsThatAreNotUtf8AreRefusedByTheController) {
+    const std::string c = std::string(":") + kCtrl1;
+    const std::string badName = "STOR027 : Virtual Disk name is not supported.\n";
+    const std::string badKey = "STOR038 : Invalid parameter value for -key.\nSpecify a valid value for identified "
+                               "parameter.\n";
+    struct Case {
+        std::vector<std::string> words;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"rename:" + vd(0), "-name", "ab\xffz"}, badName},            // a byte that begins no sequence
+        {{"rename:" + vd(0), "-name", "\xc3("}, badName},              // a missing continuation byte
+        {{"rename:" + vd(0), "-name", "\xc0\xaf"}, badName},           // an overlong form of "/"
+        {{"vdisks:" + vd(0), "-p", "Name", "\xed\xa0\x80x"}, badName}, // a surrogate
+        {{"vdisks:" + vd(0), "-p", "Name", "Data\xe2\x82"}, badName},  // cut short
+        {{"createvd" + c, "-rl", "r1", "-pdkey:16,17", "-name", "\xf4\x90\x80\x80"}, badName}, // beyond U+10FFFF
+        {{"createsecuritykey" + c, "-key", "K\xff", "-passwd", "Secret#123"}, badKey},
+    };
+    for (const Case &k : cases) {
+        const auto r = set(k.words);
+        EXPECT_EQ(r.status, VELMAR_ERR_STORAGE) << k.words[0];
+        EXPECT_EQ(r.out, k.out) << k.words[0];
+    }
+    EXPECT_EQ(field(kCtrl1Oid, "pendingChanges"), "0");
+    EXPECT_TRUE(sim::jobList().empty());
+    EXPECT_EQ(prop(RAID_OBJ_VDISKS, vd(0), "Name", true), "OS-Mirror");
+    EXPECT_EQ(prop(RAID_OBJ_VDISKS, vd(4), "Name", true), "<no object>");
+    EXPECT_EQ(prop(RAID_OBJ_CONTROLLERS, kCtrl1, "SecurityStatus", true), "Encryption Capable");
+    // A name in UTF-8 beyond ASCII is a name like any other.
+    EXPECT_EQ(set({"rename:" + vd(0), "-name", "Daten-\xc3\xa4"}).out, kDone);
+    EXPECT_EQ(prop(RAID_OBJ_VDISKS, vd(0), "Name"), "Daten-\xc3\xa4");
+    // With a key assigned, a new identifier that is not UTF-8 is refused as well.
+    ASSERT_EQ(set({"createsecuritykey" + c, "-key", "Key1", "-passwd", "Secret#123"}).out, kDone);
+    const auto r =
+        set({"modifysecuritykey" + c, "-key", "\xfe", "-oldpasswd", "Secret#123", "-newpasswd", "Other#4567"});
+    EXPECT_EQ(r.out, badKey);
+    EXPECT_EQ(prop(RAID_OBJ_CONTROLLERS, kCtrl1, "EncryptionKeyIdentifier"), "Key1");
 }
 
 TEST_F(RaidSet, ThePropertyExamplesOfTheSetHelpAreAcceptedAsWritten) {

@@ -101,10 +101,9 @@ void DumpBuffer(const uint8_t *data, uint32_t length) {
         std::memset(line, ' ', kLineWidth);
         line[kLineWidth] = '\0';
         for (uint32_t i = 0; i < 16 && at + i < length; ++i) {
-            static constexpr char kHex[] = "0123456789ABCDEF";
             const uint8_t b = data[at + i];
-            line[3 * i] = kHex[b >> 4];
-            line[3 * i + 1] = kHex[b & 0xF];
+            line[3 * i] = textkit::hexDigit(b >> 4, true);
+            line[3 * i + 1] = textkit::hexDigit(b & 0xF, true);
             if (i == 4 || i == 8 || i == 12) line[3 * i - 1] = ':';
             line[kCharColumn + i] = b >= 0x20 && b <= 0x7A ? static_cast<char>(b) : '.';
         }

@@ -7,6 +7,7 @@
 #include "config/security_helpers.h"
 #include "control/service/service_helpers.h"
 #include "fixture.h"
+#include "sim.h"
 #include "store.h"
 #include "velmar_handlers.h"
 
@@ -151,6 +152,12 @@ TEST_F(ServiceCommands, PowerSupplyManufacturingTest) {
     EXPECT_EQ(fail.out, "FAIL - manufacturing power test failed\nPS-1: PASS\nPS-2: FAIL (fan stalled)\nPS-3: PASS\n"
                         "PS-4: PASS\nPS-5: PASS\nPS-6: not present\n1 issues Detected!\n");
     EXPECT_EQ(run({"mfgtestpowersupplies", "-v", "2", "-p", "wrong"}).out, std::string(kSyntax) + kSyntax);
+    // A supply that has failed or is degraded fails the test with the word its health fact holds.
+    ASSERT_EQ(sim_set_module_health("ps-3", "critical"), 0);
+    ASSERT_EQ(sim_set_module_health("ps-4", "warning"), 0);
+    EXPECT_EQ(run({"mfgtestpowersupplies", "-v", "1", "-p", kCode}).out,
+              "FAIL - manufacturing power test failed\nPS-1: PASS\nPS-2: FAIL (fan stalled)\nPS-3: FAIL (health 1)\n"
+              "PS-4: FAIL (health 2)\nPS-5: PASS\nPS-6: not present\n3 issues Detected!\n");
     sim::setFault("mms_power_manufacturing_test", 11, 1);
     const auto failed = run({"mfgtestpowersupplies", "-p", kCode});
     EXPECT_EQ(failed.status, VELMAR_ERR_FAILED);

@@ -1,6 +1,7 @@
-// The configuration value reader, continued: server information values (with the per-server list cache),
-// storage sled values, settings on a server's own controller, the address-assignment predicates, the
-// server presence check and the multi-node sled test.
+// The server group (cfgServerInfo): its values (with the per-server list cache), its writes, its index and
+// export rules; the settings on a server's own controller, the address-assignment predicates, the server
+// presence check and the multi-node sled test.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,8 +9,9 @@
 
 #include "addr_inventory.h"
 #include "blade_mgr.h"
-#include "cfgreader_internal.h"
+#include "../cfgreader_internal.h"
 #include "chassis_svc.h"
+#include "groups.h"
 #include "plat_info.h"
 #include "power_mgr.h"
 #include "trace_log.h"
@@ -316,17 +318,290 @@ uint32_t readServerInfo(const std::string &key, int32_t n, int32_t listing, std:
     return p.s;
 }
 
-uint32_t readStorageModule(const std::string &key, std::string &out, const BladeLoc *loc) {
-    StorageSledInfo rec{};
-    uint32_t s = bm_get_blade_info_clt(loc, BM_INFO_STORAGE_SLED, &rec, sizeof rec);
-    if (s != 0) return s;
-    if (equalNoCase(key, "bladeSvcTag")) out.assign(rec.serviceTag, strnlen(rec.serviceTag, sizeof rec.serviceTag));
-    else if (equalNoCase(key, "StorageAssetTag")) out.assign(rec.assetTag, strnlen(rec.assetTag, sizeof rec.assetTag));
-    else if (equalNoCase(key, "StorageMode")) out = std::to_string(rec.operatingMode);
+} // namespace velmar::cfg
+
+namespace velmar::cfggroup {
+namespace {
+
+using cfg::isMultinodeSled;
+using cfgwrite::Effect;
+using cfgwrite::ListSafe;
+using cfgwrite::Tail;
+using cfgwrite::WriteList;
+using textkit::equalNoCase;
+
+uint32_t readServer(const ReadArgs &a, std::string &out) {
+    return cfg::readServerInfo(a.key, a.index, a.listing, out, a.loc);
+}
+
+// ---------------------------------------------------------------- writes
+
+// The boot device rule: a name becomes its code; a code must exist on this family.
+bool NormaliseBootDevice(std::string &value) {
+    const uint32_t bit = VelmarBootDevFamilyBit();
+    for (uint32_t i = 0; i < boot_dev_max_num; ++i) {
+        if (!equalNoCase(boot_dev_list[i].name, value)) continue;
+        if ((boot_dev_list[i].familyMask & bit) == 0) return false;
+        value = std::to_string(boot_dev_list[i].code);
+        return true;
+    }
+    if (value == "0") return true;
+    int code = std::atoi(value.c_str());
+    if (code == 0) code = 1;
+    for (uint32_t i = 0; i < boot_dev_max_num; ++i)
+        if (boot_dev_list[i].code == static_cast<uint32_t>(code)) return (boot_dev_list[i].familyMask & bit) != 0;
+    return false;
+}
+
+bool DnsLabelOk(std::string_view v, size_t maxLen) {
+    if (v.empty() || v.size() > maxLen || v[0] == '-') return false;
+    for (char c : v)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+    return true;
+}
+
+uint32_t writeServer(Request &r) {
+    if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
+    const std::string where = cfg::locText(&r.loc);
+    if (equalNoCase(r.key, "bladeNicEnable") || equalNoCase(r.key, "bladeIPMIEnable") ||
+        equalNoCase(r.key, "bladeRegDNS")) {
+        if (r.value != "0" && r.value != "1") {
+            VelmarError("%s", VELMAR_MSG_SYNTAX);
+            return Tail(r, VELMAR_ERR_SYNTAX);
+        }
+    } else if (equalNoCase(r.object, "cfgServerName")) {
+        if (r.value.size() > 24) return Tail(r, VELMAR_ERR_SYNTAX);
+    } else if (equalNoCase(r.key, "bladeFirstBootDevice")) {
+        if (!NormaliseBootDevice(r.value)) return Tail(r, VELMAR_ERR_SYNTAX);
+    } else if (equalNoCase(r.key, "bladeBootOnce")) {
+        if (r.value != "0" && r.value != "1") return Tail(r, VELMAR_ERR_SYNTAX);
+    }
+    const char *cls = r.groupRow->className, *set = r.groupRow->propertySetName;
+    auto serverList = [&](std::string_view key, std::string_view value) {
+        return "bladeNum=" + where + "," + std::string(key) + "=" + std::string(value);
+    };
+    uint32_t s = 0;
+    if (equalNoCase(r.key, "imcRootPassword")) {
+        bool ok = !r.value.empty() && r.value.size() <= 20;
+        for (unsigned char c : r.value) ok = ok && c >= 0x20 && c <= 0x7E;
+        if (!ok) return Tail(r, VELMAR_ERR_SYNTAX);
+        s = Effect([&] { return BladeSetPasswordClt(r.sid, &r.loc, r.value.c_str()); });
+    } else if (equalNoCase(r.key, "bladeSlotName")) {
+        BladeSlotInfo info{};
+        s = bm_get_blade_slot_info(r.loc.slot, &info);
+        if (s == 0) {
+            if (info.slotStatus >= 4 && info.slotStatus <= 7) {
+                VelmarError("The specified object is READ ONLY and cannot be modified.");
+                return Tail(r, VELMAR_ERR_REFUSED_STATE);
+            }
+            s = Effect([&] {
+                return bm_blade_actions_clt(&r.loc, 0, r.sid, r.value.c_str(), static_cast<uint32_t>(r.value.size()));
+            });
+        }
+    } else if (equalNoCase(r.key, "bladePriority")) {
+        if ((_gPlatInfo()->powerFeatures & 0x8u) == 0) return Tail(r, VELMAR_ERR_NOT_SUPPORTED);
+        s = Effect([&] { return mms_blade_priority_set(r.index, std::atoi(r.value.c_str()), r.sid); });
+    } else if (equalNoCase(r.key, "bladeDNSName")) {
+        if (!DnsLabelOk(r.value, 63)) return Tail(r, VELMAR_ERR_SYNTAX);
+        s = WriteList(cls, set, serverList("bladeEnableDNSName", "1"));
+        if (s == 0) s = WriteList(cls, set, serverList("bladeDNSName", r.value));
+    } else {
+        if (!ListSafe(r.value)) return Tail(r, VELMAR_ERR_SYNTAX);
+        s = WriteList(cls, set, serverList(r.key, r.value));
+    }
+    if (s == PLAT_ERR_LOCKDOWN) {
+        VelmarError("Lockdown Mode enabled. Unable to apply any changes to slot %s.", where.c_str());
+        return PLAT_ERR_LOCKDOWN;
+    }
+    return Tail(r, s);
+}
+
+// ---------------------------------------------------------------- the group display
+
+bool keyIs(const ConfigObjectEntry &row, std::string_view key) { return equalNoCase(row.cfgKey, key); }
+bool objectIs(const ConfigObjectEntry &row, std::string_view object) { return equalNoCase(row.objectName, object); }
+
+bool serverLeftOut(const ConfigObjectEntry &row, Form form, const BladeLoc &loc) {
+    if (form != Form::ReadOnly) return false;
+    if (keyIs(row, "bladeBudgetAlloc")) return (_gPlatInfo()->powerBudgetRows & 0x1u) == 0;
+    if (keyIs(row, "actualPwrConsump")) return isMultinodeSled(loc.slot);
+    return false;
+}
+
+bool serverNotHere(const ConfigObjectEntry &row, const BladeLoc &loc) {
+    if (keyIs(row, "bladePriority")) return (_gPlatInfo()->powerFeatures & 0x8u) == 0;
+    if (keyIs(row, "bladeNodeID")) return !isMultinodeSled(loc.slot);
+    if (keyIs(row, "actualPwrConsump")) return isMultinodeSled(loc.slot);
+    return false;
+}
+
+// The reader prints the first two NIC addresses itself, unless the slot is an extension slot.
+bool serverPrintedByReader(const ConfigObjectEntry &row) {
+    return (keyIs(row, "bladeNic1MacAddress") || keyIs(row, "bladeNic2MacAddress")) &&
+           VelmarConfigServerInfoNaMark() == 0;
+}
+
+// The name of a slot whose status fixes it is read-only; the third and fourth NIC only with those ports.
+bool serverSettle(const ConfigObjectEntry &row, const char *, const BladeLoc &loc, bool &readOnly, DisplayStatus &st) {
+    if (!readOnly && row.access == VELMAR_CFG_ACCESS_RW && keyIs(row, "bladeSlotName")) {
+        BladeSlotInfo info{};
+        uint32_t qs = bm_get_blade_slot_info(loc.slot, &info);
+        if (qs != 0) {
+            VelmarError("%s", VELMAR_MSG_FAILED);
+            st.fail(qs);
+        } else if (info.slotStatus >= 4 && info.slotStatus <= 7) {
+            readOnly = true;
+        }
+    }
+    return !((objectIs(row, "cfgServerNic3MacAddress") || objectIs(row, "cfgServerNic4MacAddress")) &&
+             VelmarConfigServerNicMarker() == 0);
+}
+
+constexpr HiddenObject kServerHidden[] = {
+    {HiddenWhere::OnSled, "cfgServerPriority", 0x8u},
+    {HiddenWhere::OnSled, "cfgServerPowerBudgetAllocation", 0},
+};
+
+// ---------------------------------------------------------------- getconfig
+
+// getconfig -i: a slot of this chassis holding a server, with its sub-slot letter where the slot holds several.
+VelmarStatus getconfigIndex(const char *text, BladeLoc &loc) {
+    const uint32_t maxSlots = _gPlatInfo()->numServerSlots;
+    long v = std::atol(text);
+    if (v < 1 || static_cast<uint32_t>(v) > maxSlots) {
+        VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, static_cast<int>(maxSlots));
+        return VELMAR_ERR_SYNTAX;
+    }
+    const BladeLoc *parsed = mms_blade_str_to_clt(text);
+    if (!parsed) {
+        VelmarError("%s", VELMAR_MSG_SYNTAX);
+        return VELMAR_ERR_SYNTAX;
+    }
+    loc = *parsed;
+    BladeSlotInfo info{};
+    if (bm_get_blade_slot_info(loc.slot, &info) == 0) {
+        if (info.slotStatus == SLOT_STATUS_STORAGE_SLED) {
+            VelmarError("Server %s %s", text, "is not present.");
+            return VELMAR_ERR_SYNTAX;
+        }
+        if (info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
+            VelmarError("Server in slot %s is an extension of the server in slot %d.", text, info.masterSlot);
+            return VELMAR_ERR_SYNTAX;
+        }
+        BladeMultinodeSledInfo sled{};
+        BladeSleeveInfo sleeve{};
+        bool multinode = bm_get_multinode_sled_info(loc.slot, &sled) == 0;
+        bool hasSleeve = !multinode && bm_get_blade_sleeve_info(loc.slot, &sleeve) == 0;
+        if ((multinode || hasSleeve) && loc.subSlot == 0) {
+            VelmarError("%s", VELMAR_MSG_SYNTAX);
+            if (multinode)
+                VelmarPrint("       Index-%d is multinode sled, please specify '-i nx' for correct operation.",
+                            loc.slot);
+            else
+                VelmarPrint("       Index-%d is multi server sleeve, please specify '-i nx' for correct operation.",
+                            loc.slot);
+            return VELMAR_ERR_SYNTAX;
+        }
+    }
     return 0;
 }
 
-} // namespace velmar::cfg
+// A server of a sub-slot must be present; for a whole slot the NIC marker is refreshed.
+VelmarStatus getconfigGroup(const BladeLoc &loc) {
+    if (loc.subSlot != 0) return CheckforServerPresent(&loc);
+    VelmarConfigRefreshServerNicMarker(&loc);
+    return 0;
+}
+
+void getconfigObject(const char *, const BladeLoc &loc, VelmarStatus &status) { status = getconfigGroup(loc); }
+
+// Locations of server slot `slot` in the export: its sub-slots, or the slot alone.
+int serverSubSlots(uint32_t slot) {
+    const uint32_t servers = _gPlatInfo()->numServerSlots;
+    const ChassisFamily fam = ChassisFamilyOf(_gPlatInfo()->platformType);
+    bool bySlot =
+        ((fam == CHASSIS_FAMILY_BLADE_ENCLOSURE || fam == CHASSIS_FAMILY_SHARED_STORAGE) && slot <= servers / 2) ||
+        (fam == CHASSIS_FAMILY_SLED && slot <= servers);
+    if (!bySlot) return 0;
+    BladeSlotInfo info{};
+    if (bm_get_blade_slot_info(slot, &info) != 0) return 0;
+    return static_cast<int>(mms_slot_status_to_max_sub_slot(static_cast<uint8_t>(info.slotStatus & 0xFFu)));
+}
+
+// One section per present server of the slot (sub-slots one by one); a server found absent clears the status.
+void exportIndex(const ExportStep &step, VelmarStatus &status) {
+    // Slots beyond this chassis's server slots hold no server (the group allows 16 everywhere).
+    if (step.index > _gPlatInfo()->numServerSlots) return;
+    int subs = serverSubSlots(step.index);
+    for (int sub = subs == 0 ? 0 : 1; sub <= subs; ++sub) {
+        BladeLoc loc{static_cast<uint8_t>(step.index), static_cast<uint8_t>(sub)};
+        uint8_t present = 0;
+        uint32_t ps = bm_is_blade_present(&loc, &present);
+        if (ps == 0 && present == 0) {
+            status = 0;
+            continue;
+        }
+        if (ps == 0) VelmarConfigRefreshServerNicMarker(&loc);
+        status = exportSection(step, static_cast<uint16_t>(step.index), loc);
+    }
+}
+
+// ---------------------------------------------------------------- config
+
+// config -i: a slot of this chassis, with its sub-slot letter where the slot holds several servers. A refusal
+// that ends the command is returned; one reported after the other checks is kept in pending.
+VelmarStatus configIndex(const char *text, uint16_t &number, BladeLoc &serverLoc, VelmarStatus &pending) {
+    const long n = std::strtol(text, nullptr, 10);
+    const uint32_t slots = _gPlatInfo()->numServerSlots;
+    if (n < 1 || n > static_cast<long>(slots)) {
+        VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, static_cast<int>(slots));
+        return VELMAR_ERR_SYNTAX;
+    }
+    number = static_cast<uint16_t>(n);
+    if (const BladeLoc *pl = mms_blade_str_to_clt(text); pl != nullptr) {
+        serverLoc = *pl;
+    } else {
+        VelmarError("%s", VELMAR_MSG_SYNTAX);
+        pending = VELMAR_ERR_SYNTAX;
+    }
+    BladeSlotInfo info{};
+    if (bm_get_blade_slot_info(static_cast<uint32_t>(n), &info) != 0) return 0;
+    if (info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
+        VelmarError("Server in slot %s is an extension of the server in slot %d.", text,
+                    static_cast<int>(info.masterSlot));
+        return VELMAR_ERR_SYNTAX;
+    }
+    if (std::isalpha(static_cast<unsigned char>(std::string_view(text).back())) != 0) return 0;
+    BladeMultinodeSledInfo sled{};
+    BladeSleeveInfo sleeve{};
+    const char *kind = nullptr;
+    if (bm_get_multinode_sled_info(static_cast<uint32_t>(n), &sled) == 0) kind = "multinode sled";
+    else if (bm_get_blade_sleeve_info(static_cast<uint32_t>(n), &sleeve) == 0) kind = "multi server sleeve";
+    if (kind != nullptr) {
+        VelmarError("%s", VELMAR_MSG_SYNTAX);
+        VelmarPrint("       Index-%d is %s, please specify '-i nx' for correct operation.", static_cast<int>(n), kind);
+        pending = VELMAR_ERR_SYNTAX;
+    }
+    return 0;
+}
+
+} // namespace
+
+constinit const GroupBehaviour kServerInfo{.traits = kIndexIsSlot | kServerRowsOnChassis | kSectionSlot,
+                                           .hidden = kServerHidden,
+                                           .read = readServer,
+                                           .write = writeServer,
+                                           .display = {.leftOut = serverLeftOut,
+                                                       .notHere = serverNotHere,
+                                                       .printedByReader = serverPrintedByReader,
+                                                       .settle = serverSettle},
+                                           .getconfig = {.index = getconfigIndex,
+                                                         .group = getconfigGroup,
+                                                         .object = getconfigObject,
+                                                         .exportIndex = exportIndex},
+                                           .config = {.index = configIndex}};
+
+} // namespace velmar::cfggroup
 
 using namespace velmar::cfg;
 

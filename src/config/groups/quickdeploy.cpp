@@ -1,12 +1,16 @@
-// Write rules of the quick-deploy settings: each value is checked against the current settings of the
-// blade manager before it is sent as one setting.
+// The quick-deploy group (cfgQuickDeploy): the settings that a server inserted into the chassis receives. Each
+// value is read from and checked against the blade manager's quick-deploy record before it is sent as one
+// setting; the group is read and written by object name.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "../cfgreader_internal.h"
 #include "blade_mgr.h"
+#include "cfg_mgr.h"
+#include "groups.h"
 #include "net_validate.h"
 #include "plat_info.h"
 #include "trace_log.h"
@@ -16,9 +20,16 @@
 #include "velmar_config.h"
 #include "velmar_modnames.h"
 #include "velmar_output.h"
+#include "velmar_prop.h"
 
-namespace velmar::cfgwrite {
+namespace velmar::cfggroup {
 namespace {
+
+using cfgwrite::Effect;
+using cfgwrite::ListSafe;
+using cfgwrite::PrintFn;
+using cfgwrite::Tail;
+using textkit::equalNoCase;
 
 uint32_t Be32(const uint8_t *p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
@@ -257,9 +268,7 @@ uint32_t BuildSetting(const Request &r, const Settings &s, std::string &list) {
     return VELMAR_ERR_SYNTAX;
 }
 
-} // namespace
-
-uint32_t WriteQuickDeploy(Request &r) {
+uint32_t writeQuickDeploy(Request &r) {
     if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_SERVER_ADMIN); p != 0) return Tail(r, p);
     QuickDeployRecord rec{};
     if (bm_get_blade_info(0, 12, &rec, sizeof rec) != 0) {
@@ -279,4 +288,71 @@ uint32_t WriteQuickDeploy(Request &r) {
     return Tail(r, VELMAR_ERR_REFUSED_STATE);
 }
 
-} // namespace velmar::cfgwrite
+std::string dotted(const uint8_t *b) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
+    return buf;
+}
+
+std::string boundedText(const char *p, size_t n) { return std::string(p, strnlen(p, n)); }
+
+// A short configuration key read with the plain qualifier; its status is not looked at.
+std::string shortKey(const char *key) {
+    char buf[8] = {};
+    (void)cfgGetByName(CFG_WAIT_DEFAULT, velmar::cfgq::plain(), key, buf, sizeof buf);
+    buf[sizeof buf - 1] = '\0';
+    return buf;
+}
+
+uint32_t readQuickDeploy(const ReadArgs &a, std::string &out) {
+    const std::string &object = a.key;
+    QuickDeployRecord rec{};
+    uint32_t rs = 0;
+    std::string saved;
+    if (cfg::recalled("Q|record", rs, saved) && saved.size() == sizeof rec) {
+        std::memcpy(&rec, saved.data(), sizeof rec);
+    } else {
+        rs = bm_get_blade_info(0, BM_INFO_QUICK_DEPLOY, &rec, sizeof rec);
+        cfg::remember("Q|record", rs, std::string(reinterpret_cast<const char *>(&rec), sizeof rec));
+    }
+    if (rs != 0) {
+        VelmarError("Unable to perform requested operation.");
+        return VELMAR_ERR_FAILED;
+    }
+    auto is = [&](const char *k) { return equalNoCase(object, k); };
+    auto num = [](unsigned long v) { return std::to_string(v); };
+    if (object.empty()) return 0;
+    if (is("cfgReservedIPAddressNumbers")) out = num(rec.reservedAddrCount);
+    else if (is("cfgActionOnServerInsertion")) {
+        unsigned long profile = std::strtoul(shortKey("DEPLOY_BLADE_PROFILE_enable").c_str(), nullptr, 10);
+        uint32_t net = rec.networkCfgOnInsert;
+        int v = 0;
+        if (net == 1 && profile == 0) v = 1;
+        else if (net == 0 && profile == 1) v = 2;
+        else if (net == 1 && profile == 1) v = 3;
+        out = num(v);
+    } else if (is("cfgSetKyvraRootPasswordOnServerInsertion")) out = num(rec.setRootPassword);
+    else if (is("cfgKyvraRootPassword")) out.clear();
+    else if (is("cfgEnableKyvraLAN")) out = num(rec.lanEnable);
+    else if (is("cfgEnableKyvraIPv4")) out = num(rec.ipv4Enable);
+    else if (is("cfgEnableKyvraIPMIOverLAN")) out = num(rec.ipmiEnable);
+    else if (is("cfgEnableKyvraIPv4DHCP")) out = num(rec.staticAddressing == 0 ? 1 : 0);
+    else if (is("cfgStartingKyvraIPv4Address")) out = dotted(rec.startAddress);
+    else if (is("cfgKyvraIPv4Netmask")) out = dotted(rec.netmask);
+    else if (is("cfgKyvraIPv4Gateway")) out = dotted(rec.gateway);
+    else if (is("cfgEnableKyvraIPv6")) out = num(rec.ipv6Enable);
+    else if (is("cfgEnableKyvraIPv6AutoConfig")) out = num(rec.ipv6AutoConfig);
+    else if (is("cfgKyvraIPv6PrefixLength")) out = num(rec.ipv6PrefixLength);
+    else if (is("cfgKyvraIPv6Gateway")) out = boundedText(rec.ipv6Gateway, sizeof rec.ipv6Gateway);
+    else if (is("cfgServerDNSIMCNameEnable")) out = num(rec.dnsNameEnable);
+    else if (is("cfgServerDNSIMCNamePrefix")) out = boundedText(rec.dnsNamePrefix, sizeof rec.dnsNamePrefix);
+    else if (is("cfgUseZHCDNSSettings")) out = shortKey("DEPLOY_BLADE_NETWORK_AUTOFILL_IPV6_zhcdns_enable");
+    return 0;
+}
+
+} // namespace
+
+constinit const GroupBehaviour kQuickDeploy{
+    .traits = kReadByObject | kDependencyRefusals, .read = readQuickDeploy, .write = writeQuickDeploy};
+
+} // namespace velmar::cfggroup

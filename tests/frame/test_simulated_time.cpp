@@ -1,0 +1,233 @@
+// The simulated clock between commands and the records of the transitions that take simulated time: with a scale
+// above 0 the clock follows this machine's clock, one clock for every process of the store, so that a transition
+// ends while no command runs; with 0 it moves only by the commands' own waits and velmar-sim clock. A transition's
+// chassis-log records are written when their step happens, stamped with the time of the step, once.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chassis_log.h"
+#include "fixture.h"
+#include "maint/fwupdate_fixture.h"
+#include "sim.h"
+#include "store.h"
+
+using vtest::Chassis;
+
+namespace {
+
+constexpr const char *kFast = "VELMAR_SIM_TIMESCALE=1000";
+
+class SimulatedTime : public Chassis {
+protected:
+    // Runs a velmar command line as a process of its own at a scale.
+    std::string velmarAt(const char *scale, const std::vector<std::string> &words) {
+        return runProgram("velmar", words, {scale}).out;
+    }
+
+    // Runs the command line as its own process at 1000 times this machine's pace until its output begins with the
+    // text; false when it never does (the simulated clock does not move between commands).
+    bool eventually(const std::vector<std::string> &words, const std::string &text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (velmarAt(kFast, words).rfind(text, 0) == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // The times of the chassis-log records of a message.
+    static std::vector<int64_t> recordTimes(const char *msgId) {
+        std::vector<int64_t> out;
+        sim::Stmt s("SELECT time FROM chassis_log WHERE msgid=?1 ORDER BY seq");
+        s.bind(1, msgId);
+        while (s.step()) out.push_back(s.integer(0));
+        return out;
+    }
+
+    // How often the listing of the newest records shows a message text.
+    int shown(const std::string &text) {
+        const std::string out = run({"chassislog", "view", "-n", "20"}).out;
+        int n = 0;
+        for (size_t at = out.find("Message         = " + text + "\n"); at != std::string::npos;
+             at = out.find("Message         = " + text + "\n", at + 1))
+            ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------ the clock
+
+TEST_F(SimulatedTime, WithAScaleTransitionsEndWhileNoCommandRuns) {
+    using Words = std::vector<std::string>;
+    const struct {
+        const char *family;
+        std::vector<Words> start;
+        Words poll;
+        const char *done;
+    } cases[] = {
+        {"blade",
+         {{"serveraction", "-m", "server-2", "powerdown"}},
+         {"serveraction", "-m", "server-2", "powerstatus"},
+         "OFF\n"},
+        {"blade",
+         {{"serveraction", "-m", "server-1", "powercycle"}},
+         {"serveraction", "-m", "server-1", "powerstatus"},
+         "ON\n"},
+        // The server's controller answers again a minute after its reset.
+        {"blade",
+         {{"zulreset", "-m", "server-3"}},
+         {"zulreset", "-m", "server-3"},
+         "ZUL reset operation initiated successfully for server-3."},
+        {"blade",
+         {{"chassisaction", "-m", "switch-1", "powercycle"}},
+         {"chassisaction", "-m", "switch-1", "powercycle"},
+         "Module power operation successful"},
+        // A firmware update from the image server.
+        {"blade",
+         {{"fwupdate", "-g", "-u", "-a", "192.168.0.10", "-d", "firmimg.zhc", "-m", "server-1"}},
+         {"fwupdate", "-s", "-m", "server-1"},
+         "Firmware update completed."},
+        // A storage configuration job of the job queue.
+        {"storage",
+         {{"raid", "set", "rename:Disk.Virtual.1:RAID.ChassisIntegrated.1-1", "-name", "Data", "-pending"},
+          {"jobqueue", "create", "RAID.ChassisIntegrated.1-1"}},
+         {"raid", "get", "vdisks:Disk.Virtual.1:RAID.ChassisIntegrated.1-1", "-p", "Name"},
+         "Disk.Virtual.1:RAID.ChassisIntegrated.1-1\n   Name                             = Data "},
+    };
+    for (const auto &c : cases) {
+        open(c.family);
+        vtest::enableUpdates();
+        for (const Words &w : c.start) ASSERT_EQ(run(w).status, VELMAR_OK) << w[0];
+        ASSERT_NE(run(c.poll).out.rfind(c.done, 0), 0u) << c.poll[0] << ": not at once";
+        EXPECT_TRUE(eventually(c.poll, c.done)) << c.poll[0];
+    }
+}
+
+TEST_F(SimulatedTime, AtScaleZeroTheClockMovesOnlyByWaitsAndVelmarSim) {
+    ASSERT_EQ(run({"serveraction", "-m", "server-2", "powerdown"}).status, VELMAR_OK);
+    const char *still = "VELMAR_SIM_TIMESCALE=0";
+    EXPECT_EQ(velmarAt(still, {"serveraction", "-m", "server-2", "powerstatus"}), "Powering OFF\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(velmarAt(still, {"serveraction", "-m", "server-2", "powerstatus"}), "Powering OFF\n");
+    EXPECT_EQ(runProgram("velmar-sim", {"clock", "10000"}, {still}).out, "10000\n");
+    EXPECT_EQ(velmarAt(still, {"serveraction", "-m", "server-2", "powerstatus"}), "OFF\n");
+}
+
+TEST_F(SimulatedTime, EveryProcessReadsTheOneClockOfTheStore) {
+    const int64_t first = std::stoll(runProgram("velmar-sim", {"clock"}, {kFast}).out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int64_t second = std::stoll(runProgram("velmar-sim", {"clock"}, {kFast}).out);
+    // 20 ms here are at least 20 s of the chassis, for the next process as well.
+    EXPECT_GE(second - first, 20000);
+    // This process runs at scale 0: it takes the clock over where it stands, and the clock stops there.
+    sim_close();
+    const int64_t mine = sim::clockMs();
+    EXPECT_GE(mine, second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(sim::clockMs(), mine);
+    EXPECT_EQ(std::stoll(runProgram("velmar-sim", {"clock"}).out), mine);
+    // The controller's time moves with the simulated clock.
+    const int64_t controller = sim::controllerTime();
+    sim::advanceClock(3600 * 1000);
+    EXPECT_EQ(sim::controllerTime(), controller + 3600);
+}
+
+// ------------------------------------------------------------------------------- records on the timeline
+
+TEST_F(SimulatedTime, ATransitionsRecordIsWrittenWhenItsStepHappensStampedWithItsTime) {
+    const struct {
+        std::vector<std::string> words;
+        const char *target, *stepAt, *msgId, *text;
+    } cases[] = {
+        {{"serveraction", "-m", "server-2", "powerdown"}, "2", "opOffAt", "SRV0102", "Server 2 was powered off."},
+        {{"serveraction", "-m", "server-2", "powerup"}, "2", "opEnd", "SRV0101", "Server 2 was powered on."},
+        {{"serveraction", "-m", "server-1", "graceshutdown"}, "1", "opOffAt", "SRV0102", "Server 1 was powered off."},
+        {{"serveraction", "-m", "server-3", "powercycle"}, "3", "opEnd", "SRV0103", "Server 3 was power cycled."},
+        {{"serveraction", "-m", "server-5", "hardreset"}, "5", "opEnd", "SRV0104", "Server 5 was reset."},
+        {{"chassisaction", "-m", "switch-1", "powercycle"},
+         "iom1",
+         "opEnd",
+         "IOM0101",
+         "I/O module switch-1 was power cycled."},
+        {{"chassisaction", "reset"}, "chassis", "opEnd", "ZHC8604", "The chassis was reset."},
+        {{"chassisaction", "powerdown"}, "chassis", "opOffAt", "ZHC8602", "The chassis was powered off."},
+        {{"chassisaction", "powerup"}, "chassis", "opEnd", "ZHC8601", "The chassis was powered on."},
+    };
+    for (const auto &c : cases) {
+        const std::string what = c.words[0] + " " + c.words.back();
+        const size_t before = recordTimes(c.msgId).size();
+        ASSERT_EQ(run(c.words).status, VELMAR_OK) << what;
+        const int64_t step = sim::factInt("power", c.target, c.stepAt, -1);
+        ASSERT_GT(step, sim::clockMs()) << what;
+        // Asked for, not yet happened: no record.
+        EXPECT_EQ(shown(c.text), 0) << what;
+        sim::advanceClock(step - 1 - sim::clockMs());
+        EXPECT_EQ(shown(c.text), 0) << what;
+        // Read long after the step: the record is there once, with the time of the step.
+        sim::advanceClock(3600 * 1000);
+        EXPECT_EQ(shown(c.text), 1) << what;
+        EXPECT_EQ(shown(c.text), 1) << what;
+        const std::vector<int64_t> times = recordTimes(c.msgId);
+        ASSERT_EQ(times.size(), before + 1) << what;
+        EXPECT_EQ(times.back(), sim::controllerTimeAt(step)) << what;
+        EXPECT_LT(times.back(), sim::controllerTime()) << what;
+    }
+}
+
+TEST_F(SimulatedTime, ARecordFollowsItsStepIntoTheOperationThatReplacesItsOwn) {
+    // A forced power-down over a graceful shutdown: one record, when the server goes off.
+    ASSERT_EQ(run({"serveraction", "-m", "server-1", "graceshutdown"}).status, VELMAR_OK);
+    sim::advanceClock(2000);
+    ASSERT_EQ(run({"serveraction", "-m", "server-1", "powerdown"}).status, VELMAR_OK);
+    const int64_t off = sim::factInt("power", "1", "opOffAt", -1);
+    sim::advanceClock(3600 * 1000);
+    EXPECT_EQ(shown("Server 1 was powered off."), 1);
+    EXPECT_EQ(recordTimes("SRV0102").back(), sim::controllerTimeAt(off));
+
+    // A server power cycling when the chassis goes down does not come back: no record of a cycle.
+    ASSERT_EQ(run({"serveraction", "-m", "server-3", "powercycle"}).status, VELMAR_OK);
+    ASSERT_EQ(run({"chassisaction", "nongraceshutdown"}).status, VELMAR_OK);
+    sim::advanceClock(3600 * 1000);
+    EXPECT_EQ(shown("Server 3 was power cycled."), 0);
+    EXPECT_EQ(shown("The chassis was powered off."), 1);
+
+    // A server going down when the chassis power cycles goes down with it: its record stays.
+    ASSERT_EQ(run({"chassisaction", "powerup"}).status, VELMAR_OK);
+    sim::advanceClock(3600 * 1000);
+    ASSERT_EQ(run({"serveraction", "-m", "server-2", "powerdown"}).status, VELMAR_OK);
+    ASSERT_EQ(run({"chassisaction", "powercycle"}).status, VELMAR_OK);
+    sim::advanceClock(3600 * 1000);
+    EXPECT_EQ(shown("Server 2 was powered off."), 1);
+    EXPECT_EQ(shown("The chassis was power cycled."), 1);
+}
+
+TEST_F(SimulatedTime, ARecordWhoseTimeHasComeIsWrittenOnceWhateverProcessesRead) {
+    ASSERT_EQ(run({"serveraction", "-m", "server-2", "powerdown"}).status, VELMAR_OK);
+    sim::advanceClock(60000);
+    const size_t before = recordTimes("SRV0102").size();
+    sim_close();
+    constexpr int kReaders = 16;
+    std::vector<pid_t> pids;
+    for (int p = 0; p < kReaders; ++p) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int first = 0, last = 0;
+            _exit(XJVQLWRAPGetEventRange(&first, &last) == 0 ? 0 : 1);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(recordTimes("SRV0102").size(), before + 1);
+    EXPECT_EQ(shown("Server 2 was powered off."), 1);
+}
