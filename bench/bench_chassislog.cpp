@@ -1,10 +1,12 @@
-// Chassis-log views over logs of 1,000 and 1,000,000 records: the cost follows the records returned, not the
-// size of the log (each filter dimension has its index, a time window becomes a range of sequence numbers), and
-// the engine's steps through a range without a match are answered at once.
+// Chassis-log views over logs of 1,000 and 1,000,000 records, in time order and out of it: the cost follows the
+// records returned, not the size of the log (each filter dimension has its index, a time window becomes ranges of
+// sequence numbers, one for each stretch of the log in time order).
 //
-// BM_ChassisLogScale/<view> runs the engine's view on both logs, turn about, and reports the mean time of each
-// ("us_1k", "us_1m") and their ratio ("ratio", at most 3). The views the commands offer are measured as whole
-// processes by bench/chassislog.sh.
+// BM_ChassisLogScale/<view>/<shape> runs the engine's view on both logs of a shape, turn about, and reports the
+// mean time of each ("us_1k", "us_1m"), their ratio ("ratio") and the ratio as a share of its limit of 3
+// ("of_limit"). Every run meets the store as a new process does (a new connection, nothing remembered of earlier
+// searches; the connection's opening is not timed). The views the commands offer are measured as whole processes
+// by bench/chassislog.sh.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,12 +25,22 @@ namespace {
 constexpr int64_t kT0 = 1766102400; // the first record's time; one record a second after it
 constexpr int kSmall = 1000, kLarge = 1000000;
 
-// The chassis of a log size, built once: the registry's messages in turn, from the reporting agents in turn.
-bench::Chassis &useLog(int records) {
-    return bench::chassis("blade", "log-" + std::to_string(records), [records](bench::Chassis &) {
+// The chassis of a log size and shape, built once: the registry's messages in turn, from the reporting agents in
+// turn, one a second. Out of time order: nine tenths in time order, then a twentieth of older records (a bulk
+// load of an old log), then a twentieth from a clock set back to the middle of the log.
+bench::Chassis &useLog(int records, bool ordered = true) {
+    const std::string variant = "log-" + std::to_string(records) + (ordered ? "" : "-unordered");
+    return bench::chassis("blade", variant, [records, ordered](bench::Chassis &) {
         sim::setFact("retention", "chassisLog", "capacity", std::to_string(2 * records));
         sim::chassisLogClear();
-        sim::chassisLogAddGenerated(records, kT0, 1);
+        if (ordered) {
+            sim::chassisLogAddGenerated(records, kT0, 1);
+            return;
+        }
+        const int twentieth = records / 20;
+        sim::chassisLogAddGenerated(records - 2 * twentieth, kT0, 1);
+        sim::chassisLogAddGenerated(twentieth, kT0 - 4 * int64_t{records}, 1);
+        sim::chassisLogAddGenerated(twentieth, kT0 + int64_t{records} * 9 / 20, 1);
     });
 }
 
@@ -52,23 +64,26 @@ int middleSeq() {
     return (first + last) / 2;
 }
 
-void runScale(benchmark::State &state, const View &view) {
+void runScale(benchmark::State &state, const View &view, bool ordered) {
     static char buffer[1 << 20];
     VelmarSetOutputContext(0);
-    useLog(kSmall);
-    useLog(kLarge);
+    useLog(kSmall, ordered);
+    useLog(kLarge, ordered);
     constexpr int kRuns = 20;
     double small = 0, large = 0;
     for (auto _ : state) {
         for (int records : {kSmall, kLarge}) {
-            useLog(records);
-            const auto start = std::chrono::steady_clock::now();
+            useLog(records, ordered);
+            double us = 0;
             for (int i = 0; i < kRuns; ++i) {
+                // A new connection, nothing remembered of earlier searches; opened before the clock starts.
+                bench::coldStore();
+                benchmark::DoNotOptimize(sim::clockMs());
                 VelmarSetOutputBuffer(buffer, sizeof buffer);
+                const auto start = std::chrono::steady_clock::now();
                 benchmark::DoNotOptimize(view(records));
+                us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             }
-            const double us =
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             (records == kSmall ? small : large) += us / kRuns;
             if (records == kLarge) state.SetIterationTime(us / kRuns / 1e6);
         }
@@ -78,6 +93,7 @@ void runScale(benchmark::State &state, const View &view) {
     state.counters["us_1k"] = small / n;
     state.counters["us_1m"] = large / n;
     state.counters["ratio"] = large / small;
+    state.counters["of_limit"] = large / small / 3;
 }
 
 int engine(const char *agent, const char *categories, const char *subcategories, const char *severities,
@@ -87,7 +103,7 @@ int engine(const char *agent, const char *categories, const char *subcategories,
                                      25, VQLOG_MODE_BULK);
 }
 
-void BM_ChassisLogScale(benchmark::State &state, const char *which) {
+void BM_ChassisLogScale(benchmark::State &state, const char *which, bool ordered) {
     const std::string w = which;
     View view;
     if (w == "newest") view = [](int) { return engine(nullptr, nullptr, nullptr, nullptr, "", "", 0); };
@@ -102,27 +118,7 @@ void BM_ChassisLogScale(benchmark::State &state, const char *which) {
             const int64_t mid = kT0 + records / 2;
             return engine(nullptr, nullptr, nullptr, nullptr, localTime(mid), localTime(mid + 49), 0);
         };
-    runScale(state, view);
-}
-
-// One request of the engine into a range already found without a match, on the large log (a filter that
-// matches nothing makes the engine step down through the whole log, a batch at a time).
-void BM_ChassisLogEmptyStep(benchmark::State &state) {
-    useLog(kLarge);
-    int first = 0, last = 0;
-    XJVQLWRAPGetEventRange(&first, &last);
-    const char *none[] = {"NOSUCH"};
-    ChassisLogRecordList *list = nullptr;
-    XJVQLWRAPGetEventsWithMultipleFilter(0, nullptr, 0, none, 1, nullptr, 0, 0, 0, 0, static_cast<uint32_t>(last), 10,
-                                         &list);
-    XJVQLWRAPFreeGeneric(list);
-    uint32_t start = static_cast<uint32_t>(last);
-    for (auto _ : state) {
-        XJVQLWRAPGetEventsWithMultipleFilter(0, nullptr, 0, none, 1, nullptr, 0, 0, 0, 0, start, 10, &list);
-        benchmark::DoNotOptimize(list);
-        XJVQLWRAPFreeGeneric(list);
-        start = start > 10u + static_cast<uint32_t>(first) ? start - 10 : static_cast<uint32_t>(last);
-    }
+    runScale(state, view, ordered);
 }
 
 // The service's filtered retrieval alone: one batch of 150 audit records of severity critical.
@@ -132,6 +128,10 @@ void BM_ServiceFilteredBatch(benchmark::State &state) {
     XJVQLWRAPGetEventRange(&first, &last);
     const uint16_t category = VQLOG_CATEGORY_AUDIT, severity = VQLOG_SEVERITY_WARNING;
     for (auto _ : state) {
+        state.PauseTiming();
+        bench::coldStore(); // nothing remembered of the search before
+        benchmark::DoNotOptimize(sim::clockMs());
+        state.ResumeTiming();
         ChassisLogRecordList *list = nullptr;
         XJVQLWRAPGetEventsWithMultipleFilter(0, &category, 1, nullptr, 0, &severity, 1, 0, 0, 0,
                                              static_cast<uint32_t>(last), 150, &list);
@@ -143,12 +143,18 @@ void BM_ServiceFilteredBatch(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_ChassisLogScale, newest, "newest")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ChassisLogScale, category, "category")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ChassisLogScale, severity, "severity")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ChassisLogScale, agent, "agent")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ChassisLogScale, subcategory, "subcategory")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ChassisLogScale, sequence, "sequence")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ChassisLogScale, window, "window")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChassisLogEmptyStep);
+#define VELMAR_SCALE(view)                                                                                             \
+    BENCHMARK_CAPTURE(BM_ChassisLogScale, view##_ordered, #view, true)                                                 \
+        ->UseManualTime()                                                                                              \
+        ->Unit(benchmark::kMicrosecond);                                                                               \
+    BENCHMARK_CAPTURE(BM_ChassisLogScale, view##_unordered, #view, false)                                              \
+        ->UseManualTime()                                                                                              \
+        ->Unit(benchmark::kMicrosecond)
+VELMAR_SCALE(newest);
+VELMAR_SCALE(category);
+VELMAR_SCALE(severity);
+VELMAR_SCALE(agent);
+VELMAR_SCALE(subcategory);
+VELMAR_SCALE(sequence);
+VELMAR_SCALE(window);
 BENCHMARK(BM_ServiceFilteredBatch)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);

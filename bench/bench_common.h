@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdint>
@@ -83,28 +84,55 @@ inline Chassis &chassis(const std::string &family, const std::string &variant = 
     return *it->second;
 }
 
-// Reports an iteration's mean wall-clock time against the most it may take: counters "us" (the mean) and
-// "of_limit" (the mean as a share of the limit; at most 1 meets it). Made before the benchmark's loop, it
-// reports when the loop is done.
+// Meets the store as a new process does: a new connection, whose read cache is empty, and nothing the simulation
+// remembered of the store in this process (the platform record, the chassis log's searches).
+inline void coldStore() { sim_forget(); }
+
+// Times the part of each iteration that counts (the benchmark is registered with UseManualTime) and reports its
+// mean against the most it may take: counters "us" (the mean wall-clock time), "cpu_us" (the mean processor time
+// of the thread, the figure to read on a busy machine), "limit_us" and "of_limit" (the mean as a share of the
+// limit; at most 1 meets it: the benchmark program exits 1 when a figure is beyond its limit).
 class Limit {
 public:
-    Limit(benchmark::State &state, double limitUs)
-        : state_(state), limitUs_(limitUs), start_(std::chrono::steady_clock::now()) {}
+    Limit(benchmark::State &state, double limitUs) : state_(state), limitUs_(limitUs) {}
     Limit(const Limit &) = delete;
     Limit &operator=(const Limit &) = delete;
     ~Limit() {
         if (state_.iterations() == 0) return;
-        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start_).count() /
-                          static_cast<double>(state_.iterations());
-        state_.counters["us"] = us;
+        const auto n = static_cast<double>(state_.iterations());
+        state_.counters["us"] = wallUs_ / n;
+        state_.counters["cpu_us"] = cpuUs_ / n;
         state_.counters["limit_us"] = limitUs_;
-        state_.counters["of_limit"] = us / limitUs_;
+        state_.counters["of_limit"] = wallUs_ / n / limitUs_;
+    }
+    // Runs f as the timed part of an iteration and gives back what it returned; timeMore times a further part of
+    // the same iteration.
+    template <typename F>
+    auto time(F &&f) {
+        iterationUs_ = 0;
+        return timeMore(std::forward<F>(f));
+    }
+    template <typename F>
+    auto timeMore(F &&f) {
+        timespec cpu0{}, cpu1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+        const auto start = std::chrono::steady_clock::now();
+        auto result = f();
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+        wallUs_ += us;
+        cpuUs_ += static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) * 1e6 +
+                  static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec) / 1e3;
+        iterationUs_ += us;
+        state_.SetIterationTime(iterationUs_ / 1e6);
+        return result;
     }
 
 private:
     benchmark::State &state_;
     double limitUs_;
-    std::chrono::steady_clock::time_point start_;
+    double wallUs_ = 0, cpuUs_ = 0;
+    double iterationUs_ = 0; // the timed parts of the iteration under way
 };
 
 // One command line ("velmar" and the words), built once and run as often as wanted into the host buffer given,

@@ -1,75 +1,132 @@
 #!/usr/bin/env bash
-# Whole host processes against /bin/true, measured side by side: `bench/process.sh [ROUNDS] [velmar words...]`.
+# Whole host processes, each timed from outside by the project's timer (velmar-proctime: the clock around the
+# start and the reaping of the process, not the shell's own fork) and paired with its reference round after round:
 #
-# Every round runs each case once, in turn, so that the load of a shared machine falls on all of them alike;
-# the figure of a case is the median wall-clock time of its runs. Printed for each case: the median, its ratio
-# to the reference measured in the same run (/bin/true for the warm commands, a warm getsysinfo for the first
-# command on a missing store) and the most that ratio may be.
-# With words, the command line they make is measured against /bin/true alone.
+#   bench/process.sh [ROUNDS]                  every read-only report command on each family, a configuration
+#                                              write, a remote command and the first command on a missing store
+#   bench/process.sh ROUNDS <velmar words...>  one command line of your own (on a blade enclosure)
+#
+# Each round runs every case once, right after its reference: /bin/true, or for the first command on a missing
+# store the same command on a store that exists. The figure of a case is the median of the ratios of its pairs;
+# printed beside it are the medians of its times and of its reference's, and the most the ratio may be. The load
+# averages at the start and at the end are printed too: on a busy machine /bin/true slows down more than the
+# commands do, and the ratios read lower than on an idle machine. A report command that a family does not offer
+# (its first run exits nonzero) is listed as such and not timed.
+#
+# Exit status: 0 when every figure is within its limit, 1 when one is beyond it, 2 when a case could not be run.
 set -euo pipefail
+set -f # the command lines are split into words, never expanded as patterns
 cd "$(dirname "$0")/.."
-rounds=${1:-30}
+rounds=${1:-20}
 shift || true
 bin=./build/bin
+timer=$bin/velmar-proctime
+if [ ! -x "$timer" ]; then
+    echo "bench/process.sh: $timer is missing (configure with -DVELMAR_BENCH=ON and build)" >&2
+    exit 2
+fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-export VELMAR_SIM_STORE=$dir/chassis.db VELMAR_SIM_TIMESCALE=0
-"$bin/velmar-sim" create >/dev/null
+export VELMAR_SIM_TIMESCALE=0 VELMAR_PASSWORD=zhc-admin
+families=(blade storage sled)
+for f in "${families[@]}"; do "$bin/velmar-sim" --store "$dir/$f/chassis.db" create --family "$f" >/dev/null; done
 
-# The cases: a name, the reference case, the most the ratio may be, and the command line.
-names=() refs=() limits=() lines=()
-add() { names+=("$1"); refs+=("$2"); limits+=("$3"); lines+=("$4"); }
-add "/bin/true" "" "" "/bin/true"
+# The cases: a name, the most its ratio may be, its store (FRESH: a new one for every run, in the family's
+# directory), its reference's command line and its own. @ALT@ is 700 and 701 in turn, so that every run of the
+# write changes the value.
+names=() limits=() stores=() refs=() lines=() reports=()
+add() { names+=("$1"); limits+=("$2"); stores+=("$3"); refs+=("$4"); lines+=("$5"); reports+=("${6:-}"); }
 if [ $# -gt 0 ]; then
-    add "velmar $*" "/bin/true" "" "$bin/velmar $*"
+    add "velmar $*" "" "$dir/blade/chassis.db" /bin/true "$bin/velmar $*"
 else
-    add "velmar help" "/bin/true" 3 "$bin/velmar help"
-    add "velmar getsysinfo" "/bin/true" 3 "$bin/velmar getsysinfo"
-    add "velmar getconfig -g cfgLanNetworking" "/bin/true" 3 "$bin/velmar getconfig -g cfgLanNetworking"
-    add "first command (getsysinfo) on a missing store" "velmar getsysinfo" 4 "FRESH $bin/velmar getsysinfo"
+    for f in "${families[@]}"; do
+        store=$dir/$f/chassis.db
+        for words in getsysinfo getmodinfo getsensorinfo getioinfo getpbinfo getpminfo getfanreqinfo \
+            "getmacaddress -a" getversion getactiveerrors "raid get pdisks -o" zuldump \
+            "getconfig -g cfgLanNetworking" "chassislog view"; do
+            limit=3
+            [ "$words" = zuldump ] && limit=5 # thirteen sections
+            add "$f: velmar $words" "$limit" "$store" /bin/true "$bin/velmar $words" report
+        done
+        add "$f: velmar config -g cfgSessionManagement (a write)" 3.5 "$store" /bin/true \
+            "$bin/velmar config -g cfgSessionManagement -o cfgSsnMgtSshIdleTimeout @ALT@"
+        add "$f: velmar-remote -u root getsysinfo" 8 "$store" /bin/true "$bin/velmar-remote -u root getsysinfo"
+        add "$f: first command (getsysinfo) on a missing store" 4 "FRESH$dir/$f" "$bin/velmar getsysinfo" \
+            "$bin/velmar getsysinfo"
+    done
 fi
 
-declare -A samples
-fresh=0
-took=0
-run_case() { # the wall-clock microseconds of one run of case $1, into took
-    local line=${lines[$1]} start end
-    if [[ $line == FRESH* ]]; then
+fresh=0 alt=0 took=0 rc=0
+time_line() { # time_line STORE LINE: the microseconds of one run into took, its exit status into rc
+    local store=$1 line=${2//@ALT@/$((700 + alt % 2))} fresh_dir=""
+    if [[ $store == FRESH* ]]; then
         fresh=$((fresh + 1))
-        local store=$dir/fresh$fresh/chassis.db
-        start=$EPOCHREALTIME
-        VELMAR_SIM_STORE=$store ${line#FRESH } >/dev/null
-        end=$EPOCHREALTIME
-        rm -rf "$dir/fresh$fresh"
-    else
-        start=$EPOCHREALTIME
-        $line >/dev/null
-        end=$EPOCHREALTIME
+        fresh_dir=${store#FRESH}/fresh$fresh
+        store=$fresh_dir/chassis.db
     fi
-    took=$(( (${end/./} - ${start/./}) ))
+    [[ $2 == *@ALT@* ]] && alt=$((alt + 1))
+    set +e
+    took=$(VELMAR_SIM_STORE=$store $timer $line)
+    rc=$?
+    set -e
+    [ -n "$fresh_dir" ] && rm -rf "$fresh_dir"
+    return 0
+}
+reference_store() { # the store a case's reference runs on: the family's own store for a fresh-store case
+    if [[ $1 == FRESH* ]]; then echo "${1#FRESH}/chassis.db"; else echo "$1"; fi
 }
 
-for ((c = 0; c < ${#names[@]}; c++)); do run_case "$c"; done # warm the page cache
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+# A first run of every case warms the page cache and tells which reports a family does not offer.
+declare -A offered
+for ((c = 0; c < ${#names[@]}; c++)); do
+    time_line "${stores[$c]}" "${lines[$c]}"
+    if [ "$rc" -eq 0 ]; then
+        offered[$c]=1
+    elif [ -n "${reports[$c]}" ]; then
+        offered[$c]=0
+    else
+        echo "bench/process.sh: '${names[$c]}' exits $rc" >&2
+        exit 2
+    fi
+done
+declare -A times ref_times ratios
 for ((r = 0; r < rounds; r++)); do
     for ((c = 0; c < ${#names[@]}; c++)); do
-        run_case "$c"
-        samples[$c]+="$took "
+        [ "${offered[$c]}" = 1 ] || continue
+        time_line "$(reference_store "${stores[$c]}")" "${refs[$c]}"
+        ref=$took
+        time_line "${stores[$c]}" "${lines[$c]}"
+        if [ "$rc" -ne 0 ]; then
+            echo "bench/process.sh: '${names[$c]}' exits $rc in round $r" >&2
+            exit 2
+        fi
+        times[$c]+="$took "
+        ref_times[$c]+="$ref "
+        ratios[$c]+="$(awk -v a="$took" -v b="$ref" 'BEGIN { printf "%.4f", a / b }') "
     done
 done
+load_end=$(cut -d' ' -f1-3 /proc/loadavg)
 
-median() { tr ' ' '\n' <<<"$1" | grep -v '^$' | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-declare -A med
-for ((c = 0; c < ${#names[@]}; c++)); do med[${names[$c]}]=$(median "${samples[$c]}"); done
-
-printf '%-46s %10s %7s %6s  %s\n' "process ($rounds rounds)" "median us" "ratio" "limit" "reference"
+median() { tr ' ' '\n' <<<"$1" | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "load average at the start: $load_start (1, 5 and 15 minutes)"
+printf '%-58s %10s %12s %7s %6s\n' "process ($rounds rounds, each after its reference)" "median us" "reference us" "ratio" "limit"
+over=0
 for ((c = 0; c < ${#names[@]}; c++)); do
-    name=${names[$c]} ref=${refs[$c]} limit=${limits[$c]}
-    if [ -z "$ref" ]; then
-        printf '%-46s %10d\n' "$name" "${med[$name]}"
+    if [ "${offered[$c]}" != 1 ]; then
+        printf '%-58s %s\n' "${names[$c]}" "(not offered on this family)"
         continue
     fi
-    ratio=$(awk -v a="${med[$name]}" -v b="${med[$ref]}" 'BEGIN { printf "%.2f", a / b }')
-    verdict=""
-    [ -n "$limit" ] && verdict=$(awk -v r="$ratio" -v l="$limit" 'BEGIN { print (r <= l) ? "ok" : "OVER" }')
-    printf '%-46s %10d %7s %6s  %s %s\n' "$name" "${med[$name]}" "$ratio" "$limit" "$ref" "$verdict"
+    ratio=$(median "${ratios[$c]}")
+    verdict="" limit=${limits[$c]}
+    if [ -n "$limit" ]; then
+        verdict=$(awk -v r="$ratio" -v l="$limit" 'BEGIN { print (r <= l) ? "ok" : "OVER" }')
+        [ "$verdict" = OVER ] && over=1
+    fi
+    ref_name=/bin/true
+    [[ ${stores[$c]} == FRESH* ]] && ref_name="on a store that exists"
+    printf '%-58s %10.0f %12.0f %7.2f %6s  %s  (reference: %s)\n' "${names[$c]}" "$(median "${times[$c]}")" \
+        "$(median "${ref_times[$c]}")" "$ratio" "$limit" "$verdict" "$ref_name"
 done
+echo "load average at the end: $load_end"
+exit "$over"

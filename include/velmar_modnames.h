@@ -55,6 +55,9 @@ int VelmarGetServerStatus(const char *name, BladeLoc *loc, char *msg, uint32_t s
  * master slot or, when the record names none, the chassis geometry's. 0 when the slot is no extension or the
  * master would be no other slot of the chassis (a record that names its own slot). */
 int VelmarExtensionMasterSlot(uint32_t slot, const BladeSlotInfo *info);
+/* The same decision for a slot that a server list marks as an extension (bladePresent 3 or 5), with the master
+ * slot the list names (0 when it names none). */
+int VelmarListedExtensionMaster(uint32_t slot, long master);
 VELMAR_API int VelmarIsBladePresent(int slot);
 VelmarStatus VelmarDisplayModuleHelp(uint32_t mask);
 /* The server and switch name lines of the module helps that list them by family (server-<n>, server-<nx>,

@@ -321,6 +321,7 @@ uint32_t cfgUnitOfWorkOp(int op, uint32_t *txid) {
     if (h == nullptr) return sim::kStoreFailure;
     switch (op) {
     case CFG_UOW_OPEN: {
+        sim::releaseSnapshot(); // a unit of work writes: the line's reads before it were a snapshot of their own
         if (sqlite3_get_autocommit(h) == 0) return PLAT_ERR_CFG_UNIT_OF_WORK_OPEN;
         if (!sim::exec("BEGIN IMMEDIATE")) return sim::kStoreFailure;
         static std::minstd_rand rng(std::random_device{}());

@@ -4,10 +4,10 @@
 //
 // A filtered retrieval walks one index: the most selective dimension given (sub-category, agent, category
 // with or without severity, severity), one cursor per value of it, merged by sequence number; the other
-// filters are tested on the rows the cursors yield. A time window becomes a range of sequence numbers, found by
-// halving, over the part of the log whose times rise with its sequence numbers (as the controller's clock makes
-// them; a record added out of time order starts that part anew, and what lies before it is tested on the rows).
-// The work therefore follows the records returned, not the size of the log.
+// filters are tested on the rows the cursors yield. A time window becomes ranges of sequence numbers, found by
+// halving in each stretch of the log whose times rise with its sequence numbers (as the controller's clock makes
+// them; a record added out of time order, a clock set back or a bulk of older records, begins a new stretch).
+// The work therefore follows the records returned and the stretches, not the size of the log.
 //
 // The query engine asks for a batch at a time, stepping down through the log; where a step finds nothing, the
 // service remembers the range it searched (sequence numbers are never given again, so a range without a match
@@ -144,16 +144,33 @@ std::pair<int64_t, int64_t> newestRecord() {
     return s.step() ? std::pair{s.integer(0), s.integer(1)} : std::pair<int64_t, int64_t>{0, 0};
 }
 
-// The sequence number from which the records' times rise with their sequence numbers: that of the newest record
-// that came earlier in time than the record before it (meta key chassis_log_ordered_from), 0 for the whole log.
+// The log is made of stretches whose times rise with their sequence numbers: a record that came earlier in time
+// than the record before it (a controller clock set back, a bulk of older records) begins a stretch, kept as the
+// meta key chassis_log_break:<its sequence number in 20 digits>. (A store made by an older build may hold
+// chassis_log_ordered_from instead: the sequence number below which the log is searched whole.)
+std::string breakKey(int64_t seq) {
+    char key[48];
+    std::snprintf(key, sizeof key, "chassis_log_break:%020lld", static_cast<long long>(seq));
+    return key;
+}
+
+bool addBreak(int64_t seq) {
+    Stmt s("INSERT OR REPLACE INTO meta(key, value) VALUES(?1, '')");
+    return s.bind(1, breakKey(seq)).run();
+}
+
+// The sequence numbers that begin a stretch, ascending.
+std::vector<int64_t> breaks() {
+    std::vector<int64_t> seqs;
+    Stmt s("SELECT key FROM meta WHERE key > 'chassis_log_break:' AND key < 'chassis_log_break;' ORDER BY key");
+    while (s.step()) seqs.push_back(std::atoll(s.text(0).c_str() + std::strlen("chassis_log_break:")));
+    return seqs;
+}
+
+// The sequence number below which the log is searched whole (0: none).
 int64_t orderedFrom() {
     Stmt s("SELECT value FROM meta WHERE key='chassis_log_ordered_from'");
     return s.step() ? std::atoll(s.text(0).c_str()) : 0;
-}
-
-bool setOrderedFrom(int64_t seq) {
-    Stmt s("INSERT OR REPLACE INTO meta(key, value) VALUES('chassis_log_ordered_from', ?1)");
-    return s.bind(1, std::to_string(seq)).run();
 }
 
 // Drops the records older than the newest `capacity` sequence numbers.
@@ -164,7 +181,8 @@ bool dropPastCapacity(int64_t newestSeq) {
     if (!oldest.step() || oldest.isNull(0) || oldest.integer(0) > bound) return true;
     Stmt a("DELETE FROM chassis_log_tlv WHERE seq <= ?1");
     Stmt b("DELETE FROM chassis_log WHERE seq <= ?1");
-    return a.bind(1, bound).run() && b.bind(1, bound).run();
+    Stmt c("DELETE FROM meta WHERE key > 'chassis_log_break:' AND key <= ?1");
+    return a.bind(1, bound).run() && b.bind(1, bound).run() && c.bind(1, breakKey(bound)).run();
 }
 
 // While many records are added, the log's indexes are dropped and made again at the end (in the same
@@ -307,8 +325,8 @@ public:
             tlv_.reset();
             if (!done) return 0;
         }
-        // A record earlier in time than the one before it starts the part of the log in time order anew.
-        if (newest_.first != 0 && time < newest_.second && !setOrderedFrom(seq)) return 0;
+        // A record earlier in time than the one before it begins a stretch of the log in time order.
+        if (newest_.first != 0 && time < newest_.second && !addBreak(seq)) return 0;
         newest_ = {seq, time};
         return seq;
     }
@@ -577,12 +595,15 @@ std::optional<std::pair<int64_t, int64_t>> recordAt(int64_t seq, bool after) {
     return std::pair{s.integer(0), s.integer(1)};
 }
 
-// Where the records' times rise with their sequence numbers (from the ordered part's first record on), a time
-// window is a range of sequence numbers, found by halving: the first record at or after the start time, the
-// last at or before the end time. The part before it (records added out of time order, or records older than
-// those) is searched whole, its times tested on the rows. The ranges of a window remembered for the last
-// request hold for every request up to the newest record they saw: records come only above it.
+// Within a stretch of the log in time order, a time window is a range of sequence numbers, found by halving: the
+// first record of the stretch at or after the start time, the last at or before the end time. A short stretch is
+// searched whole (its times tested on the rows), and so is the part of the log below chassis_log_ordered_from. The
+// ranges of a window remembered for the last request hold for every request up to the newest record they saw:
+// records come only above it.
 using Ranges = std::vector<std::pair<int64_t, int64_t>>;
+
+// Stretches of fewer records than this are searched whole: halving costs more than reading them.
+constexpr int64_t kHalvedStretch = 64;
 
 struct WindowMemo {
     uint64_t store = 0;
@@ -590,32 +611,26 @@ struct WindowMemo {
     Ranges ranges;
 };
 
-Ranges windowRanges(const Filter &f, int64_t startSeq) {
-    if (f.startTime == 0 && f.endTime == 0) return {{1, INT64_MAX}};
-    static WindowMemo memo;
-    if (memo.store == storeGeneration() && memo.startTime == f.startTime && memo.endTime == f.endTime &&
-        startSeq <= memo.newest)
-        return memo.ranges;
-    const auto oldest = recordAt(1, true), newest = recordAt(INT64_MAX, false);
-    if (!oldest || !newest) return {};
-    const int64_t from = std::max(oldest->first, orderedFrom());
-    int64_t low = from, high = newest->first;
+// The records of the stretch [from, to] inside the window, as a range of sequence numbers (low > high: none).
+std::pair<int64_t, int64_t> stretchWindow(const Filter &f, int64_t from, int64_t to) {
+    int64_t low = from, high = to;
     if (f.startTime != 0) {
-        // The smallest m whose record at or after m has a time from the start time on.
-        int64_t a = from, b = newest->first + 1;
+        // The smallest m whose record at or after m (a record past the stretch counts as late) has a time from the
+        // start time on.
+        int64_t a = from, b = to + 1;
         while (a < b) {
             const int64_t m = a + (b - a) / 2;
             const auto r = recordAt(m, true);
-            if (r && r->second >= f.startTime) b = m;
+            if (!r || r->first > to || r->second >= f.startTime) b = m;
             else a = m + 1;
         }
-        const auto r = a <= newest->first ? recordAt(a, true) : std::nullopt;
-        low = r ? r->first : INT64_MAX;
+        const auto r = a <= to ? recordAt(a, true) : std::nullopt;
+        low = r && r->first <= to ? r->first : INT64_MAX;
     }
     if (f.endTime != 0) {
-        // The largest m whose record of the ordered part at or before m has a time up to the end time (true
-        // where the part has no record at or before m).
-        int64_t a = from - 1, b = newest->first;
+        // The largest m whose record of the stretch at or before m has a time up to the end time (true where the
+        // stretch has no record at or before m).
+        int64_t a = from - 1, b = to;
         while (a < b) {
             const int64_t m = b - (b - a) / 2;
             const auto r = recordAt(m, false);
@@ -625,9 +640,34 @@ Ranges windowRanges(const Filter &f, int64_t startSeq) {
         const auto r = a >= from ? recordAt(a, false) : std::nullopt;
         high = r && r->first >= from ? r->first : 0;
     }
+    return {low, high};
+}
+
+Ranges windowRanges(const Filter &f, int64_t startSeq) {
+    if (f.startTime == 0 && f.endTime == 0) return {{1, INT64_MAX}};
+    static WindowMemo memo;
+    if (memo.store == storeGeneration() && memo.startTime == f.startTime && memo.endTime == f.endTime &&
+        startSeq <= memo.newest)
+        return memo.ranges;
+    const auto oldest = recordAt(1, true), newest = recordAt(INT64_MAX, false);
+    if (!oldest || !newest) return {};
+    const int64_t whole = std::max(oldest->first, orderedFrom());
+    std::vector<int64_t> starts{whole};
+    for (int64_t b : breaks())
+        if (b > whole) starts.push_back(b);
     Ranges ranges;
-    if (low <= high) ranges.emplace_back(low, high);
-    if (from > oldest->first) ranges.emplace_back(1, from - 1);
+    // Newest first.
+    for (size_t i = starts.size(); i-- > 0;) {
+        const int64_t from = starts[i], to = i + 1 < starts.size() ? starts[i + 1] - 1 : newest->first;
+        if (from > to) continue;
+        if (to - from + 1 < kHalvedStretch) {
+            ranges.emplace_back(from, to);
+            continue;
+        }
+        const auto [low, high] = stretchWindow(f, from, to);
+        if (low <= high) ranges.emplace_back(low, high);
+    }
+    if (whole > oldest->first) ranges.emplace_back(1, whole - 1);
     memo = {storeGeneration(), f.startTime, f.endTime, newest->first, ranges};
     return ranges;
 }
@@ -975,8 +1015,8 @@ int64_t chassisLogTimeOf(const nlohmann::json &time) { return parseProfileTime(t
 bool chassisLogClear() {
     chassisLogFlush(); // what has happened until now is cleared with the rest
     Tx tx;
-    return exec("DELETE FROM chassis_log_tlv; DELETE FROM chassis_log; "
-                "DELETE FROM meta WHERE key='chassis_log_ordered_from';") &&
+    return exec("DELETE FROM chassis_log_tlv; DELETE FROM chassis_log; DELETE FROM meta WHERE "
+                "key='chassis_log_ordered_from' OR (key > 'chassis_log_break:' AND key < 'chassis_log_break;');") &&
            tx.commit();
 }
 

@@ -537,12 +537,15 @@ uint32_t fup_initialize(uint32_t mask, const char *location, uint16_t length) {
     sim::Tx tx;
     const std::string now = std::to_string(sim::clockMs());
     Snapshot snap;
-    const ImageVerdict image = examineImage(url);
+    std::map<std::string, ImageVerdict> images; // each image bound is read once
     bool ok = true;
     for (const Target &t : snap.targets) {
         const std::string pending = field(snap.fw[t.id], "pending");
         if (pending.empty()) continue;
-        ok = startUpdate("fwtarget", t.id, now, pending, image) && sim::setFact("fwtarget", t.id, "pending", "") && ok;
+        auto image = images.find(pending);
+        if (image == images.end()) image = images.emplace(pending, examineImage(pending)).first;
+        ok = startUpdate("fwtarget", t.id, now, pending, image->second) &&
+             sim::setFact("fwtarget", t.id, "pending", "") && ok;
         started.push_back(t.id);
     }
     if (started.empty()) return PLAT_ERR_FWUP_NOTHING_BOUND;
@@ -729,6 +732,20 @@ void settleFirmwareUpdates() {
     Snapshot snap;
     for (const Target &t : snap.targets) snap.targetPhase(t);
     snap.anyComponentRunning();
+}
+
+bool firmwareUpdateRunning(std::string_view target) {
+    Snapshot snap;
+    const Target *t = snap.target(std::string(target));
+    return t != nullptr && snap.targetPhase(*t).running;
+}
+
+bool zhcFirmwareUpdateRunning() {
+    if (factInt("zhc", "chassis", "fwUpdateInProgress", 0) != 0) return true;
+    Snapshot snap;
+    for (const Target &t : snap.targets)
+        if (t.kind == "zhc" && snap.targetPhase(t).running) return true;
+    return false;
 }
 
 std::string zhcShortVersion(std::string_view full) {

@@ -18,6 +18,8 @@ extern "C" {
 // clock times s, so the wait lasts ms / s here (at most a minute; the clock is then moved on by what is left);
 // with 0 the clock is moved on at once.
 void OSSleep(uint32_t ms) {
+    // A line that waits sees the state move on: its read snapshot is not held across the wait.
+    sim::releaseSnapshot();
     const double scale = sim::clockScale();
     if (scale <= 0) {
         sim::advanceClock(ms);
@@ -42,6 +44,10 @@ char *plat_path(const char *controllerPath, char *out, uint32_t size) {
     std::memcpy(out, mapped.c_str(), mapped.size() + 1);
     return out;
 }
+
+void plat_line_begin(void) { sim::beginLine(); }
+
+void plat_line_end(void) { sim::endLine(); }
 
 uint32_t plat_state_check(char *text, uint32_t size) {
     std::string cause;

@@ -341,7 +341,9 @@ uint32_t dcInfoGet(uint32_t, char *buf, uint32_t size) {
             continue;
         }
         long master = 0;
-        if (status == SLOT_STATUS_EXTENSION || status == SLOT_STATUS_EXTENSION_SUBSLOTS) master = slot.masterSlot;
+        // An extension slot is occupied by its master's server; a record that names its own slot names none.
+        if ((status == SLOT_STATUS_EXTENSION || status == SLOT_STATUS_EXTENSION_SUBSLOTS) && slot.masterSlot != s)
+            master = slot.masterSlot;
         else if (status != SLOT_STATUS_EMPTY && status != SLOT_STATUS_STORAGE_SLED &&
                  sim::factInt("server", id, "present", 0) != 0)
             master = static_cast<long>(s); // a storage sled holds no server

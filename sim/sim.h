@@ -12,6 +12,9 @@ extern "C" {
 /* Use (and when missing create) the store at path with the family ("blade", "storage", "sled"). */
 int sim_open(const char *path, const char *family);
 void sim_close(void);
+/* Meets the store again as a new process does: closes the connection (what it kept of its reads goes with it,
+ * and so does what the services remember of the store per connection) and forgets the platform record. */
+void sim_forget(void);
 const char *sim_store_path(void);
 const char *sim_root_dir(void);
 /* Forgets the cached platform record so the next read sees the store. */

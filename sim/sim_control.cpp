@@ -12,6 +12,11 @@ int sim_open(const char *path, const char *family) {
 }
 
 void sim_close(void) { sim::close(); }
+
+void sim_forget(void) {
+    sim::close();
+    sim_reload_platinfo();
+}
 const char *sim_store_path(void) { return sim::storePath().c_str(); }
 const char *sim_root_dir(void) { return sim::rootDir().c_str(); }
 

@@ -15,10 +15,11 @@
 
 namespace sim {
 
-// Storage objects are found by their FQDD.
+// Storage objects are found by their FQDD (and by their key). The index is on the columns alone: a partial index
+// (one of the object kind's FQDDs only) would give every other query of the facts a plan that depends on the
+// kind it is bound to, prepared again for each new kind.
 extern const char kSmilSchema[];
-const char kSmilSchema[] =
-    "CREATE INDEX IF NOT EXISTS facts_smilobj_fqdd ON facts(value) WHERE kind='smilobj' AND field='fqdd';";
+const char kSmilSchema[] = "CREATE INDEX IF NOT EXISTS facts_field_value ON facts(field, value);";
 
 } // namespace sim
 

@@ -33,6 +33,49 @@ namespace {
 // which every commit rewrites, reads as it did), this connection wrote and rolled back nothing since, and no
 // read snapshot older than that is open. Inside a write transaction, whose snapshot is the newest and which
 // no other process can change, the results stay usable too.
+// Every fact of one kind, read in one statement: the rows in key order (ids as text, then fields by name) with
+// their stored order, and the blocks of the ids in the natural order of the ids.
+struct KindFacts {
+    std::vector<FactRow> rows;
+    std::vector<int64_t> ord;
+    std::vector<std::pair<size_t, size_t>> blocks; // [begin, end) of the rows of each id
+
+    // The rows of one id, [begin, end); empty when it has none.
+    std::pair<size_t, size_t> rowsOf(std::string_view id) const {
+        const auto first = std::lower_bound(rows.begin(), rows.end(), id,
+                                            [](const FactRow &r, std::string_view i) { return r.id < i; });
+        auto last = first;
+        while (last != rows.end() && last->id == id) ++last;
+        return {static_cast<size_t>(first - rows.begin()), static_cast<size_t>(last - rows.begin())};
+    }
+    std::optional<std::string> value(std::string_view id, std::string_view field) const {
+        const auto [b, e] = rowsOf(id);
+        const auto at = std::lower_bound(rows.begin() + static_cast<std::ptrdiff_t>(b),
+                                         rows.begin() + static_cast<std::ptrdiff_t>(e), field,
+                                         [](const FactRow &r, std::string_view f) { return r.field < f; });
+        if (at != rows.begin() + static_cast<std::ptrdiff_t>(e) && at->field == field) return at->value;
+        return std::nullopt;
+    }
+    // The fields of one id in the order they were first stored.
+    std::vector<std::pair<std::string, std::string>> fieldsOf(size_t b, size_t e) const {
+        std::vector<size_t> at(e - b);
+        for (size_t i = b; i < e; ++i) at[i - b] = i;
+        std::stable_sort(at.begin(), at.end(), [&](size_t x, size_t y) { return ord[x] < ord[y]; });
+        std::vector<std::pair<std::string, std::string>> out;
+        out.reserve(at.size());
+        for (size_t i : at) out.emplace_back(rows[i].field, rows[i].value);
+        return out;
+    }
+};
+
+// Looks up a string key by its view, without making a string of it.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
 struct ReadCache {
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     uint64_t generation = 0;
@@ -43,18 +86,22 @@ struct ReadCache {
     uint64_t rollbacks = 0;
     uint64_t epoch = 0; // counts the times the cache was emptied
     std::unordered_map<std::string, std::optional<std::string>> values;
-    std::unordered_map<std::string, std::vector<FactRow>> rows;
     std::unordered_map<std::string, Pairs> pairs;
     std::unordered_map<std::string, std::vector<std::string>> ids;
-    std::unordered_map<std::string, std::vector<std::pair<std::string, Pairs>>> kinds;
+    TextMap<KindFacts> kinds; // kinds read whole
+    TextMap<int> factsRead;   // facts read one by one, per kind not read whole
 
+    const KindFacts *whole(std::string_view kind) const {
+        const auto it = kinds.find(kind);
+        return it == kinds.end() ? nullptr : &it->second;
+    }
     void clear() {
         ++epoch;
         values.clear();
-        rows.clear();
         pairs.clear();
         ids.clear();
         kinds.clear();
+        factsRead.clear();
     }
 };
 
@@ -72,12 +119,16 @@ struct Connection {
     uint64_t generation = 0;     // counts the connections opened
     uint64_t rollbacks = 0;      // transactions and savepoints rolled back, failed statements
     int walFrames = 0;           // pages in the write-ahead log after this connection's last commit
+    unsigned lineDepth = 0;      // command lines (and read runs) under way: their reads share one snapshot
+    bool snapshot = false;       // the read snapshot of the line is open (a transaction that only reads)
+    unsigned readRuns = 0;       // runs of reads under way (sim::ReadTx), inside which nothing is written
+    int64_t reprepared = 0;      // times the statements finalized so far were prepared again
     bool privateMemory = false;  // the write-ahead log's index is this connection's own (no shared memory)
     ReadCache cache;
     // Uses of injected failures answered inside a transaction, not yet written (see saveFaultUses).
     std::vector<std::pair<std::string, int64_t>> faultUses;
     // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
-    std::unordered_map<std::string, std::vector<sqlite3_stmt *>> idle;
+    TextMap<std::vector<sqlite3_stmt *>> idle;
     sqlite3 *idleOwner = nullptr;
 };
 
@@ -142,11 +193,29 @@ void markForkedChild() {
 
 void saveFaultUses();
 
+// Whether a write may run now: not inside a run of reads that belong together, nor while a statement is still
+// reading (a write would not see past the state it reads, and another process's commit would refuse it); a line's
+// read snapshot alone is let go by the write.
+bool writableNow(sqlite3 *h) {
+    const Connection &c = conn();
+    if (sqlite3_txn_state(h, nullptr) != SQLITE_TXN_READ) return true;
+    if (!c.snapshot || c.readRuns > 0) return false;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(h, nullptr); st != nullptr; st = sqlite3_next_stmt(h, st))
+        if (sqlite3_stmt_busy(st) != 0) return false;
+    return true;
+}
+
+// A transaction is open that a write of its own must not end: the caller's unit of work, a run of reads, or a
+// line's snapshot while a statement still reads from it. (A line's snapshot alone is let go by the write.)
+bool inTransaction(sqlite3 *h) { return sqlite3_get_autocommit(h) == 0 && !(conn().snapshot && writableNow(h)); }
+
 // Before a fork the connection is closed when nothing is in flight on it (the parent opens it again on its next
 // statement): a child must not inherit the parent's connection, whose locks SQLite tracks per process.
 void closeBeforeFork() {
     Connection &c = conn();
-    if (c.handle == nullptr || c.pid != getpid() || sqlite3_get_autocommit(c.handle) == 0) return;
+    if (c.handle == nullptr || c.pid != getpid()) return;
+    releaseSnapshot();
+    if (sqlite3_get_autocommit(c.handle) == 0) return;
     size_t idle = 0, all = 0;
     for (const auto &[sql, list] : c.idle) idle += list.size();
     for (sqlite3_stmt *st = sqlite3_next_stmt(c.handle, nullptr); st != nullptr; st = sqlite3_next_stmt(c.handle, st))
@@ -172,7 +241,9 @@ int walHook(void *, sqlite3 *h, const char *name, int frames) {
 void checkpointAtExit() {
     saveFaultUses();
     Connection &c = conn();
-    if (c.handle == nullptr || c.pid != getpid() || sqlite3_total_changes64(c.handle) == 0) return;
+    if (c.handle == nullptr || c.pid != getpid()) return;
+    releaseSnapshot();
+    if (sqlite3_total_changes64(c.handle) == 0) return;
     // A log of a few pages costs the next process less to read than the checkpoint's syncs cost this one.
     if (c.walFrames < kExitCheckpointFrames) return;
     sqlite3_busy_timeout(c.handle, 0);
@@ -308,6 +379,7 @@ sqlite3 *openFile(const std::string &path,
     g_forkedChild = false;
     c.faultRows = -1;
     c.savepointDepth = 0;
+    c.snapshot = false;
     ++c.generation;
     sqlite3_rollback_hook(
         h, [](void *) { ++conn().rollbacks; }, nullptr);
@@ -366,6 +438,7 @@ bool placeStore(const std::string &aside, const std::string &path, bool replace)
 bool buildStore(Connection &c, bool replace, std::string &error) {
     StoreSeed seed;
     if (!storeSeed(c.family, seed, error)) return false;
+    makeControllerRoot(c.root); // before the seed steps write controller files under it
     std::error_code ec;
     const fs::path dir = fs::path(c.path).parent_path();
     if (!dir.empty() && !fs::exists(dir, ec) && fs::create_directories(dir, ec))
@@ -519,9 +592,7 @@ sqlite3 *openConnection() {
             return nullptr;
         }
     }
-    std::error_code ec;
-    fs::create_directories(fs::path(c.root) / "fwupd", ec);
-    fs::create_directories(fs::path(c.root) / "tmp", ec);
+    makeControllerRoot(c.root);
     return h;
 }
 
@@ -592,17 +663,27 @@ sqlite3 *db() {
     return c.handle;
 }
 
+namespace {
+
+void finalize(Connection &c, sqlite3_stmt *st) {
+    c.reprepared += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    sqlite3_finalize(st);
+}
+
+} // namespace
+
 void close() {
     saveFaultUses();
     Connection &c = conn();
     if (c.handle != nullptr && c.pid == getpid() && c.idleOwner == c.handle)
         for (auto &[sql, list] : c.idle)
-            for (sqlite3_stmt *st : list) sqlite3_finalize(st);
+            for (sqlite3_stmt *st : list) finalize(c, st);
     c.idle.clear();
     c.idleOwner = nullptr;
     // A statement still held by a caller keeps the connection until it is finalized (then it is released).
     if (c.handle != nullptr && c.pid == getpid()) sqlite3_close_v2(c.handle);
     c.handle = nullptr;
+    c.snapshot = false; // a line under way takes a snapshot of the next connection
 }
 
 uint64_t storeGeneration() {
@@ -611,7 +692,7 @@ uint64_t storeGeneration() {
     return c.handle != nullptr ? c.generation : 0;
 }
 
-bool createStore(bool replace, std::string &error) {
+bool createStore(bool replace, std::string &error, std::vector<std::string> *left) {
     close();
     Connection &c = conn();
     resolvePath(c);
@@ -622,10 +703,16 @@ bool createStore(bool replace, std::string &error) {
         error = "the store is not a regular file";
         return false;
     }
+    // A root that is not the simulation's own is never emptied: the store is not replaced either.
+    if (replace && exists)
+        if (std::string refusal = controllerRootRefusal(c.root, c.path); !refusal.empty()) {
+            error = std::move(refusal);
+            return false;
+        }
     if (!buildStore(c, replace && exists, error)) return false;
     if (replace && exists) {
-        std::error_code ec;
-        fs::remove_all(c.root, ec);
+        std::vector<std::string> kept = emptyControllerRoot(c.root);
+        if (left != nullptr) *left = std::move(kept);
     }
     if (db() != nullptr) return true;
     error = c.openError.empty() ? causeOf(gLastFailure) : c.openError;
@@ -696,11 +783,17 @@ const volatile unsigned char *walIndexOf(sqlite3 *h) {
     return static_cast<const volatile unsigned char *>(region);
 }
 
-// The cache, emptied first when the store may have changed; nullptr when it cannot be used now.
-ReadCache *readCache() {
-    sqlite3 *h = db();
-    if (h == nullptr || sqlite3_txn_state(h, nullptr) == SQLITE_TXN_READ) return nullptr;
-    Connection &c = conn();
+// The write-ahead log index header as it reads now.
+void readHeader(const ReadCache &rc, unsigned char (&out)[sizeof ReadCache::header]) {
+    std::atomic_thread_fence(std::memory_order_acquire);
+    for (size_t i = 0; i < sizeof out; ++i) out[i] = rc.walIndex[i];
+}
+
+// The cache, emptied first when the store may have changed; nullptr when it cannot be used now. Inside the read
+// snapshot of a line the store cannot change but through this connection, whose writes end the snapshot first:
+// what the cache holds stays good for the whole snapshot.
+ReadCache *validatedCache(Connection &c, sqlite3 *h) {
+    if (!c.snapshot && sqlite3_txn_state(h, nullptr) == SQLITE_TXN_READ) return nullptr;
     ReadCache &rc = c.cache;
     if (rc.generation != c.generation) {
         rc.clear();
@@ -714,18 +807,72 @@ ReadCache *readCache() {
         rc.walIndex = c.privateMemory ? nullptr : walIndexOf(h);
     }
     if (rc.walIndex == nullptr) return nullptr;
-    unsigned char now[sizeof rc.header];
-    std::atomic_thread_fence(std::memory_order_acquire);
-    for (size_t i = 0; i < sizeof now; ++i) now[i] = rc.walIndex[i];
     const int64_t changes = sqlite3_total_changes64(h);
-    if (changes != rc.changes || c.rollbacks != rc.rollbacks || std::memcmp(now, rc.header, sizeof now) != 0) {
+    unsigned char now[sizeof rc.header];
+    if (!c.snapshot) readHeader(rc, now);
+    if (changes != rc.changes || c.rollbacks != rc.rollbacks ||
+        (!c.snapshot && std::memcmp(now, rc.header, sizeof now) != 0)) {
         rc.clear();
-        std::memcpy(rc.header, now, sizeof now);
+        if (!c.snapshot) std::memcpy(rc.header, now, sizeof now);
         rc.changes = changes;
         rc.rollbacks = c.rollbacks;
     }
     return &rc;
 }
+
+// Opens the read snapshot of the line: a transaction that only reads, begun by its first read. The cache stays
+// as it is when the snapshot is the state it was validated against (the log index header read the same before
+// and after the snapshot was taken); else it is emptied and marked, so that nothing read inside the snapshot is
+// taken for a later state once the snapshot is let go.
+void openSnapshot(Connection &c, sqlite3 *h) {
+    if (c.snapshot || sqlite3_get_autocommit(h) == 0) return;
+    ReadCache &rc = c.cache;
+    const bool validated = validatedCache(c, h) == &rc;
+    if (sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    if (sqlite3_exec(h, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    c.snapshot = true;
+    if (rc.walIndex == nullptr) return;
+    unsigned char now[sizeof rc.header];
+    readHeader(rc, now);
+    if (!validated || std::memcmp(now, rc.header, sizeof now) != 0) {
+        rc.clear();
+        std::memset(rc.header, 0, sizeof rc.header); // no live header reads as zeros
+    }
+}
+
+// The cache for a read: a read of a line, kept or not, takes the line's snapshot first.
+ReadCache *readCache() {
+    sqlite3 *h = db();
+    if (h == nullptr) return nullptr;
+    Connection &c = conn();
+    if (c.lineDepth != 0 && !c.snapshot) openSnapshot(c, h);
+    return validatedCache(c, h);
+}
+
+} // namespace
+
+// Lets go of the line's read snapshot (before a write, a wait or the end of the line); the next read of the line
+// takes a new one.
+void releaseSnapshot() {
+    Connection &c = conn();
+    if (!c.snapshot) return;
+    c.snapshot = false;
+    if (c.handle != nullptr) sqlite3_exec(c.handle, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void beginLine() { ++conn().lineDepth; }
+
+void endLine() {
+    Connection &c = conn();
+    if (c.lineDepth == 0 || --c.lineDepth != 0) return;
+    releaseSnapshot();
+    saveFaultUses(); // those that a statement still reading held back
+}
+
+namespace {
 
 // The key of one read: its kind letter and its parts.
 std::string cacheKey(char kind, std::initializer_list<std::string_view> parts) {
@@ -766,11 +913,13 @@ Stmt::Stmt(const char *sql) {
         c.idle.clear(); // statements of a closed (or a parent process's) connection are not ours
         c.idleOwner = h;
     }
-    sql_ = sql;
-    auto it = c.idle.find(sql_);
-    if (it != c.idle.end() && !it->second.empty()) {
-        st_ = it->second.back();
-        it->second.pop_back();
+    auto it = c.idle.find(std::string_view(sql));
+    if (it == c.idle.end()) it = c.idle.emplace(sql, std::vector<sqlite3_stmt *>{}).first;
+    idle_ = &it->second; // a node of the map: it stays where it is while the connection lasts
+    sql_ = it->first.c_str();
+    if (!idle_->empty()) {
+        st_ = idle_->back();
+        idle_->pop_back();
         return;
     }
     ok_ = sqlite3_prepare_v2(h, sql, -1, &st_, nullptr) == SQLITE_OK;
@@ -782,13 +931,12 @@ Stmt::~Stmt() {
     if (c.handle != nullptr && c.idleOwner == c.handle && sqlite3_db_handle(st_) == c.handle) {
         sqlite3_reset(st_);
         sqlite3_clear_bindings(st_);
-        auto &list = c.idle[sql_];
-        if (list.size() < 4) {
-            list.push_back(st_);
+        if (idle_->size() < 4) {
+            idle_->push_back(st_);
             return;
         }
     }
-    sqlite3_finalize(st_);
+    finalize(c, st_);
 }
 Stmt &Stmt::bind(int i, std::string_view v) {
     if (ok_) ok_ = sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) == SQLITE_OK;
@@ -811,6 +959,19 @@ Stmt &Stmt::bindNull(int i) {
     if (ok_) ok_ = sqlite3_bind_null(st_, i) == SQLITE_OK;
     return *this;
 }
+namespace {
+
+// Inside a line a read opens the line's snapshot, and a write lets it go first (the write is then a transaction
+// of its own, or part of the caller's). Statements that neither read nor write a table (transaction control,
+// pragmas) leave it as it is.
+void steer(Connection &c, sqlite3_stmt *st, std::string_view sql) {
+    if (sqlite3_stmt_readonly(st) == 0) releaseSnapshot();
+    else if (!c.snapshot && (sql.starts_with("SELECT") || sql.starts_with("WITH")))
+        openSnapshot(c, sqlite3_db_handle(st));
+}
+
+} // namespace
+
 bool Stmt::step() {
     if (!ok_) return false;
     // A unit of work that could not begin holds nothing: what would have been written in it is not written
@@ -819,6 +980,7 @@ bool Stmt::step() {
         ok_ = false;
         return false;
     }
+    if (Connection &c = conn(); c.lineDepth != 0 && sqlite3_stmt_busy(st_) == 0) steer(c, st_, sql_);
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) {
@@ -847,13 +1009,24 @@ int64_t Stmt::integer(int col) const { return sqlite3_column_int64(st_, col); }
 bool Stmt::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
 
 ReadTx::ReadTx() {
-    sqlite3 *h = db();
-    open_ = h != nullptr && sqlite3_get_autocommit(h) != 0 && Stmt("BEGIN").run();
+    beginLine();
+    ++conn().readRuns;
+    if (sqlite3 *h = db(); h != nullptr) openSnapshot(conn(), h);
 }
 ReadTx::~ReadTx() {
-    if (!open_) return;
-    Stmt("COMMIT").run();
+    --conn().readRuns;
+    endLine();
     saveFaultUses();
+}
+
+int64_t statementReprepares() {
+    Connection &c = conn();
+    int64_t n = c.reprepared;
+    if (c.handle != nullptr && c.pid == getpid())
+        for (sqlite3_stmt *st = sqlite3_next_stmt(c.handle, nullptr); st != nullptr;
+             st = sqlite3_next_stmt(c.handle, st))
+            n += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    return n;
 }
 
 ChangeWatch::ChangeWatch() {
@@ -866,14 +1039,18 @@ bool ChangeWatch::changed() const {
 }
 
 bool exec(const char *sql) {
+    releaseSnapshot();
     sqlite3 *h = db();
     const bool ok = h != nullptr && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    // A failure's cause is named as a statement's is (a BEGIN behind another process's write: the busy store).
+    if (h != nullptr && !ok) noteFailure(sqlite3_extended_errcode(h), h);
     saveFaultUses(); // when that ended a transaction
     return ok;
 }
 
 // A savepoint is named by its depth, so that its statements are prepared once and reused like any other.
 Tx::Tx() {
+    releaseSnapshot();
     sqlite3 *h = db();
     if (h == nullptr) {
         ++conn().failedUnits;
@@ -986,10 +1163,58 @@ bool cfgExists(std::string_view key) {
 }
 
 // ------------------------------------------------------------------------------------------- facts
+namespace {
+
+// Facts of a kind read one by one: past this many the kind is read whole (one statement for all its facts), as a
+// report that walks the servers or the power states reads most of them.
+constexpr int kFactsReadOneByOne = 3;
+
+KindFacts loadKind(std::string_view kind) {
+    KindFacts k;
+    Stmt s("SELECT id, field, value, ord FROM facts WHERE kind=?1 ORDER BY id, field");
+    s.bind(1, kind);
+    while (s.step()) {
+        k.rows.push_back({s.text(0), s.text(1), s.text(2)});
+        k.ord.push_back(s.integer(3));
+        if (k.blocks.empty() || k.rows[k.blocks.back().first].id != k.rows.back().id)
+            k.blocks.emplace_back(k.rows.size() - 1, k.rows.size());
+        k.blocks.back().second = k.rows.size();
+    }
+    std::stable_sort(k.blocks.begin(), k.blocks.end(),
+                     [&](const auto &a, const auto &b) { return naturalLess(k.rows[a.first].id, k.rows[b.first].id); });
+    return k;
+}
+
+// The facts of a kind read whole: kept while the cache can be used (else in scratch, the caller's).
+const KindFacts &wholeKind(std::string_view kind, KindFacts &scratch) {
+    ReadCache *rc = readCache();
+    if (rc == nullptr) return scratch = loadKind(kind);
+    if (const KindFacts *k = rc->whole(kind)) return *k;
+    const uint64_t epoch = rc->epoch;
+    KindFacts k = loadKind(kind);
+    // Kept only when the store cannot have changed meanwhile (no commit, no write, no failed statement).
+    if (readCache() == rc && rc->epoch == epoch)
+        return rc->kinds.emplace(std::string(kind), std::move(k)).first->second;
+    return scratch = std::move(k);
+}
+
+} // namespace
+
 std::optional<std::string> fact(std::string_view kind, std::string_view id, std::string_view field) {
+    if (const ReadCache *rc = readCache(); rc != nullptr)
+        if (const KindFacts *k = rc->whole(kind)) return k->value(id, field);
     return cachedRead(&ReadCache::values, cacheKey('f', {kind, id, field}), [&]() -> std::optional<std::string> {
+        // Inside a write transaction, whose reads and writes take turns, facts are read one by one.
+        ReadCache *rc = readCache();
+        if (rc != nullptr && (conn().snapshot || sqlite3_get_autocommit(db()) != 0)) {
+            auto [it, added] = rc->factsRead.try_emplace(std::string(kind), 0);
+            if (++it->second > kFactsReadOneByOne) {
+                KindFacts scratch;
+                return wholeKind(kind, scratch).value(id, field);
+            }
+        }
         Stmt s("SELECT value FROM facts WHERE kind=?1 AND id=?2 AND field=?3");
-        s.bind(1, kind).bind(2, id).bind(3, field);
+        s.bindKept(1, kind).bindKept(2, id).bindKept(3, field);
         if (s.step()) return s.text(0);
         return std::nullopt;
     });
@@ -1024,34 +1249,38 @@ bool unsetFact(std::string_view kind, std::string_view id, std::string_view fiel
 
 std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> factsOfKind(
     std::string_view kind) {
-    return cachedRead(&ReadCache::kinds, cacheKey('k', {kind}), [&] {
-        std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
-        Stmt s("SELECT id, field, value FROM facts WHERE kind=?1 ORDER BY id, ord");
-        s.bind(1, kind);
-        while (s.step()) {
-            std::string id = s.text(0);
-            if (out.empty() || out.back().first != id)
-                out.emplace_back(std::move(id), std::vector<std::pair<std::string, std::string>>{});
-            out.back().second.emplace_back(s.text(1), s.text(2));
-        }
-        std::stable_sort(out.begin(), out.end(),
-                         [](const auto &a, const auto &b) { return naturalLess(a.first, b.first); });
-        return out;
-    });
+    KindFacts scratch;
+    const KindFacts &k = wholeKind(kind, scratch);
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
+    out.reserve(k.blocks.size());
+    for (const auto &[b, e] : k.blocks) out.emplace_back(k.rows[b].id, k.fieldsOf(b, e));
+    return out;
 }
 
 std::vector<std::string> factIds(std::string_view kind) {
+    if (const ReadCache *rc = readCache(); rc != nullptr)
+        if (const KindFacts *k = rc->whole(kind)) {
+            std::vector<std::string> ids;
+            ids.reserve(k->blocks.size());
+            for (const auto &[b, e] : k->blocks) ids.push_back(k->rows[b].id);
+            return ids;
+        }
     return cachedRead(&ReadCache::ids, cacheKey('i', {kind}), [&] {
         std::vector<std::string> ids;
         Stmt s("SELECT DISTINCT id FROM facts WHERE kind=?1");
         s.bind(1, kind);
         while (s.step()) ids.push_back(s.text(0));
-        std::sort(ids.begin(), ids.end(), naturalLess);
+        std::stable_sort(ids.begin(), ids.end(), naturalLess);
         return ids;
     });
 }
 
 std::vector<std::pair<std::string, std::string>> factFields(std::string_view kind, std::string_view id) {
+    if (const ReadCache *rc = readCache(); rc != nullptr)
+        if (const KindFacts *k = rc->whole(kind)) {
+            const auto [b, e] = k->rowsOf(id);
+            return k->fieldsOf(b, e);
+        }
     return cachedRead(&ReadCache::pairs, cacheKey('F', {kind, id}), [&] {
         std::vector<std::pair<std::string, std::string>> out;
         Stmt s("SELECT field, value FROM facts WHERE kind=?1 AND id=?2 ORDER BY ord");
@@ -1061,33 +1290,13 @@ std::vector<std::pair<std::string, std::string>> factFields(std::string_view kin
     });
 }
 
-namespace {
-
-std::vector<FactRow> loadFactRows(std::string_view kind) {
-    // Rows come in key order (ids as text, fields by name); the id blocks are then put in natural order.
-    std::vector<FactRow> rows;
-    std::vector<std::pair<size_t, size_t>> blocks; // [begin, end) of each id
-    Stmt s("SELECT id, field, value FROM facts WHERE kind=?1");
-    s.bind(1, kind);
-    while (s.step()) {
-        rows.push_back({s.text(0), s.text(1), s.text(2)});
-        if (blocks.empty() || rows[blocks.back().first].id != rows.back().id)
-            blocks.emplace_back(rows.size() - 1, rows.size());
-        blocks.back().second = rows.size();
-    }
-    std::stable_sort(blocks.begin(), blocks.end(),
-                     [&](const auto &a, const auto &b) { return naturalLess(rows[a.first].id, rows[b.first].id); });
-    std::vector<FactRow> ordered;
-    ordered.reserve(rows.size());
-    for (const auto &[b, e] : blocks)
-        for (size_t i = b; i < e; ++i) ordered.push_back(std::move(rows[i]));
-    return ordered;
-}
-
-} // namespace
-
 std::vector<FactRow> factRows(std::string_view kind) {
-    return cachedRead(&ReadCache::rows, cacheKey('r', {kind}), [&] { return loadFactRows(kind); });
+    KindFacts scratch;
+    const KindFacts &k = wholeKind(kind, scratch);
+    std::vector<FactRow> rows;
+    rows.reserve(k.rows.size());
+    for (const auto &[b, e] : k.blocks) rows.insert(rows.end(), k.rows.begin() + b, k.rows.begin() + e);
+    return rows;
 }
 
 // ------------------------------------------------------------------------------------------- props
@@ -1186,7 +1395,7 @@ int64_t &unsavedUses(std::string_view op) {
 
 void saveFaultUses() {
     Connection &c = conn();
-    if (c.faultUses.empty() || c.handle == nullptr || g_forkedChild || sqlite3_get_autocommit(c.handle) == 0) return;
+    if (c.faultUses.empty() || c.handle == nullptr || g_forkedChild || inTransaction(c.handle)) return;
     std::vector<std::pair<std::string, int64_t>> uses = std::move(c.faultUses);
     c.faultUses.clear();
     Tx tx;
@@ -1215,8 +1424,8 @@ uint32_t fault(std::string_view op) {
         return 0; // no failure injected (the common case, asked at the top of every operation)
     sqlite3 *h = db();
     if (h == nullptr) return kStoreFailure;
-    const bool inTransaction = sqlite3_get_autocommit(h) == 0;
-    if (!inTransaction) saveFaultUses();
+    const bool inUnit = inTransaction(h);
+    if (!inUnit) saveFaultUses();
     if (c.faultRows < 0) {
         Stmt n("SELECT COUNT(*) FROM faults");
         c.faultRows = n.step() ? static_cast<int>(n.integer(0)) : 0;
@@ -1231,7 +1440,7 @@ uint32_t fault(std::string_view op) {
     int64_t &used = unsavedUses(op);
     if (remaining - used <= 0) return 0; // used up by this process, not yet written
     ++used;
-    if (!inTransaction) saveFaultUses();
+    if (!inUnit) saveFaultUses();
     return status;
 }
 
@@ -1321,15 +1530,15 @@ double processScale() {
 }
 
 // The anchor at this process's scale: set anew (in a transaction of its own, or the caller's write
-// transaction) when the stored one has another scale. Inside a read transaction nothing can be written: the
-// stored anchor is used as it is.
+// transaction) when the stored one has another scale. Where nothing can be written (writableNow) the stored
+// anchor is used as it is.
 ClockAnchor anchorAtScale() {
     ClockAnchor a = clockAnchor();
     const double scale = processScale();
     if (a.whole && a.scale == scale) [[likely]]
         return a;
     sqlite3 *h = db();
-    if (h == nullptr || sqlite3_txn_state(h, nullptr) == SQLITE_TXN_READ) return a;
+    if (h == nullptr || !writableNow(h)) return a;
     Tx tx;
     a = clockAnchor(); // as it is now that no other process can change it
     if (!tx.ok() || (a.whole && a.scale == scale)) return a;

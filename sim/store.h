@@ -49,8 +49,21 @@ uint32_t storeState(std::string &cause);
 
 // Makes the chosen store (useStore, else the environment's) for its family, whole or not at all: the profile is read
 // and the store built aside before anything is created; replace puts it in the place of an existing store, whose
-// controller root is then emptied. False (error says why) when no store was made: an existing one is as it was.
-bool createStore(bool replace, std::string &error);
+// controller root is then emptied (only a root the simulation made: see controllerRootRefusal). False (error says
+// why) when no store was made: an existing one is as it was. left names what of the root could not be removed.
+bool createStore(bool replace, std::string &error, std::vector<std::string> *left = nullptr);
+
+// The controller root on this machine (sim/controller_root.cpp). A missing root is made, private, with the marker
+// file kControllerRootMarker in it, and its directories fwupd and tmp; a directory that was there already is used
+// as it is and never marked.
+inline constexpr const char kControllerRootMarker[] = ".velmar-sim-root";
+void makeControllerRoot(const std::string &root);
+// Why the root may not be emptied ("" when it may, or when there is none): it is a symbolic link or no directory,
+// it holds no marker (the simulation did not make it), or the store lies inside it.
+std::string controllerRootRefusal(const std::string &root, const std::string &store);
+// Removes everything in the root but its marker, without following a symbolic link (a link is removed, not what it
+// names) or entering another file system; returns what was left (paths, with the reason when it is not a failure).
+std::vector<std::string> emptyControllerRoot(const std::string &root);
 
 // The JSON text of a value that may hold outside bytes: bytes that are not valid UTF-8 are replaced, never
 // thrown on.
@@ -81,7 +94,8 @@ public:
 
 private:
     sqlite3_stmt *st_ = nullptr;
-    std::string sql_;
+    std::vector<sqlite3_stmt *> *idle_ = nullptr; // where the statement goes back to for reuse
+    const char *sql_ = nullptr;
     bool ok_ = true;
 };
 
@@ -100,20 +114,29 @@ private:
     std::string name_;
 };
 
-// A read transaction for a run of reads that belong together (outside any open transaction): they see one
-// state of the store and take its locks once. Nothing may be written inside it.
+// A command line: between beginLine and endLine (pairs nest) the reads share one snapshot of the store, taken
+// by the first read, so that they see one consistent state and take the store's locks once; what the read cache
+// holds stays good within it. A write lets the snapshot go first (writes keep transactions of their own), and so
+// does a wait (releaseSnapshot): the next read takes a new snapshot, which sees what changed meanwhile.
+void beginLine();
+void endLine();
+void releaseSnapshot();
+
+// A run of reads that belong together, as a line of its own (inside a line: the line's snapshot). Nothing
+// may be written inside it.
 class ReadTx {
 public:
     ReadTx();
     ~ReadTx();
     ReadTx(const ReadTx &) = delete;
     ReadTx &operator=(const ReadTx &) = delete;
-
-private:
-    bool open_ = false;
 };
 
 bool exec(const char *sql);
+
+// How often the statements of this process were prepared again by SQLite (a changed schema, or a plan that
+// depends on a bound value): in a steady state nothing is.
+int64_t statementReprepares();
 
 // Tells whether this process wrote a row since the watch was made. The setters below leave a value that is
 // written again unchanged as it is, so a write of the same values is no change (and is journalled as none).

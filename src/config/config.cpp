@@ -320,7 +320,9 @@ struct IniCloser {
 // short by a failure of its own.
 class UnitOfWork {
 public:
-    explicit UnitOfWork(bool wanted) { open_ = wanted && cfgUnitOfWorkOp(CFG_UOW_OPEN, &tx_) == 0; }
+    explicit UnitOfWork(bool wanted) : failed_(wanted && cfgUnitOfWorkOp(CFG_UOW_OPEN, &tx_) != 0) {
+        open_ = wanted && !failed_;
+    }
     ~UnitOfWork() {
         if (open_) cfgUnitOfWorkOp(CFG_UOW_ABANDON, &tx_);
     }
@@ -331,9 +333,12 @@ public:
         open_ = false;
         return cfgUnitOfWorkOp(CFG_UOW_COMMIT, &tx_) == 0;
     }
+    // Wanted, but the manager could not open it (another process holds the store past the wait).
+    bool failed() const { return failed_; }
 
 private:
     uint32_t tx_ = 0;
+    bool failed_;
     bool open_ = false;
 };
 
@@ -358,11 +363,12 @@ VelmarStatus ImportFile(const Options &o) {
     {
         std::unique_ptr<IniFile, IniCloser> ini(raw);
         // the whole file is one unit of work of the configuration manager, so its writes land together; what
-        // the import applied before a refused line stays applied. A check-only run writes nothing.
+        // the import applied before a refused line stays applied. A check-only run writes nothing. A unit of work
+        // that cannot be opened ends the import before its first line: its lines would otherwise land one by one.
         CheckOnlyScope scope(o.c);
         UnitOfWork work(!o.c);
-        status = ImportSections(ini.get());
-        if (!work.commit() && status == 0) {
+        status = work.failed() ? 0 : ImportSections(ini.get());
+        if (work.failed() || (!work.commit() && status == 0)) {
             VelmarError("%s", VELMAR_MSG_FAILED);
             status = VELMAR_ERR_FAILED;
         }

@@ -1,6 +1,7 @@
 // The file forms of get and set: whole-chassis XML export and import jobs, and the server-profile forms.
 #include <argtable2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,10 @@
 #include "velmar_config.h"
 #include "velmar_getset.h"
 #include "velmar_modnames.h"
+#include "velmar_namewrite.h"
+#include "velmar_prop.h"
+#include "str_helpers.h"
+#include "groups/groups.h"
 #include "xml_config.h"
 
 #define GETXML_OPTIONS(OPT)                                                                                            \
@@ -55,6 +60,8 @@ namespace {
 
 using textkit::equalNoCase;
 
+constexpr const char *kSource = "xmlconfig";
+
 constexpr const char kExtendedStorageMessage[] =
     "Server Profiles are available only when Flash Media is present and the Extended Storage feature is enabled "
     "and healthy.";
@@ -64,6 +71,96 @@ constexpr const char kUnreachable[] =
 constexpr const char kLocationTooLong[] =
     "The location parameter is too long.\n Try the same command with a shorter path\n (specified with the -l "
     "parameter) which is less than\n 256 characters in length.";
+
+// How an attribute of a configuration file comes back: through the configuration object that shows its key on
+// this chassis (writable, not write-only, an index exactly where its group is indexed, not one that a file cannot
+// set), or as one of the chassis's own texts with the rules of the commands that write them. Neither: it cannot
+// come back, and the export leaves it out.
+struct Importable {
+    const ConfigObjectEntry *row = nullptr;
+    const velmar::ChassisText *text = nullptr;
+    explicit operator bool() const { return row != nullptr || text != nullptr; }
+};
+
+Importable importableAttribute(const char *key, uint32_t index) {
+    Importable found;
+    if (index == 0 && (found.text = velmar::chassisText(key)) != nullptr) return found;
+    if (index > 0x1FF) return found;
+    for (const ConfigObjectEntry *m = velmarConfigMappingTable; m->groupName != nullptr; ++m) {
+        if (m->cfgKey == nullptr || std::strcmp(m->cfgKey, key) != 0 ||
+            VelmarConfigFindVisibleGroup(velmarConfigGroupTable, m->groupName) == nullptr)
+            continue;
+        // the key as this family's lookups name the object: a hidden object or an absent row names none
+        const char *shown = VelmarGetConfigGetPropertyName(velmarConfigMappingTable, m->groupName, m->objectName);
+        if (shown == nullptr || std::strcmp(shown, key) != 0) continue;
+        const char *notFromFile = velmar::cfggroup::behaviourOf(m->groupName).notFromXmlFile;
+        const bool writable = (m->access != VELMAR_CFG_ACCESS_RO && m->access != VELMAR_CFG_ACCESS_WO) ||
+                              velmar::cfggroup::alwaysWritable(m->objectName);
+        const bool indexed = VelmarGetConfigGetIndexName(velmarConfigGroupTable, m->groupName) != nullptr;
+        if (!writable || indexed != (index != 0) || (notFromFile != nullptr && equalNoCase(notFromFile, m->objectName)))
+            continue;
+        found.row = m;
+        return found;
+    }
+    return found;
+}
+
+// The object's value at the index as the group display shows it (a setting, not a comment); false when it shows
+// none here.
+bool objectValue(const ConfigObjectEntry &row, uint32_t index, char (&value)[VELMAR_CFG_VALUE_SIZE]) {
+    const bool byObject = (velmar::cfggroup::behaviourOf(row.groupName).traits & velmar::cfggroup::kReadByObject) != 0;
+    const BladeLoc loc{static_cast<uint8_t>(index), 0};
+    std::memset(value, 0, sizeof value);
+    VelmarConfigClearNaMarks();
+    const uint32_t s = VelmarGetConfigGetPropertyValueClt(row.groupName, byObject ? row.objectName : row.cfgKey,
+                                                          static_cast<int32_t>(index), 1, value, sizeof value, &loc);
+    const bool marked = VelmarConfigServerInfoNaMark() != 0 || VelmarConfigCapabilityNaMark() != 0;
+    VelmarConfigClearNaMarks();
+    return s == 0 && !marked;
+}
+
+// The indexes of a group that an export carries: 0 for a group that has no index, else those of its indexes that
+// its behaviour entry names (none: those whose key property is set, as the group file carries them).
+bool inExport(const ConfigGroupEntry &group, uint32_t index) {
+    if (index == 0) return true;
+    const auto carried = velmar::cfggroup::behaviourOf(group.groupName).inXmlExport;
+    return carried != nullptr ? carried(index) : VelmarGetConfigIsEmptyGroup(group.groupName, index) != 1;
+}
+
+// The export: every attribute that the import takes back, in the order of the groups and their objects (the
+// order the group-file export writes them, so that an object written after the one it depends on comes after it
+// in the file): the chassis's own texts as stored, then each object of each group visible here at each index of
+// the group that it carries, with its key and its value as the object shows it (the form its write takes: an inverted switch, a
+// named choice, one switch of a mask, a user's name by slot). An object that shows no value here is left out.
+uint32_t listImportable(XmlConfigAttributeFn emit, void *to, void *) {
+    try {
+        char value[VELMAR_CFG_VALUE_SIZE];
+        for (const velmar::ChassisText &t : velmar::kChassisTexts) {
+            std::memset(value, 0, sizeof value);
+            if (cfgGetByName(CFG_WAIT_DEFAULT, CfgKeyQualifier{}, t.key, value, sizeof value) != 0) continue;
+            if (uint32_t s = emit(t.key, 0, value, to); s != 0) return s;
+        }
+        for (const ConfigGroupEntry *g = velmarConfigGroupTable; g->groupName != nullptr; ++g) {
+            if (VelmarConfigFindVisibleGroup(velmarConfigGroupTable, g->groupName) == nullptr) continue;
+            const uint32_t last =
+                VelmarGetConfigGetIndexName(velmarConfigGroupTable, g->groupName) != nullptr ? g->maxIndex : 0;
+            for (uint32_t index = last == 0 ? 0 : 1; index <= last; ++index) {
+                if (!inExport(*g, index)) continue;
+                for (const ConfigObjectEntry *m = velmarConfigMappingTable; m->groupName != nullptr; ++m) {
+                    if (std::strcmp(m->groupName, g->groupName) != 0 || m->cfgKey == nullptr) continue;
+                    // the import's own test: the key comes back to this very object (its first row of the key)
+                    const Importable target = importableAttribute(m->cfgKey, index);
+                    if (target.row != m) continue;
+                    if (!objectValue(*m, index, value)) continue;
+                    if (uint32_t s = emit(m->cfgKey, index, value, to); s != 0) return s;
+                }
+            }
+        }
+        return 0;
+    } catch (...) {
+        return PLAT_XML_FAILED;
+    }
+}
 
 // The refusals of an XML job, by the status of the job service.
 constexpr velmar::CodeText kJobMessages[] = {
@@ -297,8 +394,10 @@ VelmarStatus exportChassis(const CallerContext *context, uint32_t mode) {
     const char *exportFile = fileOut[0] ? fileOut : fileName.c_str();
     const uint32_t includeHashes = getxml_includeph->count > 0 ? 1 : 0;
     char jobId[XML_JOB_ID_SIZE] = {};
-    const uint32_t result = ExportXMLConfiguration(exportLocation, valueOf(getxml_u), valueOf(getxml_p), exportFile,
-                                                   mode, code, includeHashes, context->sessionId, jobId);
+    // the export writes what the import takes back
+    const uint32_t result =
+        ExportXMLConfigurationOf(exportLocation, valueOf(getxml_u), valueOf(getxml_p), exportFile, mode, code,
+                                 includeHashes, context->sessionId, jobId, listImportable, nullptr);
     if (VelmarIsPrivilegeStatus(result)) return velmar::cfgcmd::privilegeError();
     const bool localTransfer = location == nullptr && code == 2;
     MapReturnCodeToMessage(result, jobId, localTransfer ? 1 : 0, "Export");
@@ -391,43 +490,64 @@ CfgKeyQualifier qualifierOf(uint32_t index) {
     return q;
 }
 
-// The object of the configuration model that shows a configuration key, on this chassis; none for a key that no
-// object shows.
-const ConfigObjectEntry *objectOfKey(const char *key) {
-    for (const ConfigObjectEntry *m = velmarConfigMappingTable; m->groupName != nullptr; ++m)
-        if (m->cfgKey != nullptr && std::strcmp(m->cfgKey, key) == 0 &&
-            VelmarConfigFindVisibleGroup(velmarConfigGroupTable, m->groupName) != nullptr)
-            return m;
-    return nullptr;
+// One of the chassis's own texts, with its rules; 0 or the refusal.
+uint32_t writeChassisText(const velmar::ChassisText &t, const char *value) {
+    if (checkValidValueSet(value, t.forbidden) != 0 || (t.nameRule && IsValidChassisName(value) == 0) ||
+        (t.maxLength != 0 && std::strlen(value) > t.maxLength))
+        return PLAT_XML_INVALID_FILE;
+    return SetCfgmgrProperty(t.key, value);
 }
 
 // The attributes of an imported file that differ from the configuration are written as config writes them: an
-// attribute no object shows, or that the write path refuses (read-only objects, values it does not take, rights
-// the session lacks, control characters), stops the import. 0 or the status that stopped it.
+// attribute that cannot come back, or that the write path refuses (values it does not take, rights the session
+// lacks, control characters), stops the import, and the trace names it. 0 or the status that stopped it.
 struct XmlImport {
     int changed = 0;
     uint32_t refusal = 0; // the write path's own status, its message printed
+    // the attribute that stopped the import, traced once the unit of work is over (its writes are undone)
+    std::string refusedKey;
+    uint32_t refusedIndex = 0, refusedStatus = 0;
+
+    uint32_t refuse(const char *key, uint32_t index, uint32_t status) {
+        refusedKey = key;
+        refusedIndex = index;
+        refusedStatus = status;
+        return status;
+    }
+    void trace() const {
+        if (refusedStatus == 0) return;
+        velmar::traceError(kSource, __LINE__,
+                           "Attribute " + textkit::asData(refusedKey) + " (index " + std::to_string(refusedIndex) +
+                               ") not imported, status = " + std::to_string(refusedStatus) + "\n");
+    }
 };
 
 uint32_t applyXmlAttribute(const char *key, uint32_t index, const char *value, void *context) {
     auto &import = *static_cast<XmlImport *>(context);
     try {
+        // an attribute that holds what the controller holds already changes nothing: its object shows its value,
+        // or (a chassis text, or what no object takes back) its key holds it
+        const Importable target = importableAttribute(key, index);
         char current[VELMAR_CFG_VALUE_SIZE] = {};
-        if (index > 0x1FF) return PLAT_XML_INVALID_FILE;
-        if (cfgGetByName(CFG_WAIT_DEFAULT, qualifierOf(index), key, current, sizeof current) == 0 &&
+        if (target.row != nullptr && objectValue(*target.row, index, current) && std::strcmp(current, value) == 0)
+            return 0;
+        if (target.row == nullptr && index <= 0x1FF &&
+            cfgGetByName(CFG_WAIT_DEFAULT, qualifierOf(index), key, current, sizeof current) == 0 &&
             std::strcmp(current, value) == 0)
             return 0;
-        const ConfigObjectEntry *row = objectOfKey(key);
-        if (row == nullptr) return PLAT_XML_INVALID_FILE;
-        const bool indexed = VelmarGetConfigGetIndexName(velmarConfigGroupTable, row->groupName) != nullptr;
-        if (indexed != (index != 0)) return PLAT_XML_INVALID_FILE;
-        const BladeLoc loc{static_cast<uint8_t>(index), 0};
-        const uint32_t s =
-            VelmarConfigSetObjectValueClt(velmarConfigGroupTable, velmarConfigMappingTable, row->groupName,
-                                          row->objectName, static_cast<uint16_t>(index), value, 0, loc);
-        if (s != 0) {
-            import.refusal = s;
-            return s;
+        if (!target) return import.refuse(key, index, PLAT_XML_INVALID_FILE);
+        uint32_t s;
+        if (target.text != nullptr) {
+            s = writeChassisText(*target.text, value);
+            if (s != 0) return import.refuse(key, index, s);
+        } else {
+            const BladeLoc loc{static_cast<uint8_t>(index), 0};
+            s = VelmarConfigSetObjectValueClt(velmarConfigGroupTable, velmarConfigMappingTable, target.row->groupName,
+                                              target.row->objectName, static_cast<uint16_t>(index), value, 0, loc);
+            if (s != 0) {
+                import.refusal = s;
+                return import.refuse(key, index, s);
+            }
         }
         ++import.changed;
         return 0;
@@ -442,15 +562,20 @@ VelmarStatus applyXmlFile(const char *location, const char *user, const char *pa
                           uint32_t sid) {
     VELMARPRINTFN = &VelmarError;
     uint32_t work = 0;
+    // A unit of work that cannot be opened (another process holds the store past the wait) applies nothing: the
+    // attributes would otherwise land one by one.
     const bool open = cfgUnitOfWorkOp(CFG_UOW_OPEN, &work) == 0;
     XmlImport import;
-    uint32_t result = ReadConfigurationXMLAttributes(location, user, password, file, sid, applyXmlAttribute, &import);
+    uint32_t result =
+        open ? ReadConfigurationXMLAttributes(location, user, password, file, sid, applyXmlAttribute, &import)
+             : static_cast<uint32_t>(PLAT_XML_WRITE_FAILED);
     if (result == 0 && import.changed == 0) result = PLAT_XML_NO_CHANGE;
     if (open) {
         if (result == 0 && cfgUnitOfWorkOp(CFG_UOW_COMMIT, &work) != 0) result = PLAT_XML_WRITE_FAILED;
         else if (result != 0) cfgUnitOfWorkOp(CFG_UOW_ABANDON, &work);
     }
     VELMARPRINTFN = nullptr;
+    import.trace();
     char jobId[XML_JOB_ID_SIZE] = {};
     // A file that could not be read at all starts no job.
     if (result == 0 || result == PLAT_XML_NO_CHANGE || import.refusal != 0 || result == PLAT_XML_INVALID_FILE)

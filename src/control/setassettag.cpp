@@ -49,7 +49,7 @@ VelmarStatus VelmarSetassettag(int argc, char **argv) {
         return VELMAR_ERR_FAILED;
     }
     const char *tag = setassettag_value->sval[0];
-    if (checkValidValueSet(tag, "\"'&\\") != 0) {
+    if (checkValidValueSet(tag, velmar::chassisText(kKey)->forbidden) != 0) {
         VelmarError("The specified value is invalid.");
         return VELMAR_ERR_FAILED;
     }

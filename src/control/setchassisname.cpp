@@ -5,11 +5,12 @@
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
+#include "velmar_namewrite.h"
 #include "velmar_prop.h"
 
 namespace {
 constexpr const char *kSource = "setchassisname.cpp";
-constexpr size_t kMaxName = 64;
+constexpr size_t kMaxName = velmar::chassisText("CHASSIS_name")->maxLength;
 } // namespace
 
 extern "C" {

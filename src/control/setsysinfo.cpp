@@ -6,6 +6,7 @@
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
+#include "velmar_namewrite.h"
 #include "velmar_prop.h"
 
 extern "C" {
@@ -24,16 +25,16 @@ namespace {
 
 constexpr const char *kSource = "setsysinfo.cpp";
 
-// What a selector of -c writes, the characters it refuses and its success line.
+// What a selector of -c writes and its success line; the characters it refuses are the key's
+// (velmar::kChassisTexts).
 struct Target {
     std::string_view selector;
     const char *key;
-    const char *forbidden;
     const char *done;
 };
 constexpr Target kTargets[] = {
-    {"chassisname", "CHASSIS_name", "\"'&<>\\", "The chassis name was set successfully"},
-    {"chassislocation", "CHASSIS_location", "\"'&\\", "The chassis location was set successfully"},
+    {"chassisname", "CHASSIS_name", "The chassis name was set successfully"},
+    {"chassislocation", "CHASSIS_location", "The chassis location was set successfully"},
 };
 
 VelmarStatus syntax() {
@@ -63,7 +64,7 @@ VelmarStatus VelmarSetsysinfo(int argc, char **argv) {
         if (t.selector == setsysinfo_c->sval[0]) target = &t;
     if (target == nullptr) return syntax();
     const char *text = setsysinfo_string->sval[0];
-    if (checkValidValueSet(text, target->forbidden) != 0) {
+    if (checkValidValueSet(text, velmar::chassisText(target->key)->forbidden) != 0) {
         VelmarError("The specified value is invalid.");
         return VELMAR_ERR_FAILED;
     }

@@ -211,11 +211,15 @@ int VelmarExtensionMasterSlot(uint32_t slot, const BladeSlotInfo *info) {
     if (info == nullptr ||
         (info->slotStatus != SLOT_STATUS_EXTENSION && info->slotStatus != SLOT_STATUS_EXTENSION_SUBSLOTS))
         return 0;
-    // Without a master in the record, the server's upper half is half the slots up (one slot on a sled chassis).
+    return VelmarListedExtensionMaster(slot, info->masterSlot);
+}
+
+int VelmarListedExtensionMaster(uint32_t slot, long named) {
+    // Without a master named, the server's upper half is half the slots up (one slot on a sled chassis).
     const ChassisFamily f = family();
     const uint32_t slots = _gPlatInfo()->numServerSlots;
     const int64_t half = f == CHASSIS_FAMILY_BLADE_ENCLOSURE || f == CHASSIS_FAMILY_SHARED_STORAGE ? slots / 2 : 1;
-    const int64_t master = info->masterSlot != 0 ? info->masterSlot : static_cast<int64_t>(slot) - half;
+    const int64_t master = named != 0 ? named : static_cast<int64_t>(slot) - half;
     if (master < 1 || master > static_cast<int64_t>(slots) || master == static_cast<int64_t>(slot)) return 0;
     return static_cast<int>(master);
 }

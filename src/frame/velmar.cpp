@@ -6,6 +6,7 @@
 
 #include "cfg_mgr.h"
 #include "chassis_family.h"
+#include "os_svc.h"
 #include "plat_info.h"
 #include "text_kit.h"
 #include "trace_log.h"
@@ -51,6 +52,14 @@ constexpr const char kSec0705[] =
 // The double rule above the usage text; the help rule of the kit closes it.
 constexpr char kUsageRule[] = "===============================================================================";
 static_assert(sizeof kUsageRule == sizeof velmar::kHelpRule);
+
+// A command line is one line of the platform: its reads see one consistent state of the controller.
+struct PlatformLine {
+    PlatformLine() { plat_line_begin(); }
+    ~PlatformLine() { plat_line_end(); }
+    PlatformLine(const PlatformLine &) = delete;
+    PlatformLine &operator=(const PlatformLine &) = delete;
+};
 
 } // namespace
 
@@ -165,6 +174,7 @@ VelmarStatus VelmarHelp(int argc, char **argv) {
 }
 
 VelmarStatus VelmarMain(int argc, char **argv, uint32_t interfaceKind) {
+    const PlatformLine line;
     VelmarSetOutputContext(interfaceKind);
     VelmarResetCommandLineState();
 

@@ -81,16 +81,22 @@ void printHeader(const SizedFieldRow (&table)[N]) {
     printLine(table, cells);
 }
 
-void serverLine(const char *list, const std::string &t, const BladeFanRequestRecord &r) {
+void serverLine(const char *list, const BladeLoc &loc, const BladeFanRequestRecord &r) {
+    const char *text = mms_blade_clt_to_str(&loc);
+    const std::string t = text ? text : "";
     const std::string presence = value(list, "bladePresent" + t);
     const long status = number(presence) % 256;
-    const bool extension = status == 3 || status == 5;
+    // A slot listed as an extension of itself names no other server: no extension.
+    const int master = status == 3 || status == 5
+                           ? VelmarListedExtensionMaster(loc.slot, number(value(list, "bladeMasterSlot" + t)))
+                           : 0;
+    const bool extension = master != 0;
     std::string c[6];
     c[kSlot] = t;
     c[kName] = value(list, "bladeSlotName" + t).substr(0, kServerNameMax);
     c[kType] = status == 1 ? trimRight(value(list, "bladeModel" + t)) : "N/A";
     if (extension) {
-        c[kPower] = "Extension(" + value(list, "bladeMasterSlot" + t) + ")";
+        c[kPower] = "Extension(" + std::to_string(master) + ")";
     } else {
         const long power = number(value(list, "bladePowerStatus" + t));
         c[kPower] = (power & 0x1) ? "ON" : (power & 0x8) ? "OFF" : "N/A";
@@ -137,9 +143,7 @@ VelmarStatus serverTable() {
                 status = VELMAR_ERR_FAILED;
                 break;
             }
-            const BladeLoc loc{static_cast<uint8_t>(n), static_cast<uint8_t>(sub)};
-            const char *t = mms_blade_clt_to_str(&loc);
-            serverLine(list.c_str(), t ? t : "", record);
+            serverLine(list.c_str(), BladeLoc{static_cast<uint8_t>(n), static_cast<uint8_t>(sub)}, record);
         }
     }
     VelmarPrint("%s", "");

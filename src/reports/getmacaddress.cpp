@@ -102,21 +102,24 @@ private:
         status_ = readServerSet(loc, "SERVER", "BladeConfigInfoClt", config_);
         uint8_t present = 0;
         (void)bm_is_blade_present(&loc, &present);
-        const bool extensionSlot = isExtensionStatus(info.slotStatus);
+        // A record that says "extension" but names no other server (its own slot) is no extension.
+        const int master = VelmarExtensionMasterSlot(loc.slot, &info);
+        const bool extensionSlot = master != 0, voided = isExtensionStatus(info.slotStatus) && !extensionSlot;
         if (loc.slot > p->doubleSlotStride && extensionSlot) present = 1;
         Row r;
         r.cell("Server-" + id, 12);
         if (present == 0) {
-            const std::string presence = !iscsi_ && extensionSlot ? "Extension(" + std::to_string(info.masterSlot) + ")"
-                                                                  : std::string(kNotPresent);
+            const std::string presence =
+                !iscsi_ && extensionSlot ? "Extension(" + std::to_string(master) + ")" : std::string(kNotPresent);
             r.cell(presence, 14);
             for (int c = iscsi_ ? 2 : 3; c > 0; --c) r.cell(kNotInstalled, kAddressWidth);
             r.print();
             return true;
         }
-        const bool extension = config_.get("bladePresent" + id) == "3";
+        const bool extension = config_.get("bladePresent" + id) == "3" && !voided;
         r.cell(extension ? extensionText(loc.slot) : std::string(kPresent), 14);
-        if (loc.slot > p->doubleSlotStride && info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) return false;
+        if (loc.slot > p->doubleSlotStride && info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS && !voided)
+            return false;
         PropList record;
         status_ = readRecord(loc, record);
         const std::string bmc = controllerMac(loc, record);

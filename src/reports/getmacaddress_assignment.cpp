@@ -10,6 +10,7 @@
 #include "plat_info.h"
 #include "velmar.h"
 #include "velmar_config.h"
+#include "velmar_modnames.h"
 #include "velmar_prop.h"
 #include "velmar_reports.h"
 
@@ -94,7 +95,8 @@ private:
         }
         uint8_t present = 0;
         (void)bm_is_blade_present(&loc, &present);
-        const bool extension = isExtensionStatus(info.slotStatus);
+        const int master = VelmarExtensionMasterSlot(loc.slot, &info);
+        const bool extension = master != 0;
         if (present == 0 && !extension) {
             if (type_ != kAll) return;
             Row r;
@@ -105,10 +107,10 @@ private:
         status_ = readRecord(loc, sv.record);
         sv.presence = extension ? extensionText(loc.slot) : std::string(kPresent);
         sv.bmc = controllerMac(loc, sv.record, &sv.kyvraActive);
-        const std::string key = extension ? "masterSlotSelected" + std::to_string(info.masterSlot)
-                                          : "pwwnSlotSelected" + std::to_string(loc.slot);
+        const std::string key =
+            extension ? "masterSlotSelected" + std::to_string(master) : "pwwnSlotSelected" + std::to_string(loc.slot);
         const bool selected = sv.record.isOne(key);
-        sv.allNotApplicable = selected && info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS;
+        sv.allNotApplicable = selected && extension && info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS;
         sv.qualifies = selected && !sv.record.isOne("bladeBIOSDownRev") && !sv.record.isOne("bladeFwVerDownRev");
         for (uint32_t f = 1; f <= fabricCount(); ++f) {
             const Fabric fab = readFabric(loc.slot, f, sv.record, sv.qualifies);

@@ -530,7 +530,10 @@ void serverRow(ModuleReport &r, const std::string &list, const BladeLoc &loc, co
     const char *text = mms_blade_clt_to_str(&loc);
     const std::string t = text ? text : "";
     Cells c{"Server-" + t, "", "N/A", "N/A", "N/A", ""};
-    const std::string master = "Extension(" + std::to_string(info.masterSlot) + ")";
+    // A record that says "extension" but names no other server (its own slot) is no extension: the slot holds no
+    // server of its own.
+    const int owner = VelmarExtensionMasterSlot(loc.slot, &info);
+    const std::string master = owner != 0 ? "Extension(" + std::to_string(owner) + ")" : "Not Present";
     const uint32_t st = info.slotStatus;
     const std::string presence = value(list, "bladePresent" + t);
     if (presence == "1") c.presence = "Present";

@@ -305,16 +305,20 @@ void serverLine(const char *list, const BladeLoc &loc, int nameWidth) {
     const std::string t = mms_blade_clt_to_str(&loc);
     const std::string status = value(list, "bladePresent" + t);
     const bool present = status == "1";
-    const bool extension = status == "3" || status == "5";
-    const std::string master = value(list, "bladeMasterSlot" + t);
+    // A slot listed as an extension of itself names no other server: no extension.
+    const int master =
+        status == "3" || status == "5"
+            ? VelmarListedExtensionMaster(loc.slot, codeValue(value(list, "bladeMasterSlot" + t).c_str()))
+            : 0;
+    const bool extension = master != 0;
     std::string line;
     appendCell(line, 8, value(list, "bladeSlot" + t), kCellMax, kLineMax);
     std::string name = value(list, "bladeSlotName" + t);
     const size_t nameCell = static_cast<size_t>(nameWidth) + 1;
     if (name.size() > nameCell) name.resize(nameCell);
     appendCell(line, static_cast<int>(nameCell), name, kCellMax, kLineMax);
-    const std::string power = extension ? "Extension(" + std::to_string(codeValue(master.c_str())) + ")"
-                                        : serverPowerText(value(list, "bladePowerStatus" + t));
+    const std::string power =
+        extension ? "Extension(" + std::to_string(master) + ")" : serverPowerText(value(list, "bladePowerStatus" + t));
     appendCell(line, 16, power, kCellMax, kLineMax);
     appendCell(line, 16, present ? value(list, "bladeBudgetAlloc" + t) + " W" : "N/A", kCellMax, kLineMax);
     appendCell(line, 12, value(list, "bladePriority" + t), kCellMax, kLineMax);

@@ -332,6 +332,11 @@ VelmarStatus GetServerPresenceString(int serverIndex, char *text) {
     case SLOT_STATUS_EMPTY: textkit::copyBounded(text, kPresenceSize, "Not Present"); break;
     case SLOT_STATUS_PRESENT: textkit::copyBounded(text, kPresenceSize, "Present"); break;
     case SLOT_STATUS_EXTENSION: {
+        // A record that names its own slot as the master is no extension: the slot holds no server.
+        if (VelmarExtensionMasterSlot(static_cast<uint32_t>(slot), &info) == 0) {
+            textkit::copyBounded(text, kPresenceSize, "Not Present");
+            break;
+        }
         const BladeLoc loc{static_cast<uint8_t>(serverIndex), 0};
         uint8_t master = 0;
         (void)bm_get_blade_master_slot_num(&loc, &master);

@@ -307,7 +307,8 @@ uint32_t GetSlotPresenceString(const BladeLoc *loc, char *text, const BladeSlotI
     const uint32_t status = bm_is_blade_present(loc, &present);
     std::string word = present ? kPresent : kNotPresent;
     if (status != 0) word = "Unknown";
-    else if (isExtensionStatus(slot->slotStatus)) word = "Extension(" + std::to_string(slot->masterSlot) + ")";
+    else if (const int master = VelmarExtensionMasterSlot(loc->slot, slot); master != 0)
+        word = "Extension(" + std::to_string(master) + ")";
     textkit::copyBounded(text, 32, word);
     return status;
 }

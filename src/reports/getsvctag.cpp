@@ -75,13 +75,11 @@ VelmarStatus SwitchesServiceTagInfo(const char *which) {
 void printBladeRow(const char *list, const BladeLoc &loc, const BladeSlotInfo &slot, bool all) {
     const std::string text = mms_blade_clt_to_str(&loc);
     std::string tag, node = "N/A";
-    const bool extension =
-        (slot.slotStatus == SLOT_STATUS_EXTENSION || slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) &&
-        slot.masterSlot != 0 && slot.masterSlot != loc.slot;
+    const int master = VelmarExtensionMasterSlot(loc.slot, &slot);
     if (slot.slotStatus == SLOT_STATUS_EMPTY) {
         tag = "N/A";
-    } else if (extension) {
-        tag = "Extension(" + std::to_string(slot.masterSlot) + ")";
+    } else if (master != 0) {
+        tag = "Extension(" + std::to_string(master) + ")";
     } else {
         lookup(list, ("bladeSvcTag" + text).c_str(), tag);
         if (slot.slotStatus == SLOT_STATUS_MULTINODE_SLED) lookup(list, ("bladeNodeID" + text).c_str(), node);

@@ -541,6 +541,70 @@ TEST_F(Chassis, AWriteBehindABusyStoreIsAppliedWholeOrNotAtAll) {
     EXPECT_EQ(plat_state_check(cause, sizeof cause), 0u) << cause;
 }
 
+// An import whose unit of work cannot begin behind another process's long write applies none of its lines (not
+// one by one in transactions of their own once the store is free): it ends as a failed import, the store's cause
+// names the busy store, and the same import goes through once the store is free.
+TEST_F(Chassis, AnImportBehindABusyStoreWritesNothing) {
+    ASSERT_TRUE(sim::cfgSet("CHASSIS_LOCATION_aisle", "held-by-the-other")); // what the other process writes
+    ASSERT_EQ(run({"get", "-f", "chassis.xml", "-t", "xml", "-l", "10.0.0.9:/share"}).status, VELMAR_OK);
+    putFile("/fwupd/cfg.txt", "[cfgLocation]\ncfgLocationRoom=R-77\n\n[cfgSessionManagement]\n"
+                              "cfgSsnMgtSshIdleTimeout=700\n");
+    putFile("/fwupd/filters.ini", "[zhc.alert.1]\ncategory=system\nseverity=critical\nsubcategory=PSU\n"
+                                  "action=none\n[zhc.alert.2]\ncategory=system\nseverity=warning\nsubcategory=PSU\n"
+                                  "action=none\n");
+    const std::string smb = cfg("REPOSITORY_smb_version");
+    struct Case {
+        std::vector<std::string> words;
+        uint32_t iface;
+        VelmarStatus failed;
+        std::string out;
+        std::function<bool()> applied;
+    };
+    const Case cases[] = {
+        {{"config", "-f", "/fwupd/cfg.txt"},
+         VELMAR_IF_REMOTE,
+         VELMAR_ERR_FAILED,
+         "ERROR: Unable to perform requested operation.\n",
+         [] { return cfg("CHASSIS_LOCATION_room") == "R-77" && cfg("SSH_timeout") == "700"; }},
+        {{"set", "-f", "chassis.xml", "-t", "xml", "-l", "10.0.0.9:/share"},
+         VELMAR_IF_FIRMWARE,
+         5,
+         "ERROR: Unable to perform the operation.\n       Wait for some time before retrying the operation. If the "
+         "issue \n       persists, contact your service provider.\n",
+         [&] { return cfg("REPOSITORY_smb_version") == smb; }},
+        // the event-filter import has no unit of work: each section is one write, and the first one refused ends it
+        {{"set", "-f", "/fwupd/filters.ini"},
+         VELMAR_IF_REMOTE,
+         VELMAR_ERR_FAILED,
+         "ERROR: Failed to configure for Group zhc.alert.1\n",
+         [] { return sim::factOr("eventFilter", "2101", "notify", "") == "0x0"; }},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(sim::cfgSet("REPOSITORY_smb_version", smb == "1" ? "2" : "1")); // for the XML file to restore
+        const std::string before = storeDump();
+        const int64_t changes = count("SELECT COUNT(*) FROM journal WHERE kind='cfgchange'");
+        const int64_t records = count("SELECT COUNT(*) FROM chassis_log");
+        {
+            vtest::WriterAhead other;
+            other.start();
+            const auto r = run(c.words, c.iface);
+            ASSERT_TRUE(other.gaveUp()) << c.words[0];
+            EXPECT_EQ(r.status, c.failed) << c.words[0];
+            EXPECT_EQ(r.out, c.out) << c.words[0];
+        }
+        EXPECT_EQ(storeDump(), before) << c.words[0];
+        EXPECT_EQ(count("SELECT COUNT(*) FROM journal WHERE kind='cfgchange'"), changes) << c.words[0];
+        EXPECT_EQ(count("SELECT COUNT(*) FROM chassis_log"), records) << c.words[0];
+        char cause[512] = "";
+        EXPECT_EQ(plat_state_check(cause, sizeof cause), static_cast<uint32_t>(PLAT_ERR_STORE_FAILURE)) << c.words[0];
+        EXPECT_EQ(std::string(cause).rfind("the store is busy", 0), 0u) << cause;
+
+        const auto again = run(c.words, c.iface);
+        EXPECT_EQ(again.status, VELMAR_OK) << c.words[0] << again.out;
+        EXPECT_TRUE(c.applied()) << c.words[0];
+    }
+}
+
 TEST_F(Chassis, QuickDeployDependenciesComeBeforeTheValueAndSetTheFlag) {
     ASSERT_TRUE(sim::setFact("quickdeploy", "chassis", "staticAddressing", "0")); // DHCP in force
     velmarQuickDeployDependencyFlag = 0;

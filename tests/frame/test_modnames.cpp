@@ -125,6 +125,26 @@ TEST_F(Chassis, AnExtensionRecordThatNamesItsOwnSlotIsNoExtension) {
         EXPECT_EQ(r.out, c.out) << c.words[0];
         EXPECT_NE(r.status, VELMAR_OK) << c.words[0];
     }
+    // Every report that shows a slot's extension state shows the slot as holding no server.
+    for (const Case &c : std::vector<Case>{
+             {{"getmodinfo", "-m", "server-9"},
+              "Server-9        Not Present     N/A             N/A             N/A "
+              "            "},
+             {{"getmacaddress", "-m", "server-9"},
+              "Server-9    Not Present   Not Installed             Not Installed "
+              "            Not Installed             "},
+             {{"getqorfaddr"}, "9 \t\tEnabled \t\tNot Present"},
+             {{"getpbinfo"}, "9       SLOT-09         N/A             N/A             3           N/A             "},
+             {{"getfanreqinfo"},
+              "9         SLOT-09         N/A                N/A            Not Present  N/A       "
+              "       "},
+             {{"getdcinfo"},
+              "server-9   Not Present   None                N/A           None                N/A   "
+              "        "},
+         }) {
+        const auto r = run(c.words);
+        EXPECT_NE(("\n" + r.out).find("\n" + c.out + "\n"), std::string::npos) << c.words[0] << "\n" << r.out;
+    }
     char msg[128];
     BladeLoc loc{};
     EXPECT_EQ(VelmarGetServerStatus("server-9", &loc, msg, sizeof msg), VELMAR_SERVER_STATUS_NOT_PRESENT);
@@ -133,6 +153,7 @@ TEST_F(Chassis, AnExtensionRecordThatNamesItsOwnSlotIsNoExtension) {
     ASSERT_TRUE(sim::setFact("slot", "9", "masterSlot", "0"));
     EXPECT_EQ(run({"deploy", "-m", "server-9", "-d"}).out,
               "ERROR: Server in slot 9 is an extension of the server in slot 1.\n");
+    EXPECT_NE(run({"getmodinfo", "-m", "server-9"}).out.find("\nServer-9        Extension(1)    "), std::string::npos);
 }
 
 TEST_F(Chassis, BasicServerErrors) {

@@ -1,7 +1,8 @@
 // What the store keeps and what it does not: read-only command lines leave it as it was, a local command line
 // is no login, an unchanged value written again is no change, the chassis log and the journal keep their
 // capacity; the seeded password hashes, the bulk path of velmar-sim, the chassis-log retrieval against a scan
-// of the whole log, the reads the simulation keeps while the store is unchanged, and many writers at once.
+// of the whole log, the reads the simulation keeps while the store is unchanged, many writers at once, the one
+// read snapshot of a command line and statements that are not prepared again.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "cfg_mgr.h"
 #include "chassis_log.h"
 #include "fixture.h"
+#include "os_svc.h"
 #include "session_mgr.h"
 #include "session_rights.h"
 #include "sim.h"
@@ -290,7 +293,8 @@ TEST_F(Chassis, TheBulkPathAddsRecordsAsGivenAndAllOrNothing) {
     EXPECT_EQ(count("SELECT MAX(time) - MIN(time) FROM chassis_log WHERE seq > (SELECT MAX(seq) - 12000 FROM "
                     "chassis_log)"),
               2 * 11999);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key='chassis_log_ordered_from'"), 1); // the file's older record
+    // Each of the file's records, older than the one before it, begins a stretch of the log in time order.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key > 'chassis_log_break:' AND key < 'chassis_log_break;'"), 2);
     auto add = runProgram("velmar-sim", {"--store", store, "log", "add", "--agent", "de", "--category", "3", "--time",
                                          "2027-01-01T00:00:00Z", "--tlv", "4=extra", "FAN0001", "7"});
     EXPECT_EQ(add.out, std::to_string(count("SELECT MAX(seq) FROM chassis_log")) + "\n");
@@ -300,7 +304,7 @@ TEST_F(Chassis, TheBulkPathAddsRecordsAsGivenAndAllOrNothing) {
     EXPECT_NE(one.out.find("UNKNOWN TAG"), std::string::npos);
     ASSERT_TRUE(sim::chassisLogClear());
     EXPECT_EQ(count("SELECT COUNT(*) FROM chassis_log"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key='chassis_log_ordered_from'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key LIKE 'chassis_log_%'"), 0);
 }
 
 TEST_F(Chassis, ChassisLogRequestsAnswerAsAScanOfTheWholeLog) {
@@ -351,6 +355,16 @@ TEST_F(Chassis, ChassisLogRequestsAnswerAsAScanOfTheWholeLog) {
     requests.push_back({0, {VQLOG_CATEGORY_SYSTEM}, {}, {}, kT0 + 5500, 0});
     requests.push_back({0, {}, {}, {}, kT0 + 4000, kT0 + 5010}); // across the break
     compare("in time order after a break");
+    // A bulk of older records and a clock set back once more: stretches of every size, windows in each and across.
+    ASSERT_EQ(sim::chassisLogAddGenerated(200, kT0 - 10000, 3), 200);
+    ASSERT_EQ(sim::chassisLogAddGenerated(40, kT0 + 2000, 1), 40);
+    ASSERT_EQ(sim::chassisLogAddGenerated(300, kT0 + 1500, 2), 300);
+    ASSERT_EQ(XJVQLWRAPGetEventRange(&first, &last), 0);
+    requests.push_back({0, {}, {}, {}, kT0 - 9000, kT0 - 8000});
+    requests.push_back({0, {}, {}, {}, kT0 + 1990, kT0 + 2100});
+    requests.push_back({VQLOG_AGENT_SEL, {}, {}, {}, kT0 + 1000, 0});
+    requests.push_back({0, {VQLOG_CATEGORY_AUDIT}, {}, {}, 0, kT0 + 1600});
+    compare("in stretches");
 }
 
 TEST_F(Chassis, KeptReadsFollowTheWritesOfEveryProcess) {
@@ -451,4 +465,61 @@ TEST_P(EachFamily, AStoreMadeFromThePreparedFilesEqualsOneSeededFromTheProfiles)
     EXPECT_EQ(made("stale", {"VELMAR_SIM_PREPARED=" + stale}), fromFiles);
     uint32_t sid = 0, priv = 0;
     EXPECT_EQ(ssn_login("root", "zhc-admin", "192.0.2.1", &sid, &priv), 0u);
+}
+
+TEST_F(Chassis, ACommandLineReadsOneStateOfTheStoreUntilItWritesOrWaits) {
+    const std::string tool = std::string(VELMAR_BIN_DIR) + "/velmar-sim --store " + dir_ + "/chassis.db";
+    auto otherProcessSets = [&](const char *value) {
+        return std::system((tool + " set fact platinfo chassis platformType " + value).c_str()) == 0;
+    };
+    auto seen = [] { return sim::fact("platinfo", "chassis", "platformType").value_or(""); };
+    ASSERT_EQ(seen(), "0");
+    plat_line_begin();
+    EXPECT_EQ(seen(), "0");
+    ASSERT_TRUE(otherProcessSets("7"));
+    EXPECT_EQ(seen(), "0") << "the line's reads see the state of its first read";
+    EXPECT_EQ(sim::cfgGet("REPOSITORY_smb_version").has_value(), true);
+    // A write of the line lands although the store moved on since its snapshot, and its reads then see both.
+    ASSERT_TRUE(sim::setFact("platinfo", "chassis", "lineWrite", "2"));
+    EXPECT_EQ(seen(), "7");
+    EXPECT_EQ(sim::fact("platinfo", "chassis", "lineWrite").value_or(""), "2");
+    // A wait lets the state move on.
+    ASSERT_TRUE(otherProcessSets("8"));
+    EXPECT_EQ(seen(), "7");
+    OSSleep(0);
+    EXPECT_EQ(seen(), "8");
+    // What the line kept of its snapshot is not taken for the state after the line.
+    ASSERT_TRUE(otherProcessSets("9"));
+    EXPECT_EQ(seen(), "8");
+    plat_line_end();
+    EXPECT_EQ(seen(), "9");
+    // A unit of work of the configuration manager opens inside a line that has read.
+    plat_line_begin();
+    EXPECT_EQ(seen(), "9");
+    uint32_t work = 0;
+    ASSERT_EQ(cfgUnitOfWorkOp(CFG_UOW_OPEN, &work), 0u);
+    ASSERT_TRUE(sim::cfgSet("REPOSITORY_smb_version", "3"));
+    ASSERT_EQ(cfgUnitOfWorkOp(CFG_UOW_COMMIT, &work), 0u);
+    plat_line_end();
+    EXPECT_EQ(sim::cfgGet("REPOSITORY_smb_version").value_or(""), "3");
+}
+
+TEST_P(EachFamily, NoStatementIsPreparedAgainInASteadyState) {
+    std::vector<std::vector<std::string>> lines = {{"getsysinfo"},          {"getmodinfo"},
+                                                   {"getsensorinfo"},       {"getioinfo"},
+                                                   {"getmacaddress", "-a"}, {"getconfig", "-g", "cfgLanNetworking"},
+                                                   {"chassislog", "view"}};
+    if (GetParam() == "storage") lines.push_back({"raid", "get", "pdisks", "-o"});
+    auto exported = run({"getconfig", "-f", "cfg.txt"}, VELMAR_IF_REMOTE);
+    ASSERT_EQ(exported.status, VELMAR_OK) << exported.out;
+    std::ofstream(sim::hostPath("/fwupd/cfg.txt"), std::ios::binary) << exported.out;
+    lines.push_back({"config", "-f", "/fwupd/cfg.txt"});
+    for (const auto &line : lines) run(line, VELMAR_IF_REMOTE);
+    const int64_t before = sim::statementReprepares();
+    for (const auto &line : lines) {
+        const int64_t at = sim::statementReprepares();
+        run(line, VELMAR_IF_REMOTE);
+        EXPECT_EQ(sim::statementReprepares(), at) << line[0];
+    }
+    EXPECT_EQ(sim::statementReprepares(), before);
 }

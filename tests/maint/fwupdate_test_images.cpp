@@ -79,8 +79,9 @@ TEST_F(Fw, ACompletedUpdateShowsTheVersionItsImageCarriesAndItsTime) {
         sim::advanceClock(c.takesMs - 1);
         EXPECT_EQ(firmwareLines(run({"getsysinfo"}).out), before) << c.how << ": not before it has ended";
         sim::advanceClock(3600 * 1000);
-        EXPECT_EQ(run({"fwupdate", "-s", "-m", c.words.back()}).out, "Firmware update completed.\n") << c.how;
+        // The report is the first to look at the update since it ended.
         const std::string after = run({"getsysinfo"}).out;
+        EXPECT_EQ(run({"fwupdate", "-s", "-m", c.words.back()}).out, "Firmware update completed.\n") << c.how;
         EXPECT_NE(after.find(c.reportShows), std::string::npos) << c.how << "\n" << after;
         EXPECT_NE(run({"getversion", "-m", "zhc-1", "-m", "zhc-2"}).out.find(c.version), std::string::npos) << c.how;
         // The time the update ended, not the time it was looked at.

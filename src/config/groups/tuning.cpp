@@ -378,7 +378,9 @@ constinit const GroupBehaviour kZulTuning{
     .rowAbsent = tuningRowAbsent,
     .read = readZulTuning,
     .write = writeZulTuning,
-    .display = {.leftOut = tuningLeftOut, .skipUnread = tuningSkipUnread, .notHere = tuningNotHere}};
+    .display = {.leftOut = tuningLeftOut, .skipUnread = tuningSkipUnread, .notHere = tuningNotHere},
+    // the FIPS mode is turned on only after a confirmation on the terminal, and off only by a reset
+    .notFromXmlFile = "cfgZulTuneFipsModeEnable"};
 
 constinit const GroupBehaviour kSerial{.read = readSerial, .write = writeSerial, .valueRule = serialRule};
 
