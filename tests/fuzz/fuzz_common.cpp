@@ -89,8 +89,15 @@ void restore(const std::string &family, User user) {
     const std::string work = gDir + "/work.db";
     std::error_code ec;
     for (const char *suffix : {"", "-wal", "-shm"}) fs::remove(work + suffix, ec);
-    fs::copy_file(templateOf(family), work, fs::copy_options::overwrite_existing, ec);
-    fs::remove_all(gDir + "/root", ec);
+    // libFuzzer's timer signal (its handler does not restart system calls) now and then interrupts the copy, which
+    // leaves the file empty: the copy is made again. (An empty store would be seeded anew when opened, without the
+    // operator-level user.)
+    do {
+        fs::copy_file(templateOf(family), work, fs::copy_options::overwrite_existing, ec);
+    } while (ec == std::errc::interrupted);
+    if (ec) fail("the template store cannot be copied: " + ec.message(), ec.value());
+    if (fs::remove_all(gDir + "/root", ec); ec)
+        fail("the controller root cannot be emptied: " + ec.message(), ec.value());
     if (int rc = sim_open(work.c_str(), family.c_str()); rc != 0) fail("the store cannot be opened", rc);
     uint32_t sid = 0, priv = 0;
     const char *name = user == User::kRoot ? "root" : user == User::kBasic ? "operator" : kOperatorName;
