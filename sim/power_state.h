@@ -27,6 +27,10 @@ bool powerBusy(const std::string &target);
 uint32_t chassisPowerAction(uint32_t sid, const char *text);
 uint32_t kvmPowerAction(uint32_t sid, const char *text);
 uint32_t serverPowerAction(uint32_t sid, const char *text);
+// The servers forced off for an update (the main board's, with -o), inside the caller's transaction: every server
+// that is on goes down at once without a graceful shutdown, with its record when it is off; one on its way up stays
+// off. They stay off once the update has ended.
+bool serversForcedOff();
 // The I/O module power cycle.
 uint32_t iomPowerCycle(uint32_t n, uint32_t sid);
 // Fabric state and status word of an I/O module as its power state shows them.

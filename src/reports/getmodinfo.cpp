@@ -166,9 +166,9 @@ public:
         const std::string id = std::string(cls) + "/" + set;
         auto it = cache_.find(id);
         if (it == cache_.end()) {
-            std::string buf(size, '\0');
-            const VelmarStatus s = GetProperty(cls, set, size, buf.data());
-            it = cache_.emplace(id, std::make_pair(s, std::string(s == VELMAR_OK ? buf.c_str() : ""))).first;
+            textkit::ReadBuffer buf(size);
+            const VelmarStatus s = GetProperty(cls, set, buf.size(), buf.data());
+            it = cache_.emplace(id, std::make_pair(s, std::string(s == VELMAR_OK ? buf.text() : ""))).first;
         }
         return {it->second.first, &it->second.second};
     }

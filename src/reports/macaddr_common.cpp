@@ -2,6 +2,7 @@
 // slot and the fabric rules of the all-address and assignment-type views.
 #include "macaddr_common.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,7 +73,7 @@ namespace velmar::macaddr {
 
 void PropList::assign(const char *text) {
     text_.assign(text != nullptr ? text : "");
-    map_.clear();
+    items_.clear();
     const std::string_view all(text_);
     size_t pos = 0;
     while (pos < all.size()) {
@@ -80,14 +81,22 @@ void PropList::assign(const char *text) {
         if (end == std::string_view::npos) end = all.size();
         const std::string_view item = all.substr(pos, end - pos);
         if (const size_t eq = item.find('='); eq != std::string_view::npos && eq > 0)
-            map_.try_emplace(item.substr(0, eq), item.substr(eq + 1));
+            items_.emplace_back(item.substr(0, eq), item.substr(eq + 1));
         pos = end + 1;
     }
+    // One allocation for the whole list, searched by halving; the first item of a key stays first.
+    std::stable_sort(items_.begin(), items_.end(), [](const Item &a, const Item &b) { return a.first < b.first; });
+}
+
+const PropList::Item *PropList::find(std::string_view key) const {
+    const auto it = std::lower_bound(items_.begin(), items_.end(), key,
+                                     [](const Item &item, std::string_view k) { return item.first < k; });
+    return it != items_.end() && it->first == key ? &*it : nullptr;
 }
 
 std::string_view PropList::get(std::string_view key) const {
-    const auto it = map_.find(key);
-    return it == map_.end() ? std::string_view() : it->second;
+    const Item *item = find(key);
+    return item == nullptr ? std::string_view() : item->second;
 }
 
 long PropList::number(std::string_view key) const { return reports::codeValue(std::string(get(key)).c_str()); }
@@ -97,10 +106,9 @@ namespace {
 // keepOn: a status whose answer still carries a list.
 template <typename Read>
 VelmarStatus readInto(PropList &out, uint32_t size, Read read, VelmarStatus keepOn = VELMAR_OK) {
-    std::string buf(size, '\0');
+    textkit::ReadBuffer buf(size);
     const VelmarStatus s = read(buf.data());
-    buf.back() = '\0';
-    out.assign(s == VELMAR_OK || s == keepOn ? buf.c_str() : "");
+    out.assign(s == VELMAR_OK || s == keepOn ? buf.text() : "");
     return s;
 }
 
@@ -122,10 +130,10 @@ VelmarStatus readRecord(const BladeLoc &loc, PropList &out, uint32_t size) {
 }
 
 VelmarStatus readChassisMac(std::string &mac) {
-    std::string buf(kListSize, '\0');
-    const VelmarStatus s = GetCfgmgrProperty("RO_chassis_mac_addr1", buf.data(), kListSize);
-    buf.back() = '\0';
-    mac.assign(buf.c_str(), strnlen(buf.c_str(), kMacShown));
+    textkit::ReadBuffer buf(kListSize);
+    const VelmarStatus s = GetCfgmgrProperty("RO_chassis_mac_addr1", buf.data(), buf.size());
+    const char *text = buf.text();
+    mac.assign(text, strnlen(text, kMacShown));
     return s;
 }
 

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "blade_loc.h"
@@ -71,7 +71,7 @@ public:
     void clear() { assign(""); }
     /* The value of a key, empty when the list lacks it. */
     std::string_view get(std::string_view key) const;
-    bool has(std::string_view key) const { return map_.find(key) != map_.end(); }
+    bool has(std::string_view key) const { return find(key) != nullptr; }
     /* The value is exactly "1". */
     bool isOne(std::string_view key) const { return get(key) == "1"; }
     /* The value read as atoi reads it. */
@@ -79,8 +79,12 @@ public:
     const char *text() const { return text_.c_str(); }
 
 private:
+    using Item = std::pair<std::string_view, std::string_view>;
+    /* The first item of a key, null when there is none. */
+    const Item *find(std::string_view key) const;
+
     std::string text_;
-    std::unordered_map<std::string_view, std::string_view> map_;
+    std::vector<Item> items_; // by key; the items of one key in list order
 };
 
 /* Reads a property set, a server's set or a location's address record into a list of size bytes; a failed
