@@ -472,14 +472,8 @@ bool buildStore(Connection &c, bool replace, std::string &error) {
     close();
     // Bytes 18 and 19 of the header, the file format's write and read versions: 2 is a write-ahead-log database.
     ok = image != nullptr && size >= 100;
-    if (!ok) {
-        error = gProfileShapeError.empty() ? "the store could not be built" : gProfileShapeError;
-        // A root made for this store alone goes with it: a store that was not made leaves nothing behind.
-        if (!rootThere) fs::remove_all(c.root, ec);
-        sqlite3_free(image);
-        return false;
-    }
-    image[18] = image[19] = 2;
+    if (!ok) error = gProfileShapeError.empty() ? "the store could not be built" : gProfileShapeError;
+    if (ok) image[18] = image[19] = 2;
     const std::string aside = c.path + ".new-" + std::to_string(getpid());
     fs::remove(aside, ec);
     // The content is on disk before the name is (a store lost with its name in a crash is only made again).
@@ -489,6 +483,8 @@ bool buildStore(Connection &c, bool replace, std::string &error) {
     }
     sqlite3_free(image);
     fs::remove(aside, ec);
+    // A root made for this store alone goes with it: a store that was not made leaves nothing behind.
+    if (!ok && !rootThere) fs::remove_all(c.root, ec);
     return ok;
 }
 

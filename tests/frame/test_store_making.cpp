@@ -337,6 +337,11 @@ TEST_F(StoreMaking, AFullOrReadOnlyFileSystemIsNamedAndReadsStillWork) {
     EXPECT_EQ(made.statusWord, kBrokenState);
     EXPECT_EQ(made.err, "velmar: the store was not made: the store's file system is full (" + mnt + "/new.db)\n");
     EXPECT_FALSE(fs::exists(mnt + "/new.db"));
+    // nor of a controller root of its own
+    EXPECT_EQ(on(mnt + "/own.db", "velmar", {"getled", "-m", "chassis"}, {"VELMAR_SIM_ROOT="}).statusWord,
+              kBrokenState);
+    EXPECT_FALSE(fs::exists(mnt + "/own.db"));
+    EXPECT_FALSE(fs::exists(mnt + "/own.db-root"));
 
     fs::remove(mnt + "/filler");
     ASSERT_EQ(mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);

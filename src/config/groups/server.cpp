@@ -18,6 +18,7 @@
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_config.h"
+#include "velmar_modnames.h"
 #include "velmar_output.h"
 #include "velmar_prop.h"
 
@@ -481,8 +482,10 @@ VelmarStatus getconfigIndex(const char *text, BladeLoc &loc) {
             VelmarError("Server %s %s", text, "is not present.");
             return VELMAR_ERR_SYNTAX;
         }
-        if (info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
-            VelmarError("Server in slot %s is an extension of the server in slot %d.", text, info.masterSlot);
+        // a record that names its own slot as the master is no extension
+        if (const int master = VelmarListedExtensionMaster(loc.slot, info.masterSlot);
+            info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS && master != 0) {
+            VelmarError("Server in slot %s is an extension of the server in slot %d.", text, master);
             return VELMAR_ERR_SYNTAX;
         }
         BladeMultinodeSledInfo sled{};
@@ -571,9 +574,9 @@ VelmarStatus configIndex(const char *text, uint16_t &number, BladeLoc &serverLoc
     }
     BladeSlotInfo info{};
     if (bm_get_blade_slot_info(static_cast<uint32_t>(n), &info) != 0) return 0;
-    if (info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
-        VelmarError("Server in slot %s is an extension of the server in slot %d.", text,
-                    static_cast<int>(info.masterSlot));
+    if (const int master = VelmarListedExtensionMaster(static_cast<uint32_t>(n), info.masterSlot);
+        info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS && master != 0) {
+        VelmarError("Server in slot %s is an extension of the server in slot %d.", text, master);
         return VELMAR_ERR_SYNTAX;
     }
     if (std::isalpha(static_cast<unsigned char>(std::string_view(text).back())) != 0) return 0;
