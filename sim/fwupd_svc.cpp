@@ -263,8 +263,8 @@ struct Snapshot {
             targets.push_back({id, "iominf", static_cast<uint8_t>(n), attr, static_cast<uint8_t>(0x33 + n), 0});
         }
         if (fw.count("kvm") && fw["kvm"].count("version")) targets.push_back({"kvm", "kvm", 1, 1, 0, 0});
-        for (const auto &[loc, fields] : sim::factsOfKind("server")) {
-            if (fieldInt(Fields(fields.begin(), fields.end()), "present", 0) == 0) continue;
+        for (const std::string &loc : sim::factIds("server")) {
+            if (sim::factInt("server", loc, "present", 0) == 0) continue;
             const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
             if (l != nullptr) targets.push_back({"server-" + loc, "server", l->slot, 1, l->subSlot, 0});
         }

@@ -673,9 +673,7 @@ bool serversForcedOff() {
     const int64_t now = clockMs(), hardOff = timing("serverHardOffMs", 1000);
     bool ok = true;
     for (const std::string &loc : serversByPriority(true)) {
-        // A storage sled holds no server.
-        const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
-        if (l == nullptr || factInt("slot", std::to_string(l->slot), "status", 0) == SLOT_STATUS_STORAGE_SLED) continue;
+        if (!serverAt(loc)) continue; // a storage sled holds no server
         ok = settle(loc, now) && ok;
         const PowerOp p = readOp(loc);
         const Now n = current(p, now);

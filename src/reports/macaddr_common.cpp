@@ -71,36 +71,6 @@ const char *decodePartitonStatus(const char *text) {
 
 namespace velmar::macaddr {
 
-void PropList::assign(const char *text) {
-    text_.assign(text != nullptr ? text : "");
-    items_.clear();
-    const std::string_view all(text_);
-    size_t pos = 0;
-    while (pos < all.size()) {
-        size_t end = all.find(',', pos);
-        if (end == std::string_view::npos) end = all.size();
-        const std::string_view item = all.substr(pos, end - pos);
-        if (const size_t eq = item.find('='); eq != std::string_view::npos && eq > 0)
-            items_.emplace_back(item.substr(0, eq), item.substr(eq + 1));
-        pos = end + 1;
-    }
-    // One allocation for the whole list, searched by halving; the first item of a key stays first.
-    std::stable_sort(items_.begin(), items_.end(), [](const Item &a, const Item &b) { return a.first < b.first; });
-}
-
-const PropList::Item *PropList::find(std::string_view key) const {
-    const auto it = std::lower_bound(items_.begin(), items_.end(), key,
-                                     [](const Item &item, std::string_view k) { return item.first < k; });
-    return it != items_.end() && it->first == key ? &*it : nullptr;
-}
-
-std::string_view PropList::get(std::string_view key) const {
-    const Item *item = find(key);
-    return item == nullptr ? std::string_view() : item->second;
-}
-
-long PropList::number(std::string_view key) const { return reports::codeValue(std::string(get(key)).c_str()); }
-
 namespace {
 
 // keepOn: a status whose answer still carries a list.

@@ -14,6 +14,7 @@
 
 #include "blade_loc.h"
 #include "velmar.h"
+#include "velmar_reports.h"
 #include "velmar_status.h"
 
 extern "C" {
@@ -61,31 +62,8 @@ constexpr const char *kNotPresent = "Not Present";
 /* Characters of the controller's and the I/O modules' MAC addresses that the views show at the most. */
 constexpr size_t kMacShown = 63;
 
-/* A property list read once and looked up by key; the first pair of a key wins, as with parseValueFromList. */
-class PropList {
-public:
-    PropList() = default;
-    PropList(const PropList &) = delete;
-    PropList &operator=(const PropList &) = delete;
-    void assign(const char *text);
-    void clear() { assign(""); }
-    /* The value of a key, empty when the list lacks it. */
-    std::string_view get(std::string_view key) const;
-    bool has(std::string_view key) const { return find(key) != nullptr; }
-    /* The value is exactly "1". */
-    bool isOne(std::string_view key) const { return get(key) == "1"; }
-    /* The value read as atoi reads it. */
-    long number(std::string_view key) const;
-    const char *text() const { return text_.c_str(); }
-
-private:
-    using Item = std::pair<std::string_view, std::string_view>;
-    /* The first item of a key, null when there is none. */
-    const Item *find(std::string_view key) const;
-
-    std::string text_;
-    std::vector<Item> items_; // by key; the items of one key in list order
-};
+/* A property list read once and looked up by key (the reports' own). */
+using PropList = reports::PropList;
 
 /* Reads a property set, a server's set or a location's address record into a list of size bytes; a failed
  * read leaves an empty list, except that the record of a location without a server (0x5202) keeps its slot's
