@@ -15,20 +15,19 @@ extern "C" {
 uint32_t ExportXMLConfiguration(const char *location, const char *user, const char *password, const char *file,
                                 uint32_t mode, uint32_t interfaceCode, uint32_t includePasswordHashes, uint32_t sid,
                                 char jobId[XML_JOB_ID_SIZE]);
-/* Which configuration keys an export writes and how: nonzero keeps the key, with the value that keep leaves in out
- * (outSize bytes; the value as the caller's configuration shows it). */
-typedef int (*XmlConfigKeepFn)(const char *key, uint32_t index, const char *value, char *out, uint32_t outSize,
-                               void *context);
-/* ExportXMLConfiguration writing only the keys that keep accepts, with the values it gives (none: every key that
- * is no secret, as stored), so that a caller exports what its import takes back. */
+/* One attribute of a configuration XML file (its configuration key, index and value); an answer other than 0
+ * stops the reading or the listing. */
+typedef uint32_t (*XmlConfigAttributeFn)(const char *key, uint32_t index, const char *value, void *context);
+/* What an export writes: list hands every attribute of the file to emit (with emitContext), in the file's order;
+ * an answer of list other than 0 fails the export. */
+typedef uint32_t (*XmlConfigListFn)(XmlConfigAttributeFn emit, void *emitContext, void *context);
+/* ExportXMLConfiguration writing the attributes that list gives (none: every key that is no secret, as stored),
+ * so that a caller exports what its import takes back; secret keys are passed over whatever list gives. */
 uint32_t ExportXMLConfigurationOf(const char *location, const char *user, const char *password, const char *file,
                                   uint32_t mode, uint32_t interfaceCode, uint32_t includePasswordHashes, uint32_t sid,
-                                  char jobId[XML_JOB_ID_SIZE], XmlConfigKeepFn keep, void *context);
+                                  char jobId[XML_JOB_ID_SIZE], XmlConfigListFn list, void *context);
 uint32_t ImportConfigurationXMLtoZHC(const char *location, const char *user, const char *password, const char *file,
                                      uint32_t interfaceCode, uint32_t sid, char jobId[XML_JOB_ID_SIZE]);
-/* One attribute of a configuration XML file (its configuration key, index and value); an answer other than 0
- * stops the reading. */
-typedef uint32_t (*XmlConfigAttributeFn)(const char *key, uint32_t index, const char *value, void *context);
 /* Reads the configuration XML file that ImportConfigurationXMLtoZHC imports (the same location and file rules)
  * with an XML parser and hands its attributes to fn in file order; secret keys are passed over. 0, the answer
  * of fn that stopped the reading, or the outcome codes 3 (share unreachable), 7 (not a well-formed

@@ -383,9 +383,13 @@ uint32_t wwnSlotEnableSet(uint32_t sid, const char *list) {
         return PLAT_ERR_INVALID_VALUE;
     }
     Tx tx;
+    const ChangeWatch watch;
     if (!setFact(kKind, kChassis, field, state != 0 ? "1" : "0")) return kStoreFailure;
-    journal("propchange", "SYSTEM.WWNSlotEnable", list);
-    journal("event", event + (state != 0 ? " enabled" : " disabled"), "affected hardware reset");
+    // the state it has already: no change, and no hardware is reset
+    if (watch.changed()) {
+        journal("propchange", "SYSTEM.WWNSlotEnable", list);
+        journal("event", event + (state != 0 ? " enabled" : " disabled"), "affected hardware reset");
+    }
     return tx.commit() ? 0 : kStoreFailure;
 }
 

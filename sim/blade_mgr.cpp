@@ -384,8 +384,10 @@ uint32_t serverWrite(const char *op, uint32_t sid, const BladeLoc *loc, const ch
     if (id.empty() || sim::factInt("server", id, "present", 0) != 1) return PLAT_ERR_SERVER_NOT_PRESENT;
     if (sim::factInt("server", id, "lockdown", 0) != 0) return PLAT_ERR_LOCKDOWN;
     sim::Tx tx;
+    const sim::ChangeWatch watch;
     if (!sim::setFact("server", id, field, value)) return sim::kStoreFailure;
-    sim::journal("event", event, id);
+    // a value written again unchanged is no change: nothing is journalled
+    if (event != nullptr && watch.changed()) sim::journal("event", event, id);
     return tx.commit() ? 0 : sim::kStoreFailure;
 }
 
@@ -457,10 +459,10 @@ uint32_t BladeSetPasswordClt(uint32_t sid, const BladeLoc *loc, const char *pass
     if (password == nullptr || *password == '\0' || std::strlen(password) > 20) return PLAT_ERR_INVALID_VALUE;
     // The server's controller keeps its root password as a salted hash only, beside the mark that it was set.
     sim::Tx tx;
-    if (uint32_t s = serverWrite("BladeSetPasswordClt", sid, loc, "rootPasswordSet", "1", "server root password set");
-        s != 0)
-        return s;
+    if (uint32_t s = serverWrite("BladeSetPasswordClt", sid, loc, "rootPasswordSet", "1", nullptr); s != 0) return s;
     if (!sim::storeSecretFact("server", sim::locText(loc), "rootPassword", password)) return sim::kStoreFailure;
+    // a password set is always a change (its hash has a salt of its own)
+    sim::journal("event", "server root password set", sim::locText(loc));
     return tx.commit() ? 0 : sim::kStoreFailure;
 }
 
@@ -470,14 +472,16 @@ uint32_t BladeSetQuickDeployInfo(uint32_t sid, const char *list, const char *pas
     std::vector<std::pair<std::string, std::string>> items;
     if (list == nullptr || !sim::splitList(list, items)) return PLAT_ERR_INVALID_VALUE;
     sim::Tx tx;
+    const sim::ChangeWatch watch;
     for (const auto &[name, value] : items)
         if (!applyDeploySetting(name, value)) return PLAT_ERR_INVALID_VALUE;
+    const bool changed = watch.changed();
     if (password != nullptr && *password != '\0') {
         // the root password for inserted servers is never kept in the clear; only that it is set
         if (!sim::setFact("quickdeploy", "chassis", "rootPasswordSet", "1")) return sim::kStoreFailure;
         sim::journal("event", "quick deploy root password set", "");
     }
-    sim::journal("event", "quick deploy settings", list);
+    if (changed) sim::journal("event", "quick deploy settings", list);
     return tx.commit() ? 0 : sim::kStoreFailure;
 }
 

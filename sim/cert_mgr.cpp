@@ -48,9 +48,13 @@ uint32_t updateTLSConfig(uint32_t sid, int level) {
     if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     if (level < 0 || level > 2) return PLAT_ERR_INVALID_VALUE;
     sim::Tx tx;
+    const sim::ChangeWatch watch;
     if (!sim::cfgSet("WEBSERVER_tls_version", std::to_string(level))) return sim::kStoreFailure;
-    sim::journal("cfgchange", "WEBSERVER_tls_version", "0");
-    sim::journal("event", "web server restart", "tls level " + std::to_string(level));
+    // the level it has already: no change, and the web server keeps running
+    if (watch.changed()) {
+        sim::journal("cfgchange", "WEBSERVER_tls_version", "0");
+        sim::journal("event", "web server restart", "tls level " + std::to_string(level));
+    }
     return tx.commit() ? 0 : sim::kStoreFailure;
 }
 

@@ -60,7 +60,10 @@ std::string nicCurrentList() {
     const bool dnsDhcp = valueIn(cfg, "DNS_dhcp_enable") == "1";
     add(list, "DNSCurrentServer1", dnsDhcp ? factOr("nic", "lease", "dns1", "") : valueIn(cfg, "DNS_server1"));
     add(list, "DNSCurrentServer2", dnsDhcp ? factOr("nic", "lease", "dns2", "") : valueIn(cfg, "DNS_server2"));
-    add(list, "DNSCurrentDomainName", valueIn(cfg, "DNS_domain_name"));
+    // The domain name comes from the lease only while DHCP is in use and the controller is told to take it.
+    const bool domainDhcp = dhcp && valueIn(cfg, "DNS_use_dhcp_domain") == "1";
+    add(list, "DNSCurrentDomainName",
+        domainDhcp ? factOr("nic", "lease", "domain", "") : valueIn(cfg, "DNS_domain_name"));
     return list;
 }
 
@@ -93,6 +96,9 @@ std::string powerMgmtList() {
     std::string list = powerStatisticsList();
     // The overall power health follows the supplies unless the chassis holds a word of its own.
     if (!fact("powermgmt", "chassis", "zhcPowerHealth")) add(list, "zhcPowerHealth", std::to_string(powerHealthWord()));
+    // So does the supply redundancy, by the redundancy policy.
+    if (!fact("powermgmt", "chassis", "psuRedundancyState"))
+        add(list, "psuRedundancyState", std::to_string(psuRedundancyWord()));
     for (const auto &[k, v] : factFields("powermgmt", "chassis")) add(list, k, v);
     return list;
 }

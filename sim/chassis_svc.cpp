@@ -26,7 +26,7 @@ uint32_t zhcFailover(uint32_t sid, const char *) {
     const std::string standby = active == "1" ? "2" : "1";
     if (ZHC_Cap_IsSingleZHC() || factInt("zhcunit", standby, "present", 0) == 0) return PLAT_ERR_ZHC_NOT_REDUNDANT;
     if (zhcUnitVersion(active) != zhcUnitVersion(standby)) return PLAT_ERR_ZHC_FW_MISMATCH;
-    if (factInt("zhc", "chassis", "fwUpdateInProgress", 0) != 0) return PLAT_ERR_ZHC_FW_UPDATE_IN_PROGRESS;
+    if (zhcFirmwareUpdateRunning()) return PLAT_ERR_ZHC_FW_UPDATE_IN_PROGRESS;
     auto allowed = cfgGet("ZHC_ChangeOverAllowed");
     if (allowed && std::atoi(allowed->c_str()) == 0) return PLAT_ERR_ZHC_CHANGEOVER_NOT_ALLOWED;
     Tx tx;

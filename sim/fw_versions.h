@@ -18,6 +18,13 @@ namespace sim {
 // Settles every update of a target or package component whose time is up (cheap when none runs).
 void settleFirmwareUpdates();
 
+// Whether an update of a target of the update service ("zhc-active", "server-<loc>", "iominf-<n>", "kvm") is in
+// flight: from its start until the end of its timeline on the simulated clock (an ended one is settled).
+bool firmwareUpdateRunning(std::string_view target);
+// Whether an update of either chassis controller is in flight, or the fact "zhc chassis fwUpdateInProgress" (a
+// rehearsal's own, 0 in the profiles) holds one in flight by hand.
+bool zhcFirmwareUpdateRunning();
+
 // The controller's own short form of a ZHC firmware version: its major and minor number ("4.20" of
 // "4.20.A00.201411141012").
 std::string zhcShortVersion(std::string_view full);

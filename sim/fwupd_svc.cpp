@@ -734,6 +734,20 @@ void settleFirmwareUpdates() {
     snap.anyComponentRunning();
 }
 
+bool firmwareUpdateRunning(std::string_view target) {
+    Snapshot snap;
+    const Target *t = snap.target(std::string(target));
+    return t != nullptr && snap.targetPhase(*t).running;
+}
+
+bool zhcFirmwareUpdateRunning() {
+    if (factInt("zhc", "chassis", "fwUpdateInProgress", 0) != 0) return true;
+    Snapshot snap;
+    for (const Target &t : snap.targets)
+        if (t.kind == "zhc" && snap.targetPhase(t).running) return true;
+    return false;
+}
+
 std::string zhcShortVersion(std::string_view full) {
     const size_t first = full.find('.');
     const size_t second = first == std::string_view::npos ? first : full.find('.', first + 1);

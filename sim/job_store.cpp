@@ -1,5 +1,5 @@
 // Job store: jobs kept in the store's jobs table. A configuration job holds the pending changes committed
-// into it; deleting such a job before it has run gives the changes back to its controller's pending view.
+// into it; deleting such a job before it has ended gives the changes back to its controller's pending view.
 #include "job_store.h"
 
 #include <cctype>
@@ -49,10 +49,11 @@ std::string nextJobId() {
     return id;
 }
 
-// Gives a not yet run configuration job's changes back to its controller (they stay in its pending view),
-// then removes the job.
+// Gives the changes a configuration job still holds back to its controller (they are still in its pending view),
+// then removes the job. A job whose run ended holds none: a completed one made them current, a failed one dropped
+// them (a job marked failed before it ran, as a create whose commit failed, still holds them).
 bool removeJob(const Job &j) {
-    const bool givenBack = j.controller != 0 && j.changes > 0 && j.state != kJobCompleted;
+    const bool givenBack = j.controller != 0 && j.changes > 0;
     if (givenBack) {
         const std::string oid = std::to_string(j.controller);
         const int64_t pending = factInt("smilobj", oid, "pendingChanges", 0);
@@ -172,6 +173,12 @@ bool jobSetProgress(std::string_view id, int64_t state, std::string_view status,
         .bind(5, messageId)
         .bind(6, message);
     return s.run() && sqlite3_changes(db()) == 1;
+}
+
+bool jobChangesEnded(std::string_view id) {
+    Stmt s("UPDATE jobs SET changes=0 WHERE id=?1");
+    s.bind(1, id);
+    return s.run();
 }
 
 bool jobAttachChanges(std::string_view id, int64_t controller, int64_t changes) {

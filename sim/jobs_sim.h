@@ -32,7 +32,7 @@ struct Job {
     uint32_t expire = 0xFFFFFFFFu;
     bool timesValid = false;
     int64_t controller = 0; // object id of the controller whose changes the job holds
-    int64_t changes = 0;    // pending changes committed into the job
+    int64_t changes = 0;    // pending changes committed into the job, while it holds them
     int64_t seq = 0;        // place in creation order (set by the store)
 };
 
@@ -45,6 +45,8 @@ std::vector<std::string> jobIds();
 // Moves the pending changes of a controller's pending view into a job (commit); false when the job does not
 // exist.
 bool jobAttachChanges(std::string_view id, int64_t controller, int64_t changes);
+// The job's run ended: its changes became current or were dropped, so it holds none any more.
+bool jobChangesEnded(std::string_view id);
 // Sets a job's state, status text, percent complete and message; false when the job does not exist.
 bool jobSetProgress(std::string_view id, int64_t state, std::string_view status, uint32_t percent,
                     std::string_view messageId, std::string_view message);

@@ -12,6 +12,7 @@
 // recovery, from the registry (the same texts the active error service shows).
 #include "module_health.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -229,6 +230,37 @@ bool zhcRedundant() {
 
 int64_t powerHealthWord() {
     return wordOf(Module{ModuleKind::kChassis, ""}, worstOf(ModuleKind::kPsu, _gPlatInfo()->numPsus));
+}
+
+namespace {
+
+// The watts a text of the power manager begins with ("3000 W", "2100 W L7165 BTU/hR").
+int64_t watts(const std::string &text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+} // namespace
+
+int64_t psuRedundancyWord() {
+    const uint32_t bays = _gPlatInfo()->numPsus;
+    const int64_t load = watts(factOr("powermgmt", "chassis", "acPower", ""));
+    std::vector<int64_t> delivering(bays, 0); // the capacity of each bay's supply while it delivers power
+    for (uint32_t n = 1; n <= bays; ++n) {
+        const std::string id = std::to_string(n);
+        const int64_t state = factInt("psu", id, "psuState", 0);
+        if (modulePresent(Module{ModuleKind::kPsu, id}) &&
+            (state == PLAT_PSU_STATE_ONLINE || state == PLAT_PSU_STATE_STANDBY))
+            delivering[n - 1] = watts(factOr("psu", id, "psuCapacity", ""));
+    }
+    auto carries = [load](int64_t capacity) { return capacity > 0 && capacity >= load; };
+    const std::string policy = factOr("powermgmt", "chassis", "psuRedundancy", "0");
+    int64_t total = 0, largest = 0, first = 0;
+    for (uint32_t n = 0; n < bays; ++n) {
+        total += delivering[n];
+        largest = std::max(largest, delivering[n]);
+        if (n < bays / 2) first += delivering[n];
+    }
+    if (policy == "1") return carries(first) && carries(total - first) ? 1 : 0;
+    if (policy == "2" || policy == "3" || policy == "4") return carries(total - largest) ? 1 : 0;
+    return 0;
 }
 
 std::optional<Module> moduleNamed(std::string_view name) {

@@ -39,6 +39,12 @@ int64_t chassisHealthWord();
 bool zhcRedundant();
 // The overall power health word (zhcPowerHealth): 3, 4 or 5 by the worst present power supply.
 int64_t powerHealthWord();
+// The supply redundancy word (psuRedundancyState): 1 while the redundancy policy (psuRedundancy) holds with the
+// supplies that deliver power (present, online or in standby, not failed), 0 otherwise. Grid redundancy (1): the
+// first half of the supply bays and the second are the two grids, and either grid alone carries the chassis's
+// input power (acPower); power supply redundancy (2), redundancy alerting (3) and fault tolerance (4): the supplies
+// less the largest one carry it; no redundancy (0): 0.
+int64_t psuRedundancyWord();
 
 // A module name of velmar-sim (server-<loc>, storage-<n>, switch-<n>, zhc-<n>, ps-<n>, fan-<n>, blower-<n>,
 // chassis, kvm) of a module the chassis has (numbered within its platform record), and a level name (ok, warning,

@@ -97,6 +97,8 @@ std::optional<uint32_t> nvextEnableWrite(std::string_view key, std::string_view 
     if (key != kEnableKey) return std::nullopt;
     if (operationUnderWay()) return PLAT_ERR_NVEXT_BUSY;
     const std::string current = cfgGet(kEnableKey).value_or("0");
+    // the use it has already: nothing to start, stop or record
+    if (value == current) return 0;
     const bool active = !current.empty() && current[0] != '0';
     const bool wanted = !value.empty() && value[0] != '0';
     const uint32_t flags = settledFlags();

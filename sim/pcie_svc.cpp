@@ -29,8 +29,9 @@ uint32_t SetPCIeSlotReassignment(uint16_t mode) {
     if (uint32_t f = sim::fault("SetPCIeSlotReassignment")) return f;
     if (mode > 1) return PLAT_ERR_INVALID_VALUE;
     sim::Tx tx;
+    const sim::ChangeWatch watch;
     if (!sim::cfgSet("PCIE_slot_reassignment", mode ? "1" : "0")) return sim::kStoreFailure;
-    sim::journal("cfgchange", "PCIE_slot_reassignment", "0");
+    if (watch.changed()) sim::journal("cfgchange", "PCIE_slot_reassignment", "0");
     return tx.commit() ? 0 : sim::kStoreFailure;
 }
 

@@ -215,8 +215,10 @@ uint32_t applyPowerPair(const std::string &key, const std::string &value) {
         if (uint32_t s = budgetWatts(key, value, watts); s != 0) return s;
         const bool force = key.size() > 6 && key.compare(key.size() - 6, 6, "_force") == 0;
         if (uint32_t s = checkBudget(watts, force); s != 0) return s;
-        journal("event", "power budget", std::to_string(watts));
-        return cfgSet("CHASSIS_POWER_budget_watts_ac", std::to_string(watts)) ? 0 : kStoreFailure;
+        const ChangeWatch watch;
+        if (!cfgSet("CHASSIS_POWER_budget_watts_ac", std::to_string(watts))) return kStoreFailure;
+        if (watch.changed()) journal("event", "power budget", std::to_string(watts));
+        return 0;
     }
     struct Mapped {
         const char *key, *field;
@@ -408,18 +410,24 @@ uint32_t busyStatus(const std::string &pending, const std::string &word) {
     return PLAT_ERR_PWR_PREVIOUS_IN_PROGRESS;
 }
 
-// Powers the servers that are on down one after the other (lowest priority first), from start; returns when
-// the last one is off. Servers that went down are marked to come back with the chassis.
+// Powers the servers that are on or powering on down one after the other (lowest priority first), from start;
+// returns when the last one is off. A server still off on its way up (within a power cycle, or waiting for its
+// turn) stays off from then on. Servers that went down are marked to come back with the chassis.
 int64_t serversDown(int64_t start, bool graceful, bool &ok) {
     const int64_t stagger = graceful ? timing("serverStaggerMs", 2000) : 0;
     const int64_t down = graceful ? timing("serverDownMs", 10000) : timing("serverHardOffMs", 1000);
     int64_t t = start, last = start;
     for (const std::string &loc : serversByPriority(true)) {
         ok = settle(loc, start) && ok;
-        if (!currentOf(loc).on) continue;
-        ok = schedule(loc, "powerdown", t, t + down, t + down, t + down, "off") && ok;
+        const PowerOp p = readOp(loc);
+        const Now n = current(p, clockMs());
+        const bool powered = n.on || n.phase == Phase::PoweringOn;
+        if (!powered && !(n.busy && p.final == "on")) continue;
+        const int64_t off = powered ? t + down : t;
+        ok = schedule(loc, "powerdown", t, off, off, off, "off") && ok;
         ok = setFact("power", loc, "resume", "1") && ok;
-        last = std::max(last, t + down);
+        if (!powered) continue;
+        last = std::max(last, off);
         t += stagger;
     }
     return last;

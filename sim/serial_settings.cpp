@@ -66,8 +66,10 @@ uint32_t set_srl_prop(uint32_t sid, uint32_t id, const char *value) {
     if (uint32_t r = sim::checkConfigWrite(sid, key); r != 0) return r;
     if (uint32_t c = check_srl_prop(id, value); c != 0) return c;
     sim::Tx tx;
+    const sim::ChangeWatch watch;
     if (!sim::cfgSet(key, value)) return sim::kStoreFailure;
-    sim::journal("cfgchange", key, "0");
+    // a value written again unchanged is no change: nothing is journalled (nor logged)
+    if (watch.changed()) sim::journal("cfgchange", key, "0");
     return tx.commit() ? 0 : sim::kStoreFailure;
 }
 

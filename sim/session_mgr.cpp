@@ -580,12 +580,14 @@ uint32_t applyUserList(uint32_t sid, const char *list, const char *field) {
         priv = static_cast<uint32_t>(p);
     }
     Tx tx;
-    Stmt s("UPDATE users SET priv=?2, enabled=?3 WHERE idx=?1");
+    const ChangeWatch watch;
+    // privileges set again unchanged are no change: nothing is written or journalled
+    Stmt s("UPDATE users SET priv=?2, enabled=?3 WHERE idx=?1 AND (priv IS NOT ?2 OR enabled IS NOT ?3)");
     s.bind(1, static_cast<int64_t>(slot))
         .bind(2, static_cast<int64_t>(priv))
         .bind(3, int64_t{(priv & VELMAR_PRIV_BASIC) ? 1 : 0});
     if (!s.run()) return kStoreFailure;
-    journal("event", std::string("user ") + field, slotText);
+    if (watch.changed()) journal("event", std::string("user ") + field, slotText);
     return tx.commit() ? 0 : kStoreFailure;
 }
 
@@ -612,11 +614,13 @@ uint32_t ssn_set_username(uint32_t sid, uint32_t user, const char *name) {
     uint32_t other = 0;
     if (ssn_find_user(name, &other) != 0 && other != user) return SSN_ERR_USER_EXISTS;
     sim::Tx tx;
+    const sim::ChangeWatch watch;
+    // the name the user has already is no change: nothing is written or journalled
     sim::Stmt s("INSERT INTO users(idx, name, priv, enabled) VALUES(?1, ?2, 0, 0) "
-                "ON CONFLICT(idx) DO UPDATE SET name=excluded.name");
+                "ON CONFLICT(idx) DO UPDATE SET name=excluded.name WHERE users.name IS NOT excluded.name");
     s.bind(1, static_cast<int64_t>(user) + 1).bind(2, name);
     if (!s.run()) return sim::kStoreFailure;
-    sim::journal("event", "user name set", std::to_string(user + 1));
+    if (watch.changed()) sim::journal("event", "user name set", std::to_string(user + 1));
     return tx.commit() ? 0 : sim::kStoreFailure;
 }
 

@@ -1176,7 +1176,7 @@ bool finishChanges(const std::string &jobId, bool completed) {
         if (toNumber(type) != SMIL_TYPE_VDISK) continue;
         if (toNumber(vdState) == SMIL_VD_PENDING_DELETE || (views == "P" && !pendingViews)) ok = removeVd(id) && ok;
     }
-    return forgetJob(jobId) && ok;
+    return jobChangesEnded(jobId) && forgetJob(jobId) && ok;
 }
 
 void settleJob(const Job &job, const Run &run) {

@@ -438,6 +438,7 @@ bool placeStore(const std::string &aside, const std::string &path, bool replace)
 bool buildStore(Connection &c, bool replace, std::string &error) {
     StoreSeed seed;
     if (!storeSeed(c.family, seed, error)) return false;
+    makeControllerRoot(c.root); // before the seed steps write controller files under it
     std::error_code ec;
     const fs::path dir = fs::path(c.path).parent_path();
     if (!dir.empty() && !fs::exists(dir, ec) && fs::create_directories(dir, ec))
@@ -591,9 +592,7 @@ sqlite3 *openConnection() {
             return nullptr;
         }
     }
-    std::error_code ec;
-    fs::create_directories(fs::path(c.root) / "fwupd", ec);
-    fs::create_directories(fs::path(c.root) / "tmp", ec);
+    makeControllerRoot(c.root);
     return h;
 }
 
@@ -693,7 +692,7 @@ uint64_t storeGeneration() {
     return c.handle != nullptr ? c.generation : 0;
 }
 
-bool createStore(bool replace, std::string &error) {
+bool createStore(bool replace, std::string &error, std::vector<std::string> *left) {
     close();
     Connection &c = conn();
     resolvePath(c);
@@ -704,10 +703,16 @@ bool createStore(bool replace, std::string &error) {
         error = "the store is not a regular file";
         return false;
     }
+    // A root that is not the simulation's own is never emptied: the store is not replaced either.
+    if (replace && exists)
+        if (std::string refusal = controllerRootRefusal(c.root, c.path); !refusal.empty()) {
+            error = std::move(refusal);
+            return false;
+        }
     if (!buildStore(c, replace && exists, error)) return false;
     if (replace && exists) {
-        std::error_code ec;
-        fs::remove_all(c.root, ec);
+        std::vector<std::string> kept = emptyControllerRoot(c.root);
+        if (left != nullptr) *left = std::move(kept);
     }
     if (db() != nullptr) return true;
     error = c.openError.empty() ? causeOf(gLastFailure) : c.openError;

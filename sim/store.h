@@ -49,8 +49,21 @@ uint32_t storeState(std::string &cause);
 
 // Makes the chosen store (useStore, else the environment's) for its family, whole or not at all: the profile is read
 // and the store built aside before anything is created; replace puts it in the place of an existing store, whose
-// controller root is then emptied. False (error says why) when no store was made: an existing one is as it was.
-bool createStore(bool replace, std::string &error);
+// controller root is then emptied (only a root the simulation made: see controllerRootRefusal). False (error says
+// why) when no store was made: an existing one is as it was. left names what of the root could not be removed.
+bool createStore(bool replace, std::string &error, std::vector<std::string> *left = nullptr);
+
+// The controller root on this machine (sim/controller_root.cpp). A missing root is made, private, with the marker
+// file kControllerRootMarker in it, and its directories fwupd and tmp; a directory that was there already is used
+// as it is and never marked.
+inline constexpr const char kControllerRootMarker[] = ".velmar-sim-root";
+void makeControllerRoot(const std::string &root);
+// Why the root may not be emptied ("" when it may, or when there is none): it is a symbolic link or no directory,
+// it holds no marker (the simulation did not make it), or the store lies inside it.
+std::string controllerRootRefusal(const std::string &root, const std::string &store);
+// Removes everything in the root but its marker, without following a symbolic link (a link is removed, not what it
+// names) or entering another file system; returns what was left (paths, with the reason when it is not a failure).
+std::vector<std::string> emptyControllerRoot(const std::string &root);
 
 // The JSON text of a value that may hold outside bytes: bytes that are not valid UTF-8 are replaced, never
 // thrown on.

@@ -12,6 +12,7 @@
 #include "active_err.h"
 #include "cfg_sets.h"
 #include "chassis_svc.h"
+#include "fw_versions.h"
 #include "plat_info.h"
 #include "plat_status.h"
 #include "session_rights.h"
@@ -60,7 +61,7 @@ namespace {
 
 // Fan requests and fans. The ambient request follows the ambient temperature (temp 1 TempCurrentValue) on the
 // thermal service's curve; a server location asks for its `server <loc> fanRequest` (per cent), flagged while a
-// firmware update of the server runs (fwtarget server-<loc> updateStart) or while its controller is not ready;
+// firmware update of the server is in flight (sim::firmwareUpdateRunning) or while its controller is not ready;
 // the I/O modules' requests are their `iom <n> iomFanReq` facts. The fans are the `fan <n>` facts.
 
 constexpr int64_t kCurveKneeCelsius = 25;
@@ -163,7 +164,7 @@ uint32_t get_blade_therm_info(uint32_t slot, uint32_t subSlot, BladeFanRequestRe
     std::memset(record, 0, sizeof *record);
     if (sim::factInt("server", id, "present", 0) == 0) return 0;
     record->request = static_cast<uint8_t>(std::clamp<int64_t>(sim::factInt("server", id, "fanRequest", 0), 0, 255));
-    record->firmwareUpdating = sim::factInt("fwtarget", "server-" + id, "updateStart", -1) >= 0 ? 1 : 0;
+    record->firmwareUpdating = sim::firmwareUpdateRunning("server-" + id) ? 1 : 0;
     if (MMSIsKYVRAReadyClt(&loc) == 0) record->state = BLADE_FAN_FW_INITIALIZING;
     return 0;
 }

@@ -54,37 +54,36 @@ std::string recordJob(const char *operation, bool ok, const std::string &message
     return id;
 }
 
-// The configuration keys that are no secret and that keep (if any) accepts, as an XML file.
-std::string exportText(uint32_t mode, XmlConfigKeepFn keep, void *context) {
+// The attributes that list gives (none: every configuration key, as stored), less the secret keys, as an XML
+// file; false when list failed.
+bool exportText(uint32_t mode, XmlConfigListFn list, void *context, std::string &xml) {
     struct Row {
         std::string key, value;
         uint32_t index;
     };
     std::vector<Row> rows;
-    {
+    if (list != nullptr) {
+        const XmlConfigAttributeFn emit = [](const char *key, uint32_t index, const char *value, void *to) -> uint32_t {
+            if (key == nullptr || value == nullptr || index > 0xFFFF) return PLAT_XML_FAILED;
+            static_cast<std::vector<Row> *>(to)->push_back({key, value, index});
+            return 0;
+        };
+        if (list(emit, &rows, context) != 0) return false;
+    } else {
         sim::Stmt s("SELECT key, idx, value FROM cfg ORDER BY key, idx");
         while (s.step())
-            if (!secretKey(s.text(0)) && s.integer(1) >= 0 && s.integer(1) <= 0xFFFF)
+            if (s.integer(1) >= 0 && s.integer(1) <= 0xFFFF)
                 rows.push_back({s.text(0), s.text(2), static_cast<uint32_t>(s.integer(1))});
     }
-    std::string xml = "<SystemConfiguration Model=\"ZHC\" ExportMode=\"";
+    xml = "<SystemConfiguration Model=\"ZHC\" ExportMode=\"";
     xml += mode == 2 ? "Replace" : "Clone";
     xml += "\">\n <Component FQDD=\"ZHC.Embedded.1\">\n";
-    for (const Row &r : rows) {
-        std::string value = r.value;
-        if (keep != nullptr) {
-            std::vector<char> out(4096, '\0');
-            if (keep(r.key.c_str(), r.index, r.value.c_str(), out.data(), static_cast<uint32_t>(out.size()), context) ==
-                0)
-                continue;
-            out.back() = '\0';
-            value = out.data();
-        }
-        xml += "  <Attribute Name=\"" + textkit::xmlEscape(r.key) + "\" Index=\"" + std::to_string(r.index) + "\">" +
-               textkit::xmlEscape(value) + "</Attribute>\n";
-    }
+    for (const Row &r : rows)
+        if (!secretKey(r.key))
+            xml += "  <Attribute Name=\"" + textkit::xmlEscape(r.key) + "\" Index=\"" + std::to_string(r.index) +
+                   "\">" + textkit::xmlEscape(r.value) + "</Attribute>\n";
     xml += " </Component>\n</SystemConfiguration>\n";
-    return xml;
+    return true;
 }
 
 // Where a file of a location lives: the controller's /tmp for a local transfer, the share's file store else.
@@ -264,7 +263,7 @@ uint32_t ExportXMLConfiguration(const char *location, const char *user, const ch
 }
 
 uint32_t ExportXMLConfigurationOf(const char *location, const char *, const char *, const char *file, uint32_t mode,
-                                  uint32_t, uint32_t, uint32_t sid, char jobId[XML_JOB_ID_SIZE], XmlConfigKeepFn keep,
+                                  uint32_t, uint32_t, uint32_t sid, char jobId[XML_JOB_ID_SIZE], XmlConfigListFn list,
                                   void *context) {
     if (file == nullptr || jobId == nullptr) return PLAT_XML_FAILED;
     jobId[0] = '\0';
@@ -272,7 +271,8 @@ uint32_t ExportXMLConfigurationOf(const char *location, const char *, const char
     if (uint32_t r = sim::requirePrivileges(sid, VELMAR_PRIV_CONFIG_ADMIN); r != 0) return r;
     if (location != nullptr && sim::factInt("share", location, "reachable", 1) == 0) return PLAT_XML_SHARE_UNREACHABLE;
     sim::Tx tx;
-    const std::string xml = exportText(mode, keep, context);
+    std::string xml;
+    if (!exportText(mode, list, context, xml)) return PLAT_XML_FAILED;
     if (location == nullptr) {
         char name[128];
         std::snprintf(name, sizeof name, "/tmp/%u_%s", sid, file);

@@ -1,6 +1,7 @@
 // The file forms of get and set: whole-chassis XML export and import jobs, and the server-profile forms.
 #include <argtable2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -118,18 +119,46 @@ bool objectValue(const ConfigObjectEntry &row, uint32_t index, char (&value)[VEL
     return s == 0 && !marked;
 }
 
-// The export's keys: those that come back, each with its value as its object shows it (the form its object
-// writes: an inverted switch, a named choice), a chassis text as stored.
-int keepImportable(const char *key, uint32_t index, const char *stored, char *out, uint32_t outSize, void *) {
+// The indexes of a group that an export carries: 0 for a group that has no index, else those of its indexes that
+// its behaviour entry names (none: those whose key property is set, as the group file carries them).
+bool inExport(const ConfigGroupEntry &group, uint32_t index) {
+    if (index == 0) return true;
+    const auto carried = velmar::cfggroup::behaviourOf(group.groupName).inXmlExport;
+    return carried != nullptr ? carried(index) : VelmarGetConfigIsEmptyGroup(group.groupName, index) != 1;
+}
+
+// The export: every attribute that the import takes back, in the order of the groups and their objects (the
+// order the group-file export writes them, so that an object written after the one it depends on comes after it
+// in the file): the chassis's own texts as stored, then each object of each group visible here at each index of
+// the group that it carries, with its key and its value as the object shows it (the form its write takes: an inverted switch, a
+// named choice, one switch of a mask, a user's name by slot). An object that shows no value here is left out.
+uint32_t listImportable(XmlConfigAttributeFn emit, void *to, void *) {
     try {
-        const Importable target = importableAttribute(key, index);
         char value[VELMAR_CFG_VALUE_SIZE];
-        if (target.row != nullptr && !objectValue(*target.row, index, value)) return 0;
-        if (!target || outSize == 0) return 0;
-        textkit::copyBounded(out, outSize, target.row != nullptr ? std::string(value) : std::string(stored));
-        return 1;
-    } catch (...) {
+        for (const velmar::ChassisText &t : velmar::kChassisTexts) {
+            std::memset(value, 0, sizeof value);
+            if (cfgGetByName(CFG_WAIT_DEFAULT, CfgKeyQualifier{}, t.key, value, sizeof value) != 0) continue;
+            if (uint32_t s = emit(t.key, 0, value, to); s != 0) return s;
+        }
+        for (const ConfigGroupEntry *g = velmarConfigGroupTable; g->groupName != nullptr; ++g) {
+            if (VelmarConfigFindVisibleGroup(velmarConfigGroupTable, g->groupName) == nullptr) continue;
+            const uint32_t last =
+                VelmarGetConfigGetIndexName(velmarConfigGroupTable, g->groupName) != nullptr ? g->maxIndex : 0;
+            for (uint32_t index = last == 0 ? 0 : 1; index <= last; ++index) {
+                if (!inExport(*g, index)) continue;
+                for (const ConfigObjectEntry *m = velmarConfigMappingTable; m->groupName != nullptr; ++m) {
+                    if (std::strcmp(m->groupName, g->groupName) != 0 || m->cfgKey == nullptr) continue;
+                    // the import's own test: the key comes back to this very object (its first row of the key)
+                    const Importable target = importableAttribute(m->cfgKey, index);
+                    if (target.row != m) continue;
+                    if (!objectValue(*m, index, value)) continue;
+                    if (uint32_t s = emit(m->cfgKey, index, value, to); s != 0) return s;
+                }
+            }
+        }
         return 0;
+    } catch (...) {
+        return PLAT_XML_FAILED;
     }
 }
 
@@ -368,7 +397,7 @@ VelmarStatus exportChassis(const CallerContext *context, uint32_t mode) {
     // the export writes what the import takes back
     const uint32_t result =
         ExportXMLConfigurationOf(exportLocation, valueOf(getxml_u), valueOf(getxml_p), exportFile, mode, code,
-                                 includeHashes, context->sessionId, jobId, keepImportable, nullptr);
+                                 includeHashes, context->sessionId, jobId, listImportable, nullptr);
     if (VelmarIsPrivilegeStatus(result)) return velmar::cfgcmd::privilegeError();
     const bool localTransfer = location == nullptr && code == 2;
     MapReturnCodeToMessage(result, jobId, localTransfer ? 1 : 0, "Export");

@@ -2,12 +2,16 @@
 // attribute is changed in the store and imported alone from the export, and the import puts the exported value
 // back. What cannot come back is not exported, and a refused attribute is named in the trace.
 #include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -33,44 +37,168 @@ std::vector<Exported> attributesOf(const std::string &xml) {
     return out;
 }
 
-// A stored value other than the exported one.
-std::string otherThan(const std::string &value) {
-    if (value == "0") return "1";
-    if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) return "0";
-    return value + "-1";
+// Values other than the exported one that the attribute's object may take, in the order they are tried.
+std::vector<std::string> othersThan(const std::string &value) {
+    static const std::pair<const char *, const char *> kChoices[] = {
+        {"SHA", "MD5"},           {"AES", "DES"},         {"SNMPv1", "SNMPv2"},   {"ALL", "SNMPv3"}, {"SMBv2", "SMBv1"},
+        {"TLSv1.2+", "TLSv1.1+"}, {"PXE", "No-Override"}, {"No-Override", "PXE"}, {"en", "de"},      {"^\\", "^]"}};
+    for (const auto &[from, to] : kChoices)
+        if (value == from) return {to};
+    static const std::regex kNumber("[0-9]+"), kHex("0x[0-9a-fA-F]+"),
+        kAddress("([0-9]+\\.[0-9]+\\.[0-9]+\\.)([0-9]+)"), kMeasure("([0-9]+) (W|BTU/h|%)");
+    std::smatch m;
+    if (value == "0") return {"1", "60"};
+    if (value == "1") return {"0", "2"};
+    if (std::regex_match(value, kNumber)) {
+        const long long n = std::stoll(value);
+        return {std::to_string(n + 1), std::to_string(n - 1), std::to_string(n / 2), std::to_string(n * 2), "1"};
+    }
+    if (std::regex_match(value, kHex)) {
+        // never the login or configuration bits of a privilege: the session's own user keeps its rights
+        const unsigned long n = std::stoul(value, nullptr, 16);
+        char a[24], b[24];
+        std::snprintf(a, sizeof a, "0x%lx", n ^ 0x100ul);
+        std::snprintf(b, sizeof b, "0x%lx", n ^ 0x4ul);
+        return {a, b};
+    }
+    if (std::regex_match(value, m, kMeasure)) {
+        const long long n = std::stoll(m[1]);
+        const long long other = n - std::max(1LL, n / 10);
+        return {std::to_string(other) + " " + m[2].str(), std::to_string(other)};
+    }
+    if (std::regex_match(value, m, kAddress))
+        return {m[1].str() + std::to_string((std::stoi(m[2]) + 1) % 255), "192.0.2.7", "255.255.0.0"};
+    if (value == "::") return {"2001:db8::7"};
+    if (value.empty()) return {"x", "ops@example.com", "192.0.2.7", "root"};
+    return {value + "x", value.substr(0, value.size() - 1)};
 }
 
-using XmlRoundTrip = vtest::EachFamily;
+// The attributes that no other value reaches here, and why; every other exported attribute is changed and
+// restored.
+struct Unchanged {
+    const char *family; // null: every family
+    const char *key;
+    int64_t index;
+    const char *why;
+};
+constexpr Unchanged kUnchanged[] = {
+    {nullptr, "Enabled", 1, "the session's own user: disabling it ends the session's rights"},
+    {"storage", "DEPLOY_BLADE_NETWORK_AUTOFILL_max_numof_blades", 0, "4 is the only count the chassis supports"},
+    {"sled", "DEPLOY_BLADE_NETWORK_AUTOFILL_max_numof_blades", 0, "4 is the only count the chassis supports"},
+};
 
-TEST_P(XmlRoundTrip, EveryExportedAttributeComesBack) {
+// What the other values of an attribute need first: imported before its change, and back to the exported value
+// after it.
+struct Needs {
+    const char *key, *needKey, *needValue;
+};
+constexpr Needs kNeeds[] = {{"AD_SCL_enable", "AD_enable", "1"}, {"AD_SSO_enable", "AD_enable", "1"}};
+
+bool knownUnchanged(const std::string &family, const Exported &a) {
+    for (const Unchanged &u : kUnchanged)
+        if ((u.family == nullptr || family == u.family) && a.key == u.key && u.index == a.index) return true;
+    return false;
+}
+
+class XmlRoundTrip : public vtest::EachFamily {
+protected:
     const std::string share = "10.0.0.9:/share";
+    // the whole export
+    std::vector<Exported> exportNow() {
+        EXPECT_EQ(run({"get", "-f", "again.xml", "-t", "xml", "-l", share}).status, VELMAR_OK);
+        return attributesOf(sim::factOr("sharefile", share + "|again.xml", "data", ""));
+    }
+    // the value the export shows for the attribute now (none: not exported)
+    std::optional<std::string> shown(const Exported &a) {
+        for (const Exported &e : exportNow())
+            if (e.key == a.key && e.index == a.index) return e.value;
+        return std::nullopt;
+    }
+    // a file holding the one attribute, imported
+    vtest::Result importOne(const Exported &a, const std::string &value) {
+        sim::setFact("sharefile", share + "|one.xml", "data",
+                     "<SystemConfiguration><Attribute Name=\"" + textkit::xmlEscape(a.key) + "\" Index=\"" +
+                         std::to_string(a.index) + "\">" + textkit::xmlEscape(value) +
+                         "</Attribute></SystemConfiguration>");
+        return run({"set", "-f", "one.xml", "-t", "xml", "-l", share});
+    }
+};
+
+// Every exported attribute is changed (an import of another value that its object takes), imported alone from the
+// export, and shows the exported value again.
+TEST_P(XmlRoundTrip, EveryExportedAttributeComesBack) {
+    // a role group of the directory, which the profiles leave empty
+    ASSERT_TRUE(sim::cfgSet("GENLDAP_ROLE_dn_2", "cn=ops,dc=example,dc=com"));
+    ASSERT_TRUE(sim::cfgSet("GENLDAP_ROLE_privilege_2", "0x1"));
     ASSERT_EQ(run({"get", "-f", "all.xml", "-t", "xml", "-l", share}).status, VELMAR_OK);
     const std::vector<Exported> exported = attributesOf(sim::factOr("sharefile", share + "|all.xml", "data", ""));
     ASSERT_FALSE(exported.empty());
-    std::vector<std::string> keys;
+    std::vector<std::string> keys, notChanged;
     for (const Exported &a : exported) {
         keys.push_back(a.key);
-        const std::string stored = sim::cfgGet(a.key, a.index).value_or("");
-        ASSERT_TRUE(sim::cfgSet(a.key, otherThan(stored), a.index)) << a.key;
-        sim::setFact("sharefile", share + "|one.xml", "data",
-                     "<SystemConfiguration><Attribute Name=\"" + a.key + "\" Index=\"" + std::to_string(a.index) +
-                         "\"><![CDATA[" + a.value + "]]></Attribute></SystemConfiguration>");
-        const vtest::Result r = run({"set", "-f", "one.xml", "-t", "xml", "-l", share});
-        // 9: the changed row is not where the attribute's object keeps its value, which still shows the export
-        EXPECT_TRUE(r.status == VELMAR_OK || r.status == 9u) << a.key << " " << a.index << ": " << r.out;
-        // the attribute shows the exported value again
-        ASSERT_EQ(run({"get", "-f", "again.xml", "-t", "xml", "-l", share}).status, VELMAR_OK);
-        const std::vector<Exported> again = attributesOf(sim::factOr("sharefile", share + "|again.xml", "data", ""));
-        const auto back = std::find_if(again.begin(), again.end(),
-                                       [&](const Exported &e) { return e.key == a.key && e.index == a.index; });
-        ASSERT_NE(back, again.end()) << a.key;
-        EXPECT_EQ(back->value, a.value) << a.key << " " << a.index;
-        sim::cfgSet(a.key, stored, a.index);
+        if (knownUnchanged(GetParam(), a)) continue;
+        std::optional<Exported> need;
+        for (const Needs &n : kNeeds)
+            if (a.key == n.key)
+                for (const Exported &e : exported)
+                    if (e.key == n.needKey && e.index == 0) {
+                        need = e;
+                        ASSERT_EQ(importOne(e, n.needValue).status, VELMAR_OK) << n.needKey;
+                    }
+        bool changed = false;
+        for (const std::string &other : othersThan(a.value)) {
+            if (importOne(a, other).status != VELMAR_OK) continue;
+            const std::optional<std::string> now = shown(a);
+            ASSERT_TRUE(now.has_value()) << a.key << " " << a.index << " left the export";
+            if (*now != a.value) {
+                changed = true;
+                break;
+            }
+        }
+        if (!changed) {
+            notChanged.push_back(a.key + " " + std::to_string(a.index) + " = " + a.value);
+            continue;
+        }
+        const vtest::Result r = importOne(a, a.value);
+        EXPECT_EQ(r.status, VELMAR_OK) << a.key << " " << a.index << ": " << r.out;
+        EXPECT_EQ(shown(a).value_or("(not exported)"), a.value) << a.key << " " << a.index;
+        if (need) {
+            EXPECT_EQ(importOne(*need, need->value).status, VELMAR_OK) << need->key;
+        }
     }
-    // the chassis's own texts are among them; its controller state is not
-    for (const char *key : {"CHASSIS_name", "CHASSIS_location", "CHASSIS_asset_tag"})
-        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
-    for (const char *key : {"RO_chassis_service_tag", "ZHC_FIRMWARE_last_update", "ZHC_name"})
+    std::string list;
+    for (const std::string &n : notChanged) list += n + "\n";
+    EXPECT_TRUE(notChanged.empty()) << "not changed by any other value:\n" << list;
+    // the chassis's own texts are among them, and the objects kept under other keys or in other forms (indexed
+    // destinations, role groups, users, slot names, switches of a mask, an inverted switch, options of a key)
+    const auto has = [&](const std::string &key, int64_t index) {
+        return std::any_of(exported.begin(), exported.end(),
+                           [&](const Exported &e) { return e.key == key && e.index == index; });
+    };
+    for (const auto &[key, index] : std::initializer_list<std::pair<const char *, int64_t>>{
+             {"CHASSIS_name", 0},
+             {"CHASSIS_location", 0},
+             {"CHASSIS_asset_tag", 0},
+             {"ALERT_SNMP_HOSTIP", 1},
+             {"ALERT_SNMP_dest_enable", 1},
+             {"ALERT_EMAIL_ADDR", 1},
+             {"ALERT_EMAIL_NAME", 1},
+             {"ALERT_EMAIL_dest_enable", 1},
+             {"AD_SSAD_name", 1},
+             {"AD_SSAD_privilege", 1},
+             {"GENLDAP_ROLE_dn", 2},
+             {"GENLDAP_ROLE_privilege", 2},
+             {"ZHC_USER_NAME", 2},
+             {"ZHC_USER_PRIVILEGE", 2},
+             {"Enabled", 2},
+             {"bladeSlotName", 1},
+             {"CHASSIS_POWER_button_disable", 0},
+             {"AD_SCL_enable", 0},
+         })
+        EXPECT_TRUE(has(key, index)) << key << " " << index;
+    // its controller state and its secrets are not
+    for (const char *key : {"RO_chassis_service_tag", "ZHC_FIRMWARE_last_update", "ZHC_name", "ZHC_USER_PASSWORD",
+                            "GENLDAP_bind_passwd", "ALERT_SNMP_COMMUNITY", "SNMP_COMMUNITYNAME_get", "ZHC_fips"})
         EXPECT_EQ(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
 }
 

@@ -26,8 +26,10 @@ void allServersOff() {
     for (const std::string &id : sim::factIds("server")) powerOff(id);
 }
 
+// The list the command sent to the set (a list that changes nothing is sent all the same, and journalled as no
+// change).
 bool wrote(const std::string &list) {
-    for (const auto &e : sim::journalEntries("propchange"))
+    for (const auto &e : sim::journalEntries("sent"))
         if (e.text == "SYSTEM.WWNSlotEnable" && e.detail == list) return true;
     return false;
 }
@@ -80,7 +82,11 @@ TEST_P(Setqorfaddr, OptionRules) {
                              : kSyntax)
             << fabric;
     }
-    EXPECT_EQ(sim::journalEntries("propchange").size(), family_ == "blade" ? 2u : 0u);
+    size_t sent = 0;
+    for (const auto &e : sim::journalEntries("sent")) sent += e.text == "SYSTEM.WWNSlotEnable" ? 1 : 0;
+    EXPECT_EQ(sent, family_ == "blade" ? 2u : 0u);
+    // fabric B takes chassis-assigned addresses already: only fabric C changed
+    EXPECT_EQ(sim::journalEntries("propchange").size(), family_ == "blade" ? 1u : 0u);
 }
 
 TEST_P(Setqorfaddr, NothingChangesWhileAnAffectedServerIsOn) {

@@ -286,3 +286,82 @@ TEST_P(SimRehearsal, AnInjectedFailureIsUsedUpAsItsCountSays) {
     EXPECT_EQ(sim({"faults"}).out, "");
     EXPECT_EQ(runProgram("velmar", {"deploy", "-m", "server-1", "-u", "root", "-p", "Blade-Pw9"}).status, VELMAR_OK);
 }
+
+// Every number argument takes a number of its range only: any other word is refused, named, with exit 1 and
+// nothing changed (a word read as 0, or a time that threw, went through before).
+TEST_F(SimControl, ANumberArgumentThatIsNoNumberOfItsRangeIsRefusedAndNamed) {
+    auto whole = [] {
+        std::string text;
+        for (const char *sql :
+             {"SELECT kind || ' ' || id || ' ' || field || '=' || value FROM facts ORDER BY 1",
+              "SELECT key || ' ' || idx || '=' || value FROM cfg ORDER BY 1",
+              "SELECT key || '=' || value FROM meta ORDER BY 1", "SELECT COUNT(*) || ' records' FROM chassis_log",
+              "SELECT sid || ' ' || user FROM sessions ORDER BY 1"}) {
+            sim::Stmt s(sql);
+            while (s.step()) text += s.text(0) + "\n";
+        }
+        return text;
+    };
+    const std::string index = "(0 to 4095)", code = "(0 to 255)";
+    const std::string time = "(seconds 0 to 4294967295 or yyyy-mm-ddTHH:MM:SSZ)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"clock", "soon"}, "clock: 'soon' is not a number of milliseconds (0 to 3153600000000)"},
+        {{"clock", "-5000"}, "clock: '-5000' is not a number of milliseconds (0 to 3153600000000)"},
+        {{"clock", "10s"}, "clock: '10s' is not a number of milliseconds (0 to 3153600000000)"},
+        {{"get", "cfg", "CHASSIS_LOCATION_room", "one"}, "get cfg: 'one' is not an index " + index},
+        {{"set", "cfg", "CHASSIS_LOCATION_room", "Lab", "4096"}, "set cfg: '4096' is not an index " + index},
+        {{"set", "cfg", "CHASSIS_LOCATION_room", "Lab", ""}, "set cfg: '' is not an index " + index},
+        {{"unset", "cfg", "CHASSIS_LOCATION_room", "2b"}, "unset cfg: '2b' is not an index " + index},
+        {{"family", "blade"}, "family: 'blade' is not a family code (0 to 0xFFFFFFFF)"},
+        {{"family", "0x100000000"}, "family: '0x100000000' is not a family code (0 to 0xFFFFFFFF)"},
+        {{"session", "add", "root", "12x"},
+         "session add: '12x' is not a session type (local, remote, gui, kvm, wsman or a code of 1 to 255)"},
+        {{"session", "add", "root", "256"},
+         "session add: '256' is not a session type (local, remote, gui, kvm, wsman or a code of 1 to 255)"},
+        {{"session", "close", "first"}, "session close: 'first' is not a session id (1 to 0xFFFFFFFF)"},
+        {{"log", "add", "--category", "five", "USR0030"}, "log add --category: 'five' is not a code " + code},
+        {{"log", "add", "--severity", "256", "USR0030"}, "log add --severity: '256' is not a code " + code},
+        {{"log", "add", "--agent", "300", "USR0030"}, "log add --agent: '300' is not a code " + code},
+        {{"log", "add", "--tlv", "x=text", "USR0030"}, "log add --tlv: 'x' is not a code " + code},
+        {{"log", "add", "--time", "yesterday", "USR0030"}, "log add --time: 'yesterday' is not a time " + time},
+        {{"log", "add", "--time", "99999999999999999999", "USR0030"},
+         "log add --time: '99999999999999999999' is not a time " + time},
+        {{"log", "add", "--time", "2026-12-19T07:58:11+01", "USR0030"},
+         "log add --time: '2026-12-19T07:58:11+01' is not a time " + time},
+        {{"log", "add", "--raw", "0G", "USR0030"}, "log add --raw: '0G' is not hexadecimal bytes"},
+        {{"log", "bulk", "--count", "many"}, "log bulk --count: 'many' is not a number of records (0 to 100000000)"},
+        {{"log", "bulk", "--count", "3", "--step", "-1"},
+         "log bulk --step: '-1' is not a number of seconds (0 to 31536000)"},
+        {{"log", "bulk", "--count", "3", "--start", "2026-13-01T00:00:00Z"},
+         "log bulk --start: '2026-13-01T00:00:00Z' is not a time " + time},
+    };
+    const std::string before = whole();
+    for (const Case &c : cases) {
+        const vtest::ProgramRun r = launch("velmar-sim", c.args, {});
+        EXPECT_EQ(r.exitCode, 1) << c.err;
+        EXPECT_EQ(r.err, "velmar-sim: " + c.err + "\n");
+        EXPECT_EQ(r.out, "") << c.err;
+    }
+    EXPECT_EQ(whole(), before);
+
+    // The same arguments in their ranges are taken.
+    const int64_t clock = sim::clockMs();
+    EXPECT_EQ(sim({"clock", "0x10"}).out, std::to_string(clock + 16) + "\n");
+    EXPECT_EQ(launch("velmar-sim", {"set", "cfg", "CHASSIS_LOCATION_room", "Lab", "0"}, {}).exitCode, 0);
+    EXPECT_EQ(sim({"get", "cfg", "CHASSIS_LOCATION_room", "0"}).out, "Lab\n");
+    const vtest::ProgramRun added =
+        launch("velmar-sim",
+               {"log", "add", "--agent", "SEL", "--time", "2026-12-19T07:58:11Z", "--raw", "0a0B", "USR0030"}, {});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    sim::Stmt s("SELECT time, agent FROM chassis_log ORDER BY seq DESC LIMIT 1");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.integer(0), 1797667091);
+    EXPECT_EQ(s.integer(1), 0x40);
+    // The usage says how the clock moves.
+    const std::string usage = launch("velmar-sim", {}, {}).err;
+    EXPECT_NE(usage.find("VELMAR_SIM_TIMESCALE=S above 0"), std::string::npos) << usage;
+}

@@ -13,6 +13,9 @@
 #include "chassis_log.h"
 #include "fixture.h"
 #include "maint/fwupdate_fixture.h"
+#include "blade_mgr.h"
+#include "power_mgr.h"
+#include "power_state.h"
 #include "sim.h"
 #include "store.h"
 
@@ -230,4 +233,59 @@ TEST_F(SimulatedTime, ARecordWhoseTimeHasComeIsWrittenOnceWhateverProcessesRead)
     }
     EXPECT_EQ(recordTimes("SRV0102").size(), before + 1);
     EXPECT_EQ(shown("Server 2 was powered off."), 1);
+}
+
+// A server on its way up when the chassis powers off (powering on, or waiting for its turn after the chassis came
+// up) goes down with the chassis as a server that is on does: it is off once the chassis is, the record of its own
+// action's end is never written, and it comes back with the chassis.
+TEST_F(SimulatedTime, AServerOnItsWayUpGoesDownWithTheChassis) {
+    using Words = std::vector<std::string>;
+    const struct {
+        const char *what;
+        std::vector<Words> before; // each followed by the advance below (0: until the chassis's operation ends)
+        int64_t advance;
+        const char *server, *upText; // no server: the last one whose turn to come up has not come
+        Words chassis;
+    } cases[] = {
+        {"powering on",
+         {{"serveraction", "-m", "server-2", "powerdown"}, {"serveraction", "-m", "server-2", "powerup"}},
+         15000,
+         "2",
+         "Server 2 was powered on.",
+         {"chassisaction", "powerdown"}},
+        {"powering on in a cycle",
+         {{"serveraction", "-m", "server-3", "powercycle"}},
+         15000,
+         "3",
+         "Server 3 was power cycled.",
+         {"chassisaction", "nongraceshutdown"}},
+        // After a chassis power cycle the servers come up one after the other.
+        {"waiting for its turn", {{"chassisaction", "powercycle"}}, 0, nullptr, "", {"chassisaction", "powerdown"}},
+    };
+    for (const auto &c : cases) {
+        open("blade");
+        for (const Words &w : c.before) {
+            ASSERT_EQ(run(w).status, VELMAR_OK) << c.what;
+            sim::advanceClock(c.advance != 0 ? c.advance
+                                             : sim::factInt("power", "chassis", "opEnd", 0) - sim::clockMs());
+        }
+        std::string server = c.server ? c.server : "";
+        for (const std::string &id : sim::factIds("server"))
+            if (!c.server && sim::factInt("power", id, "opOnAt", 0) > sim::clockMs()) server = id;
+        ASSERT_FALSE(server.empty()) << c.what;
+        const std::string upText = c.server ? c.upText : "Server " + server + " was powered on.";
+        const uint32_t before = sim::serverPowerCode(server);
+        ASSERT_TRUE(before == BLADE_POWER_CODE_POWERING_ON || (before == BLADE_POWER_CODE_OFF && !c.server))
+            << c.what << ": " << before;
+        ASSERT_EQ(run(c.chassis).status, VELMAR_OK) << c.what;
+        sim::advanceClock(3600 * 1000);
+        EXPECT_EQ(sim::chassisPowerCode(), CHASSIS_POWER_STATE_OFF) << c.what;
+        EXPECT_EQ(sim::serverPowerCode(server), BLADE_POWER_CODE_OFF) << c.what << " server-" << server;
+        EXPECT_EQ(shown(upText), 0) << c.what;
+        EXPECT_EQ(shown("The chassis was powered off."), 1) << c.what;
+        // It comes back with the chassis.
+        ASSERT_EQ(run({"chassisaction", "powerup"}).status, VELMAR_OK) << c.what;
+        sim::advanceClock(3600 * 1000);
+        EXPECT_EQ(sim::serverPowerCode(server), BLADE_POWER_CODE_ON) << c.what;
+    }
 }

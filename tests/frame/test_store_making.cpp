@@ -160,6 +160,62 @@ TEST_F(StoreMaking, EveryStoreHasAControllerRootOfItsOwn) {
               "store " + a + "\nroot " + dir_ + "/elsewhere\n");
 }
 
+// create --force empties only a controller root that the simulation made (it holds the marker), never following a
+// link out of it; any other root is named, and neither it nor the store is touched.
+TEST_F(StoreMaking, CreateForceEmptiesOnlyARootTheSimulationMadeAndNeverFollowsALink) {
+    const std::string outside = dir_ + "/outside";
+    fs::create_directories(outside + "/deep");
+    std::ofstream(outside + "/precious.txt") << "not the chassis's";
+    std::ofstream(outside + "/deep/also.txt") << "not the chassis's either";
+    // A directory of the user's named as the root, a link to one, and a root made by a store holding the store.
+    const std::string home = dir_ + "/home", linked = dir_ + "/linked", made = dir_ + "/made";
+    fs::create_directories(home + "/documents");
+    std::ofstream(home + "/documents/thesis.txt") << "years of work";
+    fs::create_directory_symlink(home, linked);
+    ASSERT_EQ(on(dir_ + "/elsewhere.db", "velmar-sim", {"create"}, {"VELMAR_SIM_ROOT=" + made}).exitCode, 0);
+    const std::string kept = ": it is not emptied, and the store stays as it was";
+    struct Case {
+        std::string store, root, refusal;
+    };
+    const std::vector<Case> refused = {
+        {dir_ + "/home.db", home,
+         "the controller root " + home + " was not made by velmar-sim (it holds no .velmar-sim-root)" + kept},
+        {dir_ + "/linked.db", linked, "the controller root " + linked + " is a symbolic link" + kept},
+        {made + "/inside.db", made, "the store " + made + "/inside.db lies inside its controller root " + made + kept},
+    };
+    for (const Case &c : refused) {
+        const std::vector<std::string> env = {"VELMAR_SIM_ROOT=" + c.root};
+        ASSERT_EQ(on(c.store, "velmar-sim", {"create"}, env).exitCode, 0) << c.root;
+        ASSERT_EQ(on(c.store, "velmar-sim", {"set", "cfg", "CHASSIS_LOCATION_room", "Rack 12"}, env).exitCode, 0);
+        const vtest::ProgramRun r = on(c.store, "velmar-sim", {"create", "--force"}, env);
+        EXPECT_EQ(r.exitCode, 1) << c.root;
+        EXPECT_EQ(r.err, "velmar-sim: create: " + c.refusal + " (" + c.store + ")\n");
+        EXPECT_EQ(on(c.store, "velmar-sim", {"get", "cfg", "CHASSIS_LOCATION_room"}, env).out, "Rack 12\n");
+        EXPECT_EQ(vtest::fileText(home + "/documents/thesis.txt"), "years of work") << c.root;
+    }
+    EXPECT_TRUE(fs::exists(made + "/inside.db"));
+
+    // A root the store made: everything in it goes, the links themselves and not what they lead to.
+    const std::string store = dir_ + "/own.db", root = store + "-root";
+    const std::vector<std::string> defaultRoot = {"VELMAR_SIM_ROOT="};
+    ASSERT_EQ(on(store, "velmar-sim", {"create"}, defaultRoot).exitCode, 0);
+    ASSERT_TRUE(fs::is_regular_file(root + "/.velmar-sim-root"));
+    std::ofstream(root + "/fwupd/image.bin") << "an upload";
+    fs::create_directories(root + "/tmp/a/b");
+    std::ofstream(root + "/tmp/a/b/c.txt") << "x";
+    fs::create_directory_symlink(outside, root + "/tmp/a/to-outside");
+    fs::create_symlink(outside + "/precious.txt", root + "/fwupd/to-precious");
+    fs::create_directory_symlink(outside, root + "/share");
+    const vtest::ProgramRun r = on(store, "velmar-sim", {"create", "--force"}, defaultRoot);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::set<std::string> left;
+    for (const auto &e : fs::recursive_directory_iterator(root)) left.insert(e.path().string().substr(root.size()));
+    EXPECT_EQ(left, (std::set<std::string>{"/.velmar-sim-root", "/fwupd", "/tmp"}));
+    EXPECT_EQ(vtest::fileText(outside + "/precious.txt"), "not the chassis's");
+    EXPECT_EQ(vtest::fileText(outside + "/deep/also.txt"), "not the chassis's either");
+}
+
 TEST_F(StoreMaking, AStoreThatIsNoDatabaseIsNamed) {
     struct Case {
         const char *name, *cause;

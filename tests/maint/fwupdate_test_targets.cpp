@@ -375,3 +375,32 @@ TEST_F(FwSled, ServerTargetsOfOtherFamiliesPrintNothing) {
     EXPECT_EQ(run(with(kTftpZhc, {"-m", "server-1"})).out, kSyntax);
     EXPECT_EQ(run(with(kTftpZhc, {"-m", "kvm"})).out, kSyntax);
 }
+
+// A controller's update is in flight until the end of its timeline on the simulated clock: a changeover is refused
+// as the firmware update in progress until then, for either controller and for an image that fails as well.
+TEST_F(Fw, AChangeoverIsRefusedWhileAControllerUpdateIsInFlight) {
+    sim::setFact("tftp", "192.168.0.10|junk.zhc", "content", "no version line");
+    const struct {
+        const char *target;
+        bool recognized;
+        int64_t lasts; // transfer, verification, writing and reset; an image not recognized ends verified
+    } cases[] = {{"zhc-standby", true, 120000}, {"zhc-active", true, 120000}, {"zhc-standby", false, 30000}};
+    for (const auto &c : cases) {
+        // An image of the version the controllers have, so that they still match once it is written.
+        serveImage("192.168.0.10", "same.zhc", sim::factOr("zhcunit", "1", "fwVersion", ""));
+        const std::vector<std::string> update = {
+            "fwupdate", "-g", "-u", "-a", "192.168.0.10", "-d", c.recognized ? "same.zhc" : "junk.zhc", "-m", c.target};
+        ASSERT_EQ(run(update).status, VELMAR_OK) << c.target;
+        const int64_t start = sim::clockMs();
+        for (const int64_t at : {int64_t{0}, c.lasts / 2, c.lasts - 1}) {
+            sim::advanceClock(start + at - sim::clockMs());
+            const vtest::Result refused = run({"zhcchangeover"});
+            EXPECT_EQ(refused.status, VELMAR_ERR_BUSY) << c.target << " at " << at;
+            EXPECT_EQ(refused.out, "ERROR: Firmware update is in progress.\n") << c.target << " at " << at;
+        }
+        sim::advanceClock(1);
+        const vtest::Result done = run({"zhcchangeover"});
+        EXPECT_EQ(done.status, VELMAR_OK) << c.target;
+        EXPECT_EQ(done.out, "The ZHC failover performed successfully\n") << c.target;
+    }
+}

@@ -69,6 +69,7 @@ struct HealthCase {
     bool standby;                   // the standby controller: the redundancy follows it
     const char *storageFqdd;        // its getstoragemoduleinfo -c FQDD ("" none)
     std::vector<std::string> texts; // its warning, critical and recovery messages
+    bool endsRedundancy = false;    // failed, it ends the supply redundancy (the other supplies cannot carry the load)
 };
 
 std::vector<HealthCase> healthCases(const std::string &family) {
@@ -101,7 +102,9 @@ std::vector<HealthCase> healthCases(const std::string &family) {
          true,
          false,
          "",
-         {"Power supply 2 health is degraded.", "Power supply 2 has failed.", "Power supply 2 returned to normal."}},
+         {"Power supply 2 health is degraded.", "Power supply 2 has failed.", "Power supply 2 returned to normal."},
+         // grid redundancy: the blade enclosure's other supplies of its grid still carry the chassis alone
+         !blade},
         {"fan-3",
          "fan-3",
          "fan-3",
@@ -208,6 +211,12 @@ TEST_P(ReportsAgree, HealthOfAModuleIsOneSeverityInEveryReportAndInTheLog) {
             if (c.standby) {
                 EXPECT_EQ(run({"getredundancymode"}).out, ok ? "Redundant\n" : " Non-Redundant\n");
             }
+            // The supply redundancy follows the supplies that deliver power, in every report that shows it.
+            const bool redundant = !(critical && c.endsRedundancy);
+            EXPECT_EQ(valueOf(pb, "Redundancy  "), redundant ? "Yes" : "No");
+            EXPECT_EQ(valueOf(pm, "Redundancy  "), redundant ? "Yes" : "No");
+            EXPECT_EQ(run({"getconfig", "-g", "cfgChassisPower", "-o", "cfgChassisRedundantState"}).out,
+                      redundant ? "1\n" : "0\n");
             if (*c.storageFqdd != '\0') {
                 EXPECT_EQ(valueOf(run({"getstoragemoduleinfo", "-c", c.storageFqdd}).out, "Status  "), health);
             }
@@ -219,6 +228,36 @@ TEST_P(ReportsAgree, HealthOfAModuleIsOneSeverityInEveryReportAndInTheLog) {
         const std::string before = run({"chassislog", "view", "-n", "1"}).out;
         ASSERT_EQ(sim_set_module_health(c.module, "ok"), 0);
         EXPECT_EQ(run({"chassislog", "view", "-n", "1"}).out, before);
+    }
+}
+
+// The supply redundancy is the policy's, with the supplies that deliver power: either grid alone, or the supplies
+// less the largest, carries the chassis's input power (the blade enclosure: five 3000 W supplies, 2100 W; the
+// others: two 1100 W supplies). Every report that shows it agrees.
+TEST_P(ReportsAgree, SupplyRedundancyFollowsThePolicyAndTheSupplies) {
+    struct Case {
+        const char *policy;
+        int failed; // supplies failed, from the first bay on
+        bool redundant;
+    };
+    const std::vector<Case> cases =
+        GetParam() == "blade"
+            ? std::vector<Case>{{"1", 0, true}, {"1", 2, true},  {"1", 3, false},
+                                {"2", 3, true}, {"2", 4, false}, {"0", 0, false}}
+            : std::vector<Case>{{"1", 0, true}, {"1", 1, false}, {"2", 0, true}, {"2", 1, false}, {"0", 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("policy ") + c.policy + ", failed " + std::to_string(c.failed));
+        ASSERT_TRUE(sim::setFact("powermgmt", "chassis", "psuRedundancy", c.policy));
+        for (int n = 1; n <= 6; ++n) {
+            const std::string ps = "ps-" + std::to_string(n);
+            if (sim::fact("psu", std::to_string(n), "psuPresent")) {
+                ASSERT_EQ(sim_set_module_health(ps.c_str(), n <= c.failed ? "critical" : "ok"), 0);
+            }
+        }
+        EXPECT_EQ(valueOf(run({"getpbinfo"}).out, "Redundancy  "), c.redundant ? "Yes" : "No");
+        EXPECT_EQ(valueOf(run({"getpminfo"}).out, "Redundancy  "), c.redundant ? "Yes" : "No");
+        EXPECT_EQ(run({"getconfig", "-g", "cfgChassisPower", "-o", "cfgChassisRedundantState"}).out,
+                  c.redundant ? "1\n" : "0\n");
     }
 }
 
@@ -368,6 +407,24 @@ TEST_P(ReportsAgree, NetworkSettingsOfTheController) {
     EXPECT_EQ(valueOf(sys, "Current DNS Server 2"), "192.168.0.6");
     EXPECT_EQ(cfgValue(current, "cfgDNSCurrentServer1"), "192.168.0.5");
     EXPECT_EQ(cfgValue(current, "cfgDNSCurrentServer2"), "192.168.0.6");
+    // The domain name from DHCP: the lease's while DHCP is on, else the configured one.
+    struct Domain {
+        std::vector<std::string> words;
+        const char *domain;
+    };
+    const Domain domains[] = {
+        {{"config", "-g", "cfgLanNetworking", "-o", "cfgDNSDomainNameFromDHCP", "1"}, "lab.example.net"},
+        {{"config", "-g", "cfgLanNetworking", "-o", "cfgNicUseDhcp", "0"}, "example.com"},
+        {{"config", "-g", "cfgLanNetworking", "-o", "cfgNicUseDhcp", "1"}, "lab.example.net"},
+        {{"config", "-g", "cfgLanNetworking", "-o", "cfgDNSDomainNameFromDHCP", "0"}, "example.com"},
+    };
+    for (const Domain &d : domains) {
+        SCOPED_TRACE(d.words.back() + " " + d.words[4]);
+        ASSERT_EQ(run(d.words).status, VELMAR_OK);
+        EXPECT_EQ(valueOf(run({"getsysinfo"}).out, "Current DNS Domain"), d.domain);
+        EXPECT_EQ(cfgValue(run({"getconfig", "-g", "cfgCurrentLanNetworking"}).out, "cfgDNSCurrentDomainName"),
+                  d.domain);
+    }
 }
 
 // ------------------------------------------------------------------------------------------------ users

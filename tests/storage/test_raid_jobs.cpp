@@ -78,6 +78,13 @@ TEST_F(RaidJobs, AFailedJobIsAFailureAndItsChangesLeave) {
     EXPECT_EQ(c.status, VELMAR_ERR_FAILED);
     EXPECT_EQ(prop(RAID_OBJ_VDISKS, vd(4), "Name", true), "<no object>");
     EXPECT_EQ(prop(RAID_OBJ_PDISKS, bay(16), "State", true), "Ready");
+    // The failed jobs dropped their changes: removing them gives nothing back, by id or all at once.
+    EXPECT_EQ(field(kCtrl1Oid, "pendingChanges"), "0");
+    ASSERT_EQ(run({"jobqueue", "delete", "-i", sim::jobList().at(0).id}).status, VELMAR_OK);
+    EXPECT_EQ(field(kCtrl1Oid, "pendingChanges"), "0");
+    ASSERT_EQ(run({"jobqueue", "delete", "--all"}).status, VELMAR_OK);
+    EXPECT_EQ(field(kCtrl1Oid, "pendingChanges"), "0");
+    EXPECT_EQ(run({"jobqueue", "create", kCtrl1}).status, VELMAR_ERR_REFUSED_STATE); // nothing is pending
 }
 
 TEST_F(RaidJobs, AJobThatDoesNotEndInElevenPollsIsATimeOutWithOrWithoutAStatus) {

@@ -151,6 +151,9 @@ struct GroupBehaviour {
     // an object that an XML configuration file cannot set (its write asks what a file cannot answer): the XML
     // export leaves it out and the XML import refuses it
     const char *notFromXmlFile = nullptr;
+    // whether the XML export carries an index of the group (none: an index whose key property is set, as the group
+    // file carries it)
+    bool (*inXmlExport)(uint32_t index) = nullptr;
 };
 
 // One entry of the behaviour table: the group row's name and its behaviour.

@@ -546,6 +546,14 @@ void exportIndex(const ExportStep &step, VelmarStatus &status) {
     }
 }
 
+// The XML export carries a slot that holds a server, by its slot (an index names no sub-slot).
+bool serverInXmlExport(uint32_t index) {
+    if (index > _gPlatInfo()->numServerSlots) return false;
+    const BladeLoc loc{static_cast<uint8_t>(index), 0};
+    uint8_t present = 0;
+    return bm_is_blade_present(&loc, &present) == 0 && present != 0;
+}
+
 // ---------------------------------------------------------------- config
 
 // config -i: a slot of this chassis, with its sub-slot letter where the slot holds several servers. A refusal
@@ -599,7 +607,8 @@ constinit const GroupBehaviour kServerInfo{.traits = kIndexIsSlot | kServerRowsO
                                                          .group = getconfigGroup,
                                                          .object = getconfigObject,
                                                          .exportIndex = exportIndex},
-                                           .config = {.index = configIndex}};
+                                           .config = {.index = configIndex},
+                                           .inXmlExport = serverInXmlExport};
 
 } // namespace velmar::cfggroup
 
