@@ -525,12 +525,15 @@ sqlite3 *openStoreFile(Connection &c) {
         }
         sqlite3_busy_timeout(h, 10000);
         if (access == Access::Private) sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-        // The log is kept below 4 MiB on disk after a checkpoint, however long a burst of writes made it.
-        if (access != Access::AsItIs)
-            sqlite3_exec(h,
-                         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
-                         "PRAGMA journal_size_limit=4194304;",
-                         nullptr, nullptr, nullptr);
+        // The log is kept below 4 MiB on disk after a checkpoint, however long a burst of writes made it. The
+        // database's pages are read from a mapping of the file instead of a read call each (its writes still go
+        // through write calls, so a mapping is never written through): a report reads some sixty pages.
+        sqlite3_exec(h,
+                     access == Access::AsItIs
+                         ? "PRAGMA mmap_size=268435456;"
+                         : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
+                           "PRAGMA journal_size_limit=4194304; PRAGMA mmap_size=268435456;",
+                     nullptr, nullptr, nullptr);
         c.privateMemory = access != Access::Shared;
         const int rc = probe(h);
         if (rc == SQLITE_OK) return h;
