@@ -52,6 +52,8 @@ VELMAR_EXTERN_C_END
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace velmar::reports {
 
@@ -62,6 +64,36 @@ using ::velmar::traceFailure;
 
 /* The value of key in a property list, or nullopt-like false when absent; value cut to cap - 1 characters. */
 bool lookup(const char *list, const char *key, std::string &value, uint32_t cap = 256);
+
+/* A property list read once and looked up by key: the same values as lookup gives, without reading the whole list
+ * again for each key. The first pair of a key wins. */
+class PropList {
+public:
+    PropList() = default;
+    explicit PropList(const char *text) { assign(text); }
+    PropList(const PropList &) = delete;
+    PropList &operator=(const PropList &) = delete;
+    void assign(const char *text);
+    void clear() { assign(""); }
+    /* The value of a key, empty when the list lacks it. */
+    std::string_view get(std::string_view key) const;
+    bool has(std::string_view key) const { return find(key) != nullptr; }
+    /* As the free lookup: the value cut to cap - 1 characters (empty when absent), and whether the key is there. */
+    bool lookup(std::string_view key, std::string &value, uint32_t cap = 256) const;
+    /* The value is exactly "1". */
+    bool isOne(std::string_view key) const { return get(key) == "1"; }
+    /* The value read as atoi reads it. */
+    long number(std::string_view key) const;
+    const char *text() const { return text_.c_str(); }
+
+private:
+    using Item = std::pair<std::string_view, std::string_view>;
+    /* The first item of a key, null when there is none. */
+    const Item *find(std::string_view key) const;
+
+    std::string text_;
+    std::vector<Item> items_; // by key; the items of one key in list order
+};
 
 /* Keeps the first failure of a command while later steps go on. */
 struct FirstFailure {

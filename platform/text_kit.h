@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -69,6 +70,38 @@ inline void copyBounded(char *out, size_t cap, std::string_view text) {
     if (n > 0) std::memcpy(out, text.data(), n);
     out[n] = '\0';
 }
+
+/* Calls item(key, value) for every "key=value" item of a property list (items joined by ","), in list order; an
+ * item without "=" is skipped. */
+template <typename Item>
+void forEachListItem(std::string_view list, Item item) {
+    size_t pos = 0;
+    while (pos < list.size()) {
+        size_t end = list.find(',', pos);
+        if (end == std::string_view::npos) end = list.size();
+        const std::string_view one = list.substr(pos, end - pos);
+        if (const size_t eq = one.find('='); eq != std::string_view::npos) item(one.substr(0, eq), one.substr(eq + 1));
+        pos = end + 1;
+    }
+}
+
+/* The buffer of a platform read that answers a text of at most size - 1 characters. It is not filled in advance:
+ * the answer touches only the bytes it writes (a list of a few kilobytes in a buffer of 64), and until it writes
+ * the buffer reads as empty. text() is the answer, cut at the last byte. */
+class ReadBuffer {
+public:
+    explicit ReadBuffer(size_t size) : size_(size == 0 ? 1 : size), data_(new char[size_]) { data_[0] = '\0'; }
+    char *data() { return data_.get(); }
+    uint32_t size() const { return static_cast<uint32_t>(size_); }
+    const char *text() {
+        data_[size_ - 1] = '\0';
+        return data_.get();
+    }
+
+private:
+    size_t size_;
+    std::unique_ptr<char[]> data_;
+};
 
 /* A whole decimal number (digits only, an optional leading '-' for signed types) within [lo, hi]. */
 template <typename T>

@@ -57,12 +57,15 @@ bool parseMac(std::string_view text, uint64_t &out) {
     return true;
 }
 
+// Six bytes as upper-case hexadecimal pairs joined by colons (a record carries some hundred of them).
 std::string macText(uint64_t v) {
-    char text[18];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", static_cast<unsigned>(v >> 40 & 0xFF),
-                  static_cast<unsigned>(v >> 32 & 0xFF), static_cast<unsigned>(v >> 24 & 0xFF),
-                  static_cast<unsigned>(v >> 16 & 0xFF), static_cast<unsigned>(v >> 8 & 0xFF),
-                  static_cast<unsigned>(v & 0xFF));
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text(17, ':');
+    for (int b = 0; b < 6; ++b) {
+        const unsigned byte = static_cast<unsigned>(v >> (40 - 8 * b) & 0xFF);
+        text[static_cast<size_t>(3 * b)] = kHex[byte >> 4];
+        text[static_cast<size_t>(3 * b + 1)] = kHex[byte & 0xF];
+    }
     return text;
 }
 
@@ -97,16 +100,24 @@ std::string addressText(long type, uint64_t mac) { return carriesWwn(type) ? "20
 // An ordered property list whose keys can be replaced.
 class Record {
 public:
+    Record() {
+        // A server location's record has some hundreds of keys.
+        items_.reserve(256);
+        index_.reserve(256);
+    }
     void set(const std::string &key, const std::string &value) {
         auto [it, added] = index_.try_emplace(key, items_.size());
         if (added) items_.emplace_back(key, value);
         else items_[it->second].second = value;
     }
     std::string text() const {
+        size_t length = 0;
+        for (const auto &[k, v] : items_) length += k.size() + v.size() + 2;
         std::string out;
+        out.reserve(length);
         for (const auto &[k, v] : items_) {
             if (!out.empty()) out += ',';
-            out += k + "=" + v;
+            out.append(k).append(1, '=').append(v);
         }
         return out;
     }
@@ -125,11 +136,28 @@ std::vector<int> settingFabrics() {
     return out;
 }
 
-// The chassis settings of chassis-assigned addresses and the I/O modules that give the fabrics their types,
-// read once.
+// The chassis settings of chassis-assigned addresses and the types the I/O modules give the fabrics, read once.
 class ChassisSettings {
 public:
-    ChassisSettings() : fields_(factFields(kKind, kChassis)), ioms_(factsOfKind("iom")) {}
+    ChassisSettings() : fields_(factFields(kKind, kChassis)) {
+        // The type of chassis fabric f is that of its first present I/O module (the generic Infiniband type for a
+        // fabric of Infiniband modules).
+        bool typed[kControllerFabric] = {};
+        for (const std::string &n : factIds("iom")) {
+            const std::string slot = factOr("iom", n, "iomSlot", "");
+            const long number = std::strtol(n.c_str(), nullptr, 10);
+            for (int f = 1; f < kControllerFabric; ++f) {
+                const char letter = static_cast<char>('A' + f - 1);
+                const bool ofFabric =
+                    slot.empty() ? (number + 1) / 2 == f : textkit::lowerAscii(slot[0]) == textkit::lowerAscii(letter);
+                if (!ofFabric || typed[f] || std::strtol(factOr("iom", n, "iomPresent", "").c_str(), nullptr, 0) == 0)
+                    continue;
+                const long code = std::strtol(factOr("iom", n, "iomFabricType", "").c_str(), nullptr, 0);
+                types_[f] = std::to_string(isInfinibandModule(code) ? kInfiniband : code);
+                typed[f] = true;
+            }
+        }
+    }
 
     std::string get(std::string_view field, const char *def) const {
         for (const auto &[k, v] : fields_)
@@ -137,26 +165,11 @@ public:
         return def;
     }
 
-    // The type of chassis fabric f: that of its first present I/O module (the generic Infiniband type for a
-    // fabric of Infiniband modules); the management controllers' fabric is a setting.
+    // The type of chassis fabric f ("0" when no module of it is present); the management controllers' fabric is a
+    // setting.
     std::string fabricType(int f) const {
         if (f == kControllerFabric) return get("fabricType4", "1");
-        const char letter = static_cast<char>('A' + f - 1);
-        for (const auto &[n, fields] : ioms_) {
-            std::string slot, present, type;
-            for (const auto &[k, v] : fields) {
-                if (k == "iomSlot") slot = v;
-                else if (k == "iomPresent") present = v;
-                else if (k == "iomFabricType") type = v;
-            }
-            const long number = std::strtol(n.c_str(), nullptr, 10);
-            const bool ofFabric =
-                slot.empty() ? (number + 1) / 2 == f : textkit::lowerAscii(slot[0]) == textkit::lowerAscii(letter);
-            if (!ofFabric || std::strtol(present.c_str(), nullptr, 0) == 0) continue;
-            const long code = std::strtol(type.c_str(), nullptr, 0);
-            return std::to_string(isInfinibandModule(code) ? kInfiniband : code);
-        }
-        return "0";
+        return f >= 1 && f < kControllerFabric ? types_[f] : "0";
     }
 
     std::string slotSelected(uint32_t slot) const { return get("pwwnSlotSelected" + std::to_string(slot), "0"); }
@@ -173,7 +186,7 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::string>> fields_;
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> ioms_;
+    std::string types_[kControllerFabric] = {"0", "0", "0", "0"};
 };
 
 // The slot whose settings a slot follows: the owner of an extension slot, else the slot itself.

@@ -508,10 +508,14 @@ int system_rpc(const char *line) {
 
 namespace sim {
 
+std::optional<std::string> tftpFile(const std::string &host, const std::string &path) {
+    return fact("tftp", host + "|" + path, "content");
+}
+
 uint32_t tftpFetch(const std::string &host, const std::string &path, std::string &bytes) {
     if (uint32_t f = fault("tftp:" + host)) return f;
     if (host.empty() || factInt("host", host, "reachable", 1) == 0) return PLAT_ERR_TRANSFER_FAILED;
-    auto content = fact("tftp", host + "|" + path, "content");
+    auto content = tftpFile(host, path);
     if (!content) return PLAT_ERR_TRANSFER_FAILED;
     bytes = *content;
     journal("event", "tftp transfer", host + " " + path + " " + std::to_string(bytes.size()));

@@ -2,7 +2,8 @@
 // is one fact, and the firmware update service writes a finished update's new version into that same fact:
 //   ZHC unit n              zhcunit <n> fwVersion   (full: major.minor.release.build)
 //   server controller       server <loc> bladeFwVer (BIOS: bladeBIOSver, CPLD: bladeCpldVer)
-//   IOM infrastructure, KVM fwtarget <id> version
+//   IOM infrastructure, KVM fwtarget <id> version   (an IOM infrastructure device needs an update while its
+//                           version differs from that of the controller's own image, tftp 127.0.0.1|iominf)
 //   I/O module (switch)     iom <n> iomFwVersion    (hardware: iomHwVersion)
 //   package component       hxp <index> version
 // A target's update runs on the simulated clock and is settled when a service next looks at it, so a reader

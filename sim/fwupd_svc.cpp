@@ -2,9 +2,11 @@
 // through their states over the simulated clock, the update-package components (hxp facts), the operation
 // multiplexer's busy objects (muxobject facts). A target's version lives where sim/fw_versions.h says; a
 // finished update writes its image's version there. A bind or start records the location (without credentials)
-// in the journal. An image carries its version in its first line, "VFW <version>"; the start reads it from the
-// upload the remote host left under the controller root's /fwupd, or from the simulated network's file servers
-// (sim/tftp_sim.h) for a TFTP or FTP location. An image without that line is not recognized; one the servers do
+// in the journal. An update's chassis-log records are written at the steps they report: "started" (SUP0516, with
+// the image's version) when it starts, "completed successfully" (SUP0518) or "failed" (SUP0519) when its timeline
+// ends; a cancelled update has no record of an end. An image carries its version in its first line,
+// "VFW <version>"; the start reads it from the upload the remote host left under the controller root's /fwupd, or
+// from the simulated network's file servers (sim/tftp_sim.h) for a TFTP or FTP location. An image without that line is not recognized; one the servers do
 // not have fails its transfer. Facts "fwimage <file name>" (version, failState, failCode) describe an image by
 // its name in place of its bytes.
 #include "fwupd_svc.h"
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +27,9 @@
 #include "blade_mgr.h"
 #include "chassis_svc.h"
 #include "fw_versions.h"
+#include "module_health.h"
 #include "plat_info.h"
+#include "power_state.h"
 #include "store.h"
 #include "text_kit.h"
 #include "tftp_sim.h"
@@ -83,6 +88,11 @@ std::string baseName(const std::string &url) {
     return slash == std::string::npos ? url : url.substr(slash + 1);
 }
 
+// The owner of the chassis-log record still to come of an update (sim::chassisLogAt).
+std::string updateLogOwner(std::string_view kind, const std::string &id) {
+    return "fwupdate:" + std::string(kind) + ":" + id;
+}
+
 // What an update learns from its image when it starts: the version the image carries, or the state (and the
 // component status code) it ends in because the image cannot be taken.
 struct ImageVerdict {
@@ -100,6 +110,14 @@ std::string imageVersion(const std::string &bytes) {
                        version.find_first_not_of("0123456789.-_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") ==
                            std::string::npos;
     return valid ? version : std::string();
+}
+
+// The controller carries its own IOM infrastructure image: the file "iominf" of its own TFTP server, which the
+// update of an IOM infrastructure device names as tftp://127.0.0.1/iominf. Its version is the one the controller
+// keeps every such device at ("" when it holds none, or one without a version line: then none needs an update).
+std::string carriedIomInfVersion() {
+    const std::optional<std::string> image = sim::tftpFile("127.0.0.1", "iominf");
+    return image ? imageVersion(*image) : std::string();
 }
 
 // The image of a location: the upload of a file:// location, the file a simulated server holds for a tftp:// or
@@ -123,13 +141,54 @@ ImageVerdict examineImage(const std::string &url) {
     return {version, 0, 0};
 }
 
-// Records an update's start and what its image holds (inside the caller's transaction).
-bool startUpdate(const char *kind, const std::string &id, const std::string &now, const std::string &image,
-                 const ImageVerdict &v) {
-    return sim::setFact(kind, id, "updateStart", now) && sim::setFact(kind, id, "updateImage", image) &&
-           sim::setFact(kind, id, "updateVersion", v.version) &&
-           sim::setFact(kind, id, "updateFailState", std::to_string(v.failState)) &&
-           sim::setFact(kind, id, "updateFailCode", std::to_string(v.failCode));
+// What an update of an image ends in: an image described by its name (facts "fwimage <file name>") stands in for
+// what its bytes said when the update started.
+ImageVerdict verdictOf(const std::string &url, const ImageVerdict &read) {
+    auto df = sim::factFields("fwimage", baseName(url));
+    if (df.empty()) return read;
+    const Fields described(df.begin(), df.end());
+    return {field(described, "version"), static_cast<uint32_t>(fieldInt(described, "failState", 0)),
+            static_cast<uint32_t>(fieldInt(described, "failCode", 0))};
+}
+
+// The timeline of an update, in milliseconds after its start: the ends of its transfer (none for an upload), its
+// verification, the writing of the image and, for a ZHC, the reset (the end of the update). An image that fails its
+// transfer ends after it, one that cannot be taken after its verification.
+struct Steps {
+    int64_t transfer, verify, flash, end;
+};
+
+Steps stepsOf(const Timing &timing, const std::string &url, uint32_t failState, bool zhc) {
+    Steps s{};
+    s.transfer = url.rfind("file://", 0) == 0 ? 0 : timing.transfer;
+    s.verify = s.transfer + (failState != FWUP_STATE_TRANSFER_FAILED ? timing.verify : 0);
+    s.flash = s.verify + (failState == 0 ? timing.flash : 0);
+    s.end = s.flash + (failState == 0 && zhc ? timing.reset : 0);
+    return s;
+}
+
+// What an update is: the fact that holds it (kind, id), a ZHC's or not, and the module as the chassis log names it.
+struct Update {
+    const char *kind;
+    std::string id;
+    bool zhc;
+    std::string name, fqdd;
+};
+
+// Records an update's start and what its image holds (inside the caller's transaction), with its chassis-log
+// records: its start now (when the image names a version), its completion or failure when its timeline ends.
+bool startUpdate(const Update &u, const Timing &timing, int64_t now, const std::string &image,
+                 const ImageVerdict &read) {
+    const ImageVerdict v = verdictOf(image, read);
+    const int64_t end = now + stepsOf(timing, image, v.failState, u.zhc).end;
+    return sim::setFact(u.kind, u.id, "updateStart", std::to_string(now)) &&
+           sim::setFact(u.kind, u.id, "updateImage", image) &&
+           sim::setFact(u.kind, u.id, "updateVersion", read.version) &&
+           sim::setFact(u.kind, u.id, "updateFailState", std::to_string(read.failState)) &&
+           sim::setFact(u.kind, u.id, "updateFailCode", std::to_string(read.failCode)) &&
+           (v.version.empty() || sim::chassisLogAdd("SUP0516", {u.name, v.version}, u.fqdd) != 0) &&
+           sim::chassisLogAt(end, updateLogOwner(u.kind, u.id), "end", v.failState == 0 ? "SUP0518" : "SUP0519",
+                             {u.name}, u.fqdd);
 }
 
 // The controller's own text of a time, as the last firmware update keeps it ("Mon Dec 14 10:32:05 2026").
@@ -194,16 +253,18 @@ struct Snapshot {
         if (!ZHC_Cap_IsSingleZHC() && fieldInt(fw["zhc-standby"], "present", 1) != 0)
             targets.push_back({"zhc-standby", "zhc", static_cast<uint8_t>(active == 1 ? 2 : 1), 2, 0, 2});
         const uint32_t ioms = _gPlatInfo()->numIoms;
+        const std::string carried = ioms > 0 ? carriedIomInfVersion() : std::string();
         for (uint32_t n = 1; n <= ioms; ++n) {
             const std::string id = "iominf-" + std::to_string(n);
             auto it = fw.find(id);
             if (it == fw.end() || !it->second.count("version")) continue;
-            const uint8_t attr = fieldInt(it->second, "updateRequired", 1) != 0 ? 1 : 0;
+            // A device needs an update (attribute bit 0) while its version is not the one the controller carries.
+            const uint8_t attr = !carried.empty() && field(it->second, "version") != carried ? 1 : 0;
             targets.push_back({id, "iominf", static_cast<uint8_t>(n), attr, static_cast<uint8_t>(0x33 + n), 0});
         }
         if (fw.count("kvm") && fw["kvm"].count("version")) targets.push_back({"kvm", "kvm", 1, 1, 0, 0});
-        for (const auto &[loc, fields] : sim::factsOfKind("server")) {
-            if (fieldInt(Fields(fields.begin(), fields.end()), "present", 0) == 0) continue;
+        for (const std::string &loc : sim::factIds("server")) {
+            if (sim::factInt("server", loc, "present", 0) == 0) continue;
             const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
             if (l != nullptr) targets.push_back({"server-" + loc, "server", l->slot, 1, l->subSlot, 0});
         }
@@ -218,10 +279,9 @@ struct Snapshot {
         return nullptr;
     }
 
-    // Phases of an update started at updateStart: transfer (not for uploads), verify, flash, and for a ZHC
-    // a reset. An image that fails its transfer ends after the transfer, one that cannot be taken after its
-    // verification. A finished one is settled into the store: the new version and, for a ZHC, the time of the
-    // last update (the time the update ended); the final state.
+    // Where an update started at updateStart stands on its timeline (stepsOf). A finished one is settled into the
+    // store: the new version and, for a ZHC, the time of the last update (the time the update ended); the final
+    // state.
     Phase phase(const char *kind, const std::string &id, bool zhc) {
         Fields &f = (std::string_view(kind) == "hxp" ? hxp : fw)[id];
         Phase p;
@@ -235,49 +295,42 @@ struct Snapshot {
             return p;
         }
         const std::string url = field(f, "updateImage");
-        // An image described by its name stands in for what its bytes said.
-        auto df = sim::factFields("fwimage", baseName(url));
-        const Fields described(df.begin(), df.end());
-        const bool byName = !described.empty();
-        const auto failState =
-            static_cast<uint32_t>(byName ? fieldInt(described, "failState", 0) : fieldInt(f, "updateFailState", 0));
-        const int64_t transfer = url.rfind("file://", 0) == 0 ? 0 : timing.transfer;
+        const ImageVerdict v =
+            verdictOf(url, {field(f, "updateVersion"), static_cast<uint32_t>(fieldInt(f, "updateFailState", 0)),
+                            static_cast<uint32_t>(fieldInt(f, "updateFailCode", 0))});
+        const Steps steps = stepsOf(timing, url, v.failState, zhc);
         const int64_t t = sim::clockMs() - start;
         p.running = true;
-        int64_t end = transfer;
-        if (t < end) {
+        if (t < steps.transfer) {
             p.state = FWUP_STATE_TRANSFER;
             p.code = HXP_STATUS_TRANSFER;
             return p;
         }
-        if (failState != FWUP_STATE_TRANSFER_FAILED && t < (end += timing.verify)) {
+        if (t < steps.verify) {
             p.state = FWUP_STATE_VERIFYING;
             p.code = HXP_STATUS_VERIFYING;
             return p;
         }
-        if (failState == 0 && t < (end += timing.flash)) {
+        if (t < steps.flash) {
             p.state = FWUP_STATE_IN_PROGRESS;
             p.code = HXP_STATUS_IN_PROGRESS;
             return p;
         }
-        if (failState == 0 && zhc && t < (end += timing.reset)) {
+        if (t < steps.end) {
             p.state = FWUP_STATE_RESETTING;
             p.code = HXP_STATUS_IN_PROGRESS;
             return p;
         }
         p.running = false;
-        p.state = failState != 0 ? failState : FWUP_STATE_COMPLETED;
-        p.code = failState == 0 ? HXP_STATUS_COMPLETED
-                                : static_cast<uint32_t>(byName ? fieldInt(described, "failCode", 0)
-                                                               : fieldInt(f, "updateFailCode", 0));
+        p.state = v.failState != 0 ? v.failState : FWUP_STATE_COMPLETED;
+        p.code = v.failState == 0 ? HXP_STATUS_COMPLETED : v.failCode;
         if (p.code == 0) p.code = HXP_STATUS_FAILED;
         sim::Tx tx;
-        if (failState == 0) {
-            const std::string version = field(byName ? described : f, byName ? "version" : "updateVersion");
+        if (v.failState == 0) {
             const VersionPlace place =
                 std::string_view(kind) == "hxp" ? VersionPlace{"hxp", id, "version"} : versionPlace(id);
-            if (!version.empty()) sim::setFact(place.kind, place.id, place.field, version);
-            if (zhc) sim::cfgSet("ZHC_FIRMWARE_last_update", updateTimeText(sim::controllerTimeAt(start + end)));
+            if (!v.version.empty()) sim::setFact(place.kind, place.id, place.field, v.version);
+            if (zhc) sim::cfgSet("ZHC_FIRMWARE_last_update", updateTimeText(sim::controllerTimeAt(start + steps.end)));
         }
         sim::setFact(kind, id, "lastResult", std::to_string(p.state));
         sim::setFact(kind, id, "lastCode", std::to_string(p.code));
@@ -306,6 +359,18 @@ struct Snapshot {
         return false;
     }
 };
+
+// An update of a target, named as the chassis log names the module: a ZHC by its unit, a server by its location,
+// with its controller's FQDD.
+Update updateOf(const Target &t) {
+    if (t.kind == "zhc") {
+        const std::string unit = std::to_string(t.module);
+        return {"fwtarget", t.id, true, "zhc-" + unit, sim::moduleFqdd({sim::ModuleKind::kZhc, unit})};
+    }
+    if (t.kind == "server") return {"fwtarget", t.id, false, t.id, "Kyvra.Embedded.1-1#Slot." + t.id.substr(7)};
+    if (t.kind == "kvm") return {"fwtarget", t.id, false, t.id, sim::moduleFqdd({sim::ModuleKind::kKvm, ""})};
+    return {"fwtarget", t.id, false, t.id, ""};
+}
 
 void fill(FwupdateInventoryEntry &e, const Target &t) {
     std::memset(&e, 0, sizeof e);
@@ -502,6 +567,7 @@ uint32_t fup_cancel(uint32_t mask, const FwupdateInventoryEntry *entry) {
         if (p.running) {
             sim::setFact("fwtarget", id, "updateStart", "-1");
             sim::setFact("fwtarget", id, "lastResult", std::to_string(FWUP_STATE_NOT_IN_PROGRESS));
+            sim::chassisLogDrop(updateLogOwner("fwtarget", id)); // a stopped update neither completes nor fails
         }
         if (!tx.commit()) return sim::kStoreFailure;
         sim::journal("fwupdate", "cancel " + id, p.running ? "stopped" : "idle");
@@ -535,7 +601,7 @@ uint32_t fup_initialize(uint32_t mask, const char *location, uint16_t length) {
     if (url.rfind("file://", 0) == 0 && ::stat(uploadFile(url).c_str(), &st) != 0) return PLAT_ERR_FWUP_IMAGE_MISSING;
     std::vector<std::string> started;
     sim::Tx tx;
-    const std::string now = std::to_string(sim::clockMs());
+    const int64_t now = sim::clockMs();
     Snapshot snap;
     std::map<std::string, ImageVerdict> images; // each image bound is read once
     bool ok = true;
@@ -544,7 +610,7 @@ uint32_t fup_initialize(uint32_t mask, const char *location, uint16_t length) {
         if (pending.empty()) continue;
         auto image = images.find(pending);
         if (image == images.end()) image = images.emplace(pending, examineImage(pending)).first;
-        ok = startUpdate("fwtarget", t.id, now, pending, image->second) &&
+        ok = startUpdate(updateOf(t), snap.timing, now, pending, image->second) &&
              sim::setFact("fwtarget", t.id, "pending", "") && ok;
         started.push_back(t.id);
     }
@@ -698,15 +764,18 @@ uint32_t updateComponentsByIndex(uint32_t count, const uint32_t *indexes, const 
         ids.push_back(id);
     }
     sim::Tx tx;
-    const std::string now = std::to_string(sim::clockMs());
+    const int64_t now = sim::clockMs();
     const ImageVerdict image = examineImage(url);
     std::string list;
     bool ok = true;
     for (const std::string &id : ids) {
-        ok = startUpdate("hxp", id, now, redacted(url), image) && ok;
+        const Fields &c = snap.hxp[id];
+        const Update u{"hxp", id, false, field(c, "name", field(c, "fqdd").c_str()), field(c, "fqdd")};
+        ok = startUpdate(u, snap.timing, now, redacted(url), image) && ok;
         list += (list.empty() ? "" : " ") + id;
     }
     ok = sim::setFact("hxpservice", "chassis", "lastIndex", ids.front()) && ok;
+    if (option == HXP_OPTION_FORCE_SERVERS_OFF) ok = sim::serversForcedOff() && ok;
     if (!ok || !tx.commit()) return sim::kStoreFailure;
     // The credentials travel to the image server only; the record says whether there were any.
     const bool credentials = (user && *user) || (password && *password);

@@ -49,6 +49,9 @@ std::string nextJobId() {
     return id;
 }
 
+// The owner of a job's chassis-log record still to come (sim::chassisLogAt).
+std::string jobLogOwner(const std::string &id) { return "job:" + id; }
+
 // Gives the changes a configuration job still holds back to its controller (they are still in its pending view),
 // then removes the job. A job whose run ended holds none: a completed one made them current, a failed one dropped
 // them (a job marked failed before it ran, as a create whose commit failed, still holds them).
@@ -59,7 +62,8 @@ bool removeJob(const Job &j) {
         const int64_t pending = factInt("smilobj", oid, "pendingChanges", 0);
         if (!setFact("smilobj", oid, "pendingChanges", std::to_string(pending + j.changes))) return false;
     }
-    if (!smil::jobRemoved(j.id, givenBack) || !smil::forgetJob(j.id)) return false;
+    if (!smil::jobRemoved(j.id, givenBack) || !smil::forgetJob(j.id) || !chassisLogDrop(jobLogOwner(j.id)))
+        return false;
     Stmt d("DELETE FROM jobs WHERE id=?1");
     d.bind(1, j.id);
     return d.run();
@@ -120,6 +124,10 @@ void answerWith(JobStoreAnswer *answer, uint32_t code, std::string_view id) {
 } // namespace
 
 int64_t wallClock() { return controllerTime(); }
+
+bool jobLogCompletion(const std::string &id, int64_t dueMs) {
+    return chassisLogAt(dueMs, jobLogOwner(id), "end", "JCP027", {id});
+}
 
 std::string jobAdd(Job job) {
     if (job.id.empty()) job.id = nextJobId();

@@ -50,6 +50,9 @@ bool jobChangesEnded(std::string_view id);
 // Sets a job's state, status text, percent complete and message; false when the job does not exist.
 bool jobSetProgress(std::string_view id, int64_t state, std::string_view status, uint32_t percent,
                     std::string_view messageId, std::string_view message);
+// The chassis-log record of a job that completes at dueMs on the simulated clock ("The job <id> completed
+// successfully.", JCP027), written when that time comes (sim::chassisLogAt); a job removed before then has none.
+bool jobLogCompletion(const std::string &id, int64_t dueMs);
 // The wall clock of the simulated controller (the host's clock plus the simulated clock's advance).
 int64_t wallClock();
 

@@ -188,6 +188,8 @@ int64_t slotStatus(const std::string &slot) { return factInt("slot", slot, "stat
 
 } // namespace
 
+std::string moduleFqdd(const Module &m) { return fqddOf(m); }
+
 bool modulePresent(const Module &m) {
     switch (m.kind) {
     case ModuleKind::kServer:

@@ -23,6 +23,8 @@ struct Module {
     std::string id;
 };
 
+// The module's FQDD, as its chassis-log records name it ("PSU.Slot.3", "ZHC.Integrated.1", "KVM.Embedded.1").
+std::string moduleFqdd(const Module &m);
 // Whether the module is there (a present server, supply, fan, I/O module, controller unit or KVM).
 bool modulePresent(const Module &m);
 // The module's level as its health fact reads. A word the reports show as unknown or other reads as ok; the

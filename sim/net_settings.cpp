@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cfg_sets.h"
+#include "net_validate.h"
 #include "plat_status.h"
 #include "prop_table.h"
 #include "prop_tables.h"
@@ -108,6 +109,8 @@ uint32_t zulTuneSet(uint32_t sid, const char *list) {
     std::vector<std::pair<std::string, std::string>> items;
     if (!splitList(list, items) || items.empty()) return PLAT_ERR_INVALID_VALUE;
     const std::string have = "," + propList("NIC", "ZulTuneInfo", "") + ",";
+    for (const auto &[k, v] : items)
+        if (uint32_t c = nic_setting_check(k.c_str(), v.c_str()); c != 0) return c;
     Tx tx;
     const ChangeWatch watch;
     for (const auto &[k, v] : items) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cfg_keys.h"
 #include "plat_status.h"
 #include "text_kit.h"
 
@@ -111,6 +112,10 @@ uint32_t nic_setting_check(const char *key, const char *text) {
                k == "NETWORK_NIC_vlanenable" || k == "DNS_dhcp_enable" || k == "DNS_use_dhcp_domain" ||
                k == "DNS_register_zhc") {
         valid = isSwitch();
+    } else {
+        // a key that the configuration manager keeps (a remote host's setting in the tuning list) holds only what
+        // the manager lets it hold
+        valid = !textkit::hasControl(value) && sim::cfgValueFits(k, value);
     }
     return valid ? 0 : PLAT_ERR_INVALID_VALUE;
 }

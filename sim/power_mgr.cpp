@@ -589,13 +589,19 @@ uint32_t serverTargets(const std::string &num, const std::string &word, std::vec
     return targets.empty() ? PLAT_ERR_SERVER_NOT_PRESENT : 0;
 }
 
+// The record of a server's power step ("Server <loc> was powered off.").
+bool logServerStep(const std::string &t, const char *step, int64_t at, const char *msgId) {
+    return logAtStep(t, step, at, msgId, {t}, "System.Modular." + t);
+}
+
 // Schedules the action on one target from now, with its record; false when the target is already where the
 // action leads.
+
 bool scheduleServerAction(const std::string &t, const std::string &word, int64_t now, bool &ok) {
     const int64_t up = timing("serverUpMs", 20000), down = timing("serverDownMs", 10000);
     const bool on = currentOf(t).on;
     const auto log = [&](const char *step, int64_t at, const char *msgId) {
-        ok = logAtStep(t, step, at, msgId, {t}, "System.Modular." + t) && ok;
+        ok = logServerStep(t, step, at, msgId) && ok;
     };
     if (word == "powerup") {
         if (on) return false;
@@ -661,6 +667,26 @@ uint32_t serverPowerAction(uint32_t sid, const char *text) {
     for (const std::string &t : targets) acted = scheduleServerAction(t, word, now, ok) || acted;
     if (!acted) return word == "powerup" ? PLAT_ERR_ALREADY_ON : PLAT_ERR_ALREADY_OFF;
     return finish(tx, ok, "server " + num + " " + word, "sid " + std::to_string(sid));
+}
+
+bool serversForcedOff() {
+    const int64_t now = clockMs(), hardOff = timing("serverHardOffMs", 1000);
+    bool ok = true;
+    for (const std::string &loc : serversByPriority(true)) {
+        if (!serverAt(loc)) continue; // a storage sled holds no server
+        ok = settle(loc, now) && ok;
+        const PowerOp p = readOp(loc);
+        const Now n = current(p, now);
+        // A server that is on goes down; one on its way up stays off from here (its record of coming up goes).
+        if (!n.on && !(n.busy && p.final == "on")) continue;
+        // One already going down is off by the end of its own power-down at the latest.
+        const int64_t off = !n.on                           ? now
+                            : n.phase == Phase::PoweringOff ? std::min(p.offAt, now + hardOff)
+                                                            : now + hardOff;
+        ok = schedule(loc, "powerdown", now, off, off, off, "off") && ok;
+        if (n.on) ok = logServerStep(loc, "off", off, "SRV0102") && ok;
+    }
+    return ok;
 }
 
 uint32_t iomPowerCycle(uint32_t n, uint32_t sid) {

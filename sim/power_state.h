@@ -13,6 +13,11 @@
 
 namespace sim {
 
+// Whether a server occupies the location: it is present and its slot is no storage sled (a storage sled is in the
+// server list, present, but holds no server). What counts as a server wherever a service asks whether there is one
+// or whether any is on (the servers forced off for an update, AnyBladesPowered, the present blade locations).
+bool serverAt(const std::string &loc);
+
 // The chassis power state code (1 off, 2 powering off, 3 to 5 powering on, 6 on).
 uint32_t chassisPowerCode();
 // The power state code of a server location (1 on, 8 off, 0x201 powering off, 0x208 powering on, 0 where no
@@ -27,6 +32,10 @@ bool powerBusy(const std::string &target);
 uint32_t chassisPowerAction(uint32_t sid, const char *text);
 uint32_t kvmPowerAction(uint32_t sid, const char *text);
 uint32_t serverPowerAction(uint32_t sid, const char *text);
+// The servers forced off for an update (the main board's, with -o), inside the caller's transaction: every server
+// that is on goes down at once without a graceful shutdown, with its record when it is off; one on its way up stays
+// off. They stay off once the update has ended.
+bool serversForcedOff();
 // The I/O module power cycle.
 uint32_t iomPowerCycle(uint32_t n, uint32_t sid);
 // Fabric state and status word of an I/O module as its power state shows them.

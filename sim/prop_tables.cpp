@@ -64,16 +64,8 @@ struct ListIndex {
     void build(std::string_view list) {
         text.assign(list);
         items.clear();
-        const std::string_view t(text);
-        size_t pos = 0;
-        while (pos < t.size()) {
-            size_t end = t.find(',', pos);
-            if (end == std::string_view::npos) end = t.size();
-            const std::string_view item = t.substr(pos, end - pos);
-            if (const size_t eq = item.find('='); eq != std::string_view::npos)
-                items.emplace(item.substr(0, eq), item.substr(eq + 1));
-            pos = end + 1;
-        }
+        textkit::forEachListItem(text,
+                                 [this](std::string_view key, std::string_view value) { items.emplace(key, value); });
     }
 };
 

@@ -315,7 +315,9 @@ std::optional<KeyRef> resolveKey(std::string_view key) {
 Graph Graph::load() {
     Graph g;
     std::unordered_map<std::string, size_t> at;
-    Stmt s("SELECT id, field, value FROM facts WHERE kind='smilobj' AND field IN ('type', 'parent', 'p.parent', "
+    // Read through the index by field (the "+" keeps the key's kind from choosing the plan): a few rows of each
+    // object instead of all of them. What is built does not depend on the order of the rows.
+    Stmt s("SELECT id, field, value FROM facts WHERE +kind='smilobj' AND field IN ('type', 'parent', 'p.parent', "
            "'fqdd', 'views')");
     std::vector<std::string> pendingParents;
     while (s.step()) {

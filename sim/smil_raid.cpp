@@ -1055,7 +1055,7 @@ Outcome functionalTest(Request &r, uint32_t test) {
     job.status = "Completed";
     job.percent = 100;
     const std::string id = jobAdd(job);
-    if (id.empty()) return refuse(kEventFile);
+    if (id.empty() || !jobLogCompletion(id, clockMs())) return refuse(kEventFile);
     const std::string text =
         "Functional test " + std::string(kNames[test]) + " of " + r.node->fqdd + "\nJob: " + id + "\nResult: PASS\n";
     if (!writeDiagnosticsResult(id, text)) return refuse(kEventFile);
@@ -1127,6 +1127,12 @@ Run runOf(const std::vector<std::pair<std::string, std::string>> &fields) {
         else if (f == "outcome") run.outcome = v;
     }
     return run;
+}
+
+// The record of a run that completes, at its end (the registry has no record of a job that fails).
+bool logRunEnd(const std::string &jobId) {
+    const Run run = runOf(factFields("raidjobrun", jobId));
+    return run.beganMs < 0 || run.outcome != "Completed" || jobLogCompletion(jobId, run.beganMs + run.durationMs);
 }
 
 // Removes a virtual disk from the store: from the parents of the disks and the access of the adapters too.
@@ -1360,7 +1366,7 @@ bool snapshotChanges(const std::string &jobId, uint32_t controllerOid, bool bega
          setFact("raidjobrun", jobId, "runningAfterMs", std::to_string(runningAfter)) &&
          setFact("raidjobrun", jobId, "statusAfterMs", std::to_string(statusAfter)) &&
          setFact("raidjobrun", jobId, "outcome", fails ? "Failed" : "Completed") && ok;
-    if (began) ok = setFact("raidjobrun", jobId, "beganMs", std::to_string(clockMs())) && ok;
+    if (began) ok = setFact("raidjobrun", jobId, "beganMs", std::to_string(clockMs())) && logRunEnd(jobId) && ok;
     // The sessions' changes not yet taken are this job's now.
     for (const Change &c : changes())
         if (c.job.empty() && c.controller == idOf(controllerOid)) ok = setFact(kChangeKind, c.id, "job", jobId) && ok;
@@ -1370,7 +1376,7 @@ bool snapshotChanges(const std::string &jobId, uint32_t controllerOid, bool bega
 bool jobScheduled(const std::string &jobId, uint32_t start) {
     if (!fact("raidjobrun", jobId, "controller")) return true;
     const int64_t wait = start == 0 ? 0 : std::max<int64_t>(0, static_cast<int64_t>(start) - wallClock()) * 1000;
-    return setFact("raidjobrun", jobId, "beganMs", std::to_string(clockMs() + wait));
+    return setFact("raidjobrun", jobId, "beganMs", std::to_string(clockMs() + wait)) && logRunEnd(jobId);
 }
 
 void settleJobs() {

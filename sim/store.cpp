@@ -422,6 +422,26 @@ struct StoreSeed {
     std::string image;
     json profile;
 };
+// Why the last seed from a profile failed when the profile's sections do not have the form the seed steps read (an
+// overlay's file can give a section of another type): said instead of a bare failure. Empty otherwise.
+std::string gProfileShapeError;
+
+// Runs a seed step over a profile; a section of the wrong form fails the step, saying so, instead of throwing.
+template <class Step>
+bool shapedSeed(Step &&step) {
+    try {
+        return step();
+    } catch (const json::exception &e) {
+        const std::string_view what = e.what();
+        const size_t cut = what.find("] ");
+        gProfileShapeError = "the profile";
+        if (const char *d = std::getenv("VELMAR_SIM_PROFILES"); d && *d)
+            gProfileShapeError += std::string(" with the overlay ") + d + " (VELMAR_SIM_PROFILES)";
+        gProfileShapeError += " does not have the form of a profile: ";
+        gProfileShapeError += what.substr(cut == std::string_view::npos ? 0 : cut + 2);
+        return false;
+    }
+}
 bool storeSeed(const std::string &family, StoreSeed &seed, std::string &error);
 bool seedNewStore(sqlite3 *h, StoreSeed &&seed);
 
@@ -448,19 +468,21 @@ bool placeStore(const std::string &aside, const std::string &path, bool replace)
 bool buildStore(Connection &c, bool replace, std::string &error) {
     StoreSeed seed;
     if (!storeSeed(c.family, seed, error)) return false;
-    makeControllerRoot(c.root); // before the seed steps write controller files under it
     std::error_code ec;
+    const bool rootThere = fs::exists(c.root, ec);
+    makeControllerRoot(c.root); // before the seed steps write controller files under it
     const fs::path dir = fs::path(c.path).parent_path();
     if (!dir.empty() && !fs::exists(dir, ec) && fs::create_directories(dir, ec))
         ::chmod(dir.c_str(), 0700); // a store directory of our own is private
     sqlite3 *h = openFile(":memory:");
+    gProfileShapeError.clear();
     bool ok = h != nullptr && seedNewStore(h, std::move(seed));
     sqlite3_int64 size = 0;
     unsigned char *image = ok ? sqlite3_serialize(h, "main", &size, 0) : nullptr;
     close();
     // Bytes 18 and 19 of the header, the file format's write and read versions: 2 is a write-ahead-log database.
     ok = image != nullptr && size >= 100;
-    if (!ok) error = "the store could not be built";
+    if (!ok) error = gProfileShapeError.empty() ? "the store could not be built" : gProfileShapeError;
     if (ok) image[18] = image[19] = 2;
     const std::string aside = c.path + ".new-" + std::to_string(getpid());
     fs::remove(aside, ec);
@@ -471,6 +493,8 @@ bool buildStore(Connection &c, bool replace, std::string &error) {
     }
     sqlite3_free(image);
     fs::remove(aside, ec);
+    // A root made for this store alone goes with it: a store that was not made leaves nothing behind.
+    if (!ok && !rootThere) fs::remove_all(c.root, ec);
     return ok;
 }
 
@@ -580,6 +604,7 @@ sqlite3 *openConnection() {
     }
     if (!seeded) {
         std::string error;
+        gProfileShapeError.clear();
         json profile = loadProfile(c.family, error);
         bool ok = !profile.is_null() && sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (ok) {
@@ -600,7 +625,9 @@ sqlite3 *openConnection() {
             noteFailure(sqlite3_extended_errcode(h), h);
         }
         if (!ok) {
-            c.openError = "the store cannot be seeded: " + (profile.is_null() ? error : causeOf(gLastFailure));
+            c.openError = "the store cannot be seeded: " + (profile.is_null()             ? error
+                                                            : !gProfileShapeError.empty() ? gProfileShapeError
+                                                                                          : causeOf(gLastFailure));
             close();
             return nullptr;
         }
@@ -1060,6 +1087,8 @@ bool ChangeWatch::changed() const {
 
 bool exec(const char *sql) {
     releaseSnapshot();
+    // As for a statement: inside a unit of work that could not begin nothing is written outside it either.
+    if (conn().failedUnits != 0) return false;
     sqlite3 *h = db();
     const bool ok = h != nullptr && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     // A failure's cause is named as a statement's is (a BEGIN behind another process's write: the busy store).
@@ -1789,7 +1818,7 @@ bool seedNewStore(sqlite3 *h, StoreSeed &&seed) {
         const auto size = static_cast<sqlite3_int64>(seed.image.size());
         return sqlite3_deserialize(h, "main", copy, size, size,
                                    SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK &&
-               exec("BEGIN") && seedServices(seed.profile) && exec("COMMIT");
+               exec("BEGIN") && shapedSeed([&] { return seedServices(seed.profile); }) && exec("COMMIT");
     }
     return exec("BEGIN") && applySchema(h) && sim::seed(seed.profile) && exec("COMMIT");
 }
@@ -1812,10 +1841,10 @@ bool prepareStoreFiles(const std::string &dir) {
         // The schema and the profile's own rows, in an empty in-memory store of this process.
         sqlite3 *h = openFile(":memory:");
         sqlite3_int64 size = 0;
-        unsigned char *image =
-            h != nullptr && exec("BEGIN") && applySchema(h) && seedProfileRows(profile) && exec("COMMIT")
-                ? sqlite3_serialize(h, "main", &size, 0)
-                : nullptr;
+        unsigned char *image = h != nullptr && exec("BEGIN") && applySchema(h) &&
+                                       shapedSeed([&] { return seedProfileRows(profile); }) && exec("COMMIT")
+                                   ? sqlite3_serialize(h, "main", &size, 0)
+                                   : nullptr;
         close();
         if (image == nullptr) {
             ok = false;
@@ -1945,8 +1974,11 @@ bool seedServices(const json &profile) {
 
 bool seed(const json &profile) {
     if (!profile.is_object()) return false;
-    const bool rows = seedProfileRows(profile);
-    return seedServices(profile) && rows;
+    gProfileShapeError.clear();
+    return shapedSeed([&] {
+        const bool rows = seedProfileRows(profile);
+        return seedServices(profile) && rows;
+    });
 }
 
 } // namespace sim

@@ -249,7 +249,8 @@ std::string defaultFamily();
 // Message ids in the profiles: USR0030 login, USR0031 failed login, USR0032 logout, CFG0001 configuration
 // setting changed, CFG0002 property set changed, SRV0101 server powered on, SRV0102 powered off, SRV0103
 // power cycled, SRV0104 reset, ZHC8601 chassis powered on, ZHC8602 chassis powered off, ZHC8603 chassis power
-// cycled, ZHC8604 chassis reset, IOM0101 I/O module power cycled, ZHC8610 controller failover.
+// cycled, ZHC8604 chassis reset, IOM0101 I/O module power cycled, ZHC8610 controller failover, SUP0516 firmware
+// update started, SUP0518 completed, SUP0519 failed, JCP027 job completed.
 int64_t chassisLogAdd(std::string_view msgId, const std::vector<std::string> &args = {}, std::string_view fqdd = "",
                       int agent = 0);
 // The text of a registry message with its arguments (the message id itself when the registry lacks it).

@@ -5,10 +5,13 @@
 #define SIM_TFTP_SIM_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sim {
 
+// The bytes of a file a server holds, whether or not the host answers now (no transfer, nothing recorded).
+std::optional<std::string> tftpFile(const std::string &host, const std::string &path);
 // 0 and the file's bytes, or PLAT_ERR_TRANSFER_FAILED when the host does not answer or has no such file.
 uint32_t tftpFetch(const std::string &host, const std::string &path, std::string &bytes);
 // Writes a file of the controller (a controller path) privately (0600) under a temporary name that is renamed

@@ -50,6 +50,7 @@ std::string recordJob(const char *operation, bool ok, const std::string &message
     job.message = message;
     job.percent = 100;
     const std::string id = sim::jobAdd(job);
+    if (ok && !id.empty()) sim::jobLogCompletion(id, sim::clockMs());
     sim::journal("event", std::string("xml ") + operation + " job " + id, job.status);
     return id;
 }

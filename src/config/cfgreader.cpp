@@ -63,10 +63,9 @@ uint32_t nicServiceList(uint32_t (*svc)(uint32_t, char *, uint32_t, const char *
     const std::string memoKey = std::string("N|") + name;
     uint32_t s = 0;
     if (recalled(memoKey, s, list)) return s;
-    std::string buf(kScratchSize, '\0');
-    s = svc(VelmarGetSidValue(), buf.data(), static_cast<uint32_t>(buf.size()), key.c_str());
-    buf.back() = '\0';
-    list.assign(buf.c_str());
+    textkit::ReadBuffer buf(kScratchSize);
+    s = svc(VelmarGetSidValue(), buf.data(), buf.size(), key.c_str());
+    list.assign(buf.text());
     remember(memoKey, s, list);
     return s;
 }
@@ -78,10 +77,9 @@ void flagQuery(U32Query q, bool (*pred)(uint32_t), std::string &out) {
 }
 
 uint32_t cfgRead(const std::string &key, std::string &out, size_t size) {
-    std::string buf(size, '\0');
-    uint32_t s = GetCfgmgrProperty(key.c_str(), buf.data(), static_cast<uint32_t>(buf.size()));
-    buf.back() = '\0';
-    out.assign(buf.c_str());
+    textkit::ReadBuffer buf(size);
+    uint32_t s = GetCfgmgrProperty(key.c_str(), buf.data(), buf.size());
+    out.assign(buf.text());
     return s;
 }
 
@@ -126,10 +124,9 @@ uint32_t listRead(const char *cls, const char *set, std::string &list) {
     const std::string memoKey = std::string("P|") + cls + "|" + set;
     uint32_t s = 0;
     if (recalled(memoKey, s, list)) return s;
-    std::string buf(kScratchSize, '\0');
-    s = GetProperty(cls, set, static_cast<uint32_t>(buf.size()), buf.data());
-    buf.back() = '\0';
-    list.assign(buf.c_str());
+    textkit::ReadBuffer buf(kScratchSize);
+    s = GetProperty(cls, set, buf.size(), buf.data());
+    list.assign(buf.text());
     remember(memoKey, s, list);
     return s;
 }

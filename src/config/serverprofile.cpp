@@ -15,6 +15,7 @@
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_getset.h"
+#include "velmar_modnames.h"
 #include "velmar_mount.h"
 #include "velmar_prop.h"
 
@@ -97,8 +98,8 @@ VelmarStatus checkServer(BladeLoc *server, bool refuseAbsent) {
         VelmarError("%s", VELMAR_MSG_FAILED);
         return rc;
     }
-    if (!present && (info.slotStatus == SLOT_STATUS_EXTENSION || info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS)) {
-        VelmarError("Server in slot %d is an extension of the server in slot %d.", server->slot, info.masterSlot);
+    if (const int master = VelmarExtensionMasterSlot(server->slot, &info); !present && master != 0) {
+        VelmarError("Server in slot %d is an extension of the server in slot %d.", server->slot, master);
         return VELMAR_ERR_REFUSED_STATE;
     }
     if (!present && refuseAbsent) {

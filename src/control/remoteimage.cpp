@@ -302,9 +302,11 @@ void actOn(const BladeLoc &loc, bool named, const RemoteImageRequest &request, V
     case PLAT_ERR_EXTENSION_SLOT: {
         if (!named) return;
         BladeSlotInfo fresh{};
-        if (bm_get_blade_slot_info(loc.slot, &fresh) == 0)
-            VelmarError("Server in slot %s is an extension of the server in slot %d.", text.c_str(), fresh.masterSlot);
-        else VelmarError(VELMAR_MSG_FAILED);
+        if (bm_get_blade_slot_info(loc.slot, &fresh) != 0) VelmarError(VELMAR_MSG_FAILED);
+        // a record that names its own slot as the master names no other server
+        else if (const int master = VelmarListedExtensionMaster(loc.slot, fresh.masterSlot); master != 0)
+            VelmarError("Server in slot %s is an extension of the server in slot %d.", text.c_str(), master);
+        else VelmarError(kNotPresent, text.c_str());
         keep(rc);
         return;
     }

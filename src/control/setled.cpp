@@ -80,13 +80,15 @@ VelmarStatus setServerLed(const char *name, const char *state) {
         VelmarError("Server %s is not present.", locText.c_str());
         return PLAT_ERR_SERVER_NOT_PRESENT;
     }
-    if (slot.slotStatus == SLOT_STATUS_EXTENSION) {
-        VelmarPrint("Server in slot %d is an extension of the server in slot %d.", loc.slot, slot.masterSlot);
-        loc = BladeLoc{slot.masterSlot, 0};
+    // a record that names its own slot as the master is no extension
+    const int owner = VelmarExtensionMasterSlot(loc.slot, &slot);
+    if (owner != 0 && slot.slotStatus == SLOT_STATUS_EXTENSION) {
+        VelmarPrint("Server in slot %d is an extension of the server in slot %d.", loc.slot, owner);
+        loc = BladeLoc{static_cast<uint8_t>(owner), 0};
         const char *master = mms_blade_clt_to_str(&loc);
-        locText = master ? master : std::to_string(slot.masterSlot);
-    } else if (slot.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
-        VelmarError("Server in slot %d is an extension of the server in slot %d.", loc.slot, slot.masterSlot);
+        locText = master ? master : std::to_string(owner);
+    } else if (owner != 0) {
+        VelmarError("Server in slot %d is an extension of the server in slot %d.", loc.slot, owner);
         return VELMAR_ERR_SYNTAX;
     }
     uint8_t present = 0;

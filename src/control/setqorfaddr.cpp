@@ -162,11 +162,10 @@ VelmarStatus VelmarSetqorfaddr(int argc, char **argv) {
         slot = inRange ? static_cast<uint32_t>(given) : 0;
         BladeSlotInfo info{};
         const uint32_t read = inRange ? bm_get_blade_slot_info(slot, &info) : uint32_t{VELMAR_ERR_FAILED};
-        const bool extension = read == 0 && (info.slotStatus == SLOT_STATUS_EXTENSION ||
-                                             info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS);
+        const int master = read == 0 ? VelmarExtensionMasterSlot(slot, &info) : 0;
+        const bool extension = master != 0;
         if (extension)
-            VelmarError("Server in slot %d is an extension of the server in slot %d.", static_cast<int>(slot),
-                        static_cast<int>(info.masterSlot));
+            VelmarError("Server in slot %d is an extension of the server in slot %d.", static_cast<int>(slot), master);
         if (!inRange)
             VelmarError("Invalid index value. Only index values %d - %d are permitted.", 1, static_cast<int>(slots));
         if (extension || !inRange) return VELMAR_ERR_SYNTAX;

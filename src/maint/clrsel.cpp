@@ -39,9 +39,12 @@ VelmarStatus clearServer(const char *module) {
     case PLAT_ERR_PRIVILEGE: VelmarError("%s", VELMAR_MSG_PRIVILEGE); break;
     case PLAT_ERR_SERVER_NOT_PRESENT: VelmarError("Server %s is not present.", text); break;
     case PLAT_ERR_EXTENSION_SLOT: {
-        int master = 0;
-        BladeGetMasterSlot(loc.slot, &master);
-        VelmarError("Server in slot %d is an extension of the server in slot %d.", loc.slot, master);
+        int named = 0;
+        BladeGetMasterSlot(loc.slot, &named);
+        // a record that names its own slot as the master names no other server: the slot holds none
+        if (const int master = VelmarListedExtensionMaster(loc.slot, named); master != 0)
+            VelmarError("Server in slot %d is an extension of the server in slot %d.", loc.slot, master);
+        else VelmarError("Server %s is not present.", text);
         break;
     }
     case PLAT_ERR_LOCKDOWN: VelmarError("Lockdown Mode enabled. Unable to apply any changes to slot %s.", text); break;

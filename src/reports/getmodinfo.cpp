@@ -166,9 +166,9 @@ public:
         const std::string id = std::string(cls) + "/" + set;
         auto it = cache_.find(id);
         if (it == cache_.end()) {
-            std::string buf(size, '\0');
-            const VelmarStatus s = GetProperty(cls, set, size, buf.data());
-            it = cache_.emplace(id, std::make_pair(s, std::string(s == VELMAR_OK ? buf.c_str() : ""))).first;
+            textkit::ReadBuffer buf(size);
+            const VelmarStatus s = GetProperty(cls, set, buf.size(), buf.data());
+            it = cache_.emplace(id, std::make_pair(s, std::string(s == VELMAR_OK ? buf.text() : ""))).first;
         }
         return {it->second.first, &it->second.second};
     }
@@ -232,9 +232,9 @@ private:
     std::string tag_;
 };
 
-std::string value(const std::string &list, const std::string &key, bool *found = nullptr) {
+std::string value(const PropList &list, const std::string &key, bool *found = nullptr) {
     std::string v;
-    const bool f = lookup(list.c_str(), key.c_str(), v, kCellMax + 1);
+    const bool f = list.lookup(key, v, kCellMax + 1);
     if (found) *found = f;
     return v;
 }
@@ -259,13 +259,14 @@ void chassisSection(ModuleReport &r) {
             VelmarPrint("No information available from the modules.");
             r.step(VELMAR_ERR_FAILED);
         } else {
+            const PropList items(list.c_str());
             // Each lookup sets the running status; a missing power key leaves the health cell empty too.
             bool found = false;
-            const std::string power = value(list, "chassisPowerState", &found);
+            const std::string power = value(items, "chassisPowerState", &found);
             r.setRunning(found ? VELMAR_OK : VELMAR_ERR_FAILED);
             if (found) {
                 c.power = powerStateText(power);
-                const std::string health = value(list, "chassisHealth", &found);
+                const std::string health = value(items, "chassisHealth", &found);
                 r.setRunning(found ? VELMAR_OK : VELMAR_ERR_FAILED);
                 if (found) {
                     if (health == "0") c.health = "Other";
@@ -295,11 +296,12 @@ bool filledJoinedList(ModuleReport &r, const char *cls, const char *set, std::st
 void mainBoardSection(ModuleReport &r) {
     std::string list;
     if (!filledJoinedList(r, "SYSTEM", "PowerMgmtInfo", list)) return;
+    const PropList items(list.c_str());
     Cells c{"Main-Board", "Present", "", "", "N/A", "N/A"};
-    const std::string power = value(list, "chassisPowerState");
+    const std::string power = value(items, "chassisPowerState");
     c.power = powerStateText(power);
     if (power == "6") r.chassisOn = true;
-    c.health = value(list, "mainboardHealth") == "5" ? "Not OK" : "OK";
+    c.health = value(items, "mainboardHealth") == "5" ? "Not OK" : "OK";
     r.print(c);
 }
 
@@ -322,7 +324,7 @@ void sharedStorageSection(ModuleReport &r) {
     if (present) {
         auto [s, list] = r.property("SYSTEM", "PowerMgmtInfo", kListSize);
         r.step(s);
-        c.power = s == VELMAR_OK ? powerStateText(value(*list, "chassisPowerState")) : "";
+        c.power = s == VELMAR_OK ? powerStateText(value(PropList(list->c_str()), "chassisPowerState")) : "";
         c.health = health[0] != '\0' ? health : "Unknown";
     }
     auto [s, tag] = r.serviceTag();
@@ -331,7 +333,7 @@ void sharedStorageSection(ModuleReport &r) {
     r.print(c);
 }
 
-void storageSledRow(ModuleReport &r, const std::string &list, const BladeLoc &loc, uint32_t slotStatus) {
+void storageSledRow(ModuleReport &r, const PropList &list, const BladeLoc &loc, uint32_t slotStatus) {
     const std::string t = mms_blade_clt_to_str(&loc) ? mms_blade_clt_to_str(&loc) : "";
     Cells c{"Storage-" + t, "", "N/A", "N/A", "N/A", "N/A"};
     bool present = false;
@@ -357,6 +359,7 @@ void storageSledSection(ModuleReport &r) {
         r.step(VELMAR_ERR_FAILED);
         return;
     }
+    const PropList items(listp->c_str());
     BladeLoc named{0, 0};
     if (r.name() != nullptr) {
         if (VelmarGetStorage(r.name(), &named) != VELMAR_OK || named.subSlot != 0) {
@@ -370,7 +373,7 @@ void storageSledSection(ModuleReport &r) {
         BladeSlotInfo info{};
         if (r.step(r.slotInfo(slot, info)) != VELMAR_OK) return;
         if (r.name() == nullptr && info.slotStatus != SLOT_STATUS_STORAGE_SLED) continue;
-        storageSledRow(r, *listp, BladeLoc{static_cast<uint8_t>(slot), 0}, info.slotStatus);
+        storageSledRow(r, items, BladeLoc{static_cast<uint8_t>(slot), 0}, info.slotStatus);
     }
 }
 
@@ -390,6 +393,7 @@ bool sectionList(ModuleReport &r, const char *cls, const char *set, const std::s
 void fanSection(ModuleReport &r) {
     const std::string *list = nullptr;
     if (!sectionList(r, "SENSOR", "Fan", &list)) return;
+    const PropList items(list->c_str());
     const PlatInfo *p = r.plat();
     const bool storage = IsSharedStorageChassis() != 0;
     for (uint32_t n = 1; n <= p->numFans + p->numBlowers; ++n) {
@@ -399,7 +403,7 @@ void fanSection(ModuleReport &r) {
         if (!r.wanted(name)) continue;
         const std::string idx = std::to_string(n);
         Cells c{name, "", "", "", "", "N/A"};
-        const std::string presence = value(*list, "FanPresence" + idx);
+        const std::string presence = value(items, "FanPresence" + idx);
         enum { kAbsent, kUndetermined, kPresent } state = kPresent;
         if (presence == "0") state = kAbsent;
         else if (presence == "2") state = kUndetermined;
@@ -407,15 +411,15 @@ void fanSection(ModuleReport &r) {
         std::string power = presence;
         if (r.blade() || (storage && blower)) {
             bool found = false;
-            const std::string on = value(*list, "FanOn" + idx, &found);
+            const std::string on = value(items, "FanOn" + idx, &found);
             if (found) power = on;
         }
         c.power = state != kPresent ? "N/A" : power == "0" ? "OFF" : "ON";
-        const std::string status = value(*list, "FanOperationalStatus" + idx);
+        const std::string status = value(items, "FanOperationalStatus" + idx);
         if (state == kAbsent) c.health = "N/A";
         else if (r.blade()) c.health = status == "2" ? "OK" : "Not OK";
         else c.health = status == "0" ? "Unknown" : status == "1" ? "OK" : "Not OK";
-        const std::string tag = value(*list, "NULL" + idx);
+        const std::string tag = value(items, "NULL" + idx);
         c.svcTag = state == kAbsent ? "N/A" : orNA(tag);
         r.print(c);
         if (r.name() != nullptr) break;
@@ -425,6 +429,7 @@ void fanSection(ModuleReport &r) {
 void psSection(ModuleReport &r) {
     const std::string *list = nullptr;
     if (!sectionList(r, "SENSOR", "PowerSupply", &list)) return;
+    const PropList items(list->c_str());
     static constexpr const char *kStates[] = {"Unknown",     "N/A",    "Init",     "Online", "Standby",
                                               "Diagnostics", "Failed", "Updating", "Offline"};
     for (uint32_t n = 1; n <= r.plat()->numPsus; ++n) {
@@ -432,14 +437,14 @@ void psSection(ModuleReport &r) {
         const std::string name = "PS-" + idx;
         if (!r.wanted(name)) continue;
         Cells c{name, "", "", "", "", "N/A"};
-        const bool present = value(*list, "psuPresent" + idx) != "0";
+        const bool present = value(items, "psuPresent" + idx) != "0";
         c.presence = present ? "Present" : "Not Present";
-        const std::string state = value(*list, "psuState" + idx);
+        const std::string state = value(items, "psuState" + idx);
         c.power = state;
         if (state.size() == 1 && state[0] >= '0' && state[0] <= '8') c.power = kStates[state[0] - '0'];
-        const std::string health = value(*list, "psuHealth" + idx);
+        const std::string health = value(items, "psuHealth" + idx);
         c.health = health == "0" ? "OK" : health == "10" ? "N/A" : "Not OK";
-        c.svcTag = present ? orNA(value(*list, "psuSvctag" + idx)) : "N/A";
+        c.svcTag = present ? orNA(value(items, "psuSvctag" + idx)) : "N/A";
         r.print(c);
         if (r.name() != nullptr) break;
     }
@@ -498,35 +503,36 @@ void zhcSection(ModuleReport &r) {
 void switchSection(ModuleReport &r) {
     std::string list;
     if (!r.joinedList("IOM", "IOInfo", "IOM", "DCInfo", list)) return;
+    const PropList items(list.c_str());
     for (uint32_t n = 1; n <= r.plat()->numIoms; ++n) {
         const std::string idx = std::to_string(n);
         const std::string name = "Switch-" + idx;
         if (!r.wanted(name)) continue;
         Cells c{name, "", "N/A", "N/A", "N/A", "N/A"};
-        const std::string presence = value(list, "iomPresent" + idx);
+        const std::string presence = value(items, "iomPresent" + idx);
         if (presence == "1") {
             c.presence = "Present";
         } else if (presence == "0") {
             c.presence = "Not Present";
         } else if (presence == "3") {
-            const std::string master = value(list, "iomMasterSlot" + idx);
+            const std::string master = value(items, "iomMasterSlot" + idx);
             c.presence = master != "0" ? "Extension(" + master + ")" : "Unknown";
         } else {
             c.presence = "Unknown";
         }
         if (c.presence == "Present") {
-            const std::string power = value(list, "iomPoweredOn" + idx);
+            const std::string power = value(items, "iomPoweredOn" + idx);
             c.power = power == "1" ? "ON" : power == "0" ? "OFF" : "Unknown";
-            const std::string health = value(list, "iomHealth" + idx);
+            const std::string health = value(items, "iomHealth" + idx);
             c.health = health == "3" ? "OK" : health == "1" ? "Unknown" : "Not OK";
-            c.svcTag = orNA(value(list, "iomSvcTag" + idx));
+            c.svcTag = orNA(value(items, "iomSvcTag" + idx));
         }
         r.print(c);
         if (r.name() != nullptr) break;
     }
 }
 
-void serverRow(ModuleReport &r, const std::string &list, const BladeLoc &loc, const BladeSlotInfo &info) {
+void serverRow(ModuleReport &r, const PropList &list, const BladeLoc &loc, const BladeSlotInfo &info) {
     const char *text = mms_blade_clt_to_str(&loc);
     const std::string t = text ? text : "";
     Cells c{"Server-" + t, "", "N/A", "N/A", "N/A", ""};
@@ -562,7 +568,7 @@ void serverSection(ModuleReport &r) {
         r.step(VELMAR_ERR_FAILED);
         return;
     }
-    const std::string &list = *listp;
+    const PropList list(listp->c_str());
     const PlatInfo *p = r.plat();
     if (r.name() == nullptr) {
         for (uint32_t slot = 1; slot <= p->numServerSlots; ++slot) {
@@ -593,7 +599,7 @@ void dvdSection(ModuleReport &r) {
     {
         auto [s, list] = r.property("SYSTEM", "PowerMgmtInfo", kListSize);
         if (s == VELMAR_OK) {
-            const std::string v = value(*list, "chassisPowerState");
+            const std::string v = value(PropList(list->c_str()), "chassisPowerState");
             if (v == "0" || v == "1" || v == "2") state = kOff;
             else if (v == "3" || v == "4" || v == "5") state = kPoweringOn;
             else if (v == "6") state = kOn;
@@ -601,12 +607,13 @@ void dvdSection(ModuleReport &r) {
     }
     const std::string *list = nullptr;
     if (!sectionList(r, "DVD", "DVD_Info", &list)) return;
+    const PropList items(list->c_str());
     Cells c{"DVD", "", "N/A", "N/A", "N/A", "N/A"};
-    const std::string presence = value(*list, "DVD_Present");
+    const std::string presence = value(items, "DVD_Present");
     c.presence = presence == "1" ? "Present" : presence == "0" ? "Not Present" : "Unknown";
     if (c.presence == "Present") {
         c.power = state != kOff ? "ON" : "OFF";
-        c.health = state == kOn ? (value(*list, "DVD_Health") == "3" ? "OK" : "Not OK") : "OK";
+        c.health = state == kOn ? (value(items, "DVD_Health") == "3" ? "OK" : "Not OK") : "OK";
     }
     r.print(c);
 }
@@ -614,14 +621,15 @@ void dvdSection(ModuleReport &r) {
 void kvmSection(ModuleReport &r) {
     std::string list;
     if (!filledJoinedList(r, "IOM", "KVMInfo", list)) return;
+    const PropList items(list.c_str());
     Cells c{"KVM", "", "N/A", "N/A", "N/A", "N/A"};
-    const std::string presence = value(list, "lkvmPresent");
+    const std::string presence = value(items, "lkvmPresent");
     c.presence = presence == "1" ? "Present" : presence == "0" ? "Not Present" : "Unknown";
     if (c.presence == "Present") {
-        const std::string power = value(list, "lkvmPoweredOn");
+        const std::string power = value(items, "lkvmPoweredOn");
         c.power = power == "1" ? "ON" : power == "0" ? "OFF" : "Unknown";
-        c.health = value(list, "lkvmHealth") == "3" ? "OK" : "Not OK";
-        c.svcTag = orNA(value(list, "lkvmSvcTag"));
+        c.health = value(items, "lkvmHealth") == "3" ? "OK" : "Not OK";
+        c.svcTag = orNA(value(items, "lkvmSvcTag"));
     }
     r.print(c);
 }

@@ -11,6 +11,7 @@
 #include "periph_svc.h"
 #include "plat_info.h"
 #include "power_mgr.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_modnames.h"
@@ -136,9 +137,9 @@ constexpr size_t kLineMax = 511;
 constexpr std::string_view kNoInputPowerHealth = "21810";
 
 // The value of a key as the report reads it: 63 characters, empty when absent.
-std::string value(const char *list, const std::string &key) {
+std::string value(const PropList &list, const std::string &key) {
     std::string v;
-    lookup(list, key.c_str(), v, kValueSize);
+    list.lookup(key, v, kValueSize);
     return v;
 }
 
@@ -201,7 +202,7 @@ bool budgetRowShown(uint32_t kind) {
 }
 
 // The EPP error messages: the label, an empty line and one tabbed line per message (at most 35).
-void showEppMessages(const PropertyFieldRow &f, const char *list) {
+void showEppMessages(const PropertyFieldRow &f, const PropList &list) {
     if (value(list, "ChassisEPPStatusValue") != "3") return;
     char line[kLineMax + 1];
     std::snprintf(line, sizeof line, "%-*s", kLabelWidth, f.label);
@@ -209,7 +210,7 @@ void showEppMessages(const PropertyFieldRow &f, const char *list) {
     VelmarPrint("%s", "");
     for (int n = 0; n <= 34; ++n) {
         std::string msg;
-        if (!lookup(list, (std::string(f.key) + std::to_string(n)).c_str(), msg, kValueSize)) break;
+        if (!list.lookup(std::string(f.key) + std::to_string(n), msg, kValueSize)) break;
         std::snprintf(line, sizeof line, "\t%-*s", kLabelWidth, msg.c_str());
         VelmarPrint("%s", line);
     }
@@ -231,7 +232,7 @@ std::string budgetValue(uint32_t reader, const std::string &v) {
     }
 }
 
-void showBudget(const PropertyFieldRow *fields, const char *list) {
+void showBudget(const PropertyFieldRow *fields, const PropList &list) {
     for (const PropertyFieldRow *f = fields; f->label != nullptr; ++f) {
         if (!budgetRowShown(f->kind)) continue;
         const uint32_t reader = f->kind & kReaderMask;
@@ -253,7 +254,7 @@ std::string psuStateText(const std::string &v, const std::string &health) {
 int supplyWidth(const PropertyFieldRow &f) { return f.kind == kSupplyState ? 23 : 16; }
 
 // The cell of a column of power supply n; present is set by the model column, which comes before the rest.
-std::string supplyCell(const PropertyFieldRow &f, const char *list, uint32_t n, bool &present) {
+std::string supplyCell(const PropertyFieldRow &f, const PropList &list, uint32_t n, bool &present) {
     const std::string num = std::to_string(n);
     const std::string key = std::string(f.key) + num;
     switch (f.kind) {
@@ -272,7 +273,7 @@ std::string supplyCell(const PropertyFieldRow &f, const char *list, uint32_t n, 
     }
 }
 
-void showSupplies(const PropertyFieldRow *fields, const char *list) {
+void showSupplies(const PropertyFieldRow *fields, const PropList &list) {
     std::string header;
     for (const PropertyFieldRow *f = fields; f->label != nullptr; ++f)
         appendCell(header, supplyWidth(*f), f->label, kCellMax, kLineMax);
@@ -301,7 +302,7 @@ std::string trimRight(std::string s) {
     return s;
 }
 
-void serverLine(const char *list, const BladeLoc &loc, int nameWidth) {
+void serverLine(const PropList &list, const BladeLoc &loc, int nameWidth) {
     const std::string t = mms_blade_clt_to_str(&loc);
     const std::string status = value(list, "bladePresent" + t);
     const bool present = status == "1";
@@ -326,7 +327,7 @@ void serverLine(const char *list, const BladeLoc &loc, int nameWidth) {
     VelmarPrint("%s", line.c_str());
 }
 
-void showServers(const char *list) {
+void showServers(const PropList &list) {
     const uint32_t slots = _gPlatInfo()->numServerSlots;
     int nameWidth = 15;
     for (uint32_t n = 1; n <= slots; ++n) {
@@ -343,8 +344,7 @@ void showServers(const char *list) {
     VelmarPrint("%s", header.c_str());
     std::string ignored;
     for (uint32_t n = 1; n <= slots && n <= 255; ++n) {
-        const bool split =
-            n <= slots / 2 && lookup(list, ("bladePresent" + std::to_string(n) + "a").c_str(), ignored, kValueSize);
+        const bool split = n <= slots / 2 && list.lookup("bladePresent" + std::to_string(n) + "a", ignored, kValueSize);
         if (split) {
             for (uint8_t sub = 1; sub <= 4; ++sub) serverLine(list, BladeLoc{static_cast<uint8_t>(n), sub}, nameWidth);
         } else {
@@ -360,18 +360,17 @@ extern "C" {
 VelmarStatus VelmarGetpbinfo(int argc, char **argv) {
     if (VelmarStatus s = refuseOptions(argc); s != VELMAR_OK) return s;
     VelmarStatus status = VELMAR_OK;
-    std::vector<char> list(kListSize, '\0');
     for (const ReportSectionRow *sec = pbinfoTable; sec->title != nullptr; ++sec) {
         if (sec->kind == kSectionServers && (_gPlatInfo()->powerBudgetRows & kRowServerTable) == 0) continue;
-        std::fill(list.begin(), list.end(), '\0');
+        textkit::ReadBuffer buf(kListSize);
         VelmarPrint("\n%s", sec->title);
-        status = GetProperty(sec->cls, sec->set, kListSize, list.data());
+        status = GetProperty(sec->cls, sec->set, buf.size(), buf.data());
         if (status != VELMAR_OK) continue;
-        list[kListSize - 1] = '\0';
+        const PropList list(buf.text());
         switch (sec->kind) {
-        case kSectionBudget: showBudget(sec->fields, list.data()); break;
-        case kSectionSupplies: showSupplies(sec->fields, list.data()); break;
-        default: showServers(list.data()); break;
+        case kSectionBudget: showBudget(sec->fields, list); break;
+        case kSectionSupplies: showSupplies(sec->fields, list); break;
+        default: showServers(list); break;
         }
     }
     return failureTail(argv != nullptr ? argv[0] : "", kSource, __LINE__, status);

@@ -2,6 +2,7 @@
 // slot and the fabric rules of the all-address and assignment-type views.
 #include "macaddr_common.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,37 +71,14 @@ const char *decodePartitonStatus(const char *text) {
 
 namespace velmar::macaddr {
 
-void PropList::assign(const char *text) {
-    text_.assign(text != nullptr ? text : "");
-    map_.clear();
-    const std::string_view all(text_);
-    size_t pos = 0;
-    while (pos < all.size()) {
-        size_t end = all.find(',', pos);
-        if (end == std::string_view::npos) end = all.size();
-        const std::string_view item = all.substr(pos, end - pos);
-        if (const size_t eq = item.find('='); eq != std::string_view::npos && eq > 0)
-            map_.try_emplace(item.substr(0, eq), item.substr(eq + 1));
-        pos = end + 1;
-    }
-}
-
-std::string_view PropList::get(std::string_view key) const {
-    const auto it = map_.find(key);
-    return it == map_.end() ? std::string_view() : it->second;
-}
-
-long PropList::number(std::string_view key) const { return reports::codeValue(std::string(get(key)).c_str()); }
-
 namespace {
 
 // keepOn: a status whose answer still carries a list.
 template <typename Read>
 VelmarStatus readInto(PropList &out, uint32_t size, Read read, VelmarStatus keepOn = VELMAR_OK) {
-    std::string buf(size, '\0');
+    textkit::ReadBuffer buf(size);
     const VelmarStatus s = read(buf.data());
-    buf.back() = '\0';
-    out.assign(s == VELMAR_OK || s == keepOn ? buf.c_str() : "");
+    out.assign(s == VELMAR_OK || s == keepOn ? buf.text() : "");
     return s;
 }
 
@@ -122,10 +100,10 @@ VelmarStatus readRecord(const BladeLoc &loc, PropList &out, uint32_t size) {
 }
 
 VelmarStatus readChassisMac(std::string &mac) {
-    std::string buf(kListSize, '\0');
-    const VelmarStatus s = GetCfgmgrProperty("RO_chassis_mac_addr1", buf.data(), kListSize);
-    buf.back() = '\0';
-    mac.assign(buf.c_str(), strnlen(buf.c_str(), kMacShown));
+    textkit::ReadBuffer buf(kListSize);
+    const VelmarStatus s = GetCfgmgrProperty("RO_chassis_mac_addr1", buf.data(), buf.size());
+    const char *text = buf.text();
+    mac.assign(text, strnlen(text, kMacShown));
     return s;
 }
 

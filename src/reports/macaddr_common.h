@@ -9,11 +9,12 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "blade_loc.h"
 #include "velmar.h"
+#include "velmar_reports.h"
 #include "velmar_status.h"
 
 extern "C" {
@@ -61,27 +62,8 @@ constexpr const char *kNotPresent = "Not Present";
 /* Characters of the controller's and the I/O modules' MAC addresses that the views show at the most. */
 constexpr size_t kMacShown = 63;
 
-/* A property list read once and looked up by key; the first pair of a key wins, as with parseValueFromList. */
-class PropList {
-public:
-    PropList() = default;
-    PropList(const PropList &) = delete;
-    PropList &operator=(const PropList &) = delete;
-    void assign(const char *text);
-    void clear() { assign(""); }
-    /* The value of a key, empty when the list lacks it. */
-    std::string_view get(std::string_view key) const;
-    bool has(std::string_view key) const { return map_.find(key) != map_.end(); }
-    /* The value is exactly "1". */
-    bool isOne(std::string_view key) const { return get(key) == "1"; }
-    /* The value read as atoi reads it. */
-    long number(std::string_view key) const;
-    const char *text() const { return text_.c_str(); }
-
-private:
-    std::string text_;
-    std::unordered_map<std::string_view, std::string_view> map_;
-};
+/* A property list read once and looked up by key (the reports' own). */
+using PropList = reports::PropList;
 
 /* Reads a property set, a server's set or a location's address record into a list of size bytes; a failed
  * read leaves an empty list, except that the record of a location without a server (0x5202) keeps its slot's

@@ -1,15 +1,46 @@
 // What the chassis reports share: list lookup, bounded table cells, the option-less refusal and code values.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
 
 #include "prop_table.h"
+#include "text_kit.h"
 #include "trace_log.h"
 #include "velmar.h"
 #include "velmar_reports.h"
 
 namespace velmar::reports {
+
+void PropList::assign(const char *text) {
+    text_.assign(text != nullptr ? text : "");
+    items_.clear();
+    textkit::forEachListItem(text_, [this](std::string_view key, std::string_view value) {
+        if (!key.empty()) items_.emplace_back(key, value);
+    });
+    // One allocation for the whole list, searched by halving; the first item of a key stays first.
+    std::stable_sort(items_.begin(), items_.end(), [](const Item &a, const Item &b) { return a.first < b.first; });
+}
+
+const PropList::Item *PropList::find(std::string_view key) const {
+    const auto it = std::lower_bound(items_.begin(), items_.end(), key,
+                                     [](const Item &item, std::string_view k) { return item.first < k; });
+    return it != items_.end() && it->first == key ? &*it : nullptr;
+}
+
+std::string_view PropList::get(std::string_view key) const {
+    const Item *item = find(key);
+    return item == nullptr ? std::string_view() : item->second;
+}
+
+bool PropList::lookup(std::string_view key, std::string &value, uint32_t cap) const {
+    const Item *item = find(key);
+    value.assign(item == nullptr ? std::string_view() : item->second.substr(0, cap == 0 ? 0 : cap - 1));
+    return item != nullptr;
+}
+
+long PropList::number(std::string_view key) const { return codeValue(std::string(get(key)).c_str()); }
 
 bool lookup(const char *list, const char *key, std::string &value, uint32_t cap) {
     std::vector<char> buf(cap == 0 ? 1 : cap);

@@ -500,6 +500,35 @@ TEST_F(Chassis, TheConfigurationManagerHoldsNumberKeysToTheirRanges) {
     EXPECT_EQ(cfg("SSH_timeout"), "1800");
 }
 
+// A key that the configuration manager keeps but the network settings service writes (the remote syslog port,
+// sent in the tuning list) holds only what the manager lets it hold, and a check of the value answers as the write
+// does.
+TEST_F(Chassis, AManagerKeyWrittenThroughTheTuningListKeepsItsRange) {
+    const std::string invalid = "ERROR: The specified object value is not valid.\n";
+    struct Case {
+        const char *value;
+        bool written;
+    };
+    static constexpr Case kCases[] = {{"abc", false}, {"0", false}, {"70000", false}, {"51x", false}, {"600", true}};
+    for (const Case &c : kCases) {
+        const std::vector<std::string> args = {"-g", "cfgRemoteHosts", "-o", "cfgRhostsSyslogPort", c.value};
+        std::vector<std::string> check = {"config", "-c"};
+        check.insert(check.end(), args.begin(), args.end());
+        const std::string before = storeDump();
+        const auto checked = run(check);
+        EXPECT_EQ(checked.out, c.written ? "The specified object value is valid.\n" : invalid) << c.value;
+        EXPECT_EQ(storeDump(), before) << c.value;
+        const auto r = run(configLine(args));
+        EXPECT_EQ(r.out, c.written ? "Object value modified successfully\n" : invalid) << c.value;
+        EXPECT_EQ(r.status, c.written ? 0u : static_cast<uint32_t>(PLAT_ERR_INVALID_VALUE)) << c.value;
+        EXPECT_EQ(checked.status, r.status) << c.value;
+        if (!c.written) {
+            EXPECT_EQ(storeDump(), before) << c.value;
+        }
+    }
+    EXPECT_EQ(cfg("CHASSIS_LOGGING_remote_syslog_port"), "600");
+}
+
 namespace {
 
 int64_t count(const char *sql) {

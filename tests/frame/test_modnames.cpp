@@ -120,6 +120,8 @@ TEST_F(Chassis, AnExtensionRecordThatNamesItsOwnSlotIsNoExtension) {
              {{"getniccfg", "-m", "server-9"}, "ERROR: " + absent + "\n"},
              {{"getled", "-m", "server-9"}, "ERROR: server-9 is not present.\n"},
              {{"getactiveerrors", "-m", "server-9"}, "ERROR: server-9 is not present.\n"},
+             {{"clrsel", "-m", "server-9"}, "ERROR: " + absent + "\n"},
+             {{"setled", "-m", "server-9", "-l", "1"}, "ERROR: " + absent + "\n"},
          }) {
         const auto r = run(c.words);
         EXPECT_EQ(r.out, c.out) << c.words[0];
@@ -149,6 +151,19 @@ TEST_F(Chassis, AnExtensionRecordThatNamesItsOwnSlotIsNoExtension) {
     BladeLoc loc{};
     EXPECT_EQ(VelmarGetServerStatus("server-9", &loc, msg, sizeof msg), VELMAR_SERVER_STATUS_NOT_PRESENT);
     EXPECT_STREQ(msg, absent.c_str());
+    // The slot index of getconfig and config takes such a record of the extension status with sub-slots as a slot
+    // without a server, as the other slots without one.
+    ASSERT_TRUE(sim::setFact("slot", "9", "status", "5"));
+    const std::string section = run({"getconfig", "-g", "cfgServerInfo", "-i", "9"}).out;
+    EXPECT_EQ(section.rfind("# cfgServerInfoIndex=9\n", 0), 0u) << section;
+    for (const std::vector<std::string> &words : std::vector<std::vector<std::string>>{
+             {"config", "-g", "cfgServerInfo", "-i", "9", "-o", "cfgServerName", "abc"},
+             {"setqorfaddr", "-i", "9", "1"},
+             {"setled", "-m", "server-9", "-l", "1"}}) {
+        const auto r = run(words);
+        EXPECT_EQ(r.out.find("extension"), std::string::npos) << words[0] << ": " << r.out;
+    }
+    ASSERT_TRUE(sim::setFact("slot", "9", "status", "3"));
     // A record without a master still names the server of the chassis geometry (slot 9 is the lower half of 1).
     ASSERT_TRUE(sim::setFact("slot", "9", "masterSlot", "0"));
     EXPECT_EQ(run({"deploy", "-m", "server-9", "-d"}).out,

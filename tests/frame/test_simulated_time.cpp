@@ -12,6 +12,7 @@
 
 #include "chassis_log.h"
 #include "fixture.h"
+#include "jobs_sim.h"
 #include "maint/fwupdate_fixture.h"
 #include "blade_mgr.h"
 #include "power_mgr.h"
@@ -50,6 +51,12 @@ protected:
         s.bind(1, msgId);
         while (s.step()) out.push_back(s.integer(0));
         return out;
+    }
+
+    // The same once the records whose time has come are written, as the next reader of the log writes them.
+    static std::vector<int64_t> writtenTimes(const char *msgId) {
+        sim::chassisLogFlush();
+        return recordTimes(msgId);
     }
 
     // How often the listing of the newest records shows a message text.
@@ -287,5 +294,197 @@ TEST_F(SimulatedTime, AServerOnItsWayUpGoesDownWithTheChassis) {
         ASSERT_EQ(run({"chassisaction", "powerup"}).status, VELMAR_OK) << c.what;
         sim::advanceClock(3600 * 1000);
         EXPECT_EQ(sim::serverPowerCode(server), BLADE_POWER_CODE_ON) << c.what;
+    }
+}
+
+// The firmware-update and job records follow their timelines as a real chassis logs them: an update's start when
+// it is asked for (naming the version its image carries), its completion or failure when its timeline ends, a
+// job's completion when its run ends, each stamped with the time of its step, once, and naming the module's FQDD; a
+// stopped update and a job removed before its end leave no record of an end.
+TEST_F(SimulatedTime, UpdateAndJobRecordsAreWrittenWhenTheirStepHappens) {
+    using Words = std::vector<std::string>;
+    auto update = [](const char *image, const char *module) {
+        return Words{"fwupdate", "-g", "-u", "-a", "192.168.0.10", "-d", image, "-m", module};
+    };
+    const Words pending = {"raid",  "set",  "rename:Disk.Virtual.1:RAID.ChassisIntegrated.1-1",
+                           "-name", "Data", "-pending"};
+    const Words commit = {"jobqueue", "create", "RAID.ChassisIntegrated.1-1"};
+    Words later = commit;
+    later.insert(later.end(), {"-s", "20990101000000"});
+    const std::string version = "4.30.A00.201501020304", pkg = "23.15.00.0001";
+    struct Case {
+        const char *family;
+        std::vector<Words> start;
+        const char *timeline; // the steps until the end: t transfer, v verification, f writing, r reset, j a job
+        std::string startText, endId, endText, fqdd;
+        Words stop; // given: the update or job is stopped (at 10 s); no record of its end is ever written
+    };
+    std::vector<Case> cases = {
+        {"blade",
+         {update("firmimg.zhc", "server-1")},
+         "tvf",
+         "Firmware update of server-1 to version " + version + " started.",
+         "SUP0518",
+         "Firmware update of server-1 completed successfully.",
+         "Kyvra.Embedded.1-1#Slot.1",
+         {}},
+        {"blade",
+         {update("firmimg.zhc", "zhc-standby")},
+         "tvfr",
+         "Firmware update of zhc-2 to version " + version + " started.",
+         "SUP0518",
+         "Firmware update of zhc-2 completed successfully.",
+         "ZHC.Integrated.2",
+         {}},
+        // An image without its version line fails once it is verified.
+        {"blade",
+         {update("junk.zhc", "zhc-active")},
+         "tv",
+         "",
+         "SUP0519",
+         "Firmware update of zhc-1 failed.",
+         "ZHC.Integrated.1",
+         {}},
+        // A component of an update package.
+        {"storage",
+         {update("pkg.hxp", "main-board")},
+         "tvf",
+         "Firmware update of Chassis Main Board to version " + pkg + " started.",
+         "SUP0518",
+         "Firmware update of Chassis Main Board completed successfully.",
+         "System.Chassis.1",
+         {}},
+        // A storage configuration job, one removed before it runs, and a configuration export's job (which
+        // completes at once).
+        {"storage", {pending, commit}, "j", "", "JCP027", "The job %s completed successfully.", "", {}},
+        {"storage",
+         {pending, later},
+         "",
+         "",
+         "JCP027",
+         "The job %s completed successfully.",
+         "",
+         {"jobqueue", "delete", "-i", "%s"}},
+        {"blade",
+         {{"get", "-f", "chassis.xml", "-t", "xml", "-l", "10.0.0.9:/share"}},
+         "",
+         "",
+         "JCP027",
+         "The job %s completed successfully.",
+         "",
+         {}},
+    };
+    // The server's update cancelled while its image is transferred.
+    cases.push_back(cases.front());
+    cases.back().stop = {"fwupdate", "-c", "-m", "server-1"};
+    // The newest record of a message text as the listing shows it, from its message line to its end.
+    auto record = [&](const std::string &text) {
+        const std::string out = run({"chassislog", "view", "-n", "20"}).out;
+        const size_t at = out.find("Message         = " + text + "\n");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find("----", at) - at);
+    };
+    for (const auto &c : cases) {
+        open(c.family);
+        vtest::enableUpdates();
+        if (std::string(c.family) != "blade") vtest::serversOff();
+        sim::setFact("tftp", "192.168.0.10|junk.zhc", "content", "no version line");
+        const size_t starts = recordTimes("SUP0516").size(), ends = recordTimes(c.endId.c_str()).size();
+        const int seeded = shown(c.endText); // the seeded log's own records of the message (a job's text has none)
+        const int64_t start = sim::clockMs(), startTime = sim::controllerTime();
+        for (const Words &w : c.start) ASSERT_EQ(run(w).status, VELMAR_OK) << w[0] << " " << c.endText;
+        const std::string job = sim::jobList().empty() ? "" : sim::jobList().back().id;
+        auto withJob = [&](std::string text) {
+            if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, job);
+            return text;
+        };
+        const std::string endText = withJob(c.endText), what = endText + (c.stop.empty() ? "" : " (stopped)");
+        int64_t lasts = 0;
+        for (const char *step = c.timeline; *step; ++step) {
+            static constexpr const char *kFields[] = {"transferMs", "verifyMs", "flashMs", "resetMs"};
+            const char *steps = "tvfr";
+            lasts += *step == 'j' ? sim::factInt("raidjob", "chassis", "durationMs", 9000)
+                                  : sim::factInt("fwupdate", "timing", kFields[std::strchr(steps, *step) - steps], 0);
+        }
+        // The start at once, stamped now (the listings below move the clock on as they wait).
+        EXPECT_EQ(recordTimes("SUP0516").size(), starts + (c.startText.empty() ? 0 : 1)) << what;
+        if (!c.startText.empty()) {
+            EXPECT_EQ(shown(c.startText), 1) << what;
+            EXPECT_EQ(recordTimes("SUP0516").back(), startTime) << what;
+        }
+        if (!c.stop.empty()) {
+            sim::advanceClock(start + 10000 - sim::clockMs());
+            Words stop = c.stop;
+            for (std::string &w : stop) w = withJob(w);
+            ASSERT_EQ(run(stop).status, VELMAR_OK) << what;
+            // Long past any time the end could have had (the job was to run in 2099).
+            sim::advanceClock(int64_t{75} * 365 * 24 * 3600 * 1000);
+            EXPECT_EQ(shown(endText), seeded) << what;
+            EXPECT_EQ(writtenTimes(c.endId.c_str()).size(), ends) << what;
+            continue;
+        }
+        if (lasts > 0) {
+            sim::advanceClock(start + lasts - 1 - sim::clockMs());
+            EXPECT_EQ(writtenTimes(c.endId.c_str()).size(), ends) << what;
+        }
+        sim::advanceClock(3600 * 1000);
+        EXPECT_EQ(shown(endText), seeded + 1) << what;
+        EXPECT_EQ(shown(endText), seeded + 1) << what;
+        ASSERT_EQ(recordTimes(c.endId.c_str()).size(), ends + 1) << what;
+        EXPECT_EQ(recordTimes(c.endId.c_str()).back(), sim::controllerTimeAt(start + lasts)) << what;
+        if (!c.fqdd.empty()) {
+            EXPECT_NE(record(endText).find("FQDD            = " + c.fqdd + "\n"), std::string::npos) << what;
+            if (!c.startText.empty()) {
+                EXPECT_NE(record(c.startText).find("FQDD            = " + c.fqdd + "\n"), std::string::npos) << what;
+            }
+        }
+    }
+}
+
+// The main board's update with the servers forced off takes every server down at once, without a graceful
+// shutdown: each that is on is off once its hard power-off has passed, with its record stamped then; one on its way
+// up stays off and never records coming up; a storage sled holds no server and stays on. They are still off after
+// the update.
+TEST_F(SimulatedTime, AnUpdateWithTheServersForcedOffTakesThemDown) {
+    const struct { const char *family, *comingUp, *storageSled; } cases[] = {{"storage", "2", ""}, {"sled", "2a", "4"}};
+    for (const auto &[family, comingUp, storageSled] : cases) {
+        open(family);
+        vtest::enableUpdates();
+        sim::setFact("power", comingUp, "state", "off");
+        // Server 1 is going down (for ten seconds), another is on its way up.
+        ASSERT_EQ(run({"serveraction", "-m", "server-1", "powerdown"}).status, VELMAR_OK) << family;
+        ASSERT_EQ(run({"serveraction", "-m", std::string("server-") + comingUp, "powerup"}).status, VELMAR_OK)
+            << family;
+        std::vector<std::string> on;
+        for (const std::string &id : sim::factIds("server"))
+            if (id != "1" && id != comingUp && id != storageSled && sim::serverPowerCode(id) == BLADE_POWER_CODE_ON)
+                on.push_back(id);
+        ASSERT_FALSE(on.empty()) << family;
+        const size_t offs = writtenTimes("SRV0102").size(), ups = writtenTimes("SRV0101").size();
+        const int64_t start = sim::clockMs(), hardOff = sim::factInt("powertiming", "chassis", "serverHardOffMs", 0);
+        const auto r = run({"fwupdate", "-g", "-u", "-a", "192.168.0.10", "-d", "pkg.hxp", "-o", "-m", "main-board"});
+        ASSERT_EQ(r.status, VELMAR_OK) << family << r.out;
+        ASSERT_GT(hardOff, 0);
+        EXPECT_EQ(sim::serverPowerCode(comingUp), BLADE_POWER_CODE_OFF) << family;
+        sim::advanceClock(start + hardOff - 1 - sim::clockMs());
+        for (const std::string &id : on) EXPECT_NE(sim::serverPowerCode(id), BLADE_POWER_CODE_OFF) << family << id;
+        EXPECT_EQ(writtenTimes("SRV0102").size(), offs) << family;
+        sim::advanceClock(1);
+        for (const std::string &id : on) EXPECT_EQ(sim::serverPowerCode(id), BLADE_POWER_CODE_OFF) << family << id;
+        // Each that was on is recorded once, server 1 too (its own power-down would have ended later).
+        const std::vector<int64_t> times = writtenTimes("SRV0102");
+        ASSERT_EQ(times.size(), offs + on.size() + 1) << family;
+        for (size_t i = offs; i < times.size(); ++i)
+            EXPECT_EQ(times[i], sim::controllerTimeAt(start + hardOff)) << family;
+        sim::advanceClock(3600 * 1000);
+        EXPECT_EQ(run({"fwupdate", "-s", "-m", "main-board"}).out, "Firmware update completed.\n") << family;
+        for (const std::string &id : on) EXPECT_EQ(sim::serverPowerCode(id), BLADE_POWER_CODE_OFF) << family << id;
+        EXPECT_EQ(sim::serverPowerCode("1"), BLADE_POWER_CODE_OFF) << family;
+        EXPECT_EQ(sim::serverPowerCode(comingUp), BLADE_POWER_CODE_OFF) << family;
+        EXPECT_EQ(writtenTimes("SRV0101").size(), ups) << family;
+        EXPECT_EQ(writtenTimes("SRV0102").size(), offs + on.size() + 1) << family;
+        // A storage sled is no server.
+        if (*storageSled != '\0') {
+            EXPECT_EQ(sim::serverPowerCode(storageSled), BLADE_POWER_CODE_ON) << family;
+        }
     }
 }

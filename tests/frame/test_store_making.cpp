@@ -120,6 +120,13 @@ TEST_F(StoreMaking, AnOverlayThatCannotBeUsedIsNamedAndTheStoreStaysWhole) {
              "/blade/slots.json is not valid JSON: parse error at line 1, column 43: syntax "
              "error while parsing object - unexpected end of input; expected '}'"},
         {lab, "slots.json", "[1, 2]", "the profile file " + lab + "/blade/slots.json does not hold an object"},
+        // Sections of another form than the seed reads: refused as well, never a crash of the program.
+        {lab, "slots.json", R"({"facts": {"server": 5}})",
+         "the profile with the overlay " + lab +
+             " (VELMAR_SIM_PROFILES) does not have the form of a profile: cannot use key() for non-object iterators"},
+        {lab, "slots.json", R"({"users": [5]})",
+         "the profile with the overlay " + lab +
+             " (VELMAR_SIM_PROFILES) does not have the form of a profile: cannot use value() with number"},
     };
     for (const Case &c : cases) {
         if (!c.file.empty()) std::ofstream(lab + "/blade/" + c.file) << c.text;
@@ -135,6 +142,12 @@ TEST_F(StoreMaking, AnOverlayThatCannotBeUsedIsNamedAndTheStoreStaysWhole) {
         EXPECT_EQ(first.statusWord, kBrokenState) << c.error;
         EXPECT_EQ(first.err, "velmar: the store was not made: " + c.error + " (" + fresh + ")\n");
         EXPECT_FALSE(fs::exists(fresh)) << c.error;
+        // Nor is a controller root of its own left behind.
+        std::vector<std::string> ownRoot = env;
+        ownRoot.push_back("VELMAR_SIM_ROOT=");
+        EXPECT_EQ(on(fresh, "velmar", {"getled", "-m", "chassis"}, ownRoot).statusWord, kBrokenState) << c.error;
+        EXPECT_FALSE(fs::exists(fresh)) << c.error;
+        EXPECT_FALSE(fs::exists(fresh + "-root")) << c.error;
     }
     // The overlay mended: the store is made again from it.
     std::ofstream(lab + "/blade/slots.json") << R"({"cfg": {"CHASSIS_LOCATION_room": "Lab"}})";
@@ -324,6 +337,11 @@ TEST_F(StoreMaking, AFullOrReadOnlyFileSystemIsNamedAndReadsStillWork) {
     EXPECT_EQ(made.statusWord, kBrokenState);
     EXPECT_EQ(made.err, "velmar: the store was not made: the store's file system is full (" + mnt + "/new.db)\n");
     EXPECT_FALSE(fs::exists(mnt + "/new.db"));
+    // nor of a controller root of its own
+    EXPECT_EQ(on(mnt + "/own.db", "velmar", {"getled", "-m", "chassis"}, {"VELMAR_SIM_ROOT="}).statusWord,
+              kBrokenState);
+    EXPECT_FALSE(fs::exists(mnt + "/own.db"));
+    EXPECT_FALSE(fs::exists(mnt + "/own.db-root"));
 
     fs::remove(mnt + "/filler");
     ASSERT_EQ(mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);

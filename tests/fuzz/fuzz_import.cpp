@@ -14,17 +14,11 @@
 #error "VELMAR_FUZZ_IMPORT names the kind of file"
 #endif
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    vfuzz::initialize();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > 64 * 1024) return 0;
-    static const char *const kFamilies[] = {"blade", "storage", "sled"};
     const uint8_t selector = data[0];
     [[maybe_unused]] const bool checkOnly = (selector / 3) % 2 == 1;
-    vfuzz::restore(kFamilies[selector % 3], false);
+    vfuzz::restore(vfuzz::kFamilies[selector % vfuzz::kFamilyCount], vfuzz::User::kRoot);
     const std::string file(reinterpret_cast<const char *>(data + 1), size - 1);
     std::vector<std::string> words;
 #if VELMAR_FUZZ_IMPORT == 2
@@ -37,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (VELMAR_FUZZ_IMPORT == 0 && selector / 6 % 2 == 1) words.push_back("-p");
 #endif
     vfuzz::runLine(words, VELMAR_IF_REMOTE);
+    vfuzz::finishInput();
     return 0;
 }

@@ -3,6 +3,7 @@
 #ifndef TESTS_MAINT_FWUPDATE_FIXTURE_H
 #define TESTS_MAINT_FWUPDATE_FIXTURE_H
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,12 @@ inline void writeUpload(const std::string &content = "image-bytes") {
 inline std::string line(const std::string &name, const std::string &text) {
     return name + std::string(name.size() < 68 ? 68 - name.size() : 0, ' ') + " " + text + "\n";
 }
+
+// A step of an update's timeline: the simulated clock moved on by advance milliseconds, the status text then.
+struct StatusStep {
+    int64_t advance;
+    const char *text;
+};
 
 // Powers every server off, as the power manager keeps it (update packages need the servers off).
 inline void serversOff() {

@@ -2,12 +2,14 @@
 // a completed update shows that version in every report of it and, for a controller, its time as the last
 // update; an image the controller cannot take (no version line, not on the server) fails with the state's text
 // and changes nothing.
+#include <cstring>
 #include <ctime>
 #include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fwupd_svc.h"
 #include "fwupdate_fixture.h"
 
 using namespace vtest;
@@ -49,6 +51,28 @@ std::string firmwareLines(const std::string &out) {
 constexpr int64_t kTftpZhcMs = 20000 + 10000 + 60000 + 30000, kUploadZhcMs = 10000 + 60000 + 30000;
 
 class FwVersions : public FwEachFamily {};
+
+// IOM infrastructure device n as the update service's inventory shows it: whether it needs an update (attribute
+// bit 0) and its version (the entry's version texts joined by dots).
+struct IomInfEntry {
+    bool needsUpdate = false;
+    std::string version;
+};
+
+IomInfEntry iomInfEntry(uint8_t n) {
+    static constexpr uint8_t kType[16] = FWUP_TYPE_IOMINF_BYTES;
+    std::vector<FwupdateInventoryEntry> entries(FWUP_INVENTORY_MAX);
+    const FwupdateInventoryQuery query{{1, 0, 0, 0}};
+    if (fup_inventory(entries.data(), FWUP_INVENTORY_MAX, &query) != 0) return {};
+    for (const FwupdateInventoryEntry &e : entries) {
+        if (std::memcmp(e.entityType, kType, 16) != 0 || e.moduleNumber != n) continue;
+        IomInfEntry out{(e.attributes & 1u) != 0, ""};
+        for (const auto &text : e.versionText)
+            if (text[0] != '\0') out.version += (out.version.empty() ? "" : ".") + std::string(text);
+        return out;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -163,6 +187,50 @@ TEST_P(FwVersions, AfterAnUpdateEveryReportShowsTheNewVersion) {
     // The standby controller (where there is one) keeps its own version.
     const std::string versions = run({"getversion"}).out;
     EXPECT_EQ(versions.find(kNewZhc), versions.rfind(kNewZhc)) << versions;
+}
+
+// The controller carries its own IOM infrastructure image (the one its update names, tftp://127.0.0.1/iominf) and
+// keeps every such device at that image's version: an update of a device at another version completes on its
+// timeline, and then the device is at the image's version and needs no update, while it needs one again once the
+// controller carries another.
+TEST_P(FwVersions, AnIomInfrastructureUpdateBringsTheDeviceToTheControllersOwnImage) {
+    const std::string carried = "1.01"; // the image every profile's controller carries
+    const IomInfEntry before = iomInfEntry(1);
+    ASSERT_TRUE(before.needsUpdate);
+    ASSERT_NE(before.version, carried);
+    const std::string notListed =
+        "ERROR: 'iominf-1' not listed in inventory (slot is empty or FW update is not required)\n";
+    const Result r = run({"fwupdate", "-u", "-m", "iominf-1"});
+    ASSERT_EQ(r.status, VELMAR_OK);
+    EXPECT_EQ(r.out, kInitiated);
+    const StatusStep steps[] = {{0, "File transfer in progress"},
+                                {20000, "Verifying firmware image"},
+                                {10000, "Firmware update in progress"},
+                                {60000 - 1, "Firmware update in progress"}};
+    for (const auto &s : steps) {
+        sim::advanceClock(s.advance);
+        EXPECT_EQ(run({"fwupdate", "-s", "-m", "iominf-1"}).out, std::string(s.text) + "\n") << s.advance;
+        EXPECT_EQ(iomInfEntry(1).version, before.version) << s.advance;
+    }
+    sim::advanceClock(1);
+    const std::string all = run({"fwupdate", "-s", "-m", "all"}).out;
+    EXPECT_NE(all.find(line("iominf-1", "Firmware update completed.")), std::string::npos) << all;
+    const IomInfEntry after = iomInfEntry(1);
+    EXPECT_EQ(after.version, carried);
+    EXPECT_FALSE(after.needsUpdate);
+    for (const char *action : {"-s", "-u"}) {
+        const Result again = run({"fwupdate", action, "-m", "iominf-1"});
+        EXPECT_EQ(again.status, VELMAR_ERR_NOT_FOUND) << action;
+        EXPECT_EQ(again.out, notListed) << action;
+    }
+    const std::string log = run({"chassislog", "view", "-n", "10"}).out;
+    for (const std::string &text : {"Firmware update of iominf-1 to version " + carried + " started.",
+                                    std::string("Firmware update of iominf-1 completed successfully.")})
+        EXPECT_NE(log.find("Message         = " + text + "\n"), std::string::npos) << text << "\n" << log;
+    // A controller that carries another image wants the device at that one.
+    serveImage("127.0.0.1", "iominf", "1.03");
+    EXPECT_TRUE(iomInfEntry(1).needsUpdate);
+    EXPECT_EQ(run({"fwupdate", "-u", "-m", "iominf-1"}).out, kInitiated);
 }
 
 VTEST_ALL_FAMILIES(FwVersions);

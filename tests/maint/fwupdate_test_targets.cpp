@@ -43,14 +43,11 @@ TEST_F(Fw, BothControllersAreBoundStandbyFirstAndStartedOnce) {
                            "tftp://192.168.0.10/firmimg.zhc, sid = " +
                                std::to_string(sid_));
     // The update moves through its states over the simulated clock.
-    const struct {
-        int64_t advance;
-        const char *text;
-    } steps[] = {{0, "File transfer in progress"},
-                 {20000, "Verifying firmware image"},
-                 {10000, "Firmware update in progress"},
-                 {60000, "Resetting the ZHC. Please wait..."},
-                 {30000, "Firmware update completed."}};
+    const StatusStep steps[] = {{0, "File transfer in progress"},
+                                {20000, "Verifying firmware image"},
+                                {10000, "Firmware update in progress"},
+                                {60000, "Resetting the ZHC. Please wait..."},
+                                {30000, "Firmware update completed."}};
     for (const auto &s : steps) {
         sim::advanceClock(s.advance);
         auto st = run({"fwupdate", "-s", "-m", "zhc-standby"});

@@ -328,6 +328,25 @@ TEST_F(ChassisLog, ClearNeedsTheRightToClearLogs) {
     EXPECT_EQ(run({"clrzullog"}).out, "The ZHC log was cleared successfully\n");
 }
 
+// A clear that waits behind another process's long write and gives up clears nothing: the records stay, and the
+// command says that it failed.
+TEST_F(ChassisLog, AClearBehindABusyStoreClearsNothing) {
+    addMixed(5);
+    const std::vector<std::vector<std::string>> clears = {{"chassislog", "clear"}, {"clrzullog"}, {"clrsel"}};
+    for (const auto &words : clears) {
+        const std::string before = run({"chassislog", "view", "-n", "all"}).out;
+        {
+            vtest::WriterAhead other;
+            other.start();
+            const vtest::Result r = run(words);
+            ASSERT_TRUE(other.gaveUp()) << words[0];
+            EXPECT_NE(r.status, VELMAR_OK) << words[0];
+            EXPECT_NE(r.out.find("ERROR: "), std::string::npos) << words[0] << ": " << r.out;
+        }
+        EXPECT_EQ(run({"chassislog", "view", "-n", "all"}).out, before) << words[0];
+    }
+}
+
 TEST_F(ChassisLog, ExportToTheRemoteClientMovesTheFileIntoTheChunkTransferFile) {
     addMixed(3);
     auto fw = run({"chassislog", "export", "-f", "log.xml"}, VELMAR_IF_FIRMWARE);

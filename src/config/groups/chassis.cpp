@@ -338,7 +338,7 @@ uint32_t writePcie(Request &r) {
 constinit const GroupBehaviour kKyvraInfo{.read = readKyvraInfo};
 
 constinit const GroupBehaviour kRemoteHosts{
-    .traits = kIndexWithoutKey, .read = readRemoteHosts, .write = writeRemoteHosts};
+    .traits = kIndexWithoutKey, .read = readRemoteHosts, .write = writeRemoteHosts, .valueRule = nicSettingRule};
 
 constinit const GroupBehaviour kKvmInfo{.rowAbsent = kvmRowAbsent,
                                         .read = readKvm,

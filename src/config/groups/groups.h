@@ -184,6 +184,10 @@ inline void refuse(VelmarStatus &status, const char *msg, bool viaPrint = false)
     status = VELMAR_ERR_INVALID_OBJECT;
 }
 
+// The network settings service's check of a setting written to its sets (the controller's network and tuning
+// lists), the value rule of the groups written there.
+uint32_t nicSettingRule(const Request &r);
+
 // The entries of the families.
 extern const GroupBehaviour kKyvraInfo, kRemoteHosts, kKvmInfo, kDvdInfo, kLcdInfo, kLocation, kThermal, kPcie;
 extern const GroupBehaviour kLanNetworking, kIPv6LanNetworking, kCurrentLanNetworking, kCurrentIPv6LanNetworking,

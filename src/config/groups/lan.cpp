@@ -33,9 +33,6 @@ uint32_t readRowList(const ReadArgs &a, Channel ch, std::string &out) {
 // A write of "<key>=<value>" to the property set of the group row.
 uint32_t writeRowPair(Request &r) { return Tail(r, WritePair(r, r.groupRow->className, r.groupRow->propertySetName)); }
 
-// The network settings service checks each setting written to its sets.
-uint32_t nicSettingRule(const Request &r) { return nic_setting_check(std::string(r.key).c_str(), r.value.c_str()); }
-
 // ---------------------------------------------------------------- cfgLanNetworking
 
 bool isStackingKey(std::string_view key) {
@@ -122,6 +119,8 @@ uint32_t netTuningRefuseLocal(const char *object) {
 }
 
 } // namespace
+
+uint32_t nicSettingRule(const Request &r) { return nic_setting_check(std::string(r.key).c_str(), r.value.c_str()); }
 
 constinit const GroupBehaviour kLanNetworking{
     .read = readLan, .write = writeRowPair, .valueRule = nicSettingRule, .display = {.skipRead = lanSkipRead}};

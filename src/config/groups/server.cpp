@@ -18,6 +18,7 @@
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_config.h"
+#include "velmar_modnames.h"
 #include "velmar_output.h"
 #include "velmar_prop.h"
 
@@ -60,27 +61,24 @@ uint32_t serverSetRead(const BladeLoc *loc, const char *set, size_t size, std::s
     const std::string memoKey = "S|" + locText(loc) + "|" + set + "|" + std::to_string(size);
     uint32_t s = 0;
     if (recalled(memoKey, s, list)) return s;
-    std::string buf(size, '\0');
-    s = GetServerPropertyClt(loc, "SERVER", set, static_cast<uint32_t>(buf.size()), buf.data());
-    buf.back() = '\0';
-    list.assign(buf.c_str());
+    textkit::ReadBuffer buf(size);
+    s = GetServerPropertyClt(loc, "SERVER", set, buf.size(), buf.data());
+    list.assign(buf.text());
     remember(memoKey, s, list);
     return s;
 }
 
 uint32_t inventoryByClt(const BladeLoc *loc, std::string &list) {
-    std::string buf(kInventorySize, '\0');
-    uint32_t s = PWWNGetInfoByClt(VelmarGetSidValue(), loc, buf.data(), static_cast<uint32_t>(buf.size()));
-    buf.back() = '\0';
-    list.assign(buf.c_str());
+    textkit::ReadBuffer buf(kInventorySize);
+    uint32_t s = PWWNGetInfoByClt(VelmarGetSidValue(), loc, buf.data(), buf.size());
+    list.assign(buf.text());
     return s;
 }
 
 uint32_t inventoryByIndex(uint32_t slot, std::string &list) {
-    std::string buf(kInventorySize, '\0');
-    uint32_t s = PWWNGetInfoByIndex(VelmarGetSidValue(), slot, buf.data(), static_cast<uint32_t>(buf.size()));
-    buf.back() = '\0';
-    list.assign(buf.c_str());
+    textkit::ReadBuffer buf(kInventorySize);
+    uint32_t s = PWWNGetInfoByIndex(VelmarGetSidValue(), slot, buf.data(), buf.size());
+    list.assign(buf.text());
     return s;
 }
 
@@ -484,8 +482,10 @@ VelmarStatus getconfigIndex(const char *text, BladeLoc &loc) {
             VelmarError("Server %s %s", text, "is not present.");
             return VELMAR_ERR_SYNTAX;
         }
-        if (info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
-            VelmarError("Server in slot %s is an extension of the server in slot %d.", text, info.masterSlot);
+        // a record that names its own slot as the master is no extension
+        if (const int master = VelmarListedExtensionMaster(loc.slot, info.masterSlot);
+            info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS && master != 0) {
+            VelmarError("Server in slot %s is an extension of the server in slot %d.", text, master);
             return VELMAR_ERR_SYNTAX;
         }
         BladeMultinodeSledInfo sled{};
@@ -574,9 +574,9 @@ VelmarStatus configIndex(const char *text, uint16_t &number, BladeLoc &serverLoc
     }
     BladeSlotInfo info{};
     if (bm_get_blade_slot_info(static_cast<uint32_t>(n), &info) != 0) return 0;
-    if (info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS) {
-        VelmarError("Server in slot %s is an extension of the server in slot %d.", text,
-                    static_cast<int>(info.masterSlot));
+    if (const int master = VelmarListedExtensionMaster(static_cast<uint32_t>(n), info.masterSlot);
+        info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS && master != 0) {
+        VelmarError("Server in slot %s is an extension of the server in slot %d.", text, master);
         return VELMAR_ERR_SYNTAX;
     }
     if (std::isalpha(static_cast<unsigned char>(std::string_view(text).back())) != 0) return 0;

@@ -378,6 +378,7 @@ constinit const GroupBehaviour kZulTuning{
     .rowAbsent = tuningRowAbsent,
     .read = readZulTuning,
     .write = writeZulTuning,
+    .valueRule = nicSettingRule,
     .display = {.leftOut = tuningLeftOut, .skipUnread = tuningSkipUnread, .notHere = tuningNotHere},
     // the FIPS mode is turned on only after a confirmation on the terminal, and off only by a reset
     .notFromXmlFile = "cfgZulTuneFipsModeEnable"};
