@@ -216,8 +216,7 @@ bool cfgValueFits(std::string_view key, std::string_view value) {
 }
 
 bool restoreProfileConfig(const std::string &prefixes) {
-    Stmt fam("SELECT value FROM meta WHERE key='family'");
-    const nlohmann::json profile = loadProfile(fam.step() ? fam.text(0) : defaultFamily());
+    const nlohmann::json profile = loadProfile(metaGet("family").value_or(defaultFamily()));
     if (profile.is_null()) return false; // a profile that cannot be read restores nothing, and removes nothing
     const bool all = prefixes.empty();
     std::vector<std::string> keys;
@@ -339,10 +338,7 @@ uint32_t os_notify_cfgchg(const char *key) {
     return 0;
 }
 
-int cfg_forced_password_change_needed(uint32_t) {
-    sim::Stmt s("SELECT value FROM meta WHERE key='forced_password_change'");
-    return s.step() && s.text(0) == "1" ? 1 : 0;
-}
+int cfg_forced_password_change_needed(uint32_t) { return sim::metaGet("forced_password_change") == "1" ? 1 : 0; }
 
 const CfgMgrTable *GetcfgMgrTableInterface(void) { return &kTable; }
 

@@ -169,8 +169,8 @@ std::vector<int64_t> breaks() {
 
 // The sequence number below which the log is searched whole (0: none).
 int64_t orderedFrom() {
-    Stmt s("SELECT value FROM meta WHERE key='chassis_log_ordered_from'");
-    return s.step() ? std::atoll(s.text(0).c_str()) : 0;
+    const std::optional<std::string> from = metaGet("chassis_log_ordered_from");
+    return from ? std::atoll(from->c_str()) : 0;
 }
 
 // Drops the records older than the newest `capacity` sequence numbers.

@@ -75,7 +75,7 @@ constexpr size_t kIndexedList = 1024; // shorter lists are read item by item
 
 const std::string_view *listValue(std::string_view list, std::string_view key) {
     if (list.size() >= kIndexedList) {
-        static ListIndex index;
+        static ListIndex &index = *new ListIndex; // never destroyed: the process's end frees it at once
         if (index.text.size() != list.size() || std::memcmp(index.text.data(), list.data(), list.size()) != 0)
             index.build(list);
         const auto it = index.items.find(key);

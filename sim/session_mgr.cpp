@@ -276,16 +276,14 @@ int64_t listedType(int64_t kind) {
 }
 
 std::string readHashKey() {
-    Stmt s("SELECT value FROM meta WHERE key='ssn_hash_key'");
-    if (s.step()) return s.text(0);
+    if (std::optional<std::string> k = metaGet("ssn_hash_key")) return *k;
     unsigned char key[32];
     if (!randomBytes(key, sizeof key)) return {};
     const std::string k(reinterpret_cast<char *>(key), sizeof key);
     Stmt w("INSERT OR IGNORE INTO meta(key, value) VALUES('ssn_hash_key', ?1)");
     w.bind(1, k);
     w.run();
-    Stmt again("SELECT value FROM meta WHERE key='ssn_hash_key'");
-    return again.step() ? again.text(0) : std::string();
+    return metaGet("ssn_hash_key").value_or(std::string());
 }
 
 std::string loginTime(int64_t started) {
@@ -475,9 +473,9 @@ uint32_t ssn_hashsidstr(char *out, uint32_t size, const char *sidText) {
 }
 
 uint32_t ssn_default_user(char *name, uint32_t size) {
-    sim::Stmt s("SELECT value FROM meta WHERE key='default_user'");
-    if (!s.step()) return sim::kNotFound;
-    return sim::copyOut(s.text(0), name, size);
+    const std::optional<std::string> user = sim::metaGet("default_user");
+    if (!user) return sim::kNotFound;
+    return sim::copyOut(*user, name, size);
 }
 
 } // extern "C"

@@ -88,6 +88,8 @@ public:
     // Makes the statement ready to run again with new values (a loop binds, runs and resets one statement).
     void reset();
     std::string text(int col) const;
+    // The text of a column without copying it: valid until the next step or reset.
+    std::string_view view(int col) const;
     int64_t integer(int col) const;
     bool isNull(int col) const;
     bool ok() const { return ok_; }
@@ -148,6 +150,10 @@ public:
 private:
     int64_t start_ = 0;
 };
+
+// The store's own keys (the meta table: its family, the clock's anchor, counters of the services...); nullopt
+// when the key is not set. One statement serves every key.
+std::optional<std::string> metaGet(std::string_view key);
 
 // Configuration keys: plain keys have index 0, instance n of an indexed key has index n.
 std::optional<std::string> cfgGet(std::string_view key, int64_t idx = 0);
