@@ -493,8 +493,9 @@ bool buildStore(Connection &c, bool replace, std::string &error) {
     }
     sqlite3_free(image);
     fs::remove(aside, ec);
-    // A root made for this store alone goes with it: a store that was not made leaves nothing behind.
-    if (!ok && !rootThere) fs::remove_all(c.root, ec);
+    // A root made for this store alone goes with it: a store that was not made leaves nothing behind (unless another
+    // process made the store meanwhile: the root is that store's).
+    if (!ok && !rootThere && !fs::exists(c.path, ec)) fs::remove_all(c.root, ec);
     return ok;
 }
 
