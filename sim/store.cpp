@@ -129,6 +129,8 @@ struct Connection {
     uint64_t rollbacks = 0;      // transactions and savepoints rolled back, failed statements
     int walFrames = 0;           // pages in the write-ahead log after this connection's last commit
     unsigned lineDepth = 0;      // command lines (and read runs) under way: their reads share one snapshot
+    bool lineGaveUp = false;     // a statement of the command line gave up waiting for another process's write:
+                                 // the line's later writes give up at once instead of waiting again
     bool snapshot = false;       // the read snapshot of the line is open (a transaction that only reads)
     unsigned readRuns = 0;       // runs of reads under way (sim::ReadTx), inside which nothing is written
     int64_t reprepared = 0;      // times the statements finalized so far were prepared again
@@ -158,6 +160,9 @@ struct StoreFailure {
 StoreFailure gLastFailure;
 
 void noteFailure(int rc, sqlite3 *h) {
+    // A wait for another process's write that ran out: the command line waits once (a snapshot that another
+    // process's commit made stale did not wait at all).
+    if ((rc & 0xFF) == SQLITE_BUSY && rc != SQLITE_BUSY_SNAPSHOT && conn().lineDepth != 0) conn().lineGaveUp = true;
     switch (rc & 0xFF) {
     case SQLITE_FULL:
     case SQLITE_READONLY:
@@ -890,6 +895,16 @@ void openSnapshot(Connection &c, sqlite3 *h) {
     }
 }
 
+// A write that would have to wait for the store's write lock in a command line that has already waited for it
+// once and given up: it gives up at once, the busy store its cause, so that a command waits for another process's
+// long write once (10 seconds), not once per statement.
+bool gaveUpBefore(sqlite3 *h) {
+    Connection &c = conn();
+    if (!c.lineGaveUp || c.lineDepth == 0 || sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE) return false;
+    gLastFailure = {SQLITE_BUSY, 0};
+    return true;
+}
+
 // The cache for a read: a read of a line, kept or not, takes the line's snapshot first.
 ReadCache *readCache() {
     sqlite3 *h = db();
@@ -910,11 +925,15 @@ void releaseSnapshot() {
     if (c.handle != nullptr) sqlite3_exec(c.handle, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-void beginLine() { ++conn().lineDepth; }
+void beginLine() {
+    Connection &c = conn();
+    if (c.lineDepth++ == 0) c.lineGaveUp = false;
+}
 
 void endLine() {
     Connection &c = conn();
     if (c.lineDepth == 0 || --c.lineDepth != 0) return;
+    c.lineGaveUp = false;
     releaseSnapshot();
     saveFaultUses(); // those that a statement still reading held back
 }
@@ -1028,6 +1047,13 @@ bool Stmt::step() {
         return false;
     }
     if (Connection &c = conn(); c.lineDepth != 0 && sqlite3_stmt_busy(st_) == 0) steer(c, st_, sql_);
+    if (conn().lineGaveUp && sqlite3_stmt_busy(st_) == 0 &&
+        (sqlite3_stmt_readonly(st_) == 0 ||
+         std::string_view(sql_ != nullptr ? sql_ : "").starts_with("BEGIN IMMEDIATE")) &&
+        gaveUpBefore(sqlite3_db_handle(st_))) {
+        ok_ = false;
+        return false;
+    }
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) {
@@ -1091,6 +1117,7 @@ bool exec(const char *sql) {
     // As for a statement: inside a unit of work that could not begin nothing is written outside it either.
     if (conn().failedUnits != 0) return false;
     sqlite3 *h = db();
+    if (h != nullptr && sql != nullptr && !std::string_view(sql).starts_with("PRAGMA") && gaveUpBefore(h)) return false;
     const bool ok = h != nullptr && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     // A failure's cause is named as a statement's is (a BEGIN behind another process's write: the busy store).
     if (h != nullptr && !ok) noteFailure(sqlite3_extended_errcode(h), h);

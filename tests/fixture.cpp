@@ -157,7 +157,8 @@ Result Chassis::runProgram(const std::string &program, const std::vector<std::st
     return {status, std::move(run.out)};
 }
 
-void WriterAhead::start() {
+void WriterAhead::start(unsigned lettingGoAfter) {
+    lettingGoAfter_ = lettingGoAfter;
     ASSERT_EQ(pipe(locked_), 0);
     ASSERT_EQ(pipe(release_), 0);
     sim_close(); // the other process opens the store itself
@@ -173,31 +174,21 @@ void WriterAhead::start() {
     char c = 0;
     ASSERT_EQ(read(locked_[0], &c, 1), 1);
     ASSERT_EQ(c, 'L');
-    sqlite3 *h = sim::db();
-    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, &WriterAhead::traced, this);
-    sqlite3_busy_handler(h, &WriterAhead::busy, this);
+    sqlite3_busy_handler(sim::db(), &WriterAhead::busy, this);
 }
 
 WriterAhead::~WriterAhead() {
     if (pid_ > 0) finish();
-    if (sqlite3 *h = sim::db()) {
-        sqlite3_trace_v2(h, 0, nullptr, nullptr);
-        sqlite3_busy_timeout(h, 10000);
-    }
+    if (sqlite3 *h = sim::db()) sqlite3_busy_timeout(h, 10000);
     for (int fd : {locked_[0], locked_[1], release_[0], release_[1]})
         if (fd >= 0) ::close(fd);
 }
 
-int WriterAhead::traced(unsigned, void *self, void *stmt, void *) {
-    static_cast<WriterAhead *>(self)->current_ = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt));
-    return 0;
-}
-
 int WriterAhead::busy(void *self, int) {
     auto *w = static_cast<WriterAhead *>(self);
-    if (w->pid_ > 0 && w->current_.rfind("BEGIN IMMEDIATE", 0) == 0) {
+    if (w->pid_ > 0) {
         w->gaveUp_ = true;
-        w->finish();
+        if (++w->waits_ == w->lettingGoAfter_) w->finish();
     }
     return 0; // give up, as a wait that ran out does
 }

@@ -77,24 +77,27 @@ private:
     std::string path_;
 };
 
-// Another process holds the store's write lock from start() until this process's next transaction gives up
-// waiting for it: at that moment the other process commits (it wrote CHASSIS_LOCATION_aisle) and ends, so that
-// whatever this process writes after the transaction that gave up finds the store free. A write of this process
-// outside a transaction before that meets the busy store and fails at once.
+// Another process holds the store's write lock from start() until this process's next write (a transaction's
+// beginning or a statement of its own) gives up waiting for it: every wait of this process gives up at once, the
+// test's stand-in for the store's wait that runs out. Once lettingGoAfter writes have given up (a command line
+// waits once: the first), the other process commits (it wrote CHASSIS_LOCATION_aisle) and ends, so that whatever
+// this process writes afterwards finds the store free; with 0 it holds the store until this object ends, as a
+// lock longer than any wait does.
 class WriterAhead {
 public:
-    void start();
+    void start(unsigned lettingGoAfter = 1);
     // Ends the other process if it still runs, and gives this process's connection its usual wait back.
     ~WriterAhead();
     bool gaveUp() const { return gaveUp_; }
+    // The waits of this process that gave up while the other process held the store.
+    unsigned waits() const { return waits_; }
 
 private:
-    static int traced(unsigned, void *self, void *stmt, void *);
     static int busy(void *self, int);
     void finish();
     int locked_[2] = {-1, -1}, release_[2] = {-1, -1};
     int pid_ = -1;
-    std::string current_;
+    unsigned lettingGoAfter_ = 1, waits_ = 0;
     bool gaveUp_ = false;
 };
 

@@ -570,6 +570,37 @@ TEST_F(Chassis, AWriteBehindABusyStoreIsAppliedWholeOrNotAtAll) {
     EXPECT_EQ(plat_state_check(cause, sizeof cause), 0u) << cause;
 }
 
+// Behind a lock longer than any wait a command waits for the store once, however many statements it has left (the
+// journal entry of what it sends, its transaction, its failure's trace lines), then gives up with the busy store as
+// its cause and writes nothing.
+TEST_F(Chassis, ACommandBehindALongLockWaitsOnce) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"setslotname", "-i", "1", "x"},
+        {"config", "-g", "cfgLocation", "-o", "cfgLocationRoom", "R-77"},
+        {"config", "-g", "cfgChassisPower", "-o", "cfgChassisPowerButtonEnable", "0"},
+    };
+    ASSERT_TRUE(sim::cfgSet("CHASSIS_LOCATION_aisle", "held-by-the-other")); // what the other process writes
+    for (const auto &words : commands) {
+        const std::string before = storeDump();
+        const int64_t journal = count("SELECT COUNT(*) FROM journal");
+        vtest::Result r;
+        unsigned waits = 0;
+        {
+            vtest::WriterAhead other;
+            other.start(0);
+            r = run(words);
+            waits = other.waits();
+        }
+        EXPECT_EQ(waits, 1u) << words[0];
+        EXPECT_NE(r.status, VELMAR_OK) << words[0];
+        EXPECT_TRUE(storeDump() == before) << words[0];
+        EXPECT_EQ(count("SELECT COUNT(*) FROM journal"), journal) << words[0];
+        char cause[512] = "";
+        EXPECT_EQ(plat_state_check(cause, sizeof cause), static_cast<uint32_t>(PLAT_ERR_STORE_FAILURE)) << words[0];
+        EXPECT_EQ(std::string(cause).rfind("the store is busy", 0), 0u) << cause;
+    }
+}
+
 // An import whose unit of work cannot begin behind another process's long write applies none of its lines (not
 // one by one in transactions of their own once the store is free): it ends as a failed import, the store's cause
 // names the busy store, and the same import goes through once the store is free.
