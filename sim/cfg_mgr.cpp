@@ -76,6 +76,16 @@ constexpr NumberKey kNumberKeys[] = {
     {"BLADESLOT_NAME_use_dns_domain_name", 0, 1},
 };
 
+// The text keys with a longest text: the asset tag holds at most 64 characters (what its command's help promises and
+// its report shows); a longer text is an invalid value.
+struct TextKey {
+    std::string_view key;
+    size_t maxLength;
+};
+constexpr TextKey kTextKeys[] = {
+    {"CHASSIS_asset_tag", 64},
+};
+
 // Decodes the qualifier into the instance index of the key.
 int64_t instanceOf(CfgKeyQualifier q) {
     if (q.flags & 0x04000000u) return 0; // a write inside a transaction (index word holds the transaction)
@@ -161,6 +171,8 @@ uint32_t readKey(const char *op, const char *key, int64_t idx, char *buf, uint32
 uint32_t valueStatus(const char *key, const char *value) {
     if (!sim::cfgExists(key)) return sim::kNotFound;
     if (textkit::hasControl(value) || !sim::cfgValueFits(key, value)) return PLAT_ERR_CFG_INVALID_VALUE;
+    for (const TextKey &t : kTextKeys)
+        if (t.key == key && std::strlen(value) > t.maxLength) return PLAT_ERR_INVALID_VALUE;
     return 0;
 }
 
