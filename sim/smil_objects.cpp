@@ -373,14 +373,27 @@ void *buildObject(uint32_t oid, char view) {
     Stmt read("SELECT field, value FROM facts WHERE kind='smilobj' AND id=?1");
     read.bind(1, std::to_string(oid));
     while (read.step()) fields.emplace_back(read.text(0), read.text(1));
-    std::unordered_map<std::string_view, const std::string *> value;
-    for (const auto &[f, v] : fields) value.try_emplace(f, &v);
+    // The value of each field by name (a pending value in the pending view in place of the current one), sorted
+    // for lookups by halving: an object has some tens of fields.
+    std::vector<std::pair<std::string_view, const std::string *>> value;
+    value.reserve(fields.size());
+    for (const auto &[f, v] : fields) value.emplace_back(f, &v);
+    auto byName = [](const auto &a, const auto &b) { return a.first < b.first; };
+    std::sort(value.begin(), value.end(), byName);
+    auto slot = [&](std::string_view f) {
+        return std::lower_bound(value.begin(), value.end(),
+                                std::pair<std::string_view, const std::string *>(f, nullptr), byName);
+    };
     if (view == kPending)
         for (const auto &[f, v] : fields)
-            if (std::string_view(f).starts_with(kPendingPrefix)) value[std::string_view(f).substr(2)] = &v;
+            if (std::string_view(f).starts_with(kPendingPrefix)) {
+                const std::string_view name = std::string_view(f).substr(2);
+                if (auto it = slot(name); it != value.end() && it->first == name) it->second = &v;
+                else value.insert(it, {name, &v});
+            }
     auto get = [&](std::string_view f) -> const std::string * {
-        auto it = value.find(f);
-        return it == value.end() ? nullptr : it->second;
+        auto it = slot(f);
+        return it == value.end() || it->first != f ? nullptr : it->second;
     };
     const std::string *typeText = get("type");
     if (typeText == nullptr) return nullptr;
