@@ -329,8 +329,8 @@ Graph Graph::load() {
             pendingParents.emplace_back();
         }
         Node &n = g.nodes_[it->second];
-        const std::string field = s.text(1), value = s.text(2);
-        if (field == "type") n.type = static_cast<uint16_t>(std::strtoul(value.c_str(), nullptr, 0));
+        const std::string_view field = s.view(1), value = s.view(2);
+        if (field == "type") n.type = static_cast<uint16_t>(std::strtoul(std::string(value).c_str(), nullptr, 0));
         else if (field == "parent") n.parents[0] = oidList(value);
         else if (field == "p.parent") pendingParents[it->second] = value;
         else if (field == "fqdd") n.fqdd = value;

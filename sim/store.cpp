@@ -48,8 +48,8 @@ struct KindFacts {
     std::pair<size_t, size_t> rowsOf(std::string_view id) const {
         const auto first = std::lower_bound(rows.begin(), rows.end(), id,
                                             [](const FactView &r, std::string_view i) { return r.id < i; });
-        auto last = first;
-        while (last != rows.end() && last->id == id) ++last;
+        const auto last =
+            std::upper_bound(first, rows.end(), id, [](std::string_view i, const FactView &r) { return i < r.id; });
         return {static_cast<size_t>(first - rows.begin()), static_cast<size_t>(last - rows.begin())};
     }
     std::optional<std::string> value(std::string_view id, std::string_view field) const {
@@ -1399,15 +1399,20 @@ std::vector<std::pair<std::string, std::string>> factFields(std::string_view kin
     });
 }
 
-std::vector<FactRow> factRows(std::string_view kind) {
+void forEachFact(
+    std::string_view kind,
+    const std::function<void(std::string_view id, std::string_view field, std::string_view value)> &visit) {
+    // Held for the whole walk: the views stay good even when a read made by visit empties the cache.
     const std::shared_ptr<const KindFacts> whole = wholeKind(kind);
-    std::vector<FactRow> rows;
-    rows.reserve(whole->rows.size());
     for (const auto &[b, e] : whole->blocks)
-        for (size_t i = b; i < e; ++i) {
-            const FactView &r = whole->rows[i];
-            rows.push_back({std::string(r.id), std::string(r.field), std::string(r.value)});
-        }
+        for (size_t i = b; i < e; ++i) visit(whole->rows[i].id, whole->rows[i].field, whole->rows[i].value);
+}
+
+std::vector<FactRow> factRows(std::string_view kind) {
+    std::vector<FactRow> rows;
+    forEachFact(kind, [&](std::string_view id, std::string_view field, std::string_view value) {
+        rows.push_back({std::string(id), std::string(field), std::string(value)});
+    });
     return rows;
 }
 

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -181,6 +182,9 @@ struct FactRow {
     std::string id, field, value;
 };
 std::vector<FactRow> factRows(std::string_view kind);
+// The same rows, in the same order, handed to visit as views that are valid during the call (nothing is copied).
+void forEachFact(std::string_view kind,
+                 const std::function<void(std::string_view id, std::string_view field, std::string_view value)> &visit);
 
 // Stored property sets (those that are not built from facts): rows of (class, set, location, key, value).
 std::string propList(std::string_view cls, std::string_view set, std::string_view loc = "");
