@@ -55,6 +55,8 @@ int iovFreeMessage(IovMessage *result);
 /* The fabric ID table and the address-kind tests of the MAC address reports (src/frame/fabricid.cpp). */
 int isConsoleAssignedPort(const char *list, const char *key);
 int isQorfEligible(const BladeLoc *loc, uint32_t macType);
+/* Whether a function of the type takes a chassis-assigned address (isQorfEligible without the server test). */
+int isQorfType(uint32_t macType);
 const char *getFabricSuffixLengthConverter(const char *name);
 void printMacTypeDecoderHelp(void);
 

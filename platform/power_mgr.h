@@ -33,6 +33,12 @@ uint32_t mms_pwrmgmt_external_management_mode_set(int mode, int wait, uint32_t s
 uint32_t mms_pwrmgmt_acpowerrecovery_set(int mode, uint32_t sid);
 uint32_t mms_pwrmgmt_remote_logging_enable_set(int enable, int wait, uint32_t sid);
 uint32_t mms_pwrmgmt_remote_logging_interval_set(int interval, int wait, uint32_t sid);
+/* The power manager's check of one setting, which each of its writes applies first: key is a key of its settings
+ * lists (SYSTEM/PowerMgmtInfo, SYSTEM/PSUInfo: the budget keys, the switches, the redundancy policy) or of its
+ * remote-logging calls (CHASSIS_POWER_remote_logging, CHASSIS_POWER_remote_logging_interval), value the text the
+ * write sends. 0 when the manager takes it, else the status its write answers. Changes nothing: a check-only
+ * configuration run asks it. */
+uint32_t mms_pwrmgmt_setting_check(const char *key, const char *value);
 /* Chassis power states: 0 unknown, 1 off, 2 powering off, 3 to 5 powering on, 6 on. */
 #define CHASSIS_POWER_STATE_UNKNOWN 0u
 #define CHASSIS_POWER_STATE_OFF 1u

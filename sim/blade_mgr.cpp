@@ -31,14 +31,17 @@ std::string locId(const BladeLoc *loc) {
     return t ? t : "";
 }
 
-// A server occupies the location: it is present and its slot is no storage sled (a storage sled is present in
-// the server list, with presence word 8, but holds no server).
-bool serverPresent(const BladeLoc &loc, const std::string &id) {
-    if (sim::factInt("server", id, "present", 0) == 0) return false;
-    return sim::factInt("slot", std::to_string(loc.slot), "status", 0) != SLOT_STATUS_STORAGE_SLED;
+} // namespace
+
+namespace sim {
+
+bool serverAt(const std::string &loc) {
+    const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
+    if (l == nullptr || factInt("server", loc, "present", 0) == 0) return false;
+    return factInt("slot", std::to_string(l->slot), "status", 0) != SLOT_STATUS_STORAGE_SLED;
 }
 
-} // namespace
+} // namespace sim
 
 extern "C" {
 
@@ -87,7 +90,7 @@ uint32_t bm_is_blade_present(const BladeLoc *loc, uint8_t *present) {
     if (uint32_t f = sim::fault("bm_is_blade_present")) return f;
     const std::string id = locId(loc);
     if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
-    *present = serverPresent(*loc, id) ? 1 : 0;
+    *present = sim::serverAt(id) ? 1 : 0;
     return 0;
 }
 
@@ -112,7 +115,7 @@ uint32_t bm_get_present_blade_locations(BladeLocCollection *coll) {
     if (uint32_t f = sim::fault("bm_get_present_blade_locations")) return f;
     for (const std::string &id : sim::factIds("server")) {
         const BladeLoc *loc = mms_blade_str_to_clt(id.c_str());
-        if (loc == nullptr || !serverPresent(*loc, id)) continue;
+        if (loc == nullptr || !sim::serverAt(id)) continue;
         if (blade_loc_coll_add(coll, loc) != 0) return sim::kStoreFailure;
     }
     return 0;
@@ -162,8 +165,7 @@ uint32_t bm_get_multinode_sled_info(uint32_t slot, BladeMultinodeSledInfo *info)
 
 int AnyBladesPowered(void) {
     for (const std::string &id : sim::factIds("server"))
-        if (sim::factInt("server", id, "present", 0) != 0 && (sim::serverPowerCode(id) & BLADE_POWER_CODE_ON) != 0)
-            return 1;
+        if (sim::serverAt(id) && (sim::serverPowerCode(id) & BLADE_POWER_CODE_ON) != 0) return 1;
     return 0;
 }
 

@@ -76,6 +76,16 @@ constexpr NumberKey kNumberKeys[] = {
     {"BLADESLOT_NAME_use_dns_domain_name", 0, 1},
 };
 
+// The text keys with a longest text: the asset tag holds at most 64 characters (what its command's help promises and
+// its report shows); a longer text is an invalid value.
+struct TextKey {
+    std::string_view key;
+    size_t maxLength;
+};
+constexpr TextKey kTextKeys[] = {
+    {"CHASSIS_asset_tag", 64},
+};
+
 // Decodes the qualifier into the instance index of the key.
 int64_t instanceOf(CfgKeyQualifier q) {
     if (q.flags & 0x04000000u) return 0; // a write inside a transaction (index word holds the transaction)
@@ -161,6 +171,8 @@ uint32_t readKey(const char *op, const char *key, int64_t idx, char *buf, uint32
 uint32_t valueStatus(const char *key, const char *value) {
     if (!sim::cfgExists(key)) return sim::kNotFound;
     if (textkit::hasControl(value) || !sim::cfgValueFits(key, value)) return PLAT_ERR_CFG_INVALID_VALUE;
+    for (const TextKey &t : kTextKeys)
+        if (t.key == key && std::strlen(value) > t.maxLength) return PLAT_ERR_INVALID_VALUE;
     return 0;
 }
 
@@ -216,8 +228,7 @@ bool cfgValueFits(std::string_view key, std::string_view value) {
 }
 
 bool restoreProfileConfig(const std::string &prefixes) {
-    Stmt fam("SELECT value FROM meta WHERE key='family'");
-    const nlohmann::json profile = loadProfile(fam.step() ? fam.text(0) : defaultFamily());
+    const nlohmann::json profile = loadProfile(metaGet("family").value_or(defaultFamily()));
     if (profile.is_null()) return false; // a profile that cannot be read restores nothing, and removes nothing
     const bool all = prefixes.empty();
     std::vector<std::string> keys;
@@ -339,10 +350,7 @@ uint32_t os_notify_cfgchg(const char *key) {
     return 0;
 }
 
-int cfg_forced_password_change_needed(uint32_t) {
-    sim::Stmt s("SELECT value FROM meta WHERE key='forced_password_change'");
-    return s.step() && s.text(0) == "1" ? 1 : 0;
-}
+int cfg_forced_password_change_needed(uint32_t) { return sim::metaGet("forced_password_change") == "1" ? 1 : 0; }
 
 const CfgMgrTable *GetcfgMgrTableInterface(void) { return &kTable; }
 

@@ -169,8 +169,8 @@ std::vector<int64_t> breaks() {
 
 // The sequence number below which the log is searched whole (0: none).
 int64_t orderedFrom() {
-    Stmt s("SELECT value FROM meta WHERE key='chassis_log_ordered_from'");
-    return s.step() ? std::atoll(s.text(0).c_str()) : 0;
+    const std::optional<std::string> from = metaGet("chassis_log_ordered_from");
+    return from ? std::atoll(from->c_str()) : 0;
 }
 
 // Drops the records older than the newest `capacity` sequence numbers.
@@ -1074,8 +1074,9 @@ int XJVQLWRAPGetEventsWithMultipleFilter(uint16_t agent, const uint16_t *categor
     if (out == nullptr) return PLAT_ERR_CLOG_NO_SPACE;
     *out = nullptr;
     if (uint32_t f = sim::fault("XJVQLWRAPGetEventsWithMultipleFilter")) return static_cast<int>(f);
-    sim::chassisLogFlush();
-    // A step of the engine into a range found without a match before, with the same filters, is answered at once.
+    // A step of the engine into a range found without a match before, with the same filters, is answered at once
+    // (the engine steps down a batch at a time through a log that holds no match). Records of steps whose time
+    // has come cannot fall into that range: they are written above every record there is, by the next search.
     const int64_t start = static_cast<int64_t>(startSeq);
     sim::Gap &g = sim::gap();
     if (g.covers(agent, categories, categoryCount, subcategories, subcategoryCount, severities, severityCount,
@@ -1083,6 +1084,7 @@ int XJVQLWRAPGetEventsWithMultipleFilter(uint16_t agent, const uint16_t *categor
         *out = sim::emptyList();
         return 0;
     }
+    sim::chassisLogFlush();
     sim::Filter f;
     f.agent = agent;
     for (uint32_t i = 0; categories && i < categoryCount; ++i) f.categories.push_back(categories[i]);

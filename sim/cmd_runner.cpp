@@ -306,8 +306,7 @@ Answer tftpGet(const std::vector<std::string> &args) {
 // Restores every table of the store but the live sessions, the journal and the injected faults to the profile
 // of the store's family; the simulated clock goes on.
 bool eraseToProfile() {
-    sim::Stmt fam("SELECT value FROM meta WHERE key='family'");
-    const std::string family = fam.step() ? fam.text(0) : sim::defaultFamily();
+    const std::string family = sim::metaGet("family").value_or(sim::defaultFamily());
     const nlohmann::json profile = sim::loadProfile(family);
     if (profile.is_null()) return false; // nothing is erased when the profile cannot be read
     std::vector<std::string> tables;

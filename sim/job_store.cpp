@@ -39,8 +39,8 @@ Job rowToJob(const Stmt &s) {
 }
 
 std::string nextJobId() {
-    Stmt n("SELECT value FROM meta WHERE key='job_next'");
-    int64_t next = n.step() ? std::atoll(n.text(0).c_str()) : 1;
+    const std::optional<std::string> stored = metaGet("job_next");
+    int64_t next = stored ? std::atoll(stored->c_str()) : 1;
     Stmt u("INSERT INTO meta(key, value) VALUES('job_next', ?1) ON CONFLICT(key) DO UPDATE SET value=excluded.value");
     u.bind(1, std::to_string(next + 1));
     u.run();

@@ -21,6 +21,7 @@
 #include "prop_tables.h"
 #include "session_rights.h"
 #include "store.h"
+#include "text_kit.h"
 
 namespace {
 
@@ -148,13 +149,16 @@ uint32_t mms_pwrmgmt_acpowerrecovery_set(int mode, uint32_t sid) {
 }
 
 uint32_t mms_pwrmgmt_remote_logging_enable_set(int enable, int, uint32_t sid) {
-    if (enable != 0 && enable != 1) return PLAT_ERR_INVALID_VALUE;
+    if (uint32_t c = mms_pwrmgmt_setting_check("CHASSIS_POWER_remote_logging", std::to_string(enable).c_str()))
+        return c;
     return setPower("mms_pwrmgmt_remote_logging_enable_set", sid, "remoteLogging", std::to_string(enable),
                     "power remote logging");
 }
 
 uint32_t mms_pwrmgmt_remote_logging_interval_set(int interval, int, uint32_t sid) {
-    if (interval < 0 || interval > 1440) return PLAT_ERR_INVALID_VALUE;
+    if (uint32_t c =
+            mms_pwrmgmt_setting_check("CHASSIS_POWER_remote_logging_interval", std::to_string(interval).c_str()))
+        return c;
     return setPower("mms_pwrmgmt_remote_logging_interval_set", sid, "remoteLoggingInterval", std::to_string(interval),
                     "power remote logging interval");
 }
@@ -208,51 +212,74 @@ uint32_t checkBudget(uint32_t watts, bool force) {
 
 bool isSwitch(const std::string &v) { return v == "0" || v == "1"; }
 
-// One pair of a power list into the place its fact lives.
-uint32_t applyPowerPair(const std::string &key, const std::string &value) {
-    if (key.rfind("CHASSIS_POWER_budget_", 0) == 0) {
-        uint32_t watts = 0;
+bool isBudgetKey(const std::string &key) { return key.rfind("CHASSIS_POWER_budget_", 0) == 0; }
+
+// The settings that are power facts of their own (switches).
+struct Mapped {
+    const char *key, *field;
+};
+constexpr Mapped kPowerFacts[] = {
+    {"CHASSIS_POWER_110V_acknowledge", "ack110V"},
+    {"CHASSIS_POWER_performance_over_redundancy", "performanceOverRedundancy"},
+    {"CHASSIS_POWER_max_conservation_mode", "maxConservationMode"},
+    {"CHASSIS_POWER_ac_recovery_mode", "acPowerRecovery"},
+};
+const Mapped *powerFactOf(const std::string &key) {
+    for (const Mapped &m : kPowerFacts)
+        if (key == m.key) return &m;
+    return nullptr;
+}
+
+constexpr const char *kSledButtonKey = "DEPLOY_BLADE_POWER_button_disable";
+
+// The power manager's rule for one setting, the one place where it is written: every write of a setting (a
+// settings list, a remote-logging call) and a check-only run apply it. For a budget key, watts receives the budget
+// it comes to.
+uint32_t checkPowerSetting(const std::string &key, const std::string &value, uint32_t &watts) {
+    if (isBudgetKey(key)) {
         if (uint32_t s = budgetWatts(key, value, watts); s != 0) return s;
         const bool force = key.size() > 6 && key.compare(key.size() - 6, 6, "_force") == 0;
-        if (uint32_t s = checkBudget(watts, force); s != 0) return s;
+        return checkBudget(watts, force);
+    }
+    if (key == "CHASSIS_POWER_remote_logging_interval") {
+        unsigned minutes = 0;
+        return textkit::parseDecimal<unsigned>(value, 0, 1440, minutes) ? 0 : PLAT_ERR_INVALID_VALUE;
+    }
+    bool switchKey = powerFactOf(key) != nullptr || key == "CHASSIS_POWER_external_management_mode" ||
+                     key == "CHASSIS_POWER_remote_logging";
+    // the servers' power buttons of a sled chassis: a configuration key, which the power manager takes on
+    if (key == kSledButtonKey) {
+        if (!cfgExists(key)) return PLAT_ERR_INVALID_VALUE;
+        switchKey = true;
+    } else if (!switchKey) {
+        if (!fact("powermgmt", "chassis", key)) return PLAT_ERR_INVALID_VALUE;
+        switchKey = key == "CHASSIS_POWER_button_disable" || key == "CHASSIS_POWER_epp_enable" || key == "psuDynEng";
+    }
+    if (switchKey) return isSwitch(value) ? 0 : PLAT_ERR_INVALID_VALUE;
+    if (key == "psuRedundancy" && (value.empty() || value.find_first_not_of("0123456789") != std::string::npos))
+        return PLAT_ERR_INVALID_VALUE;
+    return 0;
+}
+
+// One pair of a power list into the place its fact lives, once the power manager's rule has taken it.
+uint32_t applyPowerPair(const std::string &key, const std::string &value) {
+    uint32_t watts = 0;
+    if (uint32_t s = checkPowerSetting(key, value, watts); s != 0) return s;
+    if (isBudgetKey(key)) {
         const ChangeWatch watch;
         if (!cfgSet("CHASSIS_POWER_budget_watts_ac", std::to_string(watts))) return kStoreFailure;
         if (watch.changed()) journal("event", "power budget", std::to_string(watts));
         return 0;
     }
-    struct Mapped {
-        const char *key, *field;
-    };
-    static constexpr Mapped kPowerFacts[] = {
-        {"CHASSIS_POWER_110V_acknowledge", "ack110V"},
-        {"CHASSIS_POWER_performance_over_redundancy", "performanceOverRedundancy"},
-        {"CHASSIS_POWER_max_conservation_mode", "maxConservationMode"},
-        {"CHASSIS_POWER_ac_recovery_mode", "acPowerRecovery"},
-    };
-    for (const Mapped &m : kPowerFacts) {
-        if (key != m.key) continue;
-        if (!isSwitch(value)) return PLAT_ERR_INVALID_VALUE;
-        if (std::string(m.field) == "ack110V" &&
+    if (const Mapped *m = powerFactOf(key)) {
+        if (std::string(m->field) == "ack110V" &&
             !setFact("power", "chassis", "ack110VTime", value == "1" ? std::to_string(time(nullptr)) : "0"))
             return kStoreFailure;
-        return setFact("power", "chassis", m.field, value) ? 0 : kStoreFailure;
+        return setFact("power", "chassis", m->field, value) ? 0 : kStoreFailure;
     }
-    // the servers' power buttons of a sled chassis: a configuration key, which the power manager takes on
-    if (key == "DEPLOY_BLADE_POWER_button_disable") {
-        if (!isSwitch(value) || !cfgExists(key)) return PLAT_ERR_INVALID_VALUE;
-        return cfgSet(key, value) ? 0 : kStoreFailure;
-    }
-    if (key == "CHASSIS_POWER_external_management_mode") {
-        if (!isSwitch(value)) return PLAT_ERR_INVALID_VALUE;
-        // the mode call has recorded when it was switched on
-        return 0;
-    }
-    if (!fact("powermgmt", "chassis", key)) return PLAT_ERR_INVALID_VALUE;
-    if ((key == "CHASSIS_POWER_button_disable" || key == "CHASSIS_POWER_epp_enable" || key == "psuDynEng") &&
-        !isSwitch(value))
-        return PLAT_ERR_INVALID_VALUE;
-    if (key == "psuRedundancy" && (value.empty() || value.find_first_not_of("0123456789") != std::string::npos))
-        return PLAT_ERR_INVALID_VALUE;
+    if (key == kSledButtonKey) return cfgSet(key, value) ? 0 : kStoreFailure;
+    // the mode call has recorded when the external management mode was switched on
+    if (key == "CHASSIS_POWER_external_management_mode") return 0;
     return setFact("powermgmt", "chassis", key, value) ? 0 : kStoreFailure;
 }
 
@@ -276,6 +303,12 @@ uint32_t powerMgmtSet(uint32_t sid, const char *list) { return applyPowerList("S
 uint32_t psuInfoSet(uint32_t sid, const char *list) { return applyPowerList("SYSTEM.PSUInfo.set", sid, list); }
 
 } // namespace sim
+
+extern "C" uint32_t mms_pwrmgmt_setting_check(const char *key, const char *value) {
+    if (key == nullptr || value == nullptr) return PLAT_ERR_INVALID_VALUE;
+    uint32_t watts = 0;
+    return sim::checkPowerSetting(key, value, watts);
+}
 
 namespace sim {
 namespace {
@@ -673,9 +706,7 @@ bool serversForcedOff() {
     const int64_t now = clockMs(), hardOff = timing("serverHardOffMs", 1000);
     bool ok = true;
     for (const std::string &loc : serversByPriority(true)) {
-        // A storage sled holds no server.
-        const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
-        if (l == nullptr || factInt("slot", std::to_string(l->slot), "status", 0) == SLOT_STATUS_STORAGE_SLED) continue;
+        if (!serverAt(loc)) continue; // a storage sled holds no server
         ok = settle(loc, now) && ok;
         const PowerOp p = readOp(loc);
         const Now n = current(p, now);

@@ -13,6 +13,11 @@
 
 namespace sim {
 
+// Whether a server occupies the location: it is present and its slot is no storage sled (a storage sled is in the
+// server list, present, but holds no server). What counts as a server wherever a service asks whether there is one
+// or whether any is on (the servers forced off for an update, AnyBladesPowered, the present blade locations).
+bool serverAt(const std::string &loc);
+
 // The chassis power state code (1 off, 2 powering off, 3 to 5 powering on, 6 on).
 uint32_t chassisPowerCode();
 // The power state code of a server location (1 on, 8 off, 0x201 powering off, 0x208 powering on, 0 where no

@@ -75,7 +75,7 @@ constexpr size_t kIndexedList = 1024; // shorter lists are read item by item
 
 const std::string_view *listValue(std::string_view list, std::string_view key) {
     if (list.size() >= kIndexedList) {
-        static ListIndex index;
+        static ListIndex &index = *new ListIndex; // never destroyed: the process's end frees it at once
         if (index.text.size() != list.size() || std::memcmp(index.text.data(), list.data(), list.size()) != 0)
             index.build(list);
         const auto it = index.items.find(key);
@@ -122,10 +122,10 @@ uint32_t storedSet(const char *cls, const char *set, uint32_t sid, const char *l
 
 std::string factsList(std::string_view kind) {
     std::string list;
-    for (const FactRow &r : factRows(kind)) {
+    forEachFact(kind, [&](std::string_view id, std::string_view field, std::string_view value) {
         if (!list.empty()) list += ',';
-        list += r.field + r.id + "=" + r.value;
-    }
+        list.append(field).append(id).append(1, '=').append(value);
+    });
     return list;
 }
 
@@ -138,10 +138,10 @@ uint32_t iomInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = sim::fault("IOM.IOInfo.get")) return f;
     std::string list = sim::factsList("iom");
     // The identify LED of each module, as the IOM service keeps it (iom_identify).
-    for (const sim::FactRow &r : sim::factRows("iom")) {
-        if (r.field != "iomPresent") continue;
-        list += ",iomLedState" + r.id + "=" + sim::factOr("iom", r.id, "iomIdentify", "0");
-    }
+    sim::forEachFact("iom", [&](std::string_view id, std::string_view field, std::string_view) {
+        if (field != "iomPresent") return;
+        list.append(",iomLedState").append(id).append(1, '=').append(sim::factOr("iom", id, "iomIdentify", "0"));
+    });
     return sim::copyOut(list, buf, size);
 }
 
@@ -228,10 +228,10 @@ std::string storageSledKeys(const std::string &loc, bool hasTag) {
 uint32_t bladeInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = sim::fault("SERVER.BladeInfo.get")) return f;
     std::map<std::string, std::pair<int64_t, std::string>> slots; // slot -> status, master slot
-    for (const sim::FactRow &r : sim::factRows("slot")) {
-        if (r.field == "status") slots[r.id].first = std::strtoll(r.value.c_str(), nullptr, 0);
-        else if (r.field == "masterSlot") slots[r.id].second = r.value;
-    }
+    sim::forEachFact("slot", [&](std::string_view id, std::string_view field, std::string_view value) {
+        if (field == "status") slots[std::string(id)].first = std::strtoll(std::string(value).c_str(), nullptr, 0);
+        else if (field == "masterSlot") slots[std::string(id)].second = value;
+    });
     const std::vector<sim::FactRow> rows = sim::factRows("server");
     std::string list;
     for (size_t i = 0; i < rows.size();) {

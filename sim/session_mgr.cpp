@@ -3,7 +3,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/sha.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cfg_mgr.h"
@@ -41,6 +42,36 @@ bool randomBytes(unsigned char *out, size_t size) {
     }
     return true;
 }
+
+// HMAC-SHA256 (RFC 2104) of text under key, on the digest's own functions: libcrypto's HMAC and EVP digests first
+// start its provider machinery and read its configuration file, several million instructions, in every process that
+// lists a session.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+bool hmacSha256(std::string_view key, std::string_view text, unsigned char (&mac)[SHA256_DIGEST_LENGTH]) {
+    constexpr size_t kBlock = SHA256_CBLOCK;
+    unsigned char k[kBlock] = {};
+    SHA256_CTX ctx;
+    if (key.size() > kBlock) {
+        if (SHA256_Init(&ctx) != 1 || SHA256_Update(&ctx, key.data(), key.size()) != 1 || SHA256_Final(k, &ctx) != 1)
+            return false;
+    } else {
+        std::memcpy(k, key.data(), key.size());
+    }
+    unsigned char pad[kBlock];
+    for (size_t i = 0; i < kBlock; ++i) pad[i] = k[i] ^ 0x36;
+    if (SHA256_Init(&ctx) != 1 || SHA256_Update(&ctx, pad, kBlock) != 1 ||
+        SHA256_Update(&ctx, text.data(), text.size()) != 1 || SHA256_Final(mac, &ctx) != 1)
+        return false;
+    for (size_t i = 0; i < kBlock; ++i) pad[i] = k[i] ^ 0x5c;
+    const bool ok = SHA256_Init(&ctx) == 1 && SHA256_Update(&ctx, pad, kBlock) == 1 &&
+                    SHA256_Update(&ctx, mac, SHA256_DIGEST_LENGTH) == 1 && SHA256_Final(mac, &ctx) == 1;
+    OPENSSL_cleanse(k, sizeof k);
+    OPENSSL_cleanse(pad, sizeof pad);
+    OPENSSL_cleanse(&ctx, sizeof ctx);
+    return ok;
+}
+#pragma GCC diagnostic pop
 
 bool derive(const std::string &password, const unsigned char *salt, size_t saltLen, unsigned char *out) {
     return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, static_cast<int>(saltLen),
@@ -276,16 +307,14 @@ int64_t listedType(int64_t kind) {
 }
 
 std::string readHashKey() {
-    Stmt s("SELECT value FROM meta WHERE key='ssn_hash_key'");
-    if (s.step()) return s.text(0);
+    if (std::optional<std::string> k = metaGet("ssn_hash_key")) return *k;
     unsigned char key[32];
     if (!randomBytes(key, sizeof key)) return {};
     const std::string k(reinterpret_cast<char *>(key), sizeof key);
     Stmt w("INSERT OR IGNORE INTO meta(key, value) VALUES('ssn_hash_key', ?1)");
     w.bind(1, k);
     w.run();
-    Stmt again("SELECT value FROM meta WHERE key='ssn_hash_key'");
-    return again.step() ? again.text(0) : std::string();
+    return metaGet("ssn_hash_key").value_or(std::string());
 }
 
 std::string loginTime(int64_t started) {
@@ -463,21 +492,17 @@ uint32_t ssn_hashsidstr(char *out, uint32_t size, const char *sidText) {
     if (out == nullptr || size == 0 || sidText == nullptr) return sim::kNotFound;
     const std::string key = sim::hashKey();
     if (key.empty()) return sim::kStoreFailure;
-    unsigned char mac[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char *>(sidText),
-             std::strlen(sidText), mac, &len) == nullptr ||
-        len < 4)
-        return sim::kStoreFailure;
+    unsigned char mac[SHA256_DIGEST_LENGTH];
+    if (!sim::hmacSha256(key, sidText, mac)) return sim::kStoreFailure;
     const uint32_t v =
         (uint32_t{mac[0]} << 24 | uint32_t{mac[1]} << 16 | uint32_t{mac[2]} << 8 | mac[3]) % 90000u + 10000u;
     return sim::copyOut(std::to_string(v), out, size);
 }
 
 uint32_t ssn_default_user(char *name, uint32_t size) {
-    sim::Stmt s("SELECT value FROM meta WHERE key='default_user'");
-    if (!s.step()) return sim::kNotFound;
-    return sim::copyOut(s.text(0), name, size);
+    const std::optional<std::string> user = sim::metaGet("default_user");
+    if (!user) return sim::kNotFound;
+    return sim::copyOut(*user, name, size);
 }
 
 } // extern "C"

@@ -315,7 +315,9 @@ std::optional<KeyRef> resolveKey(std::string_view key) {
 Graph Graph::load() {
     Graph g;
     std::unordered_map<std::string, size_t> at;
-    Stmt s("SELECT id, field, value FROM facts WHERE kind='smilobj' AND field IN ('type', 'parent', 'p.parent', "
+    // Read through the index by field (the "+" keeps the key's kind from choosing the plan): a few rows of each
+    // object instead of all of them. What is built does not depend on the order of the rows.
+    Stmt s("SELECT id, field, value FROM facts WHERE +kind='smilobj' AND field IN ('type', 'parent', 'p.parent', "
            "'fqdd', 'views')");
     std::vector<std::string> pendingParents;
     while (s.step()) {
@@ -327,8 +329,8 @@ Graph Graph::load() {
             pendingParents.emplace_back();
         }
         Node &n = g.nodes_[it->second];
-        const std::string field = s.text(1), value = s.text(2);
-        if (field == "type") n.type = static_cast<uint16_t>(std::strtoul(value.c_str(), nullptr, 0));
+        const std::string_view field = s.view(1), value = s.view(2);
+        if (field == "type") n.type = static_cast<uint16_t>(std::strtoul(std::string(value).c_str(), nullptr, 0));
         else if (field == "parent") n.parents[0] = oidList(value);
         else if (field == "p.parent") pendingParents[it->second] = value;
         else if (field == "fqdd") n.fqdd = value;
@@ -371,14 +373,27 @@ void *buildObject(uint32_t oid, char view) {
     Stmt read("SELECT field, value FROM facts WHERE kind='smilobj' AND id=?1");
     read.bind(1, std::to_string(oid));
     while (read.step()) fields.emplace_back(read.text(0), read.text(1));
-    std::unordered_map<std::string_view, const std::string *> value;
-    for (const auto &[f, v] : fields) value.try_emplace(f, &v);
+    // The value of each field by name (a pending value in the pending view in place of the current one), sorted
+    // for lookups by halving: an object has some tens of fields.
+    std::vector<std::pair<std::string_view, const std::string *>> value;
+    value.reserve(fields.size());
+    for (const auto &[f, v] : fields) value.emplace_back(f, &v);
+    auto byName = [](const auto &a, const auto &b) { return a.first < b.first; };
+    std::sort(value.begin(), value.end(), byName);
+    auto slot = [&](std::string_view f) {
+        return std::lower_bound(value.begin(), value.end(),
+                                std::pair<std::string_view, const std::string *>(f, nullptr), byName);
+    };
     if (view == kPending)
         for (const auto &[f, v] : fields)
-            if (std::string_view(f).starts_with(kPendingPrefix)) value[std::string_view(f).substr(2)] = &v;
+            if (std::string_view(f).starts_with(kPendingPrefix)) {
+                const std::string_view name = std::string_view(f).substr(2);
+                if (auto it = slot(name); it != value.end() && it->first == name) it->second = &v;
+                else value.insert(it, {name, &v});
+            }
     auto get = [&](std::string_view f) -> const std::string * {
-        auto it = value.find(f);
-        return it == value.end() ? nullptr : it->second;
+        auto it = slot(f);
+        return it == value.end() || it->first != f ? nullptr : it->second;
     };
     const std::string *typeText = get("type");
     if (typeText == nullptr) return nullptr;

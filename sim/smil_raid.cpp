@@ -148,8 +148,8 @@ std::vector<Change> changesOf(uint32_t sid, const std::string &controller) {
 
 // The next number of a change: twelve digits, so that the names sort as the numbers do.
 std::string nextChangeId() {
-    Stmt n("SELECT value FROM meta WHERE key='raid_change_next'");
-    const int64_t next = n.step() ? std::atoll(n.text(0).c_str()) : 1;
+    const std::optional<std::string> stored = metaGet("raid_change_next");
+    const int64_t next = stored ? std::atoll(stored->c_str()) : 1;
     Stmt u("INSERT INTO meta(key, value) VALUES('raid_change_next', ?1) "
            "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
     u.bind(1, std::to_string(next + 1));

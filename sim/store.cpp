@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,32 +30,34 @@ using nlohmann::json;
 namespace sim {
 namespace {
 
-// Results of the generic reads (facts, configuration keys, stored property sets, the clock), kept while the
-// store is known not to have changed: nothing was committed to it since (the write-ahead log's index header,
-// which every commit rewrites, reads as it did), this connection wrote and rolled back nothing since, and no
-// read snapshot older than that is open. Inside a write transaction, whose snapshot is the newest and which
-// no other process can change, the results stay usable too.
-// Every fact of one kind, read in one statement: the rows in key order (ids as text, then fields by name) with
-// their stored order, and the blocks of the ids in the natural order of the ids.
+// One fact as views of the texts of its kind.
+struct FactView {
+    std::string_view id, field, value;
+};
+
+// Every fact of one kind, read in one statement: its texts in one buffer, the rows in key order (ids as text, then
+// fields by name) with their stored order, and the blocks of the ids in the natural order of the ids. It is never
+// moved (the rows are views of its buffer): it is made and kept behind a shared pointer.
 struct KindFacts {
-    std::vector<FactRow> rows;
+    std::string text;
+    std::vector<FactView> rows; // views of text
     std::vector<int64_t> ord;
     std::vector<std::pair<size_t, size_t>> blocks; // [begin, end) of the rows of each id
 
     // The rows of one id, [begin, end); empty when it has none.
     std::pair<size_t, size_t> rowsOf(std::string_view id) const {
         const auto first = std::lower_bound(rows.begin(), rows.end(), id,
-                                            [](const FactRow &r, std::string_view i) { return r.id < i; });
-        auto last = first;
-        while (last != rows.end() && last->id == id) ++last;
+                                            [](const FactView &r, std::string_view i) { return r.id < i; });
+        const auto last =
+            std::upper_bound(first, rows.end(), id, [](std::string_view i, const FactView &r) { return i < r.id; });
         return {static_cast<size_t>(first - rows.begin()), static_cast<size_t>(last - rows.begin())};
     }
     std::optional<std::string> value(std::string_view id, std::string_view field) const {
         const auto [b, e] = rowsOf(id);
         const auto at = std::lower_bound(rows.begin() + static_cast<std::ptrdiff_t>(b),
                                          rows.begin() + static_cast<std::ptrdiff_t>(e), field,
-                                         [](const FactRow &r, std::string_view f) { return r.field < f; });
-        if (at != rows.begin() + static_cast<std::ptrdiff_t>(e) && at->field == field) return at->value;
+                                         [](const FactView &r, std::string_view f) { return r.field < f; });
+        if (at != rows.begin() + static_cast<std::ptrdiff_t>(e) && at->field == field) return std::string(at->value);
         return std::nullopt;
     }
     // The fields of one id in the order they were first stored.
@@ -76,6 +80,11 @@ struct TextHash {
 template <typename T>
 using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
+// Results of the generic reads (facts, configuration keys, stored property sets, the clock), kept while the
+// store is known not to have changed: nothing was committed to it since (the write-ahead log's index header,
+// which every commit rewrites, reads as it did), this connection wrote and rolled back nothing since, and no
+// read snapshot older than that is open. Inside a write transaction, whose snapshot is the newest and which
+// no other process can change, the results stay usable too.
 struct ReadCache {
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     uint64_t generation = 0;
@@ -88,12 +97,12 @@ struct ReadCache {
     std::unordered_map<std::string, std::optional<std::string>> values;
     std::unordered_map<std::string, Pairs> pairs;
     std::unordered_map<std::string, std::vector<std::string>> ids;
-    TextMap<KindFacts> kinds; // kinds read whole
-    TextMap<int> factsRead;   // facts read one by one, per kind not read whole
+    TextMap<std::shared_ptr<const KindFacts>> kinds; // kinds read whole
+    TextMap<int> factsRead;                          // facts read one by one, per kind not read whole
 
     const KindFacts *whole(std::string_view kind) const {
         const auto it = kinds.find(kind);
-        return it == kinds.end() ? nullptr : &it->second;
+        return it == kinds.end() ? nullptr : it->second.get();
     }
     void clear() {
         ++epoch;
@@ -132,9 +141,10 @@ struct Connection {
     sqlite3 *idleOwner = nullptr;
 };
 
-// Asked for on every statement: kept small enough to be inlined.
+// Asked for on every statement: kept small enough to be inlined. Never destroyed: the process's end frees what its
+// statements and kept reads hold at once, and the connection is left to it anyway.
 [[gnu::always_inline]] inline Connection &conn() {
-    static Connection c;
+    static Connection &c = *new Connection;
     return c;
 }
 
@@ -483,8 +493,9 @@ bool buildStore(Connection &c, bool replace, std::string &error) {
     }
     sqlite3_free(image);
     fs::remove(aside, ec);
-    // A root made for this store alone goes with it: a store that was not made leaves nothing behind.
-    if (!ok && !rootThere) fs::remove_all(c.root, ec);
+    // A root made for this store alone goes with it: a store that was not made leaves nothing behind (unless another
+    // process made the store meanwhile: the root is that store's).
+    if (!ok && !rootThere && !fs::exists(c.path, ec)) fs::remove_all(c.root, ec);
     return ok;
 }
 
@@ -539,12 +550,15 @@ sqlite3 *openStoreFile(Connection &c) {
         }
         sqlite3_busy_timeout(h, 10000);
         if (access == Access::Private) sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-        // The log is kept below 4 MiB on disk after a checkpoint, however long a burst of writes made it.
-        if (access != Access::AsItIs)
-            sqlite3_exec(h,
-                         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
-                         "PRAGMA journal_size_limit=4194304;",
-                         nullptr, nullptr, nullptr);
+        // The log is kept below 4 MiB on disk after a checkpoint, however long a burst of writes made it. The
+        // database's pages are read from a mapping of the file instead of a read call each (its writes still go
+        // through write calls, so a mapping is never written through): a report reads some sixty pages.
+        sqlite3_exec(h,
+                     access == Access::AsItIs
+                         ? "PRAGMA mmap_size=268435456;"
+                         : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
+                           "PRAGMA journal_size_limit=4194304; PRAGMA mmap_size=268435456;",
+                     nullptr, nullptr, nullptr);
         c.privateMemory = access != Access::Shared;
         const int rc = probe(h);
         if (rc == SQLITE_OK) return h;
@@ -652,18 +666,24 @@ std::string valueText(const json &v) {
     return v.dump();
 }
 
-bool naturalLess(const std::string &a, const std::string &b) {
+bool naturalLess(std::string_view a, std::string_view b) {
     const bool an = !a.empty() && std::all_of(a.begin(), a.end(), ::isdigit);
     const bool bn = !b.empty() && std::all_of(b.begin(), b.end(), ::isdigit);
     if (an && bn) {
         // any number of digits: the shorter number (without leading zeros) is the smaller one
-        const std::string_view x = std::string_view(a).substr(std::min(a.find_first_not_of('0'), a.size()));
-        const std::string_view y = std::string_view(b).substr(std::min(b.find_first_not_of('0'), b.size()));
+        const std::string_view x = a.substr(std::min(a.find_first_not_of('0'), a.size()));
+        const std::string_view y = b.substr(std::min(b.find_first_not_of('0'), b.size()));
         if (x.size() != y.size()) return x.size() < y.size();
         return x < y;
     }
     // "1a" style locations: by leading number, then the rest.
-    auto lead = [](const std::string &s) { return s.empty() || !::isdigit(s[0]) ? -1LL : std::atoll(s.c_str()); };
+    auto lead = [](std::string_view s) {
+        long long n = -1;
+        if (!s.empty() && ::isdigit(static_cast<unsigned char>(s[0])) &&
+            std::from_chars(s.data(), s.data() + s.size(), n).ec == std::errc::result_out_of_range)
+            n = LLONG_MAX;
+        return n;
+    };
     const long long la = lead(a), lb = lead(b);
     if (la != lb) return la < lb;
     return a < b;
@@ -1027,10 +1047,11 @@ void Stmt::reset() {
     sqlite3_clear_bindings(st_);
     ok_ = true;
 }
-std::string Stmt::text(int col) const {
+std::string Stmt::text(int col) const { return std::string(view(col)); }
+std::string_view Stmt::view(int col) const {
     const unsigned char *t = sqlite3_column_text(st_, col);
-    return t ? std::string(reinterpret_cast<const char *>(t), static_cast<size_t>(sqlite3_column_bytes(st_, col)))
-             : std::string();
+    return t ? std::string_view(reinterpret_cast<const char *>(t), static_cast<size_t>(sqlite3_column_bytes(st_, col)))
+             : std::string_view();
 }
 int64_t Stmt::integer(int col) const { return sqlite3_column_int64(st_, col); }
 bool Stmt::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
@@ -1148,6 +1169,14 @@ uint32_t storeState(std::string &cause) {
     return kStoreFailure;
 }
 
+// ------------------------------------------------------------------------------------------- meta
+std::optional<std::string> metaGet(std::string_view key) {
+    Stmt s("SELECT value FROM meta WHERE key=?1");
+    s.bindKept(1, key);
+    if (s.step()) return s.text(0);
+    return std::nullopt;
+}
+
 // ------------------------------------------------------------------------------------------- cfg
 std::optional<std::string> cfgGet(std::string_view key, int64_t idx) {
     return cachedRead(&ReadCache::values, cacheKey('c', {key, std::to_string(idx)}),
@@ -1198,33 +1227,60 @@ namespace {
 // report that walks the servers or the power states reads most of them.
 constexpr int kFactsReadOneByOne = 3;
 
-KindFacts loadKind(std::string_view kind) {
-    KindFacts k;
+std::shared_ptr<const KindFacts> loadKind(std::string_view kind) {
+    auto k = std::make_shared<KindFacts>();
+    // Where each row's texts are in the buffer (which grows while the rows are read); an id is kept once for its
+    // rows.
+    struct At {
+        size_t id, idLength, field, fieldLength, value, valueLength;
+    };
+    std::vector<At> at;
     Stmt s("SELECT id, field, value, ord FROM facts WHERE kind=?1 ORDER BY id, field");
-    s.bind(1, kind);
+    s.bindKept(1, kind);
     while (s.step()) {
-        k.rows.push_back({s.text(0), s.text(1), s.text(2)});
-        k.ord.push_back(s.integer(3));
-        if (k.blocks.empty() || k.rows[k.blocks.back().first].id != k.rows.back().id)
-            k.blocks.emplace_back(k.rows.size() - 1, k.rows.size());
-        k.blocks.back().second = k.rows.size();
+        const std::string_view id = s.view(0), field = s.view(1), value = s.view(2);
+        At a{};
+        if (!at.empty() && std::string_view(k->text).substr(at.back().id, at.back().idLength) == id) {
+            a.id = at.back().id;
+        } else {
+            a.id = k->text.size();
+            k->text.append(id);
+        }
+        a.idLength = id.size();
+        a.field = k->text.size();
+        a.fieldLength = field.size();
+        k->text.append(field);
+        a.value = k->text.size();
+        a.valueLength = value.size();
+        k->text.append(value);
+        at.push_back(a);
+        k->ord.push_back(s.integer(3));
     }
-    std::stable_sort(k.blocks.begin(), k.blocks.end(),
-                     [&](const auto &a, const auto &b) { return naturalLess(k.rows[a.first].id, k.rows[b.first].id); });
+    const std::string_view text(k->text);
+    k->rows.reserve(at.size());
+    for (const At &a : at) {
+        k->rows.push_back(
+            {text.substr(a.id, a.idLength), text.substr(a.field, a.fieldLength), text.substr(a.value, a.valueLength)});
+        if (k->blocks.empty() || k->rows[k->blocks.back().first].id != k->rows.back().id)
+            k->blocks.emplace_back(k->rows.size() - 1, k->rows.size());
+        k->blocks.back().second = k->rows.size();
+    }
+    std::stable_sort(k->blocks.begin(), k->blocks.end(), [&](const auto &a, const auto &b) {
+        return naturalLess(k->rows[a.first].id, k->rows[b.first].id);
+    });
     return k;
 }
 
-// The facts of a kind read whole: kept while the cache can be used (else in scratch, the caller's).
-const KindFacts &wholeKind(std::string_view kind, KindFacts &scratch) {
+// The facts of a kind read whole: kept while the cache can be used.
+std::shared_ptr<const KindFacts> wholeKind(std::string_view kind) {
     ReadCache *rc = readCache();
-    if (rc == nullptr) return scratch = loadKind(kind);
-    if (const KindFacts *k = rc->whole(kind)) return *k;
+    if (rc == nullptr) return loadKind(kind);
+    if (const auto it = rc->kinds.find(kind); it != rc->kinds.end()) return it->second;
     const uint64_t epoch = rc->epoch;
-    KindFacts k = loadKind(kind);
+    std::shared_ptr<const KindFacts> k = loadKind(kind);
     // Kept only when the store cannot have changed meanwhile (no commit, no write, no failed statement).
-    if (readCache() == rc && rc->epoch == epoch)
-        return rc->kinds.emplace(std::string(kind), std::move(k)).first->second;
-    return scratch = std::move(k);
+    if (readCache() == rc && rc->epoch == epoch) rc->kinds.emplace(std::string(kind), k);
+    return k;
 }
 
 } // namespace
@@ -1237,10 +1293,7 @@ std::optional<std::string> fact(std::string_view kind, std::string_view id, std:
         ReadCache *rc = readCache();
         if (rc != nullptr && (conn().snapshot || sqlite3_get_autocommit(db()) != 0)) {
             auto [it, added] = rc->factsRead.try_emplace(std::string(kind), 0);
-            if (++it->second > kFactsReadOneByOne) {
-                KindFacts scratch;
-                return wholeKind(kind, scratch).value(id, field);
-            }
+            if (++it->second > kFactsReadOneByOne) return wholeKind(kind)->value(id, field);
         }
         Stmt s("SELECT value FROM facts WHERE kind=?1 AND id=?2 AND field=?3");
         s.bindKept(1, kind).bindKept(2, id).bindKept(3, field);
@@ -1278,11 +1331,11 @@ bool unsetFact(std::string_view kind, std::string_view id, std::string_view fiel
 
 std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> factsOfKind(
     std::string_view kind) {
-    KindFacts scratch;
-    const KindFacts &k = wholeKind(kind, scratch);
+    const std::shared_ptr<const KindFacts> whole = wholeKind(kind);
+    const KindFacts &k = *whole;
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
     out.reserve(k.blocks.size());
-    for (const auto &[b, e] : k.blocks) out.emplace_back(k.rows[b].id, k.fieldsOf(b, e));
+    for (const auto &[b, e] : k.blocks) out.emplace_back(std::string(k.rows[b].id), k.fieldsOf(b, e));
     return out;
 }
 
@@ -1291,7 +1344,7 @@ std::vector<std::string> factIds(std::string_view kind) {
         if (const KindFacts *k = rc->whole(kind)) {
             std::vector<std::string> ids;
             ids.reserve(k->blocks.size());
-            for (const auto &[b, e] : k->blocks) ids.push_back(k->rows[b].id);
+            for (const auto &[b, e] : k->blocks) ids.emplace_back(k->rows[b].id);
             return ids;
         }
     return cachedRead(&ReadCache::ids, cacheKey('i', {kind}), [&] {
@@ -1319,12 +1372,20 @@ std::vector<std::pair<std::string, std::string>> factFields(std::string_view kin
     });
 }
 
+void forEachFact(
+    std::string_view kind,
+    const std::function<void(std::string_view id, std::string_view field, std::string_view value)> &visit) {
+    // Held for the whole walk: the views stay good even when a read made by visit empties the cache.
+    const std::shared_ptr<const KindFacts> whole = wholeKind(kind);
+    for (const auto &[b, e] : whole->blocks)
+        for (size_t i = b; i < e; ++i) visit(whole->rows[i].id, whole->rows[i].field, whole->rows[i].value);
+}
+
 std::vector<FactRow> factRows(std::string_view kind) {
-    KindFacts scratch;
-    const KindFacts &k = wholeKind(kind, scratch);
     std::vector<FactRow> rows;
-    rows.reserve(k.rows.size());
-    for (const auto &[b, e] : k.blocks) rows.insert(rows.end(), k.rows.begin() + b, k.rows.begin() + e);
+    forEachFact(kind, [&](std::string_view id, std::string_view field, std::string_view value) {
+        rows.push_back({std::string(id), std::string(field), std::string(value)});
+    });
     return rows;
 }
 
@@ -1518,13 +1579,9 @@ ClockAnchor clockAnchor() {
                               "m\x1f"
                               "clock",
                               []() -> std::optional<std::string> {
-                                  Stmt s("SELECT (SELECT value FROM meta WHERE key='clock_ms'), "
-                                         "(SELECT value FROM meta WHERE key='clock_wall_ms'), "
-                                         "(SELECT value FROM meta WHERE key='clock_scale'), "
-                                         "(SELECT value FROM meta WHERE key='clock_epoch_ms')");
-                                  if (!s.step()) return std::nullopt;
                                   std::string packed;
-                                  for (int i = 0; i < 4; ++i) packed += (s.isNull(i) ? "-" : s.text(i)) + " ";
+                                  for (const char *key : {"clock_ms", "clock_wall_ms", "clock_scale", "clock_epoch_ms"})
+                                      packed += metaGet(key).value_or("-") + " ";
                                   return packed;
                               });
     ClockAnchor a;

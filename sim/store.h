@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -88,6 +89,8 @@ public:
     // Makes the statement ready to run again with new values (a loop binds, runs and resets one statement).
     void reset();
     std::string text(int col) const;
+    // The text of a column without copying it: valid until the next step or reset.
+    std::string_view view(int col) const;
     int64_t integer(int col) const;
     bool isNull(int col) const;
     bool ok() const { return ok_; }
@@ -149,6 +152,10 @@ private:
     int64_t start_ = 0;
 };
 
+// The store's own keys (the meta table: its family, the clock's anchor, counters of the services...); nullopt
+// when the key is not set. One statement serves every key.
+std::optional<std::string> metaGet(std::string_view key);
+
 // Configuration keys: plain keys have index 0, instance n of an indexed key has index n.
 std::optional<std::string> cfgGet(std::string_view key, int64_t idx = 0);
 bool cfgSet(std::string_view key, std::string_view value, int64_t idx = 0);
@@ -175,6 +182,9 @@ struct FactRow {
     std::string id, field, value;
 };
 std::vector<FactRow> factRows(std::string_view kind);
+// The same rows, in the same order, handed to visit as views that are valid during the call (nothing is copied).
+void forEachFact(std::string_view kind,
+                 const std::function<void(std::string_view id, std::string_view field, std::string_view value)> &visit);
 
 // Stored property sets (those that are not built from facts): rows of (class, set, location, key, value).
 std::string propList(std::string_view cls, std::string_view set, std::string_view loc = "");

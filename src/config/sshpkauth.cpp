@@ -227,6 +227,25 @@ bool saveInTransaction(const std::vector<std::pair<std::string, std::string>> &i
     return true;
 }
 
+// The id of an account of the account files (/etc/passwd, /etc/group) themselves, read with the C library's
+// readers of those files: a statically linked program cannot load the library's name-service modules, which
+// getpwnam and getgrnam would load.
+template <typename Entry, typename Id>
+bool accountId(const char *file, const char *name, Entry *(*next)(FILE *), char *Entry::*nameOf, Id Entry::*idOf,
+               Id &id) {
+    FILE *f = std::fopen(file, "re");
+    if (f == nullptr) return false;
+    bool found = false;
+    while (const Entry *e = next(f)) {
+        if (std::strcmp(e->*nameOf, name) != 0) continue;
+        id = e->*idOf;
+        found = true;
+        break;
+    }
+    std::fclose(f);
+    return found;
+}
+
 // Leaves the key file readable by the SSH service only: mode 0640, the service account's owner and group.
 void finishKeyFile() {
     unlink(path(kWorkFile).c_str());
@@ -234,9 +253,11 @@ void finishKeyFile() {
     struct stat st {};
     if (stat(file.c_str(), &st) != 0) return;
     chmod(file.c_str(), 0640);
-    const struct passwd *user = getpwnam("zuluser");
-    const struct group *group = getgrnam("zulusers");
-    if (user != nullptr && group != nullptr && chown(file.c_str(), user->pw_uid, group->gr_gid) != 0)
+    uid_t user = 0;
+    gid_t group = 0;
+    if (accountId("/etc/passwd", "zuluser", fgetpwent, &passwd::pw_name, &passwd::pw_uid, user) &&
+        accountId("/etc/group", "zulusers", fgetgrent, &group::gr_name, &group::gr_gid, group) &&
+        chown(file.c_str(), user, group) != 0)
         velmar::traceDebug("sshpkauth", __LINE__, "SSHPKAUTH chown failed.");
 }
 

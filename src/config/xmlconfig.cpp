@@ -495,7 +495,9 @@ uint32_t writeChassisText(const velmar::ChassisText &t, const char *value) {
     if (checkValidValueSet(value, t.forbidden) != 0 || (t.nameRule && IsValidChassisName(value) == 0) ||
         (t.maxLength != 0 && std::strlen(value) > t.maxLength))
         return PLAT_XML_INVALID_FILE;
-    return SetCfgmgrProperty(t.key, value);
+    // the configuration manager's refusal of the value (a tag longer than it holds) is the file's, as a rule's is
+    const uint32_t s = SetCfgmgrProperty(t.key, value);
+    return s == PLAT_ERR_INVALID_VALUE || s == PLAT_ERR_CFG_INVALID_VALUE ? uint32_t{PLAT_XML_INVALID_FILE} : s;
 }
 
 // The attributes of an imported file that differ from the configuration are written as config writes them: an

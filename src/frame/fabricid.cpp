@@ -22,13 +22,14 @@ int isConsoleAssignedPort(const char *list, const char *key) {
     return std::strcmp(value, "1") == 0 ? 1 : 0;
 }
 
-int isQorfEligible(const BladeLoc *loc, uint32_t code) {
-    if (is_brumbold(loc) != 0) return 0;
+int isQorfType(uint32_t code) {
     return (code >= 1 && code <= 6) || (code >= 0x0F && code <= 0x11) || (code >= 0x80 && code <= 0x82) ||
                    (code >= 0xE0 && code <= 0xE3)
                ? 1
                : 0;
 }
+
+int isQorfEligible(const BladeLoc *loc, uint32_t code) { return is_brumbold(loc) != 0 ? 0 : isQorfType(code); }
 
 const char *getFabricSuffixLengthConverter(const char *name) {
     if (name != nullptr)

@@ -46,6 +46,7 @@ private:
             return;
         }
         const std::string id = locText(loc);
+        storageArray_ = is_brumbold(&loc) != 0;
         PropList record;
         status_ = readRecord(loc, record);
         const bool extension = bladeInfo_.get("bladePresent" + id) == "3";
@@ -82,8 +83,8 @@ private:
         }
         const std::string p1 = std::to_string(fab.p1), p2 = std::to_string(fab.p2);
         const std::string n = std::to_string(node);
-        r.cell(firstAddress(loc, record, fab, node == 0 ? "1-" + p1 : p1 + "-" + n, "isVMAC1-" + p1, fab.t1), kAddress);
-        r.cell(firstAddress(loc, record, fab, node == 0 ? "1-" + p2 : p2 + "-" + n,
+        r.cell(firstAddress(record, fab, node == 0 ? "1-" + p1 : p1 + "-" + n, "isVMAC1-" + p1, fab.t1), kAddress);
+        r.cell(firstAddress(record, fab, node == 0 ? "1-" + p2 : p2 + "-" + n,
                             node == 0 ? "isVMAC1-" + p2 : "isVMAC" + p2 + "-" + n, record.number("macType1-" + p2)),
                kAddress);
         r.print();
@@ -93,30 +94,31 @@ private:
                 Row f;
                 f.raw("\t       ").cell(decodeType(record.get("macType" + kp1), fab.ftText.c_str()), kType);
                 f.cell(presence, kPresence).cell(extension ? kNotInstalled : "", kAddress);
-                f.cell(functionAddress(loc, record, fab, kp1), kAddress);
-                f.cell(functionAddress(loc, record, fab, kp2), kAddress).print();
+                f.cell(functionAddress(record, fab, kp1), kAddress);
+                f.cell(functionAddress(record, fab, kp2), kAddress).print();
             }
         }
         if (node == 0 || fab.pc < 2) bmc.clear();
     }
 
+    // isQorfEligible for the location being shown (whether it is a storage array is read once per location).
+    bool qorfEligible(long type) const { return !storageArray_ && isQorfType(static_cast<uint32_t>(type)) != 0; }
+
     // The address of function 1 of a port: console-assigned, chassis-assigned (in effect and the type takes
     // it) or factory.
-    std::string firstAddress(const BladeLoc &loc, const PropList &record, const Fabric &fab, const std::string &idx,
+    std::string firstAddress(const PropList &record, const Fabric &fab, const std::string &idx,
                              const std::string &consoleKey, long type) const {
         if (record.isOne(consoleKey)) return std::string(record.get("vMAC" + idx));
-        if (fab.inEffect && isQorfEligible(&loc, static_cast<uint32_t>(type)) != 0)
-            return std::string(record.get("pMAC" + idx));
+        if (fab.inEffect && qorfEligible(type)) return std::string(record.get("pMAC" + idx));
         return std::string(record.get("fMAC" + idx));
     }
 
     // The address of a further function; a partition that the chassis pool left without an address shows
     // its factory one.
-    std::string functionAddress(const BladeLoc &loc, const PropList &record, const Fabric &fab,
-                                const std::string &idx) const {
+    std::string functionAddress(const PropList &record, const Fabric &fab, const std::string &idx) const {
         const long type = record.number("macType" + idx);
-        const bool chosenInEffect = fab.inEffect && isQorfEligible(&loc, static_cast<uint32_t>(type)) != 0;
-        std::string value = firstAddress(loc, record, fab, idx, "isVMAC" + idx, type);
+        const bool chosenInEffect = fab.inEffect && qorfEligible(type);
+        std::string value = firstAddress(record, fab, idx, "isVMAC" + idx, type);
         if (chosenInEffect && fab.pc > 3 && value == kNotInstalled) value = record.get("fMAC" + idx);
         return value;
     }
@@ -135,6 +137,7 @@ private:
     }
 
     PropList bladeInfo_;
+    bool storageArray_ = false; // the location being shown is a storage array
 };
 
 } // namespace

@@ -288,8 +288,18 @@ void printItems(const RaidObjectList &list) {
         const RaidObjectItem *item = list.items[i];
         if (item->flag != 0) continue;
         VelmarPrint("%s", item->key);
-        for (const RaidProperty *p = item->props; p != nullptr; p = p->next)
-            if (p->name[0] != '\0') VelmarPrint("   %-32s = %-41s", p->name, p->value);
+        // "   %-32s = %-41s", put together without the formatter's padding (a listing has hundreds of rows)
+        std::string line;
+        for (const RaidProperty *p = item->props; p != nullptr; p = p->next) {
+            if (p->name[0] == '\0') continue;
+            const std::string_view name(p->name, strnlen(p->name, sizeof p->name));
+            const std::string_view value(p->value, strnlen(p->value, sizeof p->value));
+            line.assign("   ").append(name);
+            if (name.size() < 32) line.append(32 - name.size(), ' ');
+            line.append(" = ").append(value);
+            if (value.size() < 41) line.append(41 - value.size(), ' ');
+            VelmarPrint("%s", line.c_str());
+        }
     }
     bool first = true;
     for (int32_t i = 0; i < list.count; ++i) {

@@ -986,6 +986,57 @@ TEST_F(Chassis, CheckOnlyJudgesAValueAsTheWriteWould) {
     EXPECT_EQ(storeDump(), before);
 }
 
+// Where the power manager judges a value behind the write channel (the power settings lists, its remote-logging
+// calls), a check-only run asks the manager's own rule: on every family it answers as the write does, for a value
+// the manager refuses and for one it takes (the object's present value), and writes nothing (no journal entry but
+// the failure's trace).
+TEST_P(EachFamily, CheckOnlyMeetsThePowerManagersRuleAsTheWriteDoes) {
+    struct Case {
+        const char *group, *object, *bad;
+    };
+    static constexpr Case kCases[] = {
+        {"cfgChassisPower", "cfgChassisPowerCap", "1"},
+        {"cfgChassisPower", "cfgChassisPowerCapF", "1"},
+        {"cfgChassisPower", "cfgChassisPowerCap", "99999"},
+        {"cfgChassisPower", "cfgChassisPowerCapPercent", "200"},
+        {"cfgChassisPower", "cfgChassisPowerCapFPercent", "200"},
+        {"cfgChassisPower", "cfgChassisDynamicPSUEngagementEnable", "2"},
+        {"cfgChassisPower", "cfgChassisAllow110VACOperation", "2"},
+        {"cfgChassisPower", "cfgChassisEPPEnable", "2"},
+        {"cfgChassisPower", "cfgChassisPerformanceOverRedundancy", "2"},
+        {"cfgRemoteHosts", "cfgRhostsSyslogPowerLoggingInterval", "99999999"},
+        {"cfgRemoteHosts", "cfgRhostsSyslogPowerLoggingInterval", "4294967301"}, // never wrapped into the range
+    };
+    const auto changeEntries = [] {
+        sim::Stmt s("SELECT COUNT(*) FROM journal WHERE kind NOT IN ('trace', 'syslog')"); // failures are traced
+        return s.step() ? s.integer(0) : -1;
+    };
+    for (const Case &c : kCases) {
+        const auto shown = run({"getconfig", "-g", c.group, "-o", c.object});
+        const std::string good = shown.status == VELMAR_OK ? shown.out.substr(0, shown.out.find_first_of(" \n")) : "1";
+        for (const std::string &value : {std::string(c.bad), good}) {
+            SCOPED_TRACE(std::string(c.object) + "=" + value);
+            const std::string before = storeDump();
+            const int64_t journal = changeEntries();
+            const auto check = run({"config", "-c", "-g", c.group, "-o", c.object, value});
+            EXPECT_EQ(storeDump(), before);
+            EXPECT_EQ(changeEntries(), journal);
+            const auto write = run({"config", "-g", c.group, "-o", c.object, value});
+            EXPECT_EQ(check.status, write.status);
+            if (write.status == VELMAR_OK) {
+                EXPECT_EQ(check.out, "The specified object value is valid.\n");
+                EXPECT_EQ(write.out, kSuccess);
+            } else {
+                EXPECT_EQ(check.out, write.out);
+                EXPECT_EQ(storeDump(), before);
+            }
+            if (value == c.bad) {
+                EXPECT_NE(write.status, VELMAR_OK);
+            }
+        }
+    }
+}
+
 TEST_F(Chassis, PasswordRemovalDropsEverySecretLine) {
     const std::string text = "[cfgUserAdmin]\n"
                              "# cfgUserAdminIndex=2\n"

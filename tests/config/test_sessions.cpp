@@ -1,4 +1,8 @@
 // getssninfo and closessn over the session manager's real sessions.
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,28 @@ TEST_F(Chassis, GetssninfoListsTheSeededAndTheOwnSession) {
     EXPECT_EQ(bare.status, VELMAR_OK);
     EXPECT_EQ(bare.out, "\\" + pad(gui, 6) + "\\GUI    \\root   \\192.0.2.50  \\01/01/1970 00:00:00\n\\" + pad(own, 6) +
                             "\\SSH    \\root   \\N/A         \\01/01/1970 00:00:00\n");
+}
+
+// The shown id is the first four bytes of the HMAC-SHA256 of the id's text under the chassis's key, as a number of
+// 10000 to 99999: libcrypto's HMAC gives the same for keys shorter than the digest's block, as long as it and longer.
+TEST_F(Chassis, ShownSessionIdIsTheKeyedHashOfTheId) {
+    for (const size_t keyLen : {size_t{1}, size_t{32}, size_t{64}, size_t{65}, size_t{131}}) {
+        std::string key(keyLen, '\0');
+        for (size_t i = 0; i < keyLen; ++i) key[i] = static_cast<char>(0xA0 + i * 7);
+        ASSERT_TRUE(sim::Stmt("INSERT OR REPLACE INTO meta(key, value) VALUES('ssn_hash_key', ?1)").bind(1, key).run());
+        sim::close(); // the key is read once per connection
+        for (const char *sid : {"1", "42", "4294967295", ""}) {
+            unsigned char mac[EVP_MAX_MD_SIZE];
+            unsigned int len = 0;
+            ASSERT_NE(HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+                           reinterpret_cast<const unsigned char *>(sid), std::strlen(sid), mac, &len),
+                      nullptr);
+            const uint32_t v = (uint32_t{mac[0]} << 24 | uint32_t{mac[1]} << 16 | uint32_t{mac[2]} << 8 | mac[3]);
+            char id[16];
+            ASSERT_EQ(ssn_hashsidstr(id, sizeof id, sid), 0u);
+            EXPECT_EQ(std::string(id), std::to_string(v % 90000u + 10000u)) << "key of " << keyLen << ", id " << sid;
+        }
+    }
 }
 
 TEST_F(Chassis, GetssninfoWidensForRemoteSessionsAndLongNamesAlsoWhenFiltering) {

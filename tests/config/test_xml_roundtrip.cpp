@@ -219,6 +219,8 @@ TEST_F(XmlImportRefusal, NamesTheRefusedAttribute) {
         {"CHASSIS_name", "n123456789012345678901234567890123456789012345678901234567890abcd"},
         {"CHASSIS_location", "Row \"7\""},
         {"CHASSIS_asset_tag", "tag&1"},
+        // longer than the configuration manager holds an asset tag
+        {"CHASSIS_asset_tag", "t1234567890123456789012345678901234567890123456789012345678901234"},
     };
     for (const auto &c : cases) {
         const std::string before = sim::cfgGet(c.key).value_or("");

@@ -148,6 +148,15 @@ TEST_F(NameWrites, SetassettagChecksAndWrites) {
     r = run({"setassettag", "TAG-7"});
     EXPECT_EQ(r.status, VELMAR_OK);
     EXPECT_EQ(sysinfoLine(*this, run({"getsysinfo"}).out, "System AssetTag"), "System AssetTag           = TAG-7");
+    // The configuration manager holds at most 64 characters, so that every report shows the whole tag.
+    const std::string tag64(64, 'T');
+    r = run({"setassettag", tag64 + "U"});
+    EXPECT_EQ(r.status, static_cast<VelmarStatus>(PLAT_ERR_INVALID_VALUE));
+    EXPECT_EQ(r.out, kInvalid);
+    EXPECT_EQ(cfg("CHASSIS_asset_tag"), "TAG-7");
+    EXPECT_EQ(run({"setassettag", tag64}).status, VELMAR_OK);
+    EXPECT_EQ(run({"getassettag"}).out, tag64 + "\n");
+    EXPECT_EQ(sysinfoLine(*this, run({"getsysinfo"}).out, "System AssetTag"), "System AssetTag           = " + tag64);
 }
 
 TEST_F(NameWrites, SetsysinfoSelectorsAndCharacterSets) {

@@ -2,7 +2,9 @@
 // single status and the sorted listing.
 #include <filesystem>
 
+#include "blade_mgr.h"
 #include "fwupdate_fixture.h"
+#include "power_state.h"
 #include "velmar_fwupdate.h"
 
 using namespace vtest;
@@ -104,6 +106,29 @@ TEST_F(FwStorage, TheMainBoardNeedsTheChassisOnAndTheServersOff) {
     EXPECT_EQ(forced.status, VELMAR_OK);
     EXPECT_EQ(fwJournal(), (std::vector<std::string>{"package update 1|tftp://192.168.0.10/pkg.hxp mode=2 option=5",
                                                      "servers forced off for the update"}));
+}
+
+// A storage sled holds no server: one that is on does not stop the main board's update, while any server that is
+// on still does.
+TEST_F(FwSled, AStorageSledThatIsOnIsNoServerOnForTheMainBoard) {
+    ASSERT_EQ(sim::factInt("slot", "4", "status", 0), SLOT_STATUS_STORAGE_SLED);
+    const std::string refused = "ERROR: Unable to perform firmware update because servers are powered on.\n";
+    const struct {
+        const char *serverOn; // "" none
+        VelmarStatus status;
+        std::string out;
+    } cases[] = {{"2b", VELMAR_ERR_FAILED, refused}, {"", VELMAR_OK, kInitiated + "\n"}};
+    for (const auto &c : cases) {
+        open("sled");
+        enableUpdates();
+        serversOff();
+        sim::setFact("power", "4", "state", "on");
+        if (*c.serverOn != '\0') sim::setFact("power", c.serverOn, "state", "on");
+        const Result r = run(with(kTftp, {"-m", "main-board"}));
+        EXPECT_EQ(r.status, c.status) << c.serverOn;
+        EXPECT_EQ(r.out, c.out) << c.serverOn;
+        EXPECT_EQ(sim::serverPowerCode("4"), BLADE_POWER_CODE_ON) << c.serverOn;
+    }
 }
 
 TEST_F(FwStorage, PackageRulesNeedConfigurationRightsEvenForStatus) {

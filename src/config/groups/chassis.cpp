@@ -1,5 +1,6 @@
 // The chassis groups: the controller's identity (kyvraInfo), the remote hosts, the KVM, the DVD drive, the
 // front panel, the location, the cooling and the PCIe switch board.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "plat_info.h"
 #include "power_mgr.h"
 #include "session_mgr.h"
+#include "text_kit.h"
 #include "thermal_svc.h"
 #include "velmar.h"
 #include "velmar_modnames.h"
@@ -60,22 +62,29 @@ uint32_t readRemoteHosts(const ReadArgs &a, std::string &out) {
     return cfgRead(a.key, out);
 }
 
+constexpr const char *kPowerLogging = "CHASSIS_POWER_remote_logging";
+constexpr const char *kPowerLoggingInterval = "CHASSIS_POWER_remote_logging_interval";
+
+// The power manager's refusal of a logging interval is an invalid value of the object.
+uint32_t intervalStatus(uint32_t s) { return s != 0 ? uint32_t{VELMAR_ERR_SYNTAX} : 0u; }
+
 uint32_t writeRemoteHosts(Request &r) {
     if (equalNoCase(r.key, "CHASSIS_LOGGING_remote_syslog_port")) return Tail(r, WritePair(r, "NIC", "ZulTuneInfo"));
-    if (equalNoCase(r.key, "CHASSIS_POWER_remote_logging")) {
+    if (equalNoCase(r.key, kPowerLogging)) {
         if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
         const int v = Switch01(r.value);
         if (v < 0) return Tail(r, VELMAR_ERR_SYNTAX);
         return Tail(r, Effect([&] { return mms_pwrmgmt_remote_logging_enable_set(v, 600, r.sid); }));
     }
-    if (equalNoCase(r.key, "CHASSIS_POWER_remote_logging_interval")) {
+    if (equalNoCase(r.key, kPowerLoggingInterval)) {
         if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
-        for (char c : r.value)
-            if (c < '0' || c > '9') return Tail(r, VELMAR_ERR_SYNTAX);
-        const int n = std::atoi(r.value.c_str());
-        if (Effect([&] { return mms_pwrmgmt_remote_logging_interval_set(n, 600, r.sid); }) != 0)
+        // digits only (none reads as 0), and a number the call can carry: never one wrapped into its range
+        int n = 0;
+        if (r.value.find_first_not_of("0123456789") != std::string::npos ||
+            (!r.value.empty() && !textkit::parseDecimal<int>(r.value, 0, INT_MAX, n)))
             return Tail(r, VELMAR_ERR_SYNTAX);
-        return 0;
+        r.value = std::to_string(n); // what the call receives, which a check-only run judges
+        return Tail(r, intervalStatus(Effect([&] { return mms_pwrmgmt_remote_logging_interval_set(n, 600, r.sid); })));
     }
     if (equalNoCase(r.key, "ALERT_EMAIL_smtp_hostname_or_ipaddr")) {
         if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_TEST_ALERTS); p != 0) return Tail(r, p);
@@ -85,6 +94,15 @@ uint32_t writeRemoteHosts(Request &r) {
                     }));
     }
     return PlainWrite(r);
+}
+
+// The power manager judges the power-logging settings, the network settings service the others.
+uint32_t remoteHostsRule(const Request &r) {
+    const std::string key(r.key);
+    if (equalNoCase(key, kPowerLogging)) return mms_pwrmgmt_setting_check(key.c_str(), r.value.c_str());
+    if (equalNoCase(key, kPowerLoggingInterval))
+        return intervalStatus(mms_pwrmgmt_setting_check(key.c_str(), r.value.c_str()));
+    return nicSettingRule(r);
 }
 
 // ---------------------------------------------------------------- cfgKVMInfo
@@ -338,7 +356,7 @@ uint32_t writePcie(Request &r) {
 constinit const GroupBehaviour kKyvraInfo{.read = readKyvraInfo};
 
 constinit const GroupBehaviour kRemoteHosts{
-    .traits = kIndexWithoutKey, .read = readRemoteHosts, .write = writeRemoteHosts, .valueRule = nicSettingRule};
+    .traits = kIndexWithoutKey, .read = readRemoteHosts, .write = writeRemoteHosts, .valueRule = remoteHostsRule};
 
 constinit const GroupBehaviour kKvmInfo{.rowAbsent = kvmRowAbsent,
                                         .read = readKvm,

@@ -343,8 +343,13 @@ uint32_t PowerManagerWrite(Request &r) {
     return WritePair(r, "SYSTEM", "PowerMgmtInfo");
 }
 
+// The watermark and energy-counter resets: actions of the power manager, not settings it keeps.
+bool isClearKey(std::string_view key) {
+    return equalNoCase(key, "ClearWaterMark") || equalNoCase(key, "acEnergyClear");
+}
+
 uint32_t writeChassisPower(Request &r) {
-    if (equalNoCase(r.key, "ClearWaterMark") || equalNoCase(r.key, "acEnergyClear")) {
+    if (isClearKey(r.key)) {
         if (uint32_t p = VelmarConfigCheckPrivilege(VELMAR_PRIV_CONFIG_ADMIN); p != 0) return Tail(r, p);
         if (r.value != "1") return Tail(r, VELMAR_ERR_SYNTAX);
         const bool marks = equalNoCase(r.key, "ClearWaterMark");
@@ -364,6 +369,12 @@ uint32_t writeChassisPower(Request &r) {
     if (equalNoCase(r.key, "psuDynEng")) return Tail(r, WritePair(r, "SYSTEM", "PSUInfo"));
     if (r.key.find("CHASSIS_POWER_") == 0 || equalNoCase(r.key, kSledButtonKey)) return Tail(r, PowerManagerWrite(r));
     return PlainWrite(r);
+}
+
+// Every setting of the group is one the power manager keeps and judges (the value as the write sends it); the
+// resets are judged by the write's own rule.
+uint32_t powerSettingRule(const Request &r) {
+    return isClearKey(r.key) ? 0u : mms_pwrmgmt_setting_check(std::string(r.key).c_str(), r.value.c_str());
 }
 
 // ---------------------------------------------------------------- objects of one family
@@ -461,6 +472,7 @@ constinit const GroupBehaviour kChassisPower{.hidden = kPowerHidden,
                                              .rowAbsent = powerRowAbsent,
                                              .read = readChassisPower,
                                              .write = writeChassisPower,
+                                             .valueRule = powerSettingRule,
                                              .display = {.leftOut = powerLeftOut, .notHere = powerNotHere},
                                              .getconfig = {.object = powerObject},
                                              .config = {.refuseLocal = powerRefuseLocal},
