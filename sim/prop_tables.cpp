@@ -56,32 +56,62 @@ bool splitList(std::string_view list, std::vector<std::pair<std::string, std::st
 namespace {
 
 // The items of the last long list read, by key (the first item of a key): the reports read many values of the
-// same long list, one at a time.
+// same long list, one at a time. A list read only a few times is searched item by item instead: making the index
+// costs as much as some dozens of searches.
 struct ListIndex {
     std::string text;
+    unsigned reads = 0;
+    bool built = false;
     std::unordered_map<std::string_view, std::string_view> items;
 
-    void build(std::string_view list) {
+    void take(std::string_view list) {
         text.assign(list);
         items.clear();
+        reads = 0;
+        built = false;
+    }
+    void build() {
         textkit::forEachListItem(text,
                                  [this](std::string_view key, std::string_view value) { items.emplace(key, value); });
+        built = true;
+    }
+    // The value of the first item of key, as the index finds it.
+    std::optional<std::string_view> scan(std::string_view key) const {
+        std::optional<std::string_view> found;
+        size_t pos = 0;
+        while (!found && pos < text.size()) {
+            size_t end = text.find(',', pos);
+            if (end == std::string::npos) end = text.size();
+            const std::string_view one = std::string_view(text).substr(pos, end - pos);
+            if (const size_t eq = one.find('='); eq != std::string_view::npos && one.substr(0, eq) == key)
+                found = one.substr(eq + 1);
+            pos = end + 1;
+        }
+        return found;
     }
 };
 
 constexpr size_t kIndexedList = 1024; // shorter lists are read item by item
+constexpr unsigned kScansBeforeIndex = 8;
 
 } // namespace
 
 const std::string_view *listValue(std::string_view list, std::string_view key) {
+    static std::string_view found;
     if (list.size() >= kIndexedList) {
         static ListIndex &index = *new ListIndex; // never destroyed: the process's end frees it at once
         if (index.text.size() != list.size() || std::memcmp(index.text.data(), list.data(), list.size()) != 0)
-            index.build(list);
+            index.take(list);
+        if (!index.built && ++index.reads > kScansBeforeIndex) index.build();
+        if (!index.built) {
+            const std::optional<std::string_view> value = index.scan(key);
+            if (!value) return nullptr;
+            found = *value;
+            return &found;
+        }
         const auto it = index.items.find(key);
         return it == index.items.end() ? nullptr : &it->second;
     }
-    static std::string_view found;
     size_t pos = 0;
     while (pos < list.size()) {
         size_t end = list.find(',', pos);

@@ -59,6 +59,25 @@ TEST_F(Chassis, PropertyLookupStatuses) {
     EXPECT_STREQ(list, other);
 }
 
+// A long list answers alike on its first reads and on the later ones: the first item of a key, an item without "="
+// passed over, a missing key missing; the same buffer holding another list is read anew.
+TEST_F(Chassis, ALongListAnswersAlikeOnEveryRead) {
+    std::string list = "gap,dup=first,dup=second,eq=a=b";
+    for (int i = 0; list.size() < 4096; ++i) list += ",k" + std::to_string(i) + "=v" + std::to_string(i);
+    const std::pair<const char *, const char *> cases[] = {{"dup", "first"}, {"eq", "a=b"},    {"k0", "v0"},
+                                                           {"k150", "v150"}, {"gap", nullptr}, {"k", nullptr}};
+    for (int round = 0; round < 4; ++round)
+        for (const auto &[key, value] : cases) {
+            char v[32] = "x";
+            EXPECT_EQ(parseValueFromList(list.c_str(), key, v, sizeof v), value ? 0 : 1) << key << " round " << round;
+            EXPECT_STREQ(v, value ? value : "") << key << " round " << round;
+        }
+    list.replace(list.find("dup=first"), 9, "dup=other");
+    char v[32] = {};
+    ASSERT_EQ(parseValueFromList(list.c_str(), "dup", v, sizeof v), 0);
+    EXPECT_STREQ(v, "other");
+}
+
 TEST_F(Chassis, PlatformStatusesPassThroughUnchanged) {
     char buf[64];
     ASSERT_TRUE(sim::setFault("IOM.IOInfo.get", 0x2018, 1));
