@@ -134,6 +134,7 @@ struct Connection {
     bool snapshot = false;       // the read snapshot of the line is open (a transaction that only reads)
     unsigned readRuns = 0;       // runs of reads under way (sim::ReadTx), inside which nothing is written
     int64_t reprepared = 0;      // times the statements finalized so far were prepared again
+    int64_t runs = 0;            // statements run (each from its first step)
     bool privateMemory = false;  // the write-ahead log's index is this connection's own (no shared memory)
     ReadCache cache;
     // Uses of injected failures answered inside a transaction, not yet written (see saveFaultUses).
@@ -1054,6 +1055,7 @@ bool Stmt::step() {
         ok_ = false;
         return false;
     }
+    if (sqlite3_stmt_busy(st_) == 0) ++conn().runs;
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) {
@@ -1102,6 +1104,8 @@ int64_t statementReprepares() {
             n += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
     return n;
 }
+
+int64_t statementRuns() { return conn().runs; }
 
 ChangeWatch::ChangeWatch() {
     sqlite3 *h = db();
@@ -1367,13 +1371,18 @@ std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::strin
 }
 
 std::vector<std::string> factIds(std::string_view kind) {
-    if (const ReadCache *rc = readCache(); rc != nullptr)
-        if (const KindFacts *k = rc->whole(kind)) {
-            std::vector<std::string> ids;
-            ids.reserve(k->blocks.size());
-            for (const auto &[b, e] : k->blocks) ids.emplace_back(k->rows[b].id);
-            return ids;
-        }
+    const auto idsOf = [](const KindFacts &k) {
+        std::vector<std::string> ids;
+        ids.reserve(k.blocks.size());
+        for (const auto &[b, e] : k.blocks) ids.emplace_back(k.rows[b].id);
+        return ids;
+    };
+    if (ReadCache *rc = readCache(); rc != nullptr) {
+        if (const KindFacts *k = rc->whole(kind)) return idsOf(*k);
+        // Outside a write transaction the ids are read with the whole kind: who walks the ids of a kind reads
+        // their facts next, and the kind is then read once instead of twice.
+        if (conn().snapshot || sqlite3_get_autocommit(db()) != 0) return idsOf(*wholeKind(kind));
+    }
     return cachedRead(&ReadCache::ids, cacheKey('i', {kind}), [&] {
         std::vector<std::string> ids;
         Stmt s("SELECT DISTINCT id FROM facts WHERE kind=?1");

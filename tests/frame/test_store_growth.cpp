@@ -2,7 +2,8 @@
 // is no login, an unchanged value written again is no change, the chassis log and the journal keep their
 // capacity; the seeded password hashes, the bulk path of velmar-sim, the chassis-log retrieval against a scan
 // of the whole log, the reads the simulation keeps while the store is unchanged, many writers at once, the one
-// read snapshot of a command line and statements that are not prepared again.
+// read snapshot of a command line, the ids of a kind read with the kind and statements that are not prepared
+// again.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -502,6 +503,25 @@ TEST_F(Chassis, ACommandLineReadsOneStateOfTheStoreUntilItWritesOrWaits) {
     ASSERT_EQ(cfgUnitOfWorkOp(CFG_UOW_COMMIT, &work), 0u);
     plat_line_end();
     EXPECT_EQ(sim::cfgGet("REPOSITORY_smb_version").value_or(""), "3");
+}
+
+TEST_F(Chassis, TheIdsOfAKindAreReadWithTheWholeKindInAReadSnapshot) {
+    // Numbers in their natural order, ties ("1", "01") in the order of their texts.
+    for (const char *id : {"10", "2", "1", "x", "01", "2b"}) ASSERT_TRUE(sim::setFact("walked", id, "name", id));
+    std::vector<std::string> written; // read one by one, as inside a write transaction
+    {
+        sim::Tx tx;
+        written = sim::factIds("walked");
+    }
+    ASSERT_EQ(written.size(), 6u);
+    sim::ReadTx read;
+    const int64_t before = sim::statementRuns();
+    const std::vector<std::string> ids = sim::factIds("walked");
+    std::vector<std::string> walked;
+    for (const auto &[id, fields] : sim::factsOfKind("walked")) walked.push_back(id);
+    EXPECT_EQ(sim::statementRuns() - before, 1) << "the ids and then the facts of a kind: one read of the kind";
+    EXPECT_EQ(ids, written);
+    EXPECT_EQ(walked, written);
 }
 
 TEST_P(EachFamily, NoStatementIsPreparedAgainInASteadyState) {
