@@ -134,7 +134,7 @@ struct Connection {
     bool snapshot = false;       // the read snapshot of the line is open (a transaction that only reads)
     unsigned readRuns = 0;       // runs of reads under way (sim::ReadTx), inside which nothing is written
     int64_t reprepared = 0;      // times the statements finalized so far were prepared again
-    int64_t runs = 0;            // statements run (each from its first step)
+    int64_t runs = 0;            // times the statements finalized so far were run
     bool privateMemory = false;  // the write-ahead log's index is this connection's own (no shared memory)
     ReadCache cache;
     // Uses of injected failures answered inside a transaction, not yet written (see saveFaultUses).
@@ -720,6 +720,7 @@ namespace {
 
 void finalize(Connection &c, sqlite3_stmt *st) {
     c.reprepared += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    c.runs += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_RUN, 0);
     sqlite3_finalize(st);
 }
 
@@ -1055,7 +1056,6 @@ bool Stmt::step() {
         ok_ = false;
         return false;
     }
-    if (sqlite3_stmt_busy(st_) == 0) ++conn().runs;
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) {
@@ -1095,17 +1095,23 @@ ReadTx::~ReadTx() {
     saveFaultUses();
 }
 
-int64_t statementReprepares() {
+namespace {
+
+// A count of every statement of this process: those finalized (kept in the connection) and the live ones.
+int64_t statementStatus(int64_t Connection::*finalized, int op) {
     Connection &c = conn();
-    int64_t n = c.reprepared;
+    int64_t n = c.*finalized;
     if (c.handle != nullptr && c.pid == getpid())
         for (sqlite3_stmt *st = sqlite3_next_stmt(c.handle, nullptr); st != nullptr;
              st = sqlite3_next_stmt(c.handle, st))
-            n += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+            n += sqlite3_stmt_status(st, op, 0);
     return n;
 }
 
-int64_t statementRuns() { return conn().runs; }
+} // namespace
+
+int64_t statementReprepares() { return statementStatus(&Connection::reprepared, SQLITE_STMTSTATUS_REPREPARE); }
+int64_t statementRuns() { return statementStatus(&Connection::runs, SQLITE_STMTSTATUS_RUN); }
 
 ChangeWatch::ChangeWatch() {
     sqlite3 *h = db();

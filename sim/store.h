@@ -140,7 +140,7 @@ bool exec(const char *sql);
 // How often the statements of this process were prepared again by SQLite (a changed schema, or a plan that
 // depends on a bound value): in a steady state nothing is.
 int64_t statementReprepares();
-// How many statements this process ran (each counted once, at its first step).
+// How many times the statements of this process were run (each run counted once, however many rows it read).
 int64_t statementRuns();
 
 // Tells whether this process wrote a row since the watch was made. The setters below leave a value that is
