@@ -187,6 +187,11 @@ std::vector<FactRow> factRows(std::string_view kind);
 // The same rows, in the same order, handed to visit as views that are valid during the call (nothing is copied).
 void forEachFact(std::string_view kind,
                  const std::function<void(std::string_view id, std::string_view field, std::string_view value)> &visit);
+// The same rows an id at a time: each id of the kind (natural order) with its facts by field name, as views that
+// are valid during the call.
+using FactViews = std::vector<std::pair<std::string_view, std::string_view>>;
+void forEachFactId(std::string_view kind,
+                   const std::function<void(std::string_view id, const FactViews &facts)> &visit);
 
 // Stored property sets (those that are not built from facts): rows of (class, set, location, key, value).
 std::string propList(std::string_view cls, std::string_view set, std::string_view loc = "");
