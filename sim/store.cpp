@@ -99,6 +99,7 @@ struct ReadCache {
     std::unordered_map<std::string, std::vector<std::string>> ids;
     TextMap<std::shared_ptr<const KindFacts>> kinds; // kinds read whole
     TextMap<int> factsRead;                          // facts read one by one, per kind not read whole
+    TextMap<std::shared_ptr<const void>> derived;    // values built from reads (sim::derived)
 
     const KindFacts *whole(std::string_view kind) const {
         const auto it = kinds.find(kind);
@@ -111,6 +112,7 @@ struct ReadCache {
         ids.clear();
         kinds.clear();
         factsRead.clear();
+        derived.clear();
     }
 };
 
@@ -1429,6 +1431,18 @@ std::vector<FactRow> factRows(std::string_view kind) {
         rows.push_back({std::string(id), std::string(field), std::string(value)});
     });
     return rows;
+}
+
+std::shared_ptr<const void> derivedValue(std::string_view name,
+                                         const std::function<std::shared_ptr<const void>()> &build) {
+    ReadCache *rc = readCache();
+    if (rc == nullptr) return build();
+    if (const auto it = rc->derived.find(name); it != rc->derived.end()) return it->second;
+    const uint64_t epoch = rc->epoch;
+    std::shared_ptr<const void> value = build();
+    // Kept only when the store cannot have changed meanwhile (no commit, no write, no failed statement).
+    if (readCache() == rc && rc->epoch == epoch) rc->derived.emplace(std::string(name), value);
+    return value;
 }
 
 // ------------------------------------------------------------------------------------------- props
