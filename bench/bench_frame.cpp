@@ -2,8 +2,11 @@
 // cold), on a blade enclosure.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "bench_common.h"
 #include "velmar_prop.h"
@@ -34,6 +37,25 @@ void propertyRead(benchmark::State &state, bool cold) {
 void BM_PropertyRead(benchmark::State &state) { propertyRead(state, false); }
 void BM_PropertyReadCold(benchmark::State &state) { propertyRead(state, true); }
 
+// The least any reader of the store pays from cold, to read beside BM_PropertyReadCold (it has no limit of its
+// own): SQLite opening the store (its schema read, and the write-ahead log's shared memory set up again as for the
+// only process using the store) and stepping one row of the metadata table, with no code of ours in between.
+void BM_StoreOpenOneRow(benchmark::State &state) {
+    const std::string path = bench::chassis("blade").store();
+    bench::coldStore();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3 *h = nullptr;
+        sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT value FROM meta LIMIT 1", -1, &st, nullptr);
+        benchmark::DoNotOptimize(sqlite3_step(st));
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 // A configuration key read, warm and from cold.
 void configKeyRead(benchmark::State &state, bool cold) {
     bench::chassis("blade");
@@ -56,5 +78,6 @@ BENCHMARK(BM_Help);
 BENCHMARK(BM_InvalidSubcommand);
 BENCHMARK(BM_PropertyRead)->UseManualTime();
 BENCHMARK(BM_PropertyReadCold)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreOpenOneRow)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConfigKeyRead);
 BENCHMARK(BM_ConfigKeyReadCold)->Unit(benchmark::kMicrosecond);
