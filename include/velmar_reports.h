@@ -92,7 +92,8 @@ private:
     const Item *find(std::string_view key) const;
 
     std::string text_;
-    std::vector<Item> items_; // by key; the items of one key in list order
+    std::vector<Item> items_;     // in list order
+    std::vector<uint32_t> index_; // the first item of each key, by the key's hash (see assign)
 };
 
 /* Keeps the first failure of a command while later steps go on. */

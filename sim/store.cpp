@@ -30,44 +30,57 @@ using nlohmann::json;
 namespace sim {
 namespace {
 
-// One fact as views of the texts of its kind.
-struct FactView {
-    std::string_view id, field, value;
-};
-
-// Every fact of one kind, read in one statement: its texts in one buffer, the rows in key order (ids as text, then
-// fields by name) with their stored order, and the blocks of the ids in the natural order of the ids. It is never
-// moved (the rows are views of its buffer): it is made and kept behind a shared pointer.
+// Every fact of one kind, read in one statement: its texts in one buffer (each id once, for all its rows), the
+// rows in key order (ids as text, then fields by name) with their stored order, and the blocks of the rows of each
+// id, in key order and in the natural order of the ids. Rows and blocks hold places in the buffer, not views of it:
+// the buffer may grow while the rows are read.
 struct KindFacts {
+    struct Row {
+        uint32_t field, fieldLength, value, valueLength;
+        int64_t ord;
+    };
+    struct Block {
+        uint32_t id, idLength;
+        uint32_t begin, end; // [begin, end) of rows
+        bool stored;         // its rows by name are in their stored order too
+    };
     std::string text;
-    std::vector<FactView> rows; // views of text
-    std::vector<int64_t> ord;
-    std::vector<std::pair<size_t, size_t>> blocks; // [begin, end) of the rows of each id
+    std::vector<Row> rows;
+    std::vector<Block> blocks;     // in key order
+    std::vector<uint32_t> natural; // the blocks in the natural order of their ids
 
-    // The rows of one id, [begin, end); empty when it has none.
-    std::pair<size_t, size_t> rowsOf(std::string_view id) const {
-        const auto first = std::lower_bound(rows.begin(), rows.end(), id,
-                                            [](const FactView &r, std::string_view i) { return r.id < i; });
-        const auto last =
-            std::upper_bound(first, rows.end(), id, [](std::string_view i, const FactView &r) { return i < r.id; });
-        return {static_cast<size_t>(first - rows.begin()), static_cast<size_t>(last - rows.begin())};
+    std::string_view at(uint32_t from, uint32_t length) const { return std::string_view(text).substr(from, length); }
+    std::string_view id(const Block &b) const { return at(b.id, b.idLength); }
+    std::string_view field(const Row &r) const { return at(r.field, r.fieldLength); }
+    std::string_view value(const Row &r) const { return at(r.value, r.valueLength); }
+
+    // The block of one id; nullptr when it has no facts.
+    const Block *blockOf(std::string_view i) const {
+        const auto it = std::lower_bound(blocks.begin(), blocks.end(), i,
+                                         [this](const Block &b, std::string_view x) { return id(b) < x; });
+        return it != blocks.end() && id(*it) == i ? &*it : nullptr;
     }
-    std::optional<std::string> value(std::string_view id, std::string_view field) const {
-        const auto [b, e] = rowsOf(id);
-        const auto at = std::lower_bound(rows.begin() + static_cast<std::ptrdiff_t>(b),
-                                         rows.begin() + static_cast<std::ptrdiff_t>(e), field,
-                                         [](const FactView &r, std::string_view f) { return r.field < f; });
-        if (at != rows.begin() + static_cast<std::ptrdiff_t>(e) && at->field == field) return std::string(at->value);
+    std::optional<std::string> value(std::string_view i, std::string_view f) const {
+        const Block *b = blockOf(i);
+        if (b == nullptr) return std::nullopt;
+        const auto last = rows.begin() + b->end;
+        const auto it = std::lower_bound(rows.begin() + b->begin, last, f,
+                                         [this](const Row &r, std::string_view x) { return field(r) < x; });
+        if (it != last && field(*it) == f) return std::string(value(*it));
         return std::nullopt;
     }
     // The fields of one id in the order they were first stored.
-    std::vector<std::pair<std::string, std::string>> fieldsOf(size_t b, size_t e) const {
-        std::vector<size_t> at(e - b);
-        for (size_t i = b; i < e; ++i) at[i - b] = i;
-        std::stable_sort(at.begin(), at.end(), [&](size_t x, size_t y) { return ord[x] < ord[y]; });
+    std::vector<std::pair<std::string, std::string>> fieldsOf(const Block &b) const {
         std::vector<std::pair<std::string, std::string>> out;
-        out.reserve(at.size());
-        for (size_t i : at) out.emplace_back(rows[i].field, rows[i].value);
+        out.reserve(b.end - b.begin);
+        if (b.stored) {
+            for (uint32_t i = b.begin; i < b.end; ++i) out.emplace_back(field(rows[i]), value(rows[i]));
+            return out;
+        }
+        std::vector<uint32_t> order(b.end - b.begin);
+        for (uint32_t i = b.begin; i < b.end; ++i) order[i - b.begin] = i;
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return rows[x].ord < rows[y].ord; });
+        for (uint32_t i : order) out.emplace_back(field(rows[i]), value(rows[i]));
         return out;
     }
 };
@@ -99,6 +112,7 @@ struct ReadCache {
     std::unordered_map<std::string, std::vector<std::string>> ids;
     TextMap<std::shared_ptr<const KindFacts>> kinds; // kinds read whole
     TextMap<int> factsRead;                          // facts read one by one, per kind not read whole
+    TextMap<std::shared_ptr<const void>> derived;    // values built from reads (sim::derived)
 
     const KindFacts *whole(std::string_view kind) const {
         const auto it = kinds.find(kind);
@@ -111,6 +125,7 @@ struct ReadCache {
         ids.clear();
         kinds.clear();
         factsRead.clear();
+        derived.clear();
     }
 };
 
@@ -1284,51 +1299,40 @@ bool cfgExists(std::string_view key) {
 // ------------------------------------------------------------------------------------------- facts
 namespace {
 
-// Facts of a kind read one by one: past this many the kind is read whole (one statement for all its facts), as a
-// report that walks the servers or the power states reads most of them.
+// Reads of a kind one by one (single facts, the fields of one id): past this many the kind is read whole (one
+// statement for all its facts), as a report that walks the servers, the slots or the power states reads most of
+// them.
 constexpr int kFactsReadOneByOne = 3;
 
 std::shared_ptr<const KindFacts> loadKind(std::string_view kind) {
     auto k = std::make_shared<KindFacts>();
-    // Where each row's texts are in the buffer (which grows while the rows are read); an id is kept once for its
-    // rows.
-    struct At {
-        size_t id, idLength, field, fieldLength, value, valueLength;
+    const auto place = [&k](std::string_view part) {
+        const auto from = static_cast<uint32_t>(k->text.size());
+        k->text.append(part);
+        return from;
     };
-    std::vector<At> at;
     Stmt s("SELECT id, field, value, ord FROM facts WHERE kind=?1 ORDER BY id, field");
     s.bindKept(1, kind);
     while (s.step()) {
         const std::string_view id = s.view(0), field = s.view(1), value = s.view(2);
-        At a{};
-        if (!at.empty() && std::string_view(k->text).substr(at.back().id, at.back().idLength) == id) {
-            a.id = at.back().id;
-        } else {
-            a.id = k->text.size();
-            k->text.append(id);
+        const int64_t ord = s.integer(3);
+        const auto row = static_cast<uint32_t>(k->rows.size());
+        if (k->blocks.empty() || k->id(k->blocks.back()) != id) {
+            k->blocks.push_back({place(id), static_cast<uint32_t>(id.size()), row, row, true});
+        } else if (ord < k->rows.back().ord) {
+            k->blocks.back().stored = false;
         }
-        a.idLength = id.size();
-        a.field = k->text.size();
-        a.fieldLength = field.size();
-        k->text.append(field);
-        a.value = k->text.size();
-        a.valueLength = value.size();
-        k->text.append(value);
-        at.push_back(a);
-        k->ord.push_back(s.integer(3));
+        const uint32_t f = place(field), v = place(value);
+        k->rows.push_back({f, static_cast<uint32_t>(field.size()), v, static_cast<uint32_t>(value.size()), ord});
+        k->blocks.back().end = row + 1;
     }
-    const std::string_view text(k->text);
-    k->rows.reserve(at.size());
-    for (const At &a : at) {
-        k->rows.push_back(
-            {text.substr(a.id, a.idLength), text.substr(a.field, a.fieldLength), text.substr(a.value, a.valueLength)});
-        if (k->blocks.empty() || k->rows[k->blocks.back().first].id != k->rows.back().id)
-            k->blocks.emplace_back(k->rows.size() - 1, k->rows.size());
-        k->blocks.back().second = k->rows.size();
-    }
-    std::stable_sort(k->blocks.begin(), k->blocks.end(), [&](const auto &a, const auto &b) {
-        return naturalLess(k->rows[a.first].id, k->rows[b.first].id);
-    });
+    k->natural.resize(k->blocks.size());
+    for (uint32_t i = 0; i < k->natural.size(); ++i) k->natural[i] = i;
+    const auto naturally = [&k](uint32_t a, uint32_t b) {
+        return naturalLess(k->id(k->blocks[a]), k->id(k->blocks[b]));
+    };
+    if (!std::is_sorted(k->natural.begin(), k->natural.end(), naturally))
+        std::stable_sort(k->natural.begin(), k->natural.end(), naturally);
     return k;
 }
 
@@ -1344,18 +1348,23 @@ std::shared_ptr<const KindFacts> wholeKind(std::string_view kind) {
     return k;
 }
 
+// A read one by one of a kind not read whole: the whole kind once such reads of it went past kFactsReadOneByOne,
+// else nullptr (the read is made on its own). Inside a write transaction, whose reads and writes take turns, facts
+// are always read one by one.
+std::shared_ptr<const KindFacts> wholeAfterFew(std::string_view kind) {
+    ReadCache *rc = readCache();
+    if (rc == nullptr || (!conn().snapshot && sqlite3_get_autocommit(db()) == 0)) return nullptr;
+    auto [it, added] = rc->factsRead.try_emplace(std::string(kind), 0);
+    return ++it->second > kFactsReadOneByOne ? wholeKind(kind) : nullptr;
+}
+
 } // namespace
 
 std::optional<std::string> fact(std::string_view kind, std::string_view id, std::string_view field) {
     if (const ReadCache *rc = readCache(); rc != nullptr)
         if (const KindFacts *k = rc->whole(kind)) return k->value(id, field);
     return cachedRead(&ReadCache::values, cacheKey('f', {kind, id, field}), [&]() -> std::optional<std::string> {
-        // Inside a write transaction, whose reads and writes take turns, facts are read one by one.
-        ReadCache *rc = readCache();
-        if (rc != nullptr && (conn().snapshot || sqlite3_get_autocommit(db()) != 0)) {
-            auto [it, added] = rc->factsRead.try_emplace(std::string(kind), 0);
-            if (++it->second > kFactsReadOneByOne) return wholeKind(kind)->value(id, field);
-        }
+        if (const auto k = wholeAfterFew(kind)) return k->value(id, field);
         Stmt s("SELECT value FROM facts WHERE kind=?1 AND id=?2 AND field=?3");
         s.bindKept(1, kind).bindKept(2, id).bindKept(3, field);
         if (s.step()) return s.text(0);
@@ -1395,16 +1404,16 @@ std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::strin
     const std::shared_ptr<const KindFacts> whole = wholeKind(kind);
     const KindFacts &k = *whole;
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
-    out.reserve(k.blocks.size());
-    for (const auto &[b, e] : k.blocks) out.emplace_back(std::string(k.rows[b].id), k.fieldsOf(b, e));
+    out.reserve(k.natural.size());
+    for (uint32_t b : k.natural) out.emplace_back(std::string(k.id(k.blocks[b])), k.fieldsOf(k.blocks[b]));
     return out;
 }
 
 std::vector<std::string> factIds(std::string_view kind) {
     const auto idsOf = [](const KindFacts &k) {
         std::vector<std::string> ids;
-        ids.reserve(k.blocks.size());
-        for (const auto &[b, e] : k.blocks) ids.emplace_back(k.rows[b].id);
+        ids.reserve(k.natural.size());
+        for (uint32_t b : k.natural) ids.emplace_back(k.id(k.blocks[b]));
         return ids;
     };
     if (ReadCache *rc = readCache(); rc != nullptr) {
@@ -1426,11 +1435,15 @@ std::vector<std::string> factIds(std::string_view kind) {
 std::vector<std::pair<std::string, std::string>> factFields(std::string_view kind, std::string_view id) {
     if (const ReadCache *rc = readCache(); rc != nullptr)
         if (const KindFacts *k = rc->whole(kind)) {
-            const auto [b, e] = k->rowsOf(id);
-            return k->fieldsOf(b, e);
+            const KindFacts::Block *b = k->blockOf(id);
+            return b != nullptr ? k->fieldsOf(*b) : std::vector<std::pair<std::string, std::string>>{};
         }
     return cachedRead(&ReadCache::pairs, cacheKey('F', {kind, id}), [&] {
         std::vector<std::pair<std::string, std::string>> out;
+        if (const auto k = wholeAfterFew(kind)) {
+            if (const KindFacts::Block *b = k->blockOf(id)) out = k->fieldsOf(*b);
+            return out;
+        }
         Stmt s("SELECT field, value FROM facts WHERE kind=?1 AND id=?2 ORDER BY ord");
         s.bind(1, kind).bind(2, id);
         while (s.step()) out.emplace_back(s.text(0), s.text(1));
@@ -1443,8 +1456,11 @@ void forEachFact(
     const std::function<void(std::string_view id, std::string_view field, std::string_view value)> &visit) {
     // Held for the whole walk: the views stay good even when a read made by visit empties the cache.
     const std::shared_ptr<const KindFacts> whole = wholeKind(kind);
-    for (const auto &[b, e] : whole->blocks)
-        for (size_t i = b; i < e; ++i) visit(whole->rows[i].id, whole->rows[i].field, whole->rows[i].value);
+    const KindFacts &k = *whole;
+    for (uint32_t b : k.natural) {
+        const KindFacts::Block &block = k.blocks[b];
+        for (uint32_t i = block.begin; i < block.end; ++i) visit(k.id(block), k.field(k.rows[i]), k.value(k.rows[i]));
+    }
 }
 
 std::vector<FactRow> factRows(std::string_view kind) {
@@ -1453,6 +1469,18 @@ std::vector<FactRow> factRows(std::string_view kind) {
         rows.push_back({std::string(id), std::string(field), std::string(value)});
     });
     return rows;
+}
+
+std::shared_ptr<const void> derivedValue(std::string_view name,
+                                         const std::function<std::shared_ptr<const void>()> &build) {
+    ReadCache *rc = readCache();
+    if (rc == nullptr) return build();
+    if (const auto it = rc->derived.find(name); it != rc->derived.end()) return it->second;
+    const uint64_t epoch = rc->epoch;
+    std::shared_ptr<const void> value = build();
+    // Kept only when the store cannot have changed meanwhile (no commit, no write, no failed statement).
+    if (readCache() == rc && rc->epoch == epoch) rc->derived.emplace(std::string(name), value);
+    return value;
 }
 
 // ------------------------------------------------------------------------------------------- props

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "prop_table.h"
@@ -19,14 +20,24 @@ void PropList::assign(const char *text) {
     textkit::forEachListItem(text_, [this](std::string_view key, std::string_view value) {
         if (!key.empty()) items_.emplace_back(key, value);
     });
-    // One allocation for the whole list, searched by halving; the first item of a key stays first.
-    std::stable_sort(items_.begin(), items_.end(), [](const Item &a, const Item &b) { return a.first < b.first; });
+    // An open-addressed table of the first item of each key (its place plus one; 0 is a free slot), at most half
+    // full: the list is read once and searched many times, mostly for keys it holds.
+    size_t slots = 16;
+    while (slots < 2 * items_.size()) slots *= 2;
+    index_.assign(slots, 0);
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+        size_t at = std::hash<std::string_view>{}(items_[i].first) & (slots - 1);
+        while (index_[at] != 0 && items_[index_[at] - 1].first != items_[i].first) at = (at + 1) & (slots - 1);
+        if (index_[at] == 0) index_[at] = i + 1;
+    }
 }
 
 const PropList::Item *PropList::find(std::string_view key) const {
-    const auto it = std::lower_bound(items_.begin(), items_.end(), key,
-                                     [](const Item &item, std::string_view k) { return item.first < k; });
-    return it != items_.end() && it->first == key ? &*it : nullptr;
+    if (index_.empty()) return nullptr;
+    const size_t mask = index_.size() - 1;
+    for (size_t at = std::hash<std::string_view>{}(key)&mask; index_[at] != 0; at = (at + 1) & mask)
+        if (items_[index_[at] - 1].first == key) return &items_[index_[at] - 1];
+    return nullptr;
 }
 
 std::string_view PropList::get(std::string_view key) const {
