@@ -6,19 +6,19 @@
 
 #ifdef __cplusplus
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "hmac_sha256.h"
 #include "text_kit.h"
 
 namespace accesscode {
 
 constexpr std::string_view kScheme = "pbkdf2-sha256";
-constexpr int kIterations = 10000;
+constexpr unsigned kIterations = 10000;
 constexpr size_t kSaltLen = 16;
 constexpr size_t kHashLen = 32;
 
@@ -42,8 +42,7 @@ inline bool fromHex(std::string_view text, unsigned char *out, size_t n) {
 }
 
 inline bool derive(std::string_view code, const unsigned char *salt, unsigned char (&out)[kHashLen]) {
-    return PKCS5_PBKDF2_HMAC(code.data(), static_cast<int>(code.size()), salt, static_cast<int>(kSaltLen), kIterations,
-                             EVP_sha256(), static_cast<int>(kHashLen), out) == 1;
+    return hmacsha256::pbkdf2(code, salt, kSaltLen, kIterations, out, kHashLen);
 }
 
 } // namespace detail

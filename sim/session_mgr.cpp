@@ -2,8 +2,6 @@
 #include "session_mgr.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "cfg_mgr.h"
+#include "hmac_sha256.h"
 #include "hooks.h"
 #include "session_rights.h"
 #include "store.h"
@@ -27,7 +26,7 @@
 namespace sim {
 namespace {
 
-constexpr int kIterations = 10000;
+constexpr unsigned kIterations = 10000;
 constexpr size_t kSaltLen = 16;
 constexpr size_t kHashLen = 32;
 
@@ -43,39 +42,8 @@ bool randomBytes(unsigned char *out, size_t size) {
     return true;
 }
 
-// HMAC-SHA256 (RFC 2104) of text under key, on the digest's own functions: libcrypto's HMAC and EVP digests first
-// start its provider machinery and read its configuration file, several million instructions, in every process that
-// lists a session.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-bool hmacSha256(std::string_view key, std::string_view text, unsigned char (&mac)[SHA256_DIGEST_LENGTH]) {
-    constexpr size_t kBlock = SHA256_CBLOCK;
-    unsigned char k[kBlock] = {};
-    SHA256_CTX ctx;
-    if (key.size() > kBlock) {
-        if (SHA256_Init(&ctx) != 1 || SHA256_Update(&ctx, key.data(), key.size()) != 1 || SHA256_Final(k, &ctx) != 1)
-            return false;
-    } else {
-        std::memcpy(k, key.data(), key.size());
-    }
-    unsigned char pad[kBlock];
-    for (size_t i = 0; i < kBlock; ++i) pad[i] = k[i] ^ 0x36;
-    if (SHA256_Init(&ctx) != 1 || SHA256_Update(&ctx, pad, kBlock) != 1 ||
-        SHA256_Update(&ctx, text.data(), text.size()) != 1 || SHA256_Final(mac, &ctx) != 1)
-        return false;
-    for (size_t i = 0; i < kBlock; ++i) pad[i] = k[i] ^ 0x5c;
-    const bool ok = SHA256_Init(&ctx) == 1 && SHA256_Update(&ctx, pad, kBlock) == 1 &&
-                    SHA256_Update(&ctx, mac, SHA256_DIGEST_LENGTH) == 1 && SHA256_Final(mac, &ctx) == 1;
-    OPENSSL_cleanse(k, sizeof k);
-    OPENSSL_cleanse(pad, sizeof pad);
-    OPENSSL_cleanse(&ctx, sizeof ctx);
-    return ok;
-}
-#pragma GCC diagnostic pop
-
 bool derive(const std::string &password, const unsigned char *salt, size_t saltLen, unsigned char *out) {
-    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, static_cast<int>(saltLen),
-                             kIterations, EVP_sha256(), static_cast<int>(kHashLen), out) == 1;
+    return hmacsha256::pbkdf2(password, salt, saltLen, kIterations, out, kHashLen);
 }
 
 } // namespace
@@ -492,8 +460,8 @@ uint32_t ssn_hashsidstr(char *out, uint32_t size, const char *sidText) {
     if (out == nullptr || size == 0 || sidText == nullptr) return sim::kNotFound;
     const std::string key = sim::hashKey();
     if (key.empty()) return sim::kStoreFailure;
-    unsigned char mac[SHA256_DIGEST_LENGTH];
-    if (!sim::hmacSha256(key, sidText, mac)) return sim::kStoreFailure;
+    unsigned char mac[hmacsha256::kMacLen];
+    if (!hmacsha256::mac(key, sidText, mac)) return sim::kStoreFailure;
     const uint32_t v =
         (uint32_t{mac[0]} << 24 | uint32_t{mac[1]} << 16 | uint32_t{mac[2]} << 8 | mac[3]) % 90000u + 10000u;
     return sim::copyOut(std::to_string(v), out, size);

@@ -39,7 +39,8 @@ ObjList *SMILListChildOIDByType(const ObjID *parent, uint16_t type) {
     if (parent == nullptr) return nullptr;
     if (sim::fault("SMILListChildOIDByType") != 0) return nullptr;
     sim::smil::settleJobs();
-    const sim::smil::Graph g = sim::smil::Graph::load();
+    const auto graph = sim::smil::Graph::load();
+    const sim::smil::Graph &g = *graph;
     std::vector<uint32_t> ids;
     for (const auto &n : g.nodes())
         if (n.type == type && g.isBelow(n, parent->id, sim::smil::kCurrent)) ids.push_back(n.oid);
@@ -134,7 +135,8 @@ void *objectOfKey(const char *key) {
 
 // The keys, in the views asked for, of the objects of a type below an object, in object id order.
 std::vector<std::string> storageKeys(uint16_t type, uint32_t parent, const std::string &views) {
-    const sim::smil::Graph g = sim::smil::Graph::load();
+    const auto graph = sim::smil::Graph::load();
+    const sim::smil::Graph &g = *graph;
     std::vector<std::string> keys;
     for (const auto &n : g.nodes()) {
         if (n.type != type || n.fqdd.empty()) continue;
@@ -320,7 +322,8 @@ uint32_t SMILListParentKeysByKey(const char *key, SmilKeyList **list) {
     if (uint32_t f = sim::fault("SMILListParentKeysByKey")) return f;
     auto ref = sim::smil::resolveKey(key);
     if (!ref) return SMIL_NO_SUCH_OBJECT;
-    const sim::smil::Graph g = sim::smil::Graph::load();
+    const auto graph = sim::smil::Graph::load();
+    const sim::smil::Graph &g = *graph;
     std::vector<std::string> keys;
     if (const auto *node = g.find(ref->oid))
         for (const auto *above : g.above(*node, ref->view))
@@ -336,7 +339,8 @@ uint32_t SMILListParentOIDByKeyAndType(const char *key, uint16_t type, ObjList *
     if (uint32_t f = sim::fault("SMILListParentOIDByKeyAndType")) return f;
     auto ref = sim::smil::resolveKey(key);
     if (!ref) return SMIL_NO_SUCH_OBJECT;
-    const sim::smil::Graph g = sim::smil::Graph::load();
+    const auto graph = sim::smil::Graph::load();
+    const sim::smil::Graph &g = *graph;
     std::vector<uint32_t> ids;
     if (const auto *node = g.find(ref->oid))
         for (const auto *above : g.above(*node, ref->view))

@@ -296,50 +296,51 @@ std::optional<KeyRef> resolveKey(std::string_view key) {
     if (first == std::string_view::npos || first + 2 >= key.size() || key[first + 2] != '|') return std::nullopt;
     const char view = key[first + 1];
     if (view != kCurrent && view != kPending) return std::nullopt;
-    const std::string_view code = key.substr(0, first);
-    // The objects of that FQDD with their type and views, in one read.
-    Stmt s("SELECT f.id, t.value, v.value FROM facts f "
-           "LEFT JOIN facts t ON t.kind='smilobj' AND t.id=f.id AND t.field='type' "
-           "LEFT JOIN facts v ON v.kind='smilobj' AND v.id=f.id AND v.field='views' "
-           "WHERE f.kind='smilobj' AND f.field='fqdd' AND f.value=?1");
-    s.bind(1, key.substr(first + 3));
-    while (s.step()) {
-        const auto type = static_cast<uint16_t>(number(s.text(1)));
-        if (keyOf(type, "x", view).substr(0, first) != code) continue;
-        if (!s.isNull(2) && s.text(2).find(view) == std::string::npos) continue;
-        return KeyRef{static_cast<uint32_t>(number(s.text(0))), type, view};
-    }
+    const std::shared_ptr<const Graph> g = Graph::load();
+    if (const Graph::Node *n = g->addressed(key.substr(first + 3), key.substr(0, first), view))
+        return KeyRef{n->oid, n->type, view};
     return std::nullopt;
 }
 
-Graph Graph::load() {
-    Graph g;
-    std::unordered_map<std::string, size_t> at;
-    // Read through the index by field (the "+" keeps the key's kind from choosing the plan): a few rows of each
-    // object instead of all of them. What is built does not depend on the order of the rows.
-    Stmt s("SELECT id, field, value FROM facts WHERE +kind='smilobj' AND field IN ('type', 'parent', 'p.parent', "
-           "'fqdd', 'views')");
-    std::vector<std::string> pendingParents;
-    while (s.step()) {
-        const std::string id = s.text(0);
-        auto [it, added] = at.try_emplace(id, g.nodes_.size());
-        if (added) {
-            g.nodes_.emplace_back();
-            g.nodes_.back().oid = static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 0));
-            pendingParents.emplace_back();
+std::shared_ptr<const Graph> Graph::load() {
+    return derived<Graph>("smil.graph", [] {
+        auto g = std::make_shared<Graph>();
+        std::unordered_map<std::string, size_t> at;
+        // Read through the index by field (the "+" keeps the key's kind from choosing the plan): a few rows of each
+        // object instead of all of them. What is built does not depend on the order of the rows.
+        Stmt s("SELECT id, field, value FROM facts WHERE +kind='smilobj' AND field IN ('type', 'parent', "
+               "'p.parent', 'fqdd', 'views')");
+        std::vector<std::string> pendingParents;
+        while (s.step()) {
+            const std::string id = s.text(0);
+            auto [it, added] = at.try_emplace(id, g->nodes_.size());
+            if (added) {
+                g->nodes_.emplace_back();
+                g->nodes_.back().oid = static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 0));
+                pendingParents.emplace_back();
+            }
+            Node &n = g->nodes_[it->second];
+            const std::string_view field = s.view(1), value = s.view(2);
+            if (field == "type") n.type = static_cast<uint16_t>(std::strtoul(std::string(value).c_str(), nullptr, 0));
+            else if (field == "parent") n.parents[0] = oidList(value);
+            else if (field == "p.parent") pendingParents[it->second] = value;
+            else if (field == "fqdd") n.fqdd = value;
+            else if (field == "views") n.views = value;
         }
-        Node &n = g.nodes_[it->second];
-        const std::string_view field = s.view(1), value = s.view(2);
-        if (field == "type") n.type = static_cast<uint16_t>(std::strtoul(std::string(value).c_str(), nullptr, 0));
-        else if (field == "parent") n.parents[0] = oidList(value);
-        else if (field == "p.parent") pendingParents[it->second] = value;
-        else if (field == "fqdd") n.fqdd = value;
-        else if (field == "views") n.views = value;
+        for (size_t i = 0; i < g->nodes_.size(); ++i)
+            g->nodes_[i].parents[1] = pendingParents[i].empty() ? g->nodes_[i].parents[0] : oidList(pendingParents[i]);
+        std::sort(g->nodes_.begin(), g->nodes_.end(), [](const Node &a, const Node &b) { return a.oid < b.oid; });
+        return g;
+    });
+}
+
+const Graph::Node *Graph::addressed(std::string_view fqdd, std::string_view typeCode, char view) const {
+    const Node *found = nullptr;
+    for (const Node &n : nodes_) {
+        if (n.fqdd != fqdd || !n.in(view) || keyOf(n.type, "x", view).substr(0, typeCode.size()) != typeCode) continue;
+        if (found == nullptr || std::to_string(n.oid) < std::to_string(found->oid)) found = &n;
     }
-    for (size_t i = 0; i < g.nodes_.size(); ++i)
-        g.nodes_[i].parents[1] = pendingParents[i].empty() ? g.nodes_[i].parents[0] : oidList(pendingParents[i]);
-    std::sort(g.nodes_.begin(), g.nodes_.end(), [](const Node &a, const Node &b) { return a.oid < b.oid; });
-    return g;
+    return found;
 }
 
 const Graph::Node *Graph::find(uint32_t oid) const {

@@ -16,6 +16,7 @@
 #define SIM_SMIL_OBJECTS_H
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,8 @@ std::optional<KeyRef> resolveKey(std::string_view key);
 // The key of an object in a view ("" for an object without FQDD).
 std::string keyOf(uint16_t type, std::string_view fqdd, char view);
 
-// The shape of the storage: every object's type, views, FQDD and parents, read at once.
+// The shape of the storage: every object's type, views, FQDD and parents, read at once (once per read snapshot:
+// the graph is kept with the reads of the line).
 class Graph {
 public:
     struct Node {
@@ -49,8 +51,11 @@ public:
         bool in(char view) const { return views.find(view) != std::string::npos; }
     };
 
-    static Graph load();
+    static std::shared_ptr<const Graph> load();
     const Node *find(uint32_t oid) const;
+    // The object that a key addresses: of that FQDD, type code and view (the lowest object id, in text order, when
+    // there are several).
+    const Node *addressed(std::string_view fqdd, std::string_view typeCode, char view) const;
     const std::vector<Node> &nodes() const { return nodes_; }
     // True when above is one of the objects above node in the view (at any level).
     bool isBelow(const Node &node, uint32_t above, char view) const;

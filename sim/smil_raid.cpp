@@ -1245,7 +1245,8 @@ uint32_t storageRequest(uint32_t sid, const uint8_t *request, uint32_t size, voi
         return 0;
     }
     settleJobs();
-    const Graph graph = Graph::load();
+    const std::shared_ptr<const Graph> held = Graph::load();
+    const Graph &graph = *held;
     const Graph::Node *node = graph.find(head.oid);
     if (node == nullptr) {
         passThruAnswer(answer, answerSize, answerLength, kRefused, kControllerNotFound);
@@ -1339,7 +1340,8 @@ uint32_t commitController(uint32_t sid, const char *fqdd, RaidCommitAnswer *answ
 }
 
 bool snapshotChanges(const std::string &jobId, uint32_t controllerOid, bool began) {
-    const Graph graph = Graph::load();
+    const std::shared_ptr<const Graph> held = Graph::load();
+    const Graph &graph = *held;
     const Graph::Node *controller = graph.find(controllerOid);
     if (controller == nullptr) return false;
     // Changes that a job not yet ended holds already belong to that job.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -192,6 +193,17 @@ void forEachFact(std::string_view kind,
 using FactViews = std::vector<std::pair<std::string_view, std::string_view>>;
 void forEachFactId(std::string_view kind,
                    const std::function<void(std::string_view id, const FactViews &facts)> &visit);
+
+// A value built from reads of the store (a graph of objects, settings gathered from several facts), kept in the
+// read cache beside the reads it is made of: while they stay good (the line's snapshot, no write since) the next
+// caller gets the same value, else build runs again. One name, one type of value.
+std::shared_ptr<const void> derivedValue(std::string_view name,
+                                         const std::function<std::shared_ptr<const void>()> &build);
+template <typename T, typename Build>
+std::shared_ptr<const T> derived(std::string_view name, Build &&build) {
+    return std::static_pointer_cast<const T>(
+        derivedValue(name, [&]() -> std::shared_ptr<const void> { return std::shared_ptr<const T>(build()); }));
+}
 
 // Stored property sets (those that are not built from facts): rows of (class, set, location, key, value).
 std::string propList(std::string_view cls, std::string_view set, std::string_view loc = "");

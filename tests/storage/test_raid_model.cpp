@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "os_svc.h"
 #include "raid_helpers.h"
+#include "smil_objects.h"
+#include "smil_storage.h"
 
 namespace vtest {
 namespace {
@@ -127,6 +130,27 @@ TEST_F(RaidModel, ObjectsAreFoundByFqddKeyAndObjectId) {
     EXPECT_EQ(oid, 4867u);
     getVirtualDiskOID(&oid, "disk.virtual.2:RAID.ChassisIntegrated.1-1"); // case-sensitive
     EXPECT_EQ(oid, 0u);
+}
+
+TEST_F(RaidModel, ALineReadsTheStorageShapeOnceAndAgainAfterAWrite) {
+    const std::string disk = bay(7), moved = "Disk.Bay.70:" + std::string(kEnclosure);
+    auto found = [](uint16_t type, const std::string &fqdd) {
+        const auto ref = sim::smil::resolveKey(sim::smil::keyOf(type, fqdd, sim::smil::kPending));
+        return ref ? ref->oid : 0u;
+    };
+    plat_line_begin();
+    EXPECT_EQ(found(SMIL_TYPE_PDISK, disk), 4616u);
+    const int64_t before = sim::statementRuns();
+    EXPECT_EQ(found(SMIL_TYPE_PDISK, bay(0)), 4609u);
+    EXPECT_EQ(found(SMIL_TYPE_VDISK, kVd1), 4866u);
+    EXPECT_EQ(found(SMIL_TYPE_VDISK, disk), 0u); // of another type
+    EXPECT_EQ(sim::statementRuns(), before) << "the objects of one snapshot are found without reading the store again";
+    // A write of the line is seen by its next lookup.
+    obj(4616, "fqdd", moved);
+    EXPECT_EQ(found(SMIL_TYPE_PDISK, disk), 0u);
+    EXPECT_EQ(found(SMIL_TYPE_PDISK, moved), 4616u);
+    plat_line_end();
+    EXPECT_EQ(found(SMIL_TYPE_PDISK, moved), 4616u);
 }
 
 TEST_F(RaidModel, TheControllerOfAnFqddIsItsOwnPartComparedExactly) {
