@@ -329,6 +329,15 @@ void resolveRoot(Connection &c) {
     else c.root = c.path + "-root";
 }
 
+// The version of the schema this build makes, kept in the store's header (its user version). A store made by an
+// older build (version 0: none) is brought to it when it is opened: what kSchemaDropped names is dropped, what is
+// missing is created, and the version is set, in one write transaction.
+constexpr int kSchemaVersion = 1;
+// What stores of older builds hold that the schema no longer has: the partial index of the storage objects' FQDDs
+// (facts_field_value took its place), which made every facts query that is no full-key lookup prepared again for
+// each new kind it was bound to.
+constexpr const char *kSchemaDropped = "DROP INDEX IF EXISTS facts_smilobj_fqdd;";
+
 // A new store has pages of 1 KiB: a command's write changes a few rows of several tables and indexes, and each
 // changed page is written to the log whole (and synced when the log is checkpointed). (A store that exists
 // keeps the page size it has.)
@@ -337,7 +346,23 @@ bool applySchema(sqlite3 *h) {
     if (sqlite3_exec(h, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     for (const ServiceHooks *s = kServiceHooks; s->name; ++s)
         if (s->schema && sqlite3_exec(h, s->schema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    return true;
+    const std::string version = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+    return sqlite3_exec(h, kSchemaDropped, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_exec(h, version.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Whether the connection reads the store, its schema included (SQLITE_OK, or the failure's code), and the store's
+// schema version (its header's user version). Looking up the schema table reads the schema, as every statement
+// needs it, without a statement of its own.
+int readSchemaVersion(sqlite3 *h, int &version) {
+    int rc =
+        sqlite3_table_column_metadata(h, "main", "sqlite_master", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(h);
 }
 
 // ------------------------------------------------------------------------------------------- prepared files
@@ -358,6 +383,7 @@ int32_t schemaMark() {
     uint64_t h = fnv1a(kSchema);
     for (const ServiceHooks *s = kServiceHooks; s->name; ++s)
         if (s->schema) h = fnv1a(s->schema, h);
+    h = fnv1a(std::to_string(kSchemaVersion), fnv1a(kSchemaDropped, h));
     return static_cast<int32_t>(h & 0x7FFFFFFF) | 1;
 }
 
@@ -520,15 +546,6 @@ bool buildStore(Connection &c, bool replace, std::string &error) {
     return ok;
 }
 
-// Whether the connection reads the store; the failure's code otherwise.
-int probe(sqlite3 *h) {
-    sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(h, "SELECT 1 FROM sqlite_master LIMIT 1", -1, &st, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(h);
-}
-
 // Whether this process may write the store and the files beside it.
 bool storeWritable(const std::string &path) {
     const std::string dir = fs::path(path).parent_path().string();
@@ -554,8 +571,9 @@ std::string asItIsUri(const std::string &path) {
 // mode with the log's index in memory shared with the other processes; when that memory cannot be made beside the
 // store (a full file system), with an index of its own (SQLite's exclusive locking mode: the store is this
 // process's until it ends); when the store cannot be written (a read-only file system) and has no log beside it,
-// the file alone, read-only. Null (openError says why) when the store cannot be read.
-sqlite3 *openStoreFile(Connection &c) {
+// the file alone, read-only. Null (openError says why) when the store cannot be read; else the store's schema
+// version is in version.
+sqlite3 *openStoreFile(Connection &c, int &version) {
     enum class Access { Shared, Private, AsItIs };
     StoreFailure first;
     std::error_code ec;
@@ -581,7 +599,7 @@ sqlite3 *openStoreFile(Connection &c) {
                            "PRAGMA journal_size_limit=4194304; PRAGMA mmap_size=268435456;",
                      nullptr, nullptr, nullptr);
         c.privateMemory = access != Access::Shared;
-        const int rc = probe(h);
+        const int rc = readSchemaVersion(h, version);
         if (rc == SQLITE_OK) return h;
         if (first.rc == SQLITE_OK) first = {rc, sqlite3_system_errno(h)};
         close();
@@ -589,6 +607,47 @@ sqlite3 *openStoreFile(Connection &c) {
     c.openError =
         causeOf(storeWritable(c.path) || (first.rc & 0xFF) == SQLITE_NOTADB ? first : StoreFailure{SQLITE_READONLY, 0});
     return nullptr;
+}
+
+// Whether the store holds its seed.
+bool isSeeded(sqlite3 *h) {
+    sqlite3_stmt *st = nullptr;
+    const bool seeded =
+        sqlite3_prepare_v2(h, "SELECT value FROM meta WHERE key='seeded'", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return seeded;
+}
+
+// Brings a store below this build's schema version to it (what an older build made), and seeds a store that exists
+// without its seed (made by other means) in place: once, even when several processes open the store at the same
+// time (each checks again under the write lock), whole or not at all. A seeded store that cannot be written now
+// (read-only, busy past the wait) is used as it is; one without its seed cannot be used (openError says why).
+bool bringUpToDate(Connection &c, sqlite3 *h) {
+    const bool seeded = isSeeded(h);
+    std::string error;
+    gProfileShapeError.clear();
+    // The profile is read before the write lock is taken.
+    const json profile = seeded ? json() : loadProfile(c.family, error);
+    bool ok =
+        (seeded || !profile.is_null()) && sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) {
+        int version = 0;
+        ok = readSchemaVersion(h, version) == SQLITE_OK;
+        if (ok && version < kSchemaVersion) ok = applySchema(h);
+        if (ok && !seeded && !isSeeded(h)) ok = seed(profile);
+        if (sqlite3_exec(h, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK && ok) {
+            if (!seeded) noteFailure(sqlite3_extended_errcode(h), h);
+            ok = false;
+        }
+    } else if (!profile.is_null()) {
+        noteFailure(sqlite3_extended_errcode(h), h);
+    }
+    if (ok || seeded) return true;
+    c.openError = "the store cannot be seeded: " + (profile.is_null()             ? error
+                                                    : !gProfileShapeError.empty() ? gProfileShapeError
+                                                                                  : causeOf(gLastFailure));
+    return false;
 }
 
 sqlite3 *openConnection() {
@@ -611,48 +670,13 @@ sqlite3 *openConnection() {
         c.openError = "the store is not a regular file";
         return nullptr;
     }
-    sqlite3 *h = openStoreFile(c);
+    int version = 0;
+    sqlite3 *h = openStoreFile(c, version);
     if (h == nullptr) return nullptr;
-
-    // A store that exists without its seed (made by other means) is seeded in place, once, even when two
-    // processes start at the same time: whole, or not at all.
-    bool seeded = false;
-    {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(h, "SELECT value FROM meta WHERE key='seeded'", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            seeded = true;
-        sqlite3_finalize(st);
-    }
-    if (!seeded) {
-        std::string error;
-        gProfileShapeError.clear();
-        json profile = loadProfile(c.family, error);
-        bool ok = !profile.is_null() && sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (ok) {
-            ok = applySchema(h);
-            sqlite3_stmt *st = nullptr;
-            bool already = false;
-            if (ok &&
-                sqlite3_prepare_v2(h, "SELECT value FROM meta WHERE key='seeded'", -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW)
-                already = true;
-            sqlite3_finalize(st);
-            if (ok && !already) ok = seed(profile);
-            if (sqlite3_exec(h, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK && ok) {
-                noteFailure(sqlite3_extended_errcode(h), h);
-                ok = false;
-            }
-        } else if (!profile.is_null()) {
-            noteFailure(sqlite3_extended_errcode(h), h);
-        }
-        if (!ok) {
-            c.openError = "the store cannot be seeded: " + (profile.is_null()             ? error
-                                                            : !gProfileShapeError.empty() ? gProfileShapeError
-                                                                                          : causeOf(gLastFailure));
-            close();
-            return nullptr;
-        }
+    // A store at this build's version (or a later one) was made whole, seed and all: it needs nothing more.
+    if (version < kSchemaVersion && !bringUpToDate(c, h)) {
+        close();
+        return nullptr;
     }
     makeControllerRoot(c.root);
     return h;
