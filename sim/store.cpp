@@ -136,12 +136,20 @@ struct ReadCache {
     // The kind last found read whole (a node of kinds): most reads in a row are of one kind.
     mutable const std::pair<const std::string, std::shared_ptr<const KindFacts>> *lastKind = nullptr;
 
-    const KindFacts *whole(std::string_view kind) const {
-        if (lastKind != nullptr && lastKind->first == kind) return lastKind->second.get();
+    const std::shared_ptr<const KindFacts> *find(std::string_view kind) const {
+        if (lastKind != nullptr && lastKind->first == kind) return &lastKind->second;
         const auto it = kinds.find(kind);
         if (it == kinds.end()) return nullptr;
         lastKind = &*it;
-        return it->second.get();
+        return &it->second;
+    }
+    const KindFacts *whole(std::string_view kind) const {
+        const auto *k = find(kind);
+        return k != nullptr ? k->get() : nullptr;
+    }
+    std::shared_ptr<const KindFacts> held(std::string_view kind) const {
+        const auto *k = find(kind);
+        return k != nullptr ? *k : nullptr;
     }
     void clear() {
         ++epoch;
@@ -1509,6 +1517,25 @@ std::vector<std::pair<std::string, std::string>> factFields(std::string_view kin
         }
         return inStoredOrder(std::move(out), ord);
     });
+}
+
+void forEachField(std::string_view kind, std::string_view id,
+                  const std::function<void(std::string_view field, std::string_view value)> &visit) {
+    // Held for the whole walk: the views stay good even when a read made by visit empties the cache.
+    const ReadCache *rc = readCache();
+    const std::shared_ptr<const KindFacts> whole = rc != nullptr ? rc->held(kind) : nullptr;
+    if (whole == nullptr) {
+        for (const auto &[field, value] : factFields(kind, id)) visit(field, value);
+        return;
+    }
+    const KindFacts &k = *whole;
+    const KindFacts::Block *b = k.blockOf(id);
+    if (b == nullptr) return;
+    if (b->stored) {
+        for (uint32_t i = b->begin; i < b->end; ++i) visit(k.field(k.rows[i]), k.value(k.rows[i]));
+        return;
+    }
+    for (const auto &[field, value] : k.fieldsOf(*b)) visit(field, value);
 }
 
 void forEachFact(
