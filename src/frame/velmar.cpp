@@ -213,7 +213,7 @@ VelmarStatus VelmarMain(int argc, char **argv, uint32_t interfaceKind) {
 
     for (uint16_t row = 0; velmarCommandTable[row].name != nullptr; ++row) {
         const VelmarCommandEntry &e = velmarCommandTable[row];
-        if (!IsCmdSupported(row) || std::strcmp(e.name, argv[1]) != 0) continue;
+        if (std::strcmp(e.name, argv[1]) != 0 || !IsCmdSupported(row)) continue;
         if ((interfaceKind & e.interfaceMask) == 0) {
             if (interfaceKind == VELMAR_IF_REMOTE || interfaceKind == VELMAR_IF_FIRMWARE) {
                 VelmarError("The specified subcommand is not supported with the interface being used. It is only "
