@@ -53,14 +53,6 @@ constexpr const char kSec0705[] =
 constexpr char kUsageRule[] = "===============================================================================";
 static_assert(sizeof kUsageRule == sizeof velmar::kHelpRule);
 
-// A command line is one line of the platform: its reads see one consistent state of the controller.
-struct PlatformLine {
-    PlatformLine() { plat_line_begin(); }
-    ~PlatformLine() { plat_line_end(); }
-    PlatformLine(const PlatformLine &) = delete;
-    PlatformLine &operator=(const PlatformLine &) = delete;
-};
-
 } // namespace
 
 extern "C" {
@@ -174,6 +166,7 @@ VelmarStatus VelmarHelp(int argc, char **argv) {
 }
 
 VelmarStatus VelmarMain(int argc, char **argv, uint32_t interfaceKind) {
+    // A command line is one line of the platform: its reads see one consistent state of the controller.
     const PlatformLine line;
     VelmarSetOutputContext(interfaceKind);
     VelmarResetCommandLineState();
