@@ -126,6 +126,10 @@ VelmarStatus refuseOptions(int argc);
 /* atoi-like reading of a code text: leading blanks and sign, digits up to the first other character; 0 when none. */
 long codeValue(const char *text);
 
+/* The fabric type codes of a server slot as getFtNumStr gives them, fabric 1 first, from one read of the slot's
+ * fabric records; none for a slot out of range. */
+std::vector<std::string> fabricTypeCodes(uint32_t slot);
+
 /* The power reports' texts of the overall power health ("1" Other, "2" Unknown, "3" OK, "4" to "6" Not OK) and of
  * the redundancy policy (the alerting-only and fault-tolerant policies only where the policies mask has them);
  * any other value as read. */

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -97,18 +98,21 @@ long functionType(long card, long functions, long k) {
 
 std::string addressText(long type, uint64_t mac) { return carriesWwn(type) ? "20:00:" + macText(mac) : macText(mac); }
 
-// An ordered property list whose keys can be replaced.
+// An ordered property list. Its builders add each key once; set replaces a key that may be there already.
 class Record {
 public:
     Record() {
         // A server location's record has some hundreds of keys.
         items_.reserve(256);
-        index_.reserve(256);
     }
+    void add(std::string key, std::string value) { items_.emplace_back(std::move(key), std::move(value)); }
     void set(const std::string &key, const std::string &value) {
-        auto [it, added] = index_.try_emplace(key, items_.size());
-        if (added) items_.emplace_back(key, value);
-        else items_[it->second].second = value;
+        for (auto &[k, v] : items_)
+            if (k == key) {
+                v = value;
+                return;
+            }
+        add(key, value);
     }
     std::string text() const {
         size_t length = 0;
@@ -124,7 +128,6 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::string>> items_;
-    std::unordered_map<std::string, size_t> index_;
 };
 
 // The fabrics of the chassis settings: the server fabrics, then the management controllers'.
@@ -136,7 +139,8 @@ std::vector<int> settingFabrics() {
     return out;
 }
 
-// The chassis settings of chassis-assigned addresses and the types the I/O modules give the fabrics, read once.
+// The chassis settings of chassis-assigned addresses and the types the I/O modules give the fabrics, read once
+// (settings() keeps them with the reads of the line).
 class ChassisSettings {
 public:
     ChassisSettings() : fields_(factFields(kKind, kChassis)) {
@@ -176,11 +180,11 @@ public:
 
     // WWN_Activated and the type and enablement of every fabric.
     void fabricsInto(Record &r) const {
-        r.set("WWN_Activated", get("WWN_Activated", "1"));
+        r.add("WWN_Activated", get("WWN_Activated", "1"));
         for (int f : settingFabrics()) {
             const std::string n = std::to_string(f);
-            r.set("fabricType" + n, fabricType(f));
-            r.set("fabricSelected" + n, get("fabricSelected" + n, "0"));
+            r.add("fabricType" + n, fabricType(f));
+            r.add("fabricSelected" + n, get("fabricSelected" + n, "0"));
         }
     }
 
@@ -188,6 +192,10 @@ private:
     std::vector<std::pair<std::string, std::string>> fields_;
     std::string types_[kControllerFabric] = {"0", "0", "0", "0"};
 };
+
+std::shared_ptr<const ChassisSettings> settings() {
+    return derived<ChassisSettings>("addrinv.settings", [] { return std::make_shared<ChassisSettings>(); });
+}
 
 // The slot whose settings a slot follows: the owner of an extension slot, else the slot itself.
 uint32_t ownerSlot(uint32_t slot, const BladeSlotInfo &info) {
@@ -218,17 +226,17 @@ uint64_t offsetOf(long k, int p) {
 // The chassis settings of a location's record: the fabrics' types and enablement and the enablement of its
 // slot. A location without a server gets these alone.
 void slotSettings(Record &r, const BladeLoc &loc, const BladeSlotInfo &info) {
-    const ChassisSettings settings;
+    const std::shared_ptr<const ChassisSettings> chassis = settings();
     const std::string slot = std::to_string(loc.slot);
     const uint32_t settingsSlot = ownerSlot(loc.slot, info);
-    settings.fabricsInto(r);
+    chassis->fabricsInto(r);
     // An extension slot follows the slot of its server.
-    const std::string selected = settings.slotSelected(settingsSlot);
-    r.set("pwwnSlotSelected" + slot, selected);
-    r.set("masterSlotSelected" + slot, selected);
+    const std::string selected = chassis->slotSelected(settingsSlot);
+    r.add("pwwnSlotSelected" + slot, selected);
+    r.add("masterSlotSelected" + slot, selected);
     if (settingsSlot != loc.slot) {
-        r.set("pwwnSlotSelected" + std::to_string(settingsSlot), selected);
-        r.set("masterSlotSelected" + std::to_string(settingsSlot), selected);
+        r.add("pwwnSlotSelected" + std::to_string(settingsSlot), selected);
+        r.add("masterSlotSelected" + std::to_string(settingsSlot), selected);
     }
 }
 
@@ -236,24 +244,20 @@ void slotSettings(Record &r, const BladeLoc &loc, const BladeSlotInfo &info) {
 // shows (the location itself, or the owner of an extension slot).
 void serverPart(Record &r, const BladeLoc &loc, const std::string &id, const BladeSlotInfo &info,
                 const std::string &owner, bool extension) {
-    r.set("bladeBIOSDownRev", "0");
-    r.set("bladeFwVerDownRev", "0");
+    r.add("bladeBIOSDownRev", "0");
+    r.add("bladeFwVerDownRev", "0");
     // An extension slot has no controller of its own.
-    if (!extension) r.set("bladeQorfSupported" + id, "1");
-    const std::vector<std::pair<std::string, std::string>> server = factFields("server", owner);
-    auto serverFact = [&](std::string_view field) {
-        for (const auto &[k, v] : server)
-            if (k == field) return v;
-        return std::string();
-    };
+    if (!extension) r.add("bladeQorfSupported" + id, "1");
+    auto serverFact = [&](std::string_view field) { return factOr("server", owner, field, ""); };
+    const std::string factoryMac = serverFact("bladeMacAddress"), assignedMac = serverFact("bladePerMacAddress");
     if (!extension) {
-        r.set("bladeMacAddress" + id, serverFact("bladeMacAddress"));
-        r.set("bladePerMacAddress" + id, serverFact("bladePerMacAddress"));
+        r.add("bladeMacAddress" + id, factoryMac);
+        r.add("bladePerMacAddress" + id, assignedMac);
     }
     // Nodes of a multi-node sled split the sled's ports: node a takes port 1, node b port 2.
     if (info.slotStatus == SLOT_STATUS_MULTINODE_SLED || info.slotStatus == SLOT_STATUS_MULTINODE_SLED_NO_IDS) {
-        r.set("configType1", loc.subSlot == 2 ? "0" : "1");
-        r.set("configType2", loc.subSlot == 2 ? "2" : "0");
+        r.add("configType1", loc.subSlot == 2 ? "0" : "1");
+        r.add("configType2", loc.subSlot == 2 ? "2" : "0");
     }
     const std::vector<std::pair<std::string, std::string>> own = factFields(kKind, id);
     auto ownFact = [&](const std::string &field) -> const std::string * {
@@ -261,32 +265,32 @@ void serverPart(Record &r, const BladeLoc &loc, const std::string &id, const Bla
             if (k == field) return &v;
         return nullptr;
     };
-    const Block factory = blockOf(serverFact("bladeMacAddress"), extension);
-    const Block assigned = blockOf(serverFact("bladePerMacAddress"), extension);
+    const Block factory = blockOf(factoryMac, extension);
+    const Block assigned = blockOf(assignedMac, extension);
     for (uint32_t f = 1; f <= _gPlatInfo()->numServerFabrics && f <= 3; ++f) {
         const char letter = static_cast<char>('A' + f - 1);
         const long card = std::strtol(serverFact(std::string("fabric") + letter + "Type").c_str(), nullptr, 0);
         long functions = defaultFunctions(card);
         if (const std::string *n = ownFact(std::string("functions") + letter))
             functions = std::strtol(n->c_str(), nullptr, 10);
-        r.set("fabricPresent" + std::to_string(f), card != 0 ? "1" : "0");
-        r.set("cardType" + std::to_string(2 * f), std::to_string(card));
+        r.add("fabricPresent" + std::to_string(f), card != 0 ? "1" : "0");
+        r.add("cardType" + std::to_string(2 * f), std::to_string(card));
         for (int p = static_cast<int>(2 * f - 1); p <= static_cast<int>(2 * f); ++p) {
             const std::string port = std::to_string(p);
-            r.set("portCount" + port, std::to_string(functions));
+            r.add("portCount" + port, std::to_string(functions));
             for (long k = 1; k <= functions; ++k) {
                 const std::string idx = std::to_string(k) + "-" + port;
                 const long type = functionType(card, functions, k);
-                r.set("macType" + idx, std::to_string(type));
+                r.add("macType" + idx, std::to_string(type));
                 const uint64_t off = offsetOf(k, p);
-                r.set("fMAC" + idx, factory.valid ? addressText(type, factory.base + off) : kNotInstalled);
-                r.set("pMAC" + idx, assigned.valid && k <= 2 && chassisAssigns(type)
+                r.add("fMAC" + idx, factory.valid ? addressText(type, factory.base + off) : kNotInstalled);
+                r.add("pMAC" + idx, assigned.valid && k <= 2 && chassisAssigns(type)
                                         ? addressText(type, assigned.base + off)
                                         : kNotInstalled);
-                r.set("PARTSTAT" + idx, kPartitionEnabled);
+                r.add("PARTSTAT" + idx, kPartitionEnabled);
                 const std::string *console = ownFact("vMAC" + idx);
-                r.set("isVMAC" + idx, console ? "1" : "0");
-                if (console) r.set("vMAC" + idx, *console);
+                r.add("isVMAC" + idx, console ? "1" : "0");
+                if (console) r.add("vMAC" + idx, *console);
             }
         }
     }
@@ -336,11 +340,11 @@ bool parseState(const std::string &text, int64_t &out) { return textkit::parseDe
 
 uint32_t wwnInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = fault("SYSTEM.WWNInfo.get")) return f;
-    const ChassisSettings settings;
+    const std::shared_ptr<const ChassisSettings> chassis = settings();
     Record r;
-    settings.fabricsInto(r);
+    chassis->fabricsInto(r);
     for (uint32_t s = 1; s <= _gPlatInfo()->numServerSlots; ++s)
-        r.set("pwwnSlotSelected" + std::to_string(s), settings.slotSelected(s));
+        r.add("pwwnSlotSelected" + std::to_string(s), chassis->slotSelected(s));
     return copyOut(r.text(), buf, size);
 }
 
@@ -387,7 +391,7 @@ uint32_t wwnSlotEnableSet(uint32_t sid, const char *list) {
         for (int f : settingFabrics())
             if (items[0].second == std::to_string(f)) fabric = f;
         if (fabric == 0) return PLAT_ERR_INVALID_VALUE;
-        if (std::strtol(ChassisSettings().fabricType(fabric).c_str(), nullptr, 10) == kInfiniband)
+        if (std::strtol(settings()->fabricType(fabric).c_str(), nullptr, 10) == kInfiniband)
             return PLAT_ERR_ADDR_FABRIC_UNSUPPORTED;
         if (affectsPoweredServer(0)) return PLAT_ERR_SERVER_POWERED_ON;
         field = "fabricSelected" + items[0].second;

@@ -191,6 +191,12 @@ void append(std::string &list, const std::string &more) {
     list += more;
 }
 
+// Appends the item "<key><loc>=<value>".
+void appendItem(std::string &list, std::string_view key, std::string_view loc, std::string_view value) {
+    if (!list.empty()) list += ',';
+    list.append(key).append(loc).append(1, '=').append(value);
+}
+
 uint32_t answer(const char *op, const std::string &text, char *buf, uint32_t size) {
     if (uint32_t f = sim::fault(op)) return f;
     return sim::copyOut(text, buf, size);
@@ -257,45 +263,42 @@ std::string storageSledKeys(const std::string &loc, bool hasTag) {
 // whose name the server facts do not hold has the name the configuration keeps for it (BLADESLOT_NAME_<n>).
 uint32_t bladeInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = sim::fault("SERVER.BladeInfo.get")) return f;
-    std::map<std::string, std::pair<int64_t, std::string>> slots; // slot -> status, master slot
+    std::map<std::string, std::pair<int64_t, std::string>, std::less<>> slots; // slot -> status, master slot
     sim::forEachFact("slot", [&](std::string_view id, std::string_view field, std::string_view value) {
         if (field == "status") slots[std::string(id)].first = std::strtoll(std::string(value).c_str(), nullptr, 0);
         else if (field == "masterSlot") slots[std::string(id)].second = value;
     });
-    const std::vector<sim::FactRow> rows = sim::factRows("server");
     std::string list;
-    for (size_t i = 0; i < rows.size();) {
-        const std::string &loc = rows[i].id;
-        size_t end = i;
+    sim::forEachFactId("server", [&](std::string_view id, const sim::FactViews &facts) {
+        const std::string loc(id);
         bool present = false;
-        while (end < rows.size() && rows[end].id == loc) {
-            if (rows[end].field == "present") present = std::strtoll(rows[end].value.c_str(), nullptr, 0) != 0;
-            ++end;
-        }
+        for (const auto &[field, value] : facts)
+            if (field == "present") present = std::strtoll(std::string(value).c_str(), nullptr, 0) != 0;
         const BladeLoc *l = mms_blade_str_to_clt(loc.c_str());
         const std::string slot = l ? std::to_string(l->slot) : std::string();
-        const int64_t status = l ? slots[slot].first : 0;
+        const auto held = l ? slots.find(slot) : slots.end();
+        const int64_t status = held != slots.end() ? held->second.first : 0;
         const bool extension =
             l && l->subSlot == 0 && (status == SLOT_STATUS_EXTENSION || status == SLOT_STATUS_EXTENSION_SUBSLOTS);
         const char *word = present ? "1" : "0";
         if (extension) word = "3";
         else if (status == SLOT_STATUS_STORAGE_SLED && present) word = "8";
-        append(list, "bladePresent" + loc + "=" + word);
-        if (extension) append(list, "bladeMasterSlot" + loc + "=" + slots[slot].second);
-        append(list, "bladePowerStatus" + loc + "=" + powerText(loc, status));
+        appendItem(list, "bladePresent", loc, word);
+        if (extension) appendItem(list, "bladeMasterSlot", loc, held != slots.end() ? held->second.second : "");
+        appendItem(list, "bladePowerStatus", loc, powerText(loc, status));
         bool hasTag = false, hasSlot = false, hasName = false;
-        for (; i < end; ++i)
-            if (rows[i].field.rfind("blade", 0) == 0 && rows[i].field != "bladePowerStatus") {
-                append(list, rows[i].field + loc + "=" + rows[i].value);
-                hasTag = hasTag || rows[i].field == "bladeSvcTag";
-                hasSlot = hasSlot || rows[i].field == "bladeSlot";
-                hasName = hasName || rows[i].field == "bladeSlotName";
+        for (const auto &[field, value] : facts)
+            if (field.starts_with("blade") && field != "bladePowerStatus") {
+                appendItem(list, field, loc, value);
+                hasTag = hasTag || field == "bladeSvcTag";
+                hasSlot = hasSlot || field == "bladeSlot";
+                hasName = hasName || field == "bladeSlotName";
             }
-        if (!hasSlot) append(list, "bladeSlot" + loc + "=" + loc);
+        if (!hasSlot) appendItem(list, "bladeSlot", loc, loc);
         if (!hasName && extension)
-            append(list, "bladeSlotName" + loc + "=" + sim::cfgGet("BLADESLOT_NAME_" + slot).value_or(""));
+            appendItem(list, "bladeSlotName", loc, sim::cfgGet("BLADESLOT_NAME_" + slot).value_or(""));
         if (l && l->subSlot == 0 && status == SLOT_STATUS_STORAGE_SLED) append(list, storageSledKeys(loc, hasTag));
-    }
+    });
     return sim::copyOut(list, buf, size);
 }
 

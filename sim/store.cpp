@@ -30,6 +30,19 @@ using nlohmann::json;
 namespace sim {
 namespace {
 
+// Fields read in key order put in their stored order (ord, one for each field); ties keep the key order.
+std::vector<std::pair<std::string, std::string>> inStoredOrder(std::vector<std::pair<std::string, std::string>> fields,
+                                                               const std::vector<int64_t> &ord) {
+    if (std::is_sorted(ord.begin(), ord.end())) return fields;
+    std::vector<size_t> order(fields.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ord[a] < ord[b]; });
+    std::vector<std::pair<std::string, std::string>> out;
+    out.reserve(fields.size());
+    for (size_t i : order) out.push_back(std::move(fields[i]));
+    return out;
+}
+
 // Every fact of one kind, read in one statement: its texts in one buffer (each id once, for all its rows), the
 // rows in key order (ids as text, then fields by name) with their stored order, and the blocks of the rows of each
 // id, in key order and in the natural order of the ids. Rows and blocks hold places in the buffer, not views of it:
@@ -60,14 +73,18 @@ struct KindFacts {
                                          [this](const Block &b, std::string_view x) { return id(b) < x; });
         return it != blocks.end() && id(*it) == i ? &*it : nullptr;
     }
-    std::optional<std::string> value(std::string_view i, std::string_view f) const {
+    // The row of one fact; nullptr when there is none.
+    const Row *find(std::string_view i, std::string_view f) const {
         const Block *b = blockOf(i);
-        if (b == nullptr) return std::nullopt;
+        if (b == nullptr) return nullptr;
         const auto last = rows.begin() + b->end;
         const auto it = std::lower_bound(rows.begin() + b->begin, last, f,
                                          [this](const Row &r, std::string_view x) { return field(r) < x; });
-        if (it != last && field(*it) == f) return std::string(value(*it));
-        return std::nullopt;
+        return it != last && field(*it) == f ? &*it : nullptr;
+    }
+    std::optional<std::string> value(std::string_view i, std::string_view f) const {
+        const Row *r = find(i, f);
+        return r != nullptr ? std::optional<std::string>(value(*r)) : std::nullopt;
     }
     // The fields of one id in the order they were first stored.
     std::vector<std::pair<std::string, std::string>> fieldsOf(const Block &b) const {
@@ -77,11 +94,13 @@ struct KindFacts {
             for (uint32_t i = b.begin; i < b.end; ++i) out.emplace_back(field(rows[i]), value(rows[i]));
             return out;
         }
-        std::vector<uint32_t> order(b.end - b.begin);
-        for (uint32_t i = b.begin; i < b.end; ++i) order[i - b.begin] = i;
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return rows[x].ord < rows[y].ord; });
-        for (uint32_t i : order) out.emplace_back(field(rows[i]), value(rows[i]));
-        return out;
+        std::vector<int64_t> ord;
+        ord.reserve(b.end - b.begin);
+        for (uint32_t i = b.begin; i < b.end; ++i) {
+            out.emplace_back(field(rows[i]), value(rows[i]));
+            ord.push_back(rows[i].ord);
+        }
+        return inStoredOrder(std::move(out), ord);
     }
 };
 
@@ -114,12 +133,19 @@ struct ReadCache {
     TextMap<int> factsRead;                          // facts read one by one, per kind not read whole
     TextMap<std::shared_ptr<const void>> derived;    // values built from reads (sim::derived)
 
+    // The kind last found read whole (a node of kinds): most reads in a row are of one kind.
+    mutable const std::pair<const std::string, std::shared_ptr<const KindFacts>> *lastKind = nullptr;
+
     const KindFacts *whole(std::string_view kind) const {
+        if (lastKind != nullptr && lastKind->first == kind) return lastKind->second.get();
         const auto it = kinds.find(kind);
-        return it == kinds.end() ? nullptr : it->second.get();
+        if (it == kinds.end()) return nullptr;
+        lastKind = &*it;
+        return it->second.get();
     }
     void clear() {
         ++epoch;
+        lastKind = nullptr;
         values.clear();
         pairs.clear();
         ids.clear();
@@ -1372,15 +1398,44 @@ std::optional<std::string> fact(std::string_view kind, std::string_view id, std:
     });
 }
 
+namespace {
+
+// The kind of a read when it is held read whole; nullptr when it is not (or the cache cannot be used now).
+const KindFacts *heldWhole(std::string_view kind) {
+    const ReadCache *rc = readCache();
+    return rc != nullptr ? rc->whole(kind) : nullptr;
+}
+
+// A fact's value as a number (strtoll's reading, any base); def when it is empty.
+int64_t numberOf(std::string_view value, int64_t def) {
+    if (value.empty()) return def;
+    char small[32];
+    if (value.size() < sizeof small) {
+        std::memcpy(small, value.data(), value.size());
+        small[value.size()] = '\0';
+        return std::strtoll(small, nullptr, 0);
+    }
+    return std::strtoll(std::string(value).c_str(), nullptr, 0);
+}
+
+} // namespace
+
 std::string factOr(std::string_view kind, std::string_view id, std::string_view field, std::string_view def) {
+    if (const KindFacts *k = heldWhole(kind)) {
+        const KindFacts::Row *r = k->find(id, field);
+        return std::string(r != nullptr ? k->value(*r) : def);
+    }
     auto v = fact(kind, id, field);
     return v ? *v : std::string(def);
 }
 
 int64_t factInt(std::string_view kind, std::string_view id, std::string_view field, int64_t def) {
+    if (const KindFacts *k = heldWhole(kind)) {
+        const KindFacts::Row *r = k->find(id, field);
+        return r != nullptr ? numberOf(k->value(*r), def) : def;
+    }
     auto v = fact(kind, id, field);
-    if (!v || v->empty()) return def;
-    return std::strtoll(v->c_str(), nullptr, 0);
+    return v ? numberOf(*v, def) : def;
 }
 
 bool setFact(std::string_view kind, std::string_view id, std::string_view field, std::string_view value) {
@@ -1444,10 +1499,15 @@ std::vector<std::pair<std::string, std::string>> factFields(std::string_view kin
             if (const KindFacts::Block *b = k->blockOf(id)) out = k->fieldsOf(*b);
             return out;
         }
-        Stmt s("SELECT field, value FROM facts WHERE kind=?1 AND id=?2 ORDER BY ord");
-        s.bind(1, kind).bind(2, id);
-        while (s.step()) out.emplace_back(s.text(0), s.text(1));
-        return out;
+        // In key order (no sort in the statement), then in stored order.
+        std::vector<int64_t> ord;
+        Stmt s("SELECT field, value, ord FROM facts WHERE kind=?1 AND id=?2");
+        s.bindKept(1, kind).bindKept(2, id);
+        while (s.step()) {
+            out.emplace_back(s.text(0), s.text(1));
+            ord.push_back(s.integer(2));
+        }
+        return inStoredOrder(std::move(out), ord);
     });
 }
 
@@ -1460,6 +1520,19 @@ void forEachFact(
     for (uint32_t b : k.natural) {
         const KindFacts::Block &block = k.blocks[b];
         for (uint32_t i = block.begin; i < block.end; ++i) visit(k.id(block), k.field(k.rows[i]), k.value(k.rows[i]));
+    }
+}
+
+void forEachFactId(std::string_view kind,
+                   const std::function<void(std::string_view id, const FactViews &facts)> &visit) {
+    const std::shared_ptr<const KindFacts> whole = wholeKind(kind);
+    const KindFacts &k = *whole;
+    FactViews facts;
+    for (uint32_t b : k.natural) {
+        const KindFacts::Block &block = k.blocks[b];
+        facts.clear();
+        for (uint32_t i = block.begin; i < block.end; ++i) facts.emplace_back(k.field(k.rows[i]), k.value(k.rows[i]));
+        visit(k.id(block), facts);
     }
 }
 

@@ -188,6 +188,11 @@ std::vector<FactRow> factRows(std::string_view kind);
 // The same rows, in the same order, handed to visit as views that are valid during the call (nothing is copied).
 void forEachFact(std::string_view kind,
                  const std::function<void(std::string_view id, std::string_view field, std::string_view value)> &visit);
+// The same rows an id at a time: each id of the kind (natural order) with its facts by field name, as views that
+// are valid during the call.
+using FactViews = std::vector<std::pair<std::string_view, std::string_view>>;
+void forEachFactId(std::string_view kind,
+                   const std::function<void(std::string_view id, const FactViews &facts)> &visit);
 
 // A value built from reads of the store (a graph of objects, settings gathered from several facts), kept in the
 // read cache beside the reads it is made of: while they stay good (the line's snapshot, no write since) the next

@@ -8,6 +8,7 @@
 #include "blade_mgr.h"
 #include "chassis_svc.h"
 #include "plat_info.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -103,17 +104,17 @@ struct DcReport {
 
 void printModuleTable(DcReport &r) {
     VelmarPrint("\n%s", headerLine(dcinfoZHCTable).c_str());
-    std::string io(kIoListSize, '\0');
+    textkit::ReadBuffer io(kIoListSize);
     const uint32_t numIoms = _gPlatInfo()->numIoms;
     for (uint32_t n = 1; n <= numIoms; ++n) {
         const std::string idx = std::to_string(n);
         std::string line;
         cell(line, dcinfoZHCTable[0].width, "switch-" + idx);
 
-        io[0] = '\0';
+        io.data()[0] = '\0';
         const VelmarStatus rs = GetProperty("IOM", "IOInfo", kIoListSize, io.data());
         r.failure.note(rs);
-        const char *ioList = rs == VELMAR_OK ? io.c_str() : "";
+        const char *ioList = rs == VELMAR_OK ? io.text() : "";
         bool fitted = false;
         std::string type;
         if (val(ioList, "iomPresent" + idx) == "3") {
@@ -275,14 +276,14 @@ VelmarStatus VelmarGetdcinfo(int argc, char **argv) {
     r.names = getdcinfo_n->count > 0;
     table.release();
 
-    std::string dc(kDcListSize, '\0');
+    textkit::ReadBuffer dc(kDcListSize);
     const VelmarStatus rs = GetProperty("IOM", "DCInfo", kDcListSize, dc.data());
     if (rs == PLAT_ERR_PRIVILEGE) {
         VelmarError(VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;
     }
     if (rs != VELMAR_OK) return failureTail(argv[0], kSource, __LINE__, rs);
-    r.list = dc.c_str();
+    r.list = dc.text();
     if (r.list[0] == '\0') {
         VelmarPrint("No information available from the modules.");
         return VELMAR_OK;

@@ -10,6 +10,7 @@
 #include "chassis_svc.h"
 #include "iom_svc.h"
 #include "plat_info.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -330,9 +331,9 @@ VelmarStatus printModuleStack(uint32_t module, const std::string &header) {
         return VELMAR_ERR_NOT_SUPPORTED;
     }
     own.stackId[sizeof own.stackId - 1] = '\0';
-    std::string buf(kStackListSize, '\0');
+    textkit::ReadBuffer buf(kStackListSize);
     (void)GetProperty("IOM", "IOStackInfo", kStackListSize, buf.data());
-    const char *list = buf.c_str();
+    const char *list = buf.text();
     const long busy = codeValue(val(list, "iom_status_" + std::to_string(module)).c_str());
     if (busy == PLAT_ERR_BUSY) {
         VelmarError("A previous operation is in progress, please try again later.");
@@ -399,14 +400,14 @@ extern "C" {
 
 VelmarStatus VelmarPrintIOInfo(uint32_t flags, uint32_t module) {
     IoWalk w{nullptr, ZHC_Cap_IsSecureMode() != 0};
-    std::string buf(kListSize, '\0');
+    textkit::ReadBuffer buf(kListSize);
     const VelmarStatus rs = GetProperty("IOM", "IOInfo", kListSize, buf.data());
     if (rs == PLAT_ERR_PRIVILEGE) {
         VelmarError(VELMAR_MSG_PRIVILEGE);
         return VELMAR_ERR_PRIVILEGE;
     }
     if (rs != VELMAR_OK) return failureTail(kCmd, kSource, __LINE__, rs);
-    w.list = buf.c_str();
+    w.list = buf.text();
     if (w.list[0] == '\0') {
         VelmarPrint("Failed to get information from IO modules.");
         return failureTail(kCmd, kSource, __LINE__, VELMAR_ERR_FAILED);
@@ -442,18 +443,19 @@ VelmarStatus VelmarPrintQorfFixedInformation(uint32_t flags, uint32_t module) {
     }
     VelmarPrint("%-*s  %-*s  %-*s", 15, "<IO>", 20, "<Module>", 25, "<Module Type>");
     const bool blade = IsBladeEnclosure() != 0;
-    std::string buf(kListSize, '\0');
+    textkit::ReadBuffer buf(kListSize);
     for (uint32_t n = (flags & kFlagModule) ? module : 1; n <= ((flags & kFlagModule) ? module : numIoms); ++n) {
-        buf[0] = '\0';
+        buf.data()[0] = '\0';
         (void)IOMGetInfoByIndex(buf.data(), kListSize, n);
+        const char *list = buf.text();
         const std::string idx = std::to_string(n);
         bool found = false;
-        const std::string st = val(buf.c_str(), "iomQorfIOModStatus" + idx, &found);
+        const std::string st = val(list, "iomQorfIOModStatus" + idx, &found);
         const long status = found ? codeValue(st.c_str()) : 1;
         if (!blade) continue;
         for (int m = 1; m <= 2; ++m) {
-            const auto type = static_cast<uint16_t>(
-                codeValue(val(buf.c_str(), "iomQorfIOMod" + std::to_string(m) + "Type" + idx).c_str()));
+            const auto type =
+                static_cast<uint16_t>(codeValue(val(list, "iomQorfIOMod" + std::to_string(m) + "Type" + idx).c_str()));
             const char *name = status == 0 ? qorfModuleTypeNames[type > 5 ? 5 : type] : "N/A";
             char label[32];
             std::snprintf(label, sizeof label, "%s %d", "Optional Module", m);

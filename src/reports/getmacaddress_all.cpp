@@ -2,6 +2,7 @@
 // the type of what is fitted and its addresses: one row per server fabric with the server controller's MAC and
 // the addresses of the fabric's two ports, and a row for each further function of a multi-function port.
 #include <string>
+#include <vector>
 
 #include "blade_mgr.h"
 #include "macaddr_common.h"
@@ -55,8 +56,9 @@ private:
         const std::string slot = std::to_string(loc.slot);
         const bool qualifies = record.isOne((extension ? "masterSlotSelected" : "pwwnSlotSelected") + slot) &&
                                !record.isOne("bladeBIOSDownRev") && !record.isOne("bladeFwVerDownRev");
+        const std::vector<std::string> ftCodes = velmar::reports::fabricTypeCodes(loc.slot);
         for (uint32_t f = 1; f <= fabricCount(); ++f)
-            fabricRows(loc, info, record, readFabric(loc.slot, f, record, qualifies), presence, extension, bmc);
+            fabricRows(loc, info, record, readFabric(f, record, qualifies, ftCodes), presence, extension, bmc);
     }
 
     void fabricRows(const BladeLoc &loc, const BladeSlotInfo &info, const PropList &record, const Fabric &fab,

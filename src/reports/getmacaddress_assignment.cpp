@@ -4,6 +4,7 @@
 // All keep only the port rows of their assignment.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "blade_mgr.h"
 #include "macaddr_common.h"
@@ -112,8 +113,9 @@ private:
         const bool selected = sv.record.isOne(key);
         sv.allNotApplicable = selected && extension && info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS;
         sv.qualifies = selected && !sv.record.isOne("bladeBIOSDownRev") && !sv.record.isOne("bladeFwVerDownRev");
+        const std::vector<std::string> ftCodes = velmar::reports::fabricTypeCodes(loc.slot);
         for (uint32_t f = 1; f <= fabricCount(); ++f) {
-            const Fabric fab = readFabric(loc.slot, f, sv.record, sv.qualifies);
+            const Fabric fab = readFabric(f, sv.record, sv.qualifies, ftCodes);
             const std::string name = serverName(loc) + "-" + fab.letter;
             Row r;
             r.cell(name, kName);

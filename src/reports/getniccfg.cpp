@@ -119,13 +119,12 @@ void printField(const char *label, const std::string &value, size_t maxLine = kL
     VelmarPrint("%s", line);
 }
 
-// Reads one set into a cleared buffer of its size and appends its text to the list; the read's status.
+// Reads one set into a buffer of its size and appends its text to the list; the read's status.
 uint32_t readSet(const char *cls, const char *set, uint32_t size, std::string &list) {
-    std::string buf(size, '\0');
+    textkit::ReadBuffer buf(size);
     const uint32_t s = GetProperty(cls, set, size, buf.data());
-    buf.back() = '\0';
     if (s == 0) {
-        const char *text = buf.c_str();
+        const char *text = buf.text();
         if (*text != '\0') {
             if (!list.empty() && list.back() != ',') list += ',';
             list += text;
@@ -251,10 +250,10 @@ VelmarStatus readChassis(std::string &list) {
         if (!list.empty() && list.back() != ',') list += ',';
         list += *part;
     }
-    std::string vlan(kListSize, '\0');
+    textkit::ReadBuffer vlan(kListSize);
     std::snprintf(vlan.data(), vlan.size(), "%s", list.c_str());
     s = AppendVlanSettings(kChassis, 0, vlan.data());
-    list.assign(vlan.c_str());
+    list.assign(vlan.text());
     return s;
 }
 
@@ -284,20 +283,18 @@ VelmarStatus readServer(Target &t, std::string &list, std::string &ipv6) {
         decodeMtFtNumStrs(fabric, nullptr);
     }
     printField("LOM Fabric Type", fabric, 120);
-    std::string buf(kListSize, '\0');
+    textkit::ReadBuffer buf(kListSize);
     GetServerPropertyClt(&t.loc, "SERVER", "BladeConfigIPInfo", kListSize, buf.data());
-    buf.back() = '\0';
-    list.assign(buf.c_str());
-    std::string second(kListSize, '\0');
-    uint32_t s = GetServerPropertyClt(&t.loc, "SERVER", "BladeConfigIPv6Info", kListSize, second.data());
-    second.back() = '\0';
-    ipv6.assign(second.c_str());
+    list.assign(buf.text());
+    buf.data()[0] = '\0';
+    uint32_t s = GetServerPropertyClt(&t.loc, "SERVER", "BladeConfigIPv6Info", kListSize, buf.data());
+    ipv6.assign(buf.text());
     if (!list.empty() && list.back() != ',' && !ipv6.empty()) list += ',';
     list += ipv6;
-    std::string vlan(kListSize, '\0');
-    std::snprintf(vlan.data(), vlan.size(), "%s", list.c_str());
-    s |= AppendVlanSettings(kServer, t.loc.slot, vlan.data());
-    list.assign(vlan.c_str());
+    buf.data()[0] = '\0';
+    std::snprintf(buf.data(), buf.size(), "%s", list.c_str());
+    s |= AppendVlanSettings(kServer, t.loc.slot, buf.data());
+    list.assign(buf.text());
     return s;
 }
 
@@ -306,7 +303,7 @@ VelmarStatus readSwitch(const Target &t, std::string &list) {
     int mode = 0;
     if (uint32_t s = iom_get_bypass_mode(t.iom, &mode); s != 0) return s;
     if (mode == 1) return VELMAR_ERR_IOM_SECURE_MODE;
-    std::string vlan(kListSize, '\0');
+    textkit::ReadBuffer vlan(kListSize);
     return AppendVlanSettings(kSwitch, t.iom, vlan.data());
 }
 

@@ -258,15 +258,13 @@ std::string Fabric::reservedType(uint32_t slot) const {
     return number == 2 && slot <= _gPlatInfo()->numServerSlots / 2 ? "PCIe Expansion" : typeText;
 }
 
-Fabric readFabric(uint32_t slot, uint32_t f, const PropList &record, bool qualifies) {
+Fabric readFabric(uint32_t f, const PropList &record, bool qualifies, const std::vector<std::string> &ftCodes) {
     Fabric fab;
     fab.number = f;
     fab.letter = static_cast<char>('A' + f - 1);
     fab.p1 = 2 * f - 1;
     fab.p2 = 2 * f;
-    char ft[32] = {};
-    getFtNumStr(slot, f, ft);
-    fab.ftText = ft;
+    if (f >= 1 && f <= ftCodes.size()) fab.ftText = ftCodes[f - 1];
     const std::string n = std::to_string(f);
     fab.present = record.isOne("fabricPresent" + n);
     const std::string first = "macType1-" + std::to_string(fab.p1);

@@ -176,7 +176,8 @@ struct Fabric {
     /* The type cell of a reserved fabric: "PCIe Expansion" for fabric B of a slot in the lower half. */
     std::string reservedType(uint32_t slot) const;
 };
-Fabric readFabric(uint32_t slot, uint32_t f, const PropList &record, bool qualifies);
+/* Fabric f of a server row; ftCodes are the fabric type codes of its slot (fabricTypeCodes). */
+Fabric readFabric(uint32_t f, const PropList &record, bool qualifies, const std::vector<std::string> &ftCodes);
 
 } // namespace velmar::macaddr
 

@@ -2,6 +2,7 @@
 // The card and fabric names and the I/O module names share one code table.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "blade_mgr.h"
@@ -78,14 +79,10 @@ const char *displayName(long code) {
 extern "C" {
 
 VelmarStatus getFtNumStr(uint32_t slot, uint32_t fabric, char *out) {
-    if (slot < 1 || slot > 16 || fabric < 1 || fabric > _gPlatInfo()->numServerFabrics || out == nullptr)
-        return VELMAR_ERR_FAILED;
-    std::vector<unsigned char> records(BM_FABRICS_SIZE, 0);
-    // A failed read leaves the cleared records: type code 0.
-    (void)bm_get_blade_info(slot, BM_INFO_FABRICS, records.data(), BM_FABRICS_SIZE);
-    uint32_t code = 0;
-    std::memcpy(&code, records.data() + (fabric - 1) * BM_FABRIC_RECORD_SIZE + BM_FABRIC_TYPE_OFFSET, sizeof code);
-    std::sprintf(out, "%d", static_cast<int>(code));
+    if (out == nullptr) return VELMAR_ERR_FAILED;
+    const std::vector<std::string> codes = velmar::reports::fabricTypeCodes(slot);
+    if (fabric < 1 || fabric > codes.size()) return VELMAR_ERR_FAILED;
+    std::strcpy(out, codes[fabric - 1].c_str());
     return VELMAR_OK;
 }
 
@@ -131,3 +128,18 @@ VelmarStatus decodeIOMString(char *text) {
 }
 
 } // extern "C"
+
+std::vector<std::string> velmar::reports::fabricTypeCodes(uint32_t slot) {
+    if (slot < 1 || slot > 16) return {};
+    std::vector<unsigned char> records(BM_FABRICS_SIZE, 0);
+    // A failed read leaves the cleared records: type code 0.
+    (void)bm_get_blade_info(slot, BM_INFO_FABRICS, records.data(), BM_FABRICS_SIZE);
+    std::vector<std::string> codes;
+    for (uint32_t fabric = 1;
+         fabric <= _gPlatInfo()->numServerFabrics && fabric <= BM_FABRICS_SIZE / BM_FABRIC_RECORD_SIZE; ++fabric) {
+        uint32_t code = 0;
+        std::memcpy(&code, records.data() + (fabric - 1) * BM_FABRIC_RECORD_SIZE + BM_FABRIC_TYPE_OFFSET, sizeof code);
+        codes.push_back(std::to_string(static_cast<int>(code)));
+    }
+    return codes;
+}

@@ -524,6 +524,26 @@ TEST_F(Chassis, TheIdsOfAKindAreReadWithTheWholeKindInAReadSnapshot) {
     EXPECT_EQ(walked, written);
 }
 
+TEST_F(Chassis, TheFieldsOfAnIdComeInTheirStoredOrderHoweverTheKindIsRead) {
+    // Ids whose fields were stored out of the order of their names, and ids stored in it.
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    const Fields mixed = {{"zeta", "1"}, {"alpha", "2"}, {"mid", "3"}}, named = {{"a", "1"}, {"b", "2"}};
+    for (const char *id : {"1", "2", "3", "4", "5", "6"})
+        for (const auto &[field, value] : std::string_view(id) == "2" || std::string_view(id) == "5" ? mixed : named)
+            ASSERT_TRUE(sim::setFact("ordered", id, field, value));
+    const auto expected = [&](std::string_view id) { return id == "2" || id == "5" ? mixed : named; };
+    {
+        sim::Tx tx; // read one by one
+        for (const char *id : {"2", "3"}) EXPECT_EQ(sim::factFields("ordered", id), expected(id)) << id;
+    }
+    sim::ReadTx read;
+    const int64_t before = sim::statementRuns();
+    for (const char *id : {"1", "2", "3", "4", "5", "6"})
+        EXPECT_EQ(sim::factFields("ordered", id), expected(id)) << id << ": the kind read one by one, then whole";
+    EXPECT_LE(sim::statementRuns() - before, 4) << "the fields of six ids: a few read one by one, then the kind whole";
+    for (const auto &[id, fields] : sim::factsOfKind("ordered")) EXPECT_EQ(fields, expected(id)) << id;
+}
+
 TEST_P(EachFamily, NoStatementIsPreparedAgainInASteadyState) {
     std::vector<std::vector<std::string>> lines = {{"getsysinfo"},          {"getmodinfo"},
                                                    {"getsensorinfo"},       {"getioinfo"},
