@@ -9,15 +9,18 @@
 #include <cstdlib>
 
 #include "host_common.h"
+#include "os_svc.h"
 #include "session_mgr.h"
 #include "text_kit.h"
 #include "velmar.h"
 
 namespace {
 constexpr const char *kProgram = "velmar";
-}
+} // namespace
 
 int main(int argc, char **argv) {
+    // The user's lookup and the command line read one state of the store, as one line of the platform.
+    const PlatformLine line;
     char user[SSN_NAME_MAX] = {};
     if (const char *u = std::getenv("VELMAR_USER"); u && *u) textkit::copyBounded(user, sizeof user, u);
     else ssn_default_user(user, sizeof user);

@@ -35,6 +35,14 @@ void StartedZulResetCfg(void);
 
 #ifdef __cplusplus
 }
+
+/* One command line of the platform for as long as it lives. */
+struct PlatformLine {
+    PlatformLine() { plat_line_begin(); }
+    ~PlatformLine() { plat_line_end(); }
+    PlatformLine(const PlatformLine &) = delete;
+    PlatformLine &operator=(const PlatformLine &) = delete;
+};
 #endif
 
 #endif

@@ -299,27 +299,40 @@ void serverPart(Record &r, const BladeLoc &loc, const std::string &id, const Bla
         if (k.rfind("functions", 0) != 0 && k.rfind("vMAC", 0) != 0) r.set(k, v);
 }
 
+// The address record of a location and the status it is answered with.
+struct Inventory {
+    uint32_t status = 0;
+    std::string text;
+};
+
+Inventory readInventory(const BladeLoc &loc) {
+    const std::string id = locText(&loc);
+    BladeSlotInfo info{};
+    if (id.empty()) return {kNotFound, {}};
+    // No slot there: no server either.
+    if (bm_get_blade_slot_info(loc.slot, &info) != 0) return {PLAT_ERR_SERVER_NOT_PRESENT, {}};
+    std::string owner = id;
+    const bool extension = loc.subSlot == 0 && (info.slotStatus == SLOT_STATUS_EXTENSION ||
+                                                info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS);
+    if (extension) owner = std::to_string(info.masterSlot);
+    Record r;
+    slotSettings(r, loc, info);
+    if (factInt("server", owner, "present", 0) == 0) return {PLAT_ERR_SERVER_NOT_PRESENT, r.text()};
+    serverPart(r, loc, id, info, owner, extension);
+    return {0, r.text()};
+}
+
 uint32_t inventory(const char *op, const BladeLoc *loc, char *buf, uint32_t size) {
     if (buf == nullptr || size == 0) return kNotFound;
     buf[0] = '\0';
     if (uint32_t f = fault(op)) return f;
-    const std::string id = locText(loc);
-    BladeSlotInfo info{};
-    if (id.empty()) return kNotFound;
-    // No slot there: no server either.
-    if (bm_get_blade_slot_info(loc->slot, &info) != 0) return PLAT_ERR_SERVER_NOT_PRESENT;
-    std::string owner = id;
-    const bool extension = loc->subSlot == 0 && (info.slotStatus == SLOT_STATUS_EXTENSION ||
-                                                 info.slotStatus == SLOT_STATUS_EXTENSION_SUBSLOTS);
-    if (extension) owner = std::to_string(info.masterSlot);
-    Record r;
-    slotSettings(r, *loc, info);
-    if (factInt("server", owner, "present", 0) == 0) {
-        const uint32_t s = copyOut(r.text(), buf, size);
-        return s != 0 ? s : uint32_t{PLAT_ERR_SERVER_NOT_PRESENT};
-    }
-    serverPart(r, *loc, id, info, owner, extension);
-    return copyOut(r.text(), buf, size);
+    // Kept with the reads of the line: the address views read the record of each location again.
+    char name[48];
+    std::snprintf(name, sizeof name, "addrinv.record %u %u", loc->slot, loc->subSlot);
+    const BladeLoc at = *loc;
+    const auto record = derived<Inventory>(name, [&] { return std::make_shared<Inventory>(readInventory(at)); });
+    const uint32_t s = copyOut(record->text, buf, size);
+    return s != 0 ? s : record->status;
 }
 
 // Whether a server that a change of slot's setting (0: every slot) reaches is powered on (or on its way up
@@ -350,17 +363,20 @@ uint32_t wwnInfoGet(uint32_t, char *buf, uint32_t size) {
 
 uint32_t bladeIPInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = fault("SERVER.BladeIPInfo.get")) return f;
-    std::string list;
-    for (const auto &[id, fields] : factsOfKind("server")) {
-        bool present = false;
-        for (const auto &[k, v] : fields)
-            if (k == "present") present = std::strtol(v.c_str(), nullptr, 0) != 0;
-        if (!present) continue;
-        for (const auto &[k, v] : fields)
-            if (k == "bladeMacAddress" || k == "bladePerMacAddress" || k == "bladeIpAddress")
-                list += (list.empty() ? "" : ",") + k + id + "=" + v;
-    }
-    return copyOut(list, buf, size);
+    const auto list = derived<std::string>("addrinv.bladeipinfo", [] {
+        auto text = std::make_shared<std::string>();
+        for (const auto &[id, fields] : factsOfKind("server")) {
+            bool present = false;
+            for (const auto &[k, v] : fields)
+                if (k == "present") present = std::strtol(v.c_str(), nullptr, 0) != 0;
+            if (!present) continue;
+            for (const auto &[k, v] : fields)
+                if (k == "bladeMacAddress" || k == "bladePerMacAddress" || k == "bladeIpAddress")
+                    *text += (text->empty() ? "" : ",") + k + id + "=" + v;
+        }
+        return text;
+    });
+    return copyOut(*list, buf, size);
 }
 
 // SlotNum=<slot>,SlotState=<0|1> or FabricNum=<1..3|4>,FabricState=<0|1>: the enablement of chassis-assigned

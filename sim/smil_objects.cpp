@@ -369,7 +369,10 @@ bool Graph::isBelow(const Node &node, uint32_t aboveOid, char view) const {
     return false;
 }
 
-void *buildObject(uint32_t oid, char view) {
+namespace {
+
+// The record of an object in a view (none when it has no type or is not in the view).
+std::vector<uint8_t> recordOf(uint32_t oid, char view) {
     std::vector<std::pair<std::string, std::string>> fields;
     Stmt read("SELECT field, value FROM facts WHERE kind='smilobj' AND id=?1");
     read.bind(1, std::to_string(oid));
@@ -397,10 +400,10 @@ void *buildObject(uint32_t oid, char view) {
         return it == value.end() || it->first != f ? nullptr : it->second;
     };
     const std::string *typeText = get("type");
-    if (typeText == nullptr) return nullptr;
+    if (typeText == nullptr) return {};
     const auto type = static_cast<uint16_t>(number(*typeText));
     const std::string *views = get("views");
-    if (views != nullptr && views->find(view) == std::string::npos) return nullptr;
+    if (views != nullptr && views->find(view) == std::string::npos) return {};
     const Layout *layout = layoutOf(type);
 
     std::vector<uint8_t> body(layout ? layout->size : sizeof(DataObjHeader), 0);
@@ -443,8 +446,20 @@ void *buildObject(uint32_t oid, char view) {
     }
     head.objSize = static_cast<uint32_t>(body.size());
     std::memcpy(body.data(), &head, sizeof head);
-    void *out = std::malloc(body.size());
-    if (out != nullptr) std::memcpy(out, body.data(), body.size());
+    return body;
+}
+
+} // namespace
+
+void *buildObject(uint32_t oid, char view) {
+    // Built once per read snapshot: a listing asks for the same controllers and disks again.
+    char name[48];
+    std::snprintf(name, sizeof name, "smil.object %u %c", oid, view);
+    const auto record = derived<std::vector<uint8_t>>(
+        name, [&] { return std::make_shared<std::vector<uint8_t>>(recordOf(oid, view)); });
+    if (record->empty()) return nullptr;
+    void *out = std::malloc(record->size());
+    if (out != nullptr) std::memcpy(out, record->data(), record->size());
     return out;
 }
 

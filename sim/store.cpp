@@ -482,12 +482,24 @@ std::string preparedFile(const std::string &family, const char *suffix) {
     return dir.empty() ? std::string() : (fs::path(dir) / (family + suffix)).string();
 }
 
+// The most of a store that is read through a mapping of its file instead of a read call per page (writes still go
+// through write calls, so a mapping is never written through): a report reads some sixty pages.
+constexpr sqlite3_int64 kMappedBytes = 268435456;
+
+// SQLite's settings for the whole process, made before it starts: one connection per process and no threads, so
+// SQLite need not count its memory under a lock; no pages of the cache made ahead of their first use (a store's
+// pages are mostly read through the mapping); every store mapped. False when the process started SQLite before
+// (then each connection sets its mapping itself).
+bool configureSqlite() {
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK &&
+                                   sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK &&
+                                   sqlite3_config(SQLITE_CONFIG_MMAP_SIZE, kMappedBytes, kMappedBytes) == SQLITE_OK;
+    return configured;
+}
+
 sqlite3 *openFile(const std::string &path,
                   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX) {
-    // One connection per process and no threads: SQLite need not count its memory under a lock. (Refused, and
-    // harmless, when the process started SQLite before.)
-    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
-    (void)configured;
+    configureSqlite();
     sqlite3 *h = nullptr;
     if (const int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr); rc != SQLITE_OK) {
         noteFailure(h != nullptr ? sqlite3_extended_errcode(h) : rc, h);
@@ -657,14 +669,12 @@ sqlite3 *openStoreFile(Connection &c, int &version) {
         sqlite3_busy_timeout(h, 10000);
         if (access == Access::Private) sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
         // The log is kept below 4 MiB on disk after a checkpoint, however long a burst of writes made it. The
-        // database's pages are read from a mapping of the file instead of a read call each (its writes still go
-        // through write calls, so a mapping is never written through): a report reads some sixty pages.
-        sqlite3_exec(h,
-                     access == Access::AsItIs
-                         ? "PRAGMA mmap_size=268435456;"
-                         : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
-                           "PRAGMA journal_size_limit=4194304; PRAGMA mmap_size=268435456;",
-                     nullptr, nullptr, nullptr);
+        // store is mapped (kMappedBytes).
+        std::string settings = access == Access::AsItIs ? ""
+                                                        : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                                                          "PRAGMA journal_size_limit=4194304;";
+        if (!configureSqlite()) settings += "PRAGMA mmap_size=" + std::to_string(kMappedBytes) + ";";
+        sqlite3_exec(h, settings.c_str(), nullptr, nullptr, nullptr);
         c.privateMemory = access != Access::Shared;
         const int rc = readSchemaVersion(h, version);
         if (rc == SQLITE_OK) return h;

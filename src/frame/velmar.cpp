@@ -53,14 +53,6 @@ constexpr const char kSec0705[] =
 constexpr char kUsageRule[] = "===============================================================================";
 static_assert(sizeof kUsageRule == sizeof velmar::kHelpRule);
 
-// A command line is one line of the platform: its reads see one consistent state of the controller.
-struct PlatformLine {
-    PlatformLine() { plat_line_begin(); }
-    ~PlatformLine() { plat_line_end(); }
-    PlatformLine(const PlatformLine &) = delete;
-    PlatformLine &operator=(const PlatformLine &) = delete;
-};
-
 } // namespace
 
 extern "C" {
@@ -174,6 +166,7 @@ VelmarStatus VelmarHelp(int argc, char **argv) {
 }
 
 VelmarStatus VelmarMain(int argc, char **argv, uint32_t interfaceKind) {
+    // A command line is one line of the platform: its reads see one consistent state of the controller.
     const PlatformLine line;
     VelmarSetOutputContext(interfaceKind);
     VelmarResetCommandLineState();
@@ -213,7 +206,7 @@ VelmarStatus VelmarMain(int argc, char **argv, uint32_t interfaceKind) {
 
     for (uint16_t row = 0; velmarCommandTable[row].name != nullptr; ++row) {
         const VelmarCommandEntry &e = velmarCommandTable[row];
-        if (!IsCmdSupported(row) || std::strcmp(e.name, argv[1]) != 0) continue;
+        if (std::strcmp(e.name, argv[1]) != 0 || !IsCmdSupported(row)) continue;
         if ((interfaceKind & e.interfaceMask) == 0) {
             if (interfaceKind == VELMAR_IF_REMOTE || interfaceKind == VELMAR_IF_FIRMWARE) {
                 VelmarError("The specified subcommand is not supported with the interface being used. It is only "

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "os_svc.h"
 #include "report_helpers.h"
 #include "sim.h"
 #include "store.h"
@@ -299,6 +300,18 @@ TEST_F(BladeMacAddress, AllAddressFabricRules) {
     // Partitions that the chassis pool leaves without an address show their factory address.
     const std::string b1 = rowOf(r.out, "Server-3-B");
     EXPECT_EQ(b1.substr(75, 17), "02:A0:3C:00:03:01"); // console-assigned
+}
+
+TEST_F(BladeMacAddress, AStorageArrayBladeShowsItsFactoryAddressesWhereTheChassisWouldAssignOnes) {
+    const auto nic1 = [&] { return rowOf(run({"getmacaddress", "-a"}).out, "Server-1-A").substr(75, 17); };
+    // One line throughout: what it writes between two views is seen by the next.
+    plat_line_begin();
+    EXPECT_EQ(nic1(), "F8:B1:56:10:01:01"); // chassis-assigned
+    fact("server", "1", "bladePerMacAddress", "02:00:00:AA:01:01");
+    EXPECT_EQ(nic1(), "02:00:00:BA:01:01");
+    fact("server", "1", "storageArray", "1");
+    EXPECT_EQ(nic1(), "00:1E:C9:20:01:01"); // a storage array takes none: its factory address
+    plat_line_end();
 }
 
 TEST_F(BladeMacAddress, AssignmentTypesFilterThePortRows) {

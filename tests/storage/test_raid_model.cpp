@@ -140,15 +140,19 @@ TEST_F(RaidModel, ALineReadsTheStorageShapeOnceAndAgainAfterAWrite) {
     };
     plat_line_begin();
     EXPECT_EQ(found(SMIL_TYPE_PDISK, disk), 4616u);
+    EXPECT_EQ(owned(GetFQDDfromOID(4616)), disk);
     const int64_t before = sim::statementRuns();
+    EXPECT_EQ(owned(GetFQDDfromOID(4616)), disk);
     EXPECT_EQ(found(SMIL_TYPE_PDISK, bay(0)), 4609u);
     EXPECT_EQ(found(SMIL_TYPE_VDISK, kVd1), 4866u);
     EXPECT_EQ(found(SMIL_TYPE_VDISK, disk), 0u); // of another type
-    EXPECT_EQ(sim::statementRuns(), before) << "the objects of one snapshot are found without reading the store again";
+    EXPECT_EQ(sim::statementRuns(), before)
+        << "the objects of one snapshot are found and built without reading the store again";
     // A write of the line is seen by its next lookup.
     obj(4616, "fqdd", moved);
     EXPECT_EQ(found(SMIL_TYPE_PDISK, disk), 0u);
     EXPECT_EQ(found(SMIL_TYPE_PDISK, moved), 4616u);
+    EXPECT_EQ(owned(GetFQDDfromOID(4616)), moved);
     plat_line_end();
     EXPECT_EQ(found(SMIL_TYPE_PDISK, moved), 4616u);
 }
