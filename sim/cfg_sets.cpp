@@ -30,10 +30,8 @@ std::string serverFields(const BladeLoc *loc, std::initializer_list<const char *
     const std::string id = locText(loc);
     if (id.empty()) return {};
     std::string list;
-    const auto have = factFields("server", id);
     for (const char *f : fields)
-        for (const auto &[k, v] : have)
-            if (k == f) add(list, k + id, v);
+        if (const std::optional<std::string> v = fact("server", id, f)) add(list, f + id, *v);
     // A server's lists end with a separator, so that a reader may append one list to another.
     if (!list.empty()) list += ',';
     return list;

@@ -308,9 +308,10 @@ uint32_t bladeConfigGet(char *buf, uint32_t size, const BladeLoc *loc, uint32_t)
     const std::string id = sim::locText(loc);
     if (id.empty() || loc->slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
     std::string list;
-    for (const auto &[field, value] : sim::factFields("server", id))
-        if (field == "bladeHealth" || field.rfind("bladeSystemTemperature", 0) == 0 || field.rfind("bladeTemp", 0) == 0)
-            append(list, field + id + "=" + value);
+    sim::forEachField("server", id, [&](std::string_view field, std::string_view value) {
+        if (field == "bladeHealth" || field.starts_with("bladeSystemTemperature") || field.starts_with("bladeTemp"))
+            appendItem(list, field, id, value);
+    });
     return sim::copyOut(list, buf, size);
 }
 

@@ -30,6 +30,8 @@ using nlohmann::json;
 namespace sim {
 namespace {
 
+bool naturalLess(std::string_view a, std::string_view b);
+
 // Fields read in key order put in their stored order (ord, one for each field); ties keep the key order.
 std::vector<std::pair<std::string, std::string>> inStoredOrder(std::vector<std::pair<std::string, std::string>> fields,
                                                                const std::vector<int64_t> &ord) {
@@ -61,6 +63,36 @@ struct KindFacts {
     std::vector<Row> rows;
     std::vector<Block> blocks;     // in key order
     std::vector<uint32_t> natural; // the blocks in the natural order of their ids
+
+    bool inKeyOrder = true; // every row came after the one before it in key order
+
+    // Adds a row read after the rows before it.
+    void add(std::string_view i, std::string_view f, std::string_view v, int64_t o) {
+        const auto row = static_cast<uint32_t>(rows.size());
+        if (blocks.empty() || id(blocks.back()) != i) {
+            inKeyOrder = inKeyOrder && (blocks.empty() || id(blocks.back()) < i);
+            blocks.push_back({place(i), static_cast<uint32_t>(i.size()), row, row, true});
+        } else {
+            inKeyOrder = inKeyOrder && field(rows.back()) < f;
+            if (o < rows.back().ord) blocks.back().stored = false;
+        }
+        const uint32_t at = place(f);
+        rows.push_back({at, static_cast<uint32_t>(f.size()), place(v), static_cast<uint32_t>(v.size()), o});
+        blocks.back().end = row + 1;
+    }
+    // Puts the blocks in the natural order of their ids, once every row is added.
+    void orderIds() {
+        natural.resize(blocks.size());
+        for (uint32_t i = 0; i < natural.size(); ++i) natural[i] = i;
+        const auto naturally = [this](uint32_t a, uint32_t b) { return naturalLess(id(blocks[a]), id(blocks[b])); };
+        if (!std::is_sorted(natural.begin(), natural.end(), naturally))
+            std::stable_sort(natural.begin(), natural.end(), naturally);
+    }
+    uint32_t place(std::string_view part) {
+        const auto from = static_cast<uint32_t>(text.size());
+        text.append(part);
+        return from;
+    }
 
     std::string_view at(uint32_t from, uint32_t length) const { return std::string_view(text).substr(from, length); }
     std::string_view id(const Block &b) const { return at(b.id, b.idLength); }
@@ -136,12 +168,20 @@ struct ReadCache {
     // The kind last found read whole (a node of kinds): most reads in a row are of one kind.
     mutable const std::pair<const std::string, std::shared_ptr<const KindFacts>> *lastKind = nullptr;
 
-    const KindFacts *whole(std::string_view kind) const {
-        if (lastKind != nullptr && lastKind->first == kind) return lastKind->second.get();
+    const std::shared_ptr<const KindFacts> *find(std::string_view kind) const {
+        if (lastKind != nullptr && lastKind->first == kind) return &lastKind->second;
         const auto it = kinds.find(kind);
         if (it == kinds.end()) return nullptr;
         lastKind = &*it;
-        return it->second.get();
+        return &it->second;
+    }
+    const KindFacts *whole(std::string_view kind) const {
+        const auto *k = find(kind);
+        return k != nullptr ? k->get() : nullptr;
+    }
+    std::shared_ptr<const KindFacts> held(std::string_view kind) const {
+        const auto *k = find(kind);
+        return k != nullptr ? *k : nullptr;
     }
     void clear() {
         ++epoch;
@@ -183,6 +223,7 @@ struct Connection {
     // Prepared statements kept for reuse, by SQL text; they belong to `idleOwner`.
     TextMap<std::vector<sqlite3_stmt *>> idle;
     sqlite3 *idleOwner = nullptr;
+    sqlite3 *kindRowsOwner = nullptr; // the connection on which kind_rows is defined
 };
 
 // Asked for on every statement: kept small enough to be inlined. Never destroyed: the process's end frees what its
@@ -1340,35 +1381,52 @@ namespace {
 // them.
 constexpr int kFactsReadOneByOne = 3;
 
+// The kind being read by kind_rows: an aggregate that takes each row of a kind where SQLite holds it, which costs
+// far less than a result row (and the reads of its columns) for each fact.
+KindFacts *gKindRead = nullptr;
+
+void kindRowsStep(sqlite3_context *, int, sqlite3_value **v) {
+    const auto text = [v](int i) {
+        const unsigned char *t = sqlite3_value_text(v[i]);
+        return t ? std::string_view(reinterpret_cast<const char *>(t), static_cast<size_t>(sqlite3_value_bytes(v[i])))
+                 : std::string_view();
+    };
+    if (gKindRead != nullptr) gKindRead->add(text(0), text(1), text(2), sqlite3_value_int64(v[3]));
+}
+
+void kindRowsFinal(sqlite3_context *context) { sqlite3_result_null(context); }
+
+// Reads every row of a kind through kind_rows; false when that failed.
+bool readKindRows(std::string_view kind, KindFacts &k) {
+    sqlite3 *h = db();
+    if (h == nullptr) return false;
+    Connection &c = conn();
+    if (c.kindRowsOwner != h) {
+        if (sqlite3_create_function_v2(h, "kind_rows", 4, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
+                                       kindRowsStep, kindRowsFinal, nullptr) != SQLITE_OK)
+            return false;
+        c.kindRowsOwner = h;
+    }
+    Stmt s("SELECT kind_rows(id, field, value, ord) FROM facts WHERE kind=?1");
+    s.bindKept(1, kind);
+    gKindRead = &k;
+    const bool ok = s.run();
+    gKindRead = nullptr;
+    return ok;
+}
+
 std::shared_ptr<const KindFacts> loadKind(std::string_view kind) {
     auto k = std::make_shared<KindFacts>();
-    const auto place = [&k](std::string_view part) {
-        const auto from = static_cast<uint32_t>(k->text.size());
-        k->text.append(part);
-        return from;
-    };
-    Stmt s("SELECT id, field, value, ord FROM facts WHERE kind=?1 ORDER BY id, field");
-    s.bindKept(1, kind);
-    while (s.step()) {
-        const std::string_view id = s.view(0), field = s.view(1), value = s.view(2);
-        const int64_t ord = s.integer(3);
-        const auto row = static_cast<uint32_t>(k->rows.size());
-        if (k->blocks.empty() || k->id(k->blocks.back()) != id) {
-            k->blocks.push_back({place(id), static_cast<uint32_t>(id.size()), row, row, true});
-        } else if (ord < k->rows.back().ord) {
-            k->blocks.back().stored = false;
-        }
-        const uint32_t f = place(field), v = place(value);
-        k->rows.push_back({f, static_cast<uint32_t>(field.size()), v, static_cast<uint32_t>(value.size()), ord});
-        k->blocks.back().end = row + 1;
+    k->text.reserve(4096); // most kinds fit; the biggest grow a few times
+    k->rows.reserve(64);
+    // The rows come in the order of the key they are searched by; were they not, they are read again in that order.
+    if (!readKindRows(kind, *k) || !k->inKeyOrder) {
+        k = std::make_shared<KindFacts>();
+        Stmt s("SELECT id, field, value, ord FROM facts WHERE kind=?1 ORDER BY id, field");
+        s.bindKept(1, kind);
+        while (s.step()) k->add(s.view(0), s.view(1), s.view(2), s.integer(3));
     }
-    k->natural.resize(k->blocks.size());
-    for (uint32_t i = 0; i < k->natural.size(); ++i) k->natural[i] = i;
-    const auto naturally = [&k](uint32_t a, uint32_t b) {
-        return naturalLess(k->id(k->blocks[a]), k->id(k->blocks[b]));
-    };
-    if (!std::is_sorted(k->natural.begin(), k->natural.end(), naturally))
-        std::stable_sort(k->natural.begin(), k->natural.end(), naturally);
+    k->orderIds();
     return k;
 }
 
@@ -1519,6 +1577,25 @@ std::vector<std::pair<std::string, std::string>> factFields(std::string_view kin
         }
         return inStoredOrder(std::move(out), ord);
     });
+}
+
+void forEachField(std::string_view kind, std::string_view id,
+                  const std::function<void(std::string_view field, std::string_view value)> &visit) {
+    // Held for the whole walk: the views stay good even when a read made by visit empties the cache.
+    const ReadCache *rc = readCache();
+    const std::shared_ptr<const KindFacts> whole = rc != nullptr ? rc->held(kind) : nullptr;
+    if (whole == nullptr) {
+        for (const auto &[field, value] : factFields(kind, id)) visit(field, value);
+        return;
+    }
+    const KindFacts &k = *whole;
+    const KindFacts::Block *b = k.blockOf(id);
+    if (b == nullptr) return;
+    if (b->stored) {
+        for (uint32_t i = b->begin; i < b->end; ++i) visit(k.field(k.rows[i]), k.value(k.rows[i]));
+        return;
+    }
+    for (const auto &[field, value] : k.fieldsOf(*b)) visit(field, value);
 }
 
 void forEachFact(

@@ -180,6 +180,9 @@ std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::strin
     std::string_view kind);
 // Fields of one id, in the order they were first stored.
 std::vector<std::pair<std::string, std::string>> factFields(std::string_view kind, std::string_view id);
+// The same fields handed to visit as views that are valid during the call.
+void forEachField(std::string_view kind, std::string_view id,
+                  const std::function<void(std::string_view field, std::string_view value)> &visit);
 // Every fact of a kind in one read: ids in natural order, the fields of an id by name.
 struct FactRow {
     std::string id, field, value;

@@ -53,9 +53,9 @@ constexpr const char *kModulesFailed = "Failed to get information from IO module
 
 enum Column { kSlot, kName, kType, kPower, kPresence, kRequest };
 
-std::string value(const char *list, const std::string &key) {
+std::string value(const PropList &list, const std::string &key) {
     std::string v;
-    lookup(list, key.c_str(), v, kValueSize);
+    list.lookup(key, v, kValueSize);
     return v;
 }
 
@@ -81,7 +81,7 @@ void printHeader(const SizedFieldRow (&table)[N]) {
     printLine(table, cells);
 }
 
-void serverLine(const char *list, const BladeLoc &loc, const BladeFanRequestRecord &r) {
+void serverLine(const PropList &list, const BladeLoc &loc, const BladeFanRequestRecord &r) {
     const char *text = mms_blade_clt_to_str(&loc);
     const std::string t = text ? text : "";
     const std::string presence = value(list, "bladePresent" + t);
@@ -125,6 +125,7 @@ VelmarStatus fetchTable(const char *cls, const char *set, const char *failed, st
 VelmarStatus serverTable() {
     std::string list;
     if (VelmarStatus s = fetchTable("SERVER", "BladeInfo", kServersFailed, list); s != VELMAR_OK) return s;
+    const PropList items(list.c_str());
     VelmarPrint("[Server Module Fan Request Table]");
     printHeader(bladeFanReqTable);
     VelmarStatus status = VELMAR_OK;
@@ -143,7 +144,7 @@ VelmarStatus serverTable() {
                 status = VELMAR_ERR_FAILED;
                 break;
             }
-            serverLine(list.c_str(), BladeLoc{static_cast<uint8_t>(n), static_cast<uint8_t>(sub)}, record);
+            serverLine(items, BladeLoc{static_cast<uint8_t>(n), static_cast<uint8_t>(sub)}, record);
         }
     }
     VelmarPrint("%s", "");
@@ -154,23 +155,24 @@ VelmarStatus serverTable() {
 VelmarStatus moduleTable() {
     std::string list;
     if (VelmarStatus s = fetchTable("IOM", "IOInfo", kModulesFailed, list); s != VELMAR_OK) return s;
+    const PropList items(list.c_str());
     VelmarPrint("[Switch Module Fan Request Table]");
     printHeader(ioFanReqInfoTable);
     for (uint32_t n = 1; n <= _gPlatInfo()->numIoms; ++n) {
         const std::string idx = std::to_string(n);
-        const long code = number(value(list.c_str(), "iomPresent" + idx)) % 256;
+        const long code = number(value(items, "iomPresent" + idx)) % 256;
         const bool present = code == 1, extension = code == 3, shown = present || extension;
         std::string c[5];
         c[0] = std::string(ioFanReqInfoTable[0].key) + "-" + idx;
-        const std::string master = value(list.c_str(), "iomMasterSlot" + idx);
+        const std::string master = value(items, "iomMasterSlot" + idx);
         if (!shown) c[1] = "N/A";
         else if (extension && master != "0") c[1] = "Extension(" + master + ")";
-        else c[1] = value(list.c_str(), "iomName" + idx);
+        else c[1] = value(items, "iomName" + idx);
         if (extension) {
             c[2] = "N/A";
         } else {
             char type[kValueSize] = "";
-            textkit::copyBounded(type, sizeof type, value(list.c_str(), "iomFabricType" + idx));
+            textkit::copyBounded(type, sizeof type, value(items, "iomFabricType" + idx));
             decodeIOMString(type);
             c[2] = type;
         }
@@ -178,7 +180,7 @@ VelmarStatus moduleTable() {
         else if (code == 0) c[3] = "Not Present";
         else if (code == 3) c[3] = "N/A";
         else return VELMAR_ERR_FAILED;
-        c[4] = present ? value(list.c_str(), "iomFanReq" + idx) : "N/A";
+        c[4] = present ? value(items, "iomFanReq" + idx) : "N/A";
         printLine(ioFanReqInfoTable, c);
     }
     return VELMAR_OK;
