@@ -51,11 +51,12 @@ uint32_t bm_get_blade_slot_info(uint32_t slot, BladeSlotInfo *info) {
     if (slot == 0 || slot > _gPlatInfo()->numServerSlots) return sim::kNotFound;
     std::memset(info, 0, sizeof *info);
     const std::string id = std::to_string(slot);
-    for (const auto &[field, value] : sim::factFields("slot", id)) {
-        if (field == "status") info->slotStatus = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
+    sim::forEachField("slot", id, [info](std::string_view field, std::string_view value) {
+        if (field == "status")
+            info->slotStatus = static_cast<uint32_t>(std::strtoul(std::string(value).c_str(), nullptr, 0));
         else if (field == "masterSlot")
-            info->masterSlot = static_cast<uint8_t>(std::strtoul(value.c_str(), nullptr, 0));
-    }
+            info->masterSlot = static_cast<uint8_t>(std::strtoul(std::string(value).c_str(), nullptr, 0));
+    });
     return 0;
 }
 

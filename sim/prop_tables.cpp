@@ -340,9 +340,9 @@ uint32_t zhcHealthGet(uint32_t, char *buf, uint32_t size) {
 // The daughter-card keys of one server location, from the server's dc* facts; the occupying server's slot
 // number (0 when none) as its master slot.
 void appendCards(std::string &list, const std::string &id, long master) {
-    append(list, "bladeMasterSlot" + id + "=" + std::to_string(master));
+    appendItem(list, "bladeMasterSlot", id, std::to_string(master));
     for (const char *field : {"dc1FabricType", "dc1FabricStatus", "dc2FabricType", "dc2FabricStatus", "dc1FabricWidth"})
-        append(list, field + id + "=" + sim::factOr("server", id, field, "0"));
+        appendItem(list, field, id, sim::factOr("server", id, field, "0"));
 }
 
 // Fabric groups (dc facts), the I/O modules' fabric type and state (I/O module facts) and the cards of
@@ -352,8 +352,8 @@ uint32_t dcInfoGet(uint32_t, char *buf, uint32_t size) {
     std::string list = sim::factsList("dc");
     for (uint32_t n = 1; n <= _gPlatInfo()->numIoms; ++n) {
         const std::string idx = std::to_string(n);
-        append(list, "iomFabricType" + idx + "=" + sim::factOr("iom", idx, "iomFabricType", "0"));
-        append(list, "iomFabricStatus" + idx + "=" + sim::factOr("iom", idx, "iomFabricStatus", "0"));
+        appendItem(list, "iomFabricType", idx, sim::factOr("iom", idx, "iomFabricType", "0"));
+        appendItem(list, "iomFabricStatus", idx, sim::factOr("iom", idx, "iomFabricStatus", "0"));
     }
     for (uint32_t s = 1; s <= _gPlatInfo()->numServerSlots; ++s) {
         const std::string id = std::to_string(s);
@@ -375,7 +375,7 @@ uint32_t dcInfoGet(uint32_t, char *buf, uint32_t size) {
             master = static_cast<long>(s); // a storage sled holds no server
         appendCards(list, id, master);
         for (const char *field : {"dc1FabricMajorVersion", "dc2FabricMajorVersion"})
-            append(list, field + id + "=" + sim::factOr("server", id, field, "1"));
+            appendItem(list, field, id, sim::factOr("server", id, field, "1"));
     }
     return sim::copyOut(list, buf, size);
 }
