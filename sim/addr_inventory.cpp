@@ -365,15 +365,17 @@ uint32_t bladeIPInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = fault("SERVER.BladeIPInfo.get")) return f;
     const auto list = derived<std::string>("addrinv.bladeipinfo", [] {
         auto text = std::make_shared<std::string>();
-        for (const auto &[id, fields] : factsOfKind("server")) {
+        for (const std::string &id : factIds("server")) {
             bool present = false;
-            for (const auto &[k, v] : fields)
-                if (k == "present") present = std::strtol(v.c_str(), nullptr, 0) != 0;
-            if (!present) continue;
-            for (const auto &[k, v] : fields)
-                if (k == "bladeMacAddress" || k == "bladePerMacAddress" || k == "bladeIpAddress")
-                    *text += (text->empty() ? "" : ",") + k + id + "=" + v;
+            std::string addresses; // in stored order
+            forEachField("server", id, [&](std::string_view k, std::string_view v) {
+                if (k == "present") present = std::strtol(std::string(v).c_str(), nullptr, 0) != 0;
+                else if (k == "bladeMacAddress" || k == "bladePerMacAddress" || k == "bladeIpAddress")
+                    addresses.append(1, ',').append(k).append(id).append(1, '=').append(v);
+            });
+            if (present) text->append(addresses);
         }
+        if (!text->empty()) text->erase(0, 1); // the first item's comma
         return text;
     });
     return copyOut(*list, buf, size);

@@ -2,6 +2,7 @@
 #include "smil_objects.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -215,6 +216,20 @@ const Layout *layoutOf(uint16_t type) {
     return nullptr;
 }
 
+// The fields of a layout in name order, for a walk beside an object's values in name order.
+const std::vector<const Field *> &fieldsByName(const Layout &layout) {
+    static const auto sorted = [] {
+        std::array<std::vector<const Field *>, std::size(kLayouts)> out;
+        for (size_t i = 0; i < std::size(kLayouts); ++i) {
+            for (const Field &f : kLayouts[i].fields) out[i].push_back(&f);
+            std::sort(out[i].begin(), out[i].end(),
+                      [](const Field *a, const Field *b) { return std::strcmp(a->name, b->name) < 0; });
+        }
+        return out;
+    }();
+    return sorted[static_cast<size_t>(&layout - kLayouts)];
+}
+
 uint64_t number(const std::string &text) {
     if (!text.empty() && text[0] == '-') return static_cast<uint64_t>(std::strtoll(text.c_str(), nullptr, 0));
     return std::strtoull(text.c_str(), nullptr, 0);
@@ -222,7 +237,7 @@ uint64_t number(const std::string &text) {
 
 void put(std::vector<uint8_t> &body, const Field &f, const std::string &value) {
     uint8_t *at = body.data() + f.offset;
-    const uint64_t n = number(value);
+    const uint64_t n = f.width == Width::Text ? 0 : number(value);
     switch (f.width) {
     case Width::U8:
     case Width::S8: *at = static_cast<uint8_t>(n); break;
@@ -373,17 +388,18 @@ namespace {
 
 // The record of an object in a view (none when it has no type or is not in the view).
 std::vector<uint8_t> recordOf(uint32_t oid, char view) {
+    // An object has some tens of fields, read in name order (the order of the store's key).
     std::vector<std::pair<std::string, std::string>> fields;
-    Stmt read("SELECT field, value FROM facts WHERE kind='smilobj' AND id=?1");
+    fields.reserve(48);
+    Stmt read("SELECT field, value FROM facts WHERE kind='smilobj' AND id=?1 ORDER BY field");
     read.bind(1, std::to_string(oid));
-    while (read.step()) fields.emplace_back(read.text(0), read.text(1));
-    // The value of each field by name (a pending value in the pending view in place of the current one), sorted
-    // for lookups by halving: an object has some tens of fields.
+    while (read.step()) fields.emplace_back(read.view(0), read.view(1));
+    // The value of each field by name (a pending value in the pending view in place of the current one), for
+    // lookups by halving.
     std::vector<std::pair<std::string_view, const std::string *>> value;
-    value.reserve(fields.size());
+    value.reserve(fields.size() + 8);
     for (const auto &[f, v] : fields) value.emplace_back(f, &v);
     auto byName = [](const auto &a, const auto &b) { return a.first < b.first; };
-    std::sort(value.begin(), value.end(), byName);
     auto slot = [&](std::string_view f) {
         return std::lower_bound(value.begin(), value.end(),
                                 std::pair<std::string_view, const std::string *>(f, nullptr), byName);
@@ -413,8 +429,17 @@ std::vector<uint8_t> recordOf(uint32_t oid, char view) {
     if (const std::string *h = get("health")) head.objStatus.health = static_cast<uint8_t>(number(*h));
     else if (type == SMIL_TYPE_STORAGE_ROOT) head.objStatus.health = worstHealth();
     if (layout != nullptr) {
-        for (const Field &f : layout->fields) {
-            if (const std::string *v = get(f.name)) put(body, f, *v);
+        // The value of each field of the layout, found in one walk of both in name order.
+        std::vector<const std::string *> found(layout->fields.size(), nullptr);
+        auto v = value.begin();
+        for (const Field *f : fieldsByName(*layout)) {
+            const std::string_view name(f->name);
+            while (v != value.end() && v->first < name) ++v;
+            if (v != value.end() && v->first == name) found[static_cast<size_t>(f - layout->fields.data())] = v->second;
+        }
+        for (size_t i = 0; i < layout->fields.size(); ++i) {
+            const Field &f = layout->fields[i];
+            if (found[i] != nullptr) put(body, f, *found[i]);
             else if (std::string_view(f.name) == "managed") put(body, f, "1");
         }
     }
