@@ -826,6 +826,7 @@ sqlite3 *db() {
         // A forked child never uses its parent's connection (nor its statements); it opens its own.
         c.idle.clear();
         c.idleOwner = nullptr;
+        c.kindRowsOwner = nullptr;
         c.handle = nullptr;
     }
     if (c.handle == nullptr) openConnection();
@@ -850,6 +851,7 @@ void close() {
             for (sqlite3_stmt *st : list) finalize(c, st);
     c.idle.clear();
     c.idleOwner = nullptr;
+    c.kindRowsOwner = nullptr; // a later connection may get the same address
     // A statement still held by a caller keeps the connection until it is finalized (then it is released).
     if (c.handle != nullptr && c.pid == getpid()) sqlite3_close_v2(c.handle);
     c.handle = nullptr;
