@@ -1646,14 +1646,19 @@ std::shared_ptr<const void> derivedValue(std::string_view name,
 // ------------------------------------------------------------------------------------------- props
 std::string propList(std::string_view cls, std::string_view set, std::string_view loc) {
     return *cachedRead(&ReadCache::values, cacheKey('p', {cls, set, loc}), [&]() -> std::optional<std::string> {
-        std::string list;
-        Stmt s("SELECT key, value FROM props WHERE class=?1 AND pset=?2 AND loc=?3 ORDER BY ord");
-        s.bind(1, cls).bind(2, set).bind(3, loc);
+        // In key order (no sort in the statement), then in stored order.
+        std::vector<std::pair<std::string, std::string>> items;
+        std::vector<int64_t> ord;
+        Stmt s("SELECT key, value, ord FROM props WHERE class=?1 AND pset=?2 AND loc=?3");
+        s.bindKept(1, cls).bindKept(2, set).bindKept(3, loc);
         while (s.step()) {
+            items.emplace_back(s.text(0), s.text(1));
+            ord.push_back(s.integer(2));
+        }
+        std::string list;
+        for (const auto &[key, value] : inStoredOrder(std::move(items), ord)) {
             if (!list.empty()) list += ',';
-            list += s.text(0);
-            list += '=';
-            list += s.text(1);
+            list.append(key).append(1, '=').append(value);
         }
         return list;
     });

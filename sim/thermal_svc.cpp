@@ -219,18 +219,20 @@ std::string fanSensorList() {
     const std::string level = cfgGet("THERMAL_user_fan_offset").value_or("0");
     const Offset o = level.size() == 1 && level[0] >= '0' && level[0] <= '3' ? kOffsets[level[0] - '0'] : kOffsets[0];
     std::string list;
-    for (const FactRow &r : factRows("fan")) {
-        std::string value = r.value;
-        const bool tach = r.field == "FanRPMTach1" || r.field == "FanRPMTach2";
-        if (tach && o.raise != 0 && fanPresent(r.id) && factInt("fan", r.id, "FanOn", 1) != 0) {
-            const int64_t max = factInt("fan", r.id, "FanUpperNonCriticalThreshold", 0);
-            const int64_t rpm = std::strtoll(r.value.c_str(), nullptr, 10);
-            if (max > 0)
-                value = std::to_string(std::min(max, std::max(rpm + max * o.raise / 100, max * o.floor / 100)));
+    forEachFact("fan", [&](std::string_view id, std::string_view field, std::string_view value) {
+        const bool tach = field == "FanRPMTach1" || field == "FanRPMTach2";
+        std::string raised;
+        if (tach && o.raise != 0 && fanPresent(std::string(id)) && factInt("fan", id, "FanOn", 1) != 0) {
+            const int64_t max = factInt("fan", id, "FanUpperNonCriticalThreshold", 0);
+            const int64_t rpm = std::strtoll(std::string(value).c_str(), nullptr, 10);
+            if (max > 0) {
+                raised = std::to_string(std::min(max, std::max(rpm + max * o.raise / 100, max * o.floor / 100)));
+                value = raised;
+            }
         }
         if (!list.empty()) list += ',';
-        list += r.field + r.id + "=" + value;
-    }
+        list.append(field).append(id).append(1, '=').append(value);
+    });
     return list;
 }
 

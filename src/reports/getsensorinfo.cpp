@@ -140,7 +140,13 @@ std::string val(const char *list, const std::string &key) {
     lookup(list, key.c_str(), v, kValueSize);
     return v;
 }
-std::string val(const char *list, const char *key, uint32_t n) {
+// The same from a list read once for many lookups.
+std::string val(const PropList &list, const std::string &key) {
+    std::string v;
+    list.lookup(key, v, kValueSize);
+    return v;
+}
+std::string val(const PropList &list, const char *key, uint32_t n) {
     return val(list, std::string(key) + std::to_string(n));
 }
 
@@ -163,7 +169,7 @@ bool isThreshold(uint32_t column) {
 bool isWarning(uint32_t column) { return column == kColLowerWarning || column == kColUpperWarning; }
 
 // Fan status text; sets known for "OK" and "Not OK".
-std::string fanStatus(ChassisFamily f, uint32_t n, const char *list, bool absent, bool fullView, bool &known) {
+std::string fanStatus(ChassisFamily f, uint32_t n, const PropList &list, bool absent, bool fullView, bool &known) {
     const PlatInfo *p = _gPlatInfo();
     const std::string s = val(list, "FanOperationalStatus", n);
     std::string text;
@@ -187,7 +193,7 @@ std::string fanStatus(ChassisFamily f, uint32_t n, const char *list, bool absent
 
 std::string zeroRule(bool known, const std::string &v) { return !known && firstWord(v) == "0" ? "N/A" : v; }
 
-std::string psuStatus(const char *list, uint32_t n, bool compact, bool &empty) {
+std::string psuStatus(const PropList &list, uint32_t n, bool compact, bool &empty) {
     const std::string s = val(list, "psuState", n);
     empty = false;
     if (s == "0") return "Unknown";
@@ -208,7 +214,7 @@ std::string psuStatus(const char *list, uint32_t n, bool compact, bool &empty) {
     return s;
 }
 
-std::string psuHealth(const char *list, uint32_t n, bool empty) {
+std::string psuHealth(const PropList &list, uint32_t n, bool empty) {
     if (empty) return "N/A";
     return codeValue(val(list, "psuHealth", n).c_str()) == 0 ? "OK" : "Not OK";
 }
@@ -286,7 +292,7 @@ private:
 };
 
 // The second line of a sled fan with two rotors.
-void fullSecondRotor(ChassisFamily f, const SensorSectionRow &sec, const char *list, uint32_t n, bool known,
+void fullSecondRotor(ChassisFamily f, const SensorSectionRow &sec, const PropList &list, uint32_t n, bool known,
                      const std::string &status, const std::string &lc, const std::string &uc, const std::string &pwm) {
     const std::string tach2 = val(list, "FanTach2SensorName", n);
     FullRow rotor(f, sec);
@@ -302,7 +308,7 @@ void fullSecondRotor(ChassisFamily f, const SensorSectionRow &sec, const char *l
     rotor.print();
 }
 
-void fullFans(ChassisFamily f, const SensorSectionRow &sec, const char *list) {
+void fullFans(ChassisFamily f, const SensorSectionRow &sec, const PropList &list) {
     const PlatInfo *p = _gPlatInfo();
     for (uint32_t n = 1; n <= p->numFans + p->numBlowers; ++n) {
         const std::string id = val(list, "FanID", n);
@@ -343,7 +349,7 @@ void fullFans(ChassisFamily f, const SensorSectionRow &sec, const char *list) {
     }
 }
 
-void fullTemps(ChassisFamily f, const SensorSectionRow &sec, const char *list, const char *cmd, ReportStatus &st) {
+void fullTemps(ChassisFamily f, const SensorSectionRow &sec, const PropList &list, const char *cmd, ReportStatus &st) {
     int number = 1;
     {
         FullRow row(f, sec);
@@ -377,7 +383,7 @@ void fullTemps(ChassisFamily f, const SensorSectionRow &sec, const char *list, c
     });
 }
 
-void fullPsus(ChassisFamily f, const SensorSectionRow &sec, const char *list) {
+void fullPsus(ChassisFamily f, const SensorSectionRow &sec, const PropList &list) {
     for (uint32_t n = 1; n <= _gPlatInfo()->numPsus; ++n) {
         FullRow row(f, sec);
         bool empty = false;
@@ -442,9 +448,9 @@ void fullSection(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, 
     }
     st.step(VELMAR_OK);
     switch (sec.kind) {
-    case kSectionFans: fullFans(f, sec, list.c_str()); break;
-    case kSectionTemps: fullTemps(f, sec, list.c_str(), cmd, st); break;
-    case kSectionSupplies: fullPsus(f, sec, list.c_str()); break;
+    case kSectionFans: fullFans(f, sec, PropList(list.c_str())); break;
+    case kSectionTemps: fullTemps(f, sec, PropList(list.c_str()), cmd, st); break;
+    case kSectionSupplies: fullPsus(f, sec, PropList(list.c_str())); break;
     default: break;
     }
 }
@@ -485,7 +491,7 @@ std::string padded(int width, const std::string &text) {
 // rotor's own line.
 struct CompactFan {
     ChassisFamily f;
-    const char *list;
+    const PropList &list;
     uint32_t n;
     bool twoRotors;
     bool known = false;
@@ -495,7 +501,7 @@ struct CompactFan {
 // The compact cell of a fan's column that has a value.
 void compactFanCell(uint32_t column, const std::string &v, CompactFan &fan) {
     const ChassisFamily f = fan.f;
-    const char *list = fan.list;
+    const PropList &list = fan.list;
     const uint32_t n = fan.n;
     const int w = compactWidth(column);
     bool has = false;
@@ -553,7 +559,7 @@ void compactFanCell(uint32_t column, const std::string &v, CompactFan &fan) {
     }
 }
 
-VelmarStatus compactFans(const PropertyFieldRow *columns, const char *list) {
+VelmarStatus compactFans(const PropertyFieldRow *columns, const PropList &list) {
     const ChassisFamily f = family();
     const PlatInfo *p = _gPlatInfo();
     for (uint32_t n = 1; n <= p->numFans + p->numBlowers; ++n) {
@@ -570,7 +576,7 @@ VelmarStatus compactFans(const PropertyFieldRow *columns, const char *list) {
     return VELMAR_OK;
 }
 
-VelmarStatus compactTemps(const PropertyFieldRow *columns, const char *list, FirstFailure &failure) {
+VelmarStatus compactTemps(const PropertyFieldRow *columns, const PropList &list, FirstFailure &failure) {
     const ChassisFamily f = family();
     int number = 1;
     for (const PropertyFieldRow *c = columns; c->label != nullptr; ++c) {
@@ -606,7 +612,7 @@ VelmarStatus compactTemps(const PropertyFieldRow *columns, const char *list, Fir
     return last;
 }
 
-VelmarStatus compactPsus(const char *list) {
+VelmarStatus compactPsus(const PropList &list) {
     for (uint32_t n = 1; n <= _gPlatInfo()->numPsus; ++n) {
         bool empty = false;
         VelmarPrintNoNewline("%-*s", 8, std::to_string(n).c_str());
@@ -670,9 +676,9 @@ std::optional<VelmarStatus> compactRows(const SensorSectionRow &sec, ReportStatu
         return std::nullopt;
     }
     switch (sec.kind) {
-    case kSectionFans: return compactFans(sec.columns, list.c_str());
-    case kSectionTemps: return compactTemps(sec.columns, list.c_str(), st.failure);
-    default: return compactPsus(list.c_str());
+    case kSectionFans: return compactFans(sec.columns, PropList(list.c_str()));
+    case kSectionTemps: return compactTemps(sec.columns, PropList(list.c_str()), st.failure);
+    default: return compactPsus(PropList(list.c_str()));
     }
 }
 
@@ -680,13 +686,15 @@ std::optional<VelmarStatus> compactRows(const SensorSectionRow &sec, ReportStatu
 
 extern "C" {
 
-VelmarStatus printFanDataTable(const PropertyFieldRow *columns, const char *list) { return compactFans(columns, list); }
-VelmarStatus printPowerDataTable(const PropertyFieldRow *, const char *list) { return compactPsus(list); }
+VelmarStatus printFanDataTable(const PropertyFieldRow *columns, const char *list) {
+    return compactFans(columns, PropList(list));
+}
+VelmarStatus printPowerDataTable(const PropertyFieldRow *, const char *list) { return compactPsus(PropList(list)); }
 VelmarStatus printCableDataTable(const PropertyFieldRow *, const char *) { return compactCables(); }
 VelmarStatus printIntrusionDataTable(const PropertyFieldRow *, const char *value) { return compactIntrusion(value); }
 VelmarStatus printTempDataTable(const PropertyFieldRow *columns, const char *list) {
     FirstFailure ignored;
-    return compactTemps(columns, list, ignored);
+    return compactTemps(columns, PropList(list), ignored);
 }
 
 VelmarStatus VelmarGetsensorinfo_compactView(void) {
