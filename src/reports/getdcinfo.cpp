@@ -71,9 +71,9 @@ constexpr uint32_t kCardsSize = BM_DAUGHTER_CARDS_SIZE;
 constexpr uint32_t kCardModelOffset = BM_DAUGHTER_CARD_MODEL_OFFSET;
 constexpr size_t kCardModelMax = 30;
 
-std::string val(const char *list, const std::string &key, uint32_t cap = kValueSize) {
+std::string val(const PropList &list, const std::string &key, uint32_t cap = kValueSize) {
     std::string v;
-    (void)lookup(list, key.c_str(), v, cap);
+    (void)list.lookup(key, v, cap);
     return v;
 }
 
@@ -96,7 +96,7 @@ std::string typeName(const std::string &code, FirstFailure &failure) {
 const char *okOrInvalid(bool ok) { return ok ? "OK" : "Invalid"; }
 
 struct DcReport {
-    const char *list = nullptr;
+    PropList list; // DCInfo
     bool names = false;
     FirstFailure failure; // a later success does not hide an earlier failure
     bool marked[9] = {};
@@ -114,7 +114,7 @@ void printModuleTable(DcReport &r) {
         io.data()[0] = '\0';
         const VelmarStatus rs = GetProperty("IOM", "IOInfo", kIoListSize, io.data());
         r.failure.note(rs);
-        const char *ioList = rs == VELMAR_OK ? io.text() : "";
+        const PropList ioList(rs == VELMAR_OK ? io.text() : "");
         bool fitted = false;
         std::string type;
         if (val(ioList, "iomPresent" + idx) == "3") {
@@ -243,7 +243,7 @@ void printServerTable(DcReport &r) {
         const char *t = mms_blade_clt_to_str(&loc);
         const std::string T = t ? t : "";
         std::string ignored;
-        if (s <= 8 && lookup(r.list, ("bladeMasterSlot" + T + "a").c_str(), ignored, kValueSize)) {
+        if (s <= 8 && r.list.lookup("bladeMasterSlot" + T + "a", ignored, kValueSize)) {
             r.marked[s] = true;
             for (uint8_t sub = 1; sub <= 4; ++sub) printServerRow(r, s, BladeLoc{static_cast<uint8_t>(s), sub});
             continue;
@@ -283,8 +283,8 @@ VelmarStatus VelmarGetdcinfo(int argc, char **argv) {
         return VELMAR_ERR_PRIVILEGE;
     }
     if (rs != VELMAR_OK) return failureTail(argv[0], kSource, __LINE__, rs);
-    r.list = dc.text();
-    if (r.list[0] == '\0') {
+    r.list.assign(dc.text());
+    if (r.list.text()[0] == '\0') {
         VelmarPrint("No information available from the modules.");
         return VELMAR_OK;
     }

@@ -98,9 +98,9 @@ constexpr uint32_t kFlagModule = 1;
 constexpr uint32_t kFlagStack = 2;
 constexpr uint32_t kFlagOptional = 4;
 
-std::string val(const char *list, const std::string &key, bool *found = nullptr) {
+std::string val(const PropList &list, const std::string &key, bool *found = nullptr) {
     std::string v;
-    const bool f = lookup(list, key.c_str(), v, kValueSize);
+    const bool f = list.lookup(key, v, kValueSize);
     if (found) *found = f;
     return v;
 }
@@ -138,7 +138,7 @@ void printSyntax() { VelmarError(VELMAR_MSG_SYNTAX); }
 // The walk over the modules: the presence marks, which a module of an unknown presence inherits from the one
 // before, and the bypass mode, which keeps what the last call wrote.
 struct IoWalk {
-    const char *list;
+    const PropList *list;
     bool secure;
     bool shown = false;
     bool extension = false;
@@ -156,12 +156,12 @@ struct IoModule {
 
 IoModule readModule(IoWalk &w, uint32_t n) {
     IoModule m{n, std::to_string(n), "", 0, 0};
-    m.revision = static_cast<uint16_t>(codeValue(val(w.list, "iomCmdRevision" + m.idx).c_str()));
-    m.slave = static_cast<uint16_t>(codeValue(val(w.list, "iomSlaveStatus" + m.idx).c_str()));
-    const std::string presence = val(w.list, "iomPresent" + m.idx);
+    m.revision = static_cast<uint16_t>(codeValue(val(*w.list, "iomCmdRevision" + m.idx).c_str()));
+    m.slave = static_cast<uint16_t>(codeValue(val(*w.list, "iomSlaveStatus" + m.idx).c_str()));
+    const std::string presence = val(*w.list, "iomPresent" + m.idx);
     if (presence == "3") {
         w.extension = w.shown = true;
-        m.master = val(w.list, "iomMasterSlot" + m.idx);
+        m.master = val(*w.list, "iomMasterSlot" + m.idx);
     } else if (presence == "1") {
         w.shown = true;
         w.extension = false;
@@ -185,7 +185,7 @@ bool ioCell(const PropertyColumnRow &c, IoWalk &w, const IoModule &m, std::strin
         text.resize(std::min<size_t>(text.size(), 8));
         return true;
     }
-    const std::string v = val(w.list, c.key + m.idx);
+    const std::string v = val(*w.list, c.key + m.idx);
     const bool live = w.shown && !w.extension;
     switch (c.kind) {
     case kIoName: text = !w.shown ? "N/A" : (w.extension && m.master != "0") ? "Extension(" + m.master + ")" : v; break;
@@ -333,7 +333,7 @@ VelmarStatus printModuleStack(uint32_t module, const std::string &header) {
     own.stackId[sizeof own.stackId - 1] = '\0';
     textkit::ReadBuffer buf(kStackListSize);
     (void)GetProperty("IOM", "IOStackInfo", kStackListSize, buf.data());
-    const char *list = buf.text();
+    const PropList list(buf.text());
     const long busy = codeValue(val(list, "iom_status_" + std::to_string(module)).c_str());
     if (busy == PLAT_ERR_BUSY) {
         VelmarError("A previous operation is in progress, please try again later.");
@@ -343,7 +343,7 @@ VelmarStatus printModuleStack(uint32_t module, const std::string &header) {
         VelmarError(VELMAR_MSG_FAILED);
         return VELMAR_ERR_FAILED;
     }
-    if (list[0] == '\0') {
+    if (list.text()[0] == '\0') {
         VelmarPrint("Failed to get information from IO modules.");
         return VELMAR_OK;
     }
@@ -407,8 +407,9 @@ VelmarStatus VelmarPrintIOInfo(uint32_t flags, uint32_t module) {
         return VELMAR_ERR_PRIVILEGE;
     }
     if (rs != VELMAR_OK) return failureTail(kCmd, kSource, __LINE__, rs);
-    w.list = buf.text();
-    if (w.list[0] == '\0') {
+    const PropList modules(buf.text());
+    w.list = &modules;
+    if (modules.text()[0] == '\0') {
         VelmarPrint("Failed to get information from IO modules.");
         return failureTail(kCmd, kSource, __LINE__, VELMAR_ERR_FAILED);
     }
@@ -447,7 +448,7 @@ VelmarStatus VelmarPrintQorfFixedInformation(uint32_t flags, uint32_t module) {
     for (uint32_t n = (flags & kFlagModule) ? module : 1; n <= ((flags & kFlagModule) ? module : numIoms); ++n) {
         buf.data()[0] = '\0';
         (void)IOMGetInfoByIndex(buf.data(), kListSize, n);
-        const char *list = buf.text();
+        const PropList list(buf.text());
         const std::string idx = std::to_string(n);
         bool found = false;
         const std::string st = val(list, "iomQorfIOModStatus" + idx, &found);
