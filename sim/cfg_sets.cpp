@@ -17,11 +17,19 @@ void add(std::string &list, const std::string &key, const std::string &value) {
     list += key + "=" + value;
 }
 
-std::string valueIn(const std::string &list, const std::string &key) {
-    std::vector<std::pair<std::string, std::string>> items;
-    splitList(list, items);
-    for (const auto &[k, v] : items)
-        if (k == key) return v;
+// The value of the first item of key, as splitList reads the list: items up to the first one without '='.
+std::string valueIn(std::string_view list, std::string_view key) {
+    for (size_t pos = 0; pos <= list.size();) {
+        size_t end = list.find(',', pos);
+        if (end == std::string_view::npos) end = list.size();
+        const std::string_view item = list.substr(pos, end - pos);
+        if (!item.empty()) {
+            const size_t eq = item.find('=');
+            if (eq == std::string_view::npos) return {};
+            if (item.substr(0, eq) == key) return std::string(item.substr(eq + 1));
+        }
+        pos = end + 1;
+    }
     return {};
 }
 

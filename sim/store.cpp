@@ -99,12 +99,17 @@ struct KindFacts {
     std::string_view field(const Row &r) const { return at(r.field, r.fieldLength); }
     std::string_view value(const Row &r) const { return at(r.value, r.valueLength); }
 
-    // The block of one id; nullptr when it has no facts.
+    // The block of one id; nullptr when it has no facts. Reads in a row are mostly of one id: the block last found
+    // is tried first.
     const Block *blockOf(std::string_view i) const {
+        if (lastBlock != nullptr && id(*lastBlock) == i) return lastBlock;
         const auto it = std::lower_bound(blocks.begin(), blocks.end(), i,
                                          [this](const Block &b, std::string_view x) { return id(b) < x; });
-        return it != blocks.end() && id(*it) == i ? &*it : nullptr;
+        if (it == blocks.end() || id(*it) != i) return nullptr;
+        lastBlock = &*it;
+        return lastBlock;
     }
+    mutable const Block *lastBlock = nullptr;
     // The row of one fact; nullptr when there is none.
     const Row *find(std::string_view i, std::string_view f) const {
         const Block *b = blockOf(i);
