@@ -1694,15 +1694,10 @@ bool propUnset(std::string_view cls, std::string_view set, std::string_view loc,
     return removed(s) && tx.commit();
 }
 
+// A set that exists has a key, and its list shows at least "=": the list's read (kept for the reads that follow)
+// tells, with the statement of the list.
 bool propExists(std::string_view cls, std::string_view set, std::string_view loc) {
-    return cachedRead(&ReadCache::values, cacheKey('P', {cls, set, loc}),
-                      [&]() -> std::optional<std::string> {
-                          Stmt s("SELECT 1 FROM props WHERE class=?1 AND pset=?2 AND loc=?3 LIMIT 1");
-                          s.bind(1, cls).bind(2, set).bind(3, loc);
-                          if (s.step()) return std::string();
-                          return std::nullopt;
-                      })
-        .has_value();
+    return !propList(cls, set, loc).empty();
 }
 
 uint32_t copyOut(const std::string &text, char *buf, uint32_t size) {
