@@ -1,7 +1,11 @@
 // Platform capability service: the platform record and capability queries, from the chassis facts.
 #include "plat_info.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <string_view>
 #include <cstring>
 
 #include "sim.h"
@@ -21,7 +25,7 @@ Cached &cache() {
 }
 
 struct FieldOffset {
-    const char *name;
+    std::string_view name;
     size_t offset;
 };
 
@@ -65,13 +69,17 @@ const PlatInfo *_gPlatInfo(void) {
     Cached &c = cache();
     if (!c.loaded) {
         std::memset(&c.info, 0, sizeof c.info);
-        for (const auto &[field, value] : sim::factFields("platinfo", "chassis")) {
-            for (const FieldOffset &f : kFields) {
-                if (field != f.name) continue;
-                const uint32_t word = static_cast<uint32_t>(std::strtoull(value.c_str(), nullptr, 0));
-                std::memcpy(reinterpret_cast<char *>(&c.info) + f.offset, &word, sizeof word);
+        // The kind holds the platform record alone: read whole, with the one statement that reads every kind whole.
+        sim::forEachFactId("platinfo", [&](std::string_view id, const sim::FactViews &facts) {
+            if (id != "chassis") return;
+            for (const auto &[field, value] : facts) {
+                const auto f = std::find_if(std::begin(kFields), std::end(kFields),
+                                            [field](const FieldOffset &o) { return o.name == field; });
+                if (f == std::end(kFields)) continue;
+                const uint32_t word = static_cast<uint32_t>(std::strtoull(std::string(value).c_str(), nullptr, 0));
+                std::memcpy(reinterpret_cast<char *>(&c.info) + f->offset, &word, sizeof word);
             }
-        }
+        });
         c.loaded = true;
     }
     return &c.info;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "blade_mgr.h"
@@ -325,13 +326,28 @@ struct PowerOp {
 
 PowerOp readOp(const std::string &id, const char *defState = "on") {
     PowerOp p;
-    p.state = factOr("power", id, "state", defState);
-    p.op = factOr("power", id, "op", "");
-    p.start = factInt("power", id, "opStart", 0);
-    p.offAt = factInt("power", id, "opOffAt", 0);
-    p.onAt = factInt("power", id, "opOnAt", 0);
-    p.end = factInt("power", id, "opEnd", 0);
-    p.final = factOr("power", id, "opFinal", p.state);
+    p.state = defState;
+    bool hasFinal = false;
+    // The power states are a few facts per target: the kind is read whole once and shared by every target's read.
+    forEachFactId("power", [&](std::string_view target, const FactViews &facts) {
+        if (target != id) return;
+        const auto number = [](std::string_view v) {
+            return v.empty() ? 0 : std::strtoll(std::string(v).c_str(), nullptr, 0);
+        };
+        for (const auto &[field, value] : facts) {
+            if (field == "state") p.state = value;
+            else if (field == "op") p.op = value;
+            else if (field == "opStart") p.start = number(value);
+            else if (field == "opOffAt") p.offAt = number(value);
+            else if (field == "opOnAt") p.onAt = number(value);
+            else if (field == "opEnd") p.end = number(value);
+            else if (field == "opFinal") {
+                p.final = value;
+                hasFinal = true;
+            }
+        }
+    });
+    if (!hasFinal) p.final = p.state;
     return p;
 }
 

@@ -1388,6 +1388,12 @@ namespace {
 // them.
 constexpr int kFactsReadOneByOne = 3;
 
+// The fields of one id from ?3 to ?4 (in key order): one statement reads a single fact (both bounds its field) and
+// every field of an id (from the empty text to a blob, which SQLite orders after every text).
+constexpr const char *kFieldsOfId =
+    "SELECT field, value, ord FROM facts WHERE kind=?1 AND id=?2 AND field BETWEEN ?3 AND ?4";
+constexpr std::string_view kAboveEveryField{"\xff", 1};
+
 // The kind being read by kind_rows: an aggregate that takes each row of a kind where SQLite holds it, which costs
 // far less than a result row (and the reads of its columns) for each fact.
 KindFacts *gKindRead = nullptr;
@@ -1466,9 +1472,9 @@ std::optional<std::string> fact(std::string_view kind, std::string_view id, std:
         if (const KindFacts *k = rc->whole(kind)) return k->value(id, field);
     return cachedRead(&ReadCache::values, cacheKey('f', {kind, id, field}), [&]() -> std::optional<std::string> {
         if (const auto k = wholeAfterFew(kind)) return k->value(id, field);
-        Stmt s("SELECT value FROM facts WHERE kind=?1 AND id=?2 AND field=?3");
-        s.bindKept(1, kind).bindKept(2, id).bindKept(3, field);
-        if (s.step()) return s.text(0);
+        Stmt s(kFieldsOfId);
+        s.bindKept(1, kind).bindKept(2, id).bindKept(3, field).bindKept(4, field);
+        if (s.step()) return s.text(1);
         return std::nullopt;
     });
 }
@@ -1576,8 +1582,8 @@ std::vector<std::pair<std::string, std::string>> factFields(std::string_view kin
         }
         // In key order (no sort in the statement), then in stored order.
         std::vector<int64_t> ord;
-        Stmt s("SELECT field, value, ord FROM facts WHERE kind=?1 AND id=?2");
-        s.bindKept(1, kind).bindKept(2, id);
+        Stmt s(kFieldsOfId);
+        s.bindKept(1, kind).bindKept(2, id).bindKept(3, "").bindBlob(4, kAboveEveryField);
         while (s.step()) {
             out.emplace_back(s.text(0), s.text(1));
             ord.push_back(s.integer(2));
