@@ -39,6 +39,10 @@ ObjList *SMILListChildOIDByType(const ObjID *parent, uint16_t type) {
     if (parent == nullptr) return nullptr;
     if (sim::fault("SMILListChildOIDByType") != 0) return nullptr;
     sim::smil::settleJobs();
+    // The storage roots hang from the root itself: found without the whole graph (the module report asks for the
+    // storage health alone). Objects of the other types hang lower, and the graph lists them.
+    if (parent->id == SMIL_ROOT_OID && type == SMIL_TYPE_STORAGE_ROOT)
+        if (const auto ids = sim::smil::Graph::belowRoot(type)) return oidListOf(*ids);
     const auto graph = sim::smil::Graph::load();
     const sim::smil::Graph &g = *graph;
     std::vector<uint32_t> ids;

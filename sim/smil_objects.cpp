@@ -274,9 +274,16 @@ std::vector<std::string> pieces(std::string_view text) {
     return out;
 }
 
+// The object ids of a comma-separated list, read in place (no copy of the pieces).
 std::vector<uint32_t> oidList(std::string_view text) {
     std::vector<uint32_t> out;
-    for (const std::string &p : pieces(text)) out.push_back(static_cast<uint32_t>(number(p)));
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(',', at);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > at) out.push_back(static_cast<uint32_t>(number(std::string(text.substr(at, end - at)))));
+        at = end + 1;
+    }
     return out;
 }
 
@@ -326,12 +333,13 @@ std::shared_ptr<const Graph> Graph::load() {
         Stmt s("SELECT id, field, value FROM facts WHERE +kind='smilobj' AND field IN ('type', 'parent', "
                "'p.parent', 'fqdd', 'views')");
         std::vector<std::string> pendingParents;
+        g->nodes_.reserve(64);
+        pendingParents.reserve(64);
         while (s.step()) {
-            const std::string id = s.text(0);
-            auto [it, added] = at.try_emplace(id, g->nodes_.size());
+            auto [it, added] = at.try_emplace(s.text(0), g->nodes_.size());
             if (added) {
                 g->nodes_.emplace_back();
-                g->nodes_.back().oid = static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 0));
+                g->nodes_.back().oid = static_cast<uint32_t>(std::strtoul(it->first.c_str(), nullptr, 0));
                 pendingParents.emplace_back();
             }
             Node &n = g->nodes_[it->second];
@@ -376,6 +384,35 @@ std::vector<const Graph::Node *> Graph::above(const Node &node, char view) const
         }
     }
     return out;
+}
+
+std::optional<std::vector<uint32_t>> Graph::belowRoot(uint16_t type) {
+    std::vector<uint32_t> typed, ids;
+    std::vector<std::string> found;
+    {
+        Stmt s("SELECT id, value FROM facts WHERE +kind='smilobj' AND field='type'");
+        while (s.step()) {
+            const std::string id = s.text(0);
+            typed.push_back(static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 0)));
+            if (static_cast<uint16_t>(std::strtoul(s.text(1).c_str(), nullptr, 0)) == type) found.push_back(id);
+        }
+        if (!s.ok()) return std::nullopt;
+    }
+    std::sort(typed.begin(), typed.end());
+    // Two objects of one id, or no root object: the graph tells.
+    if (std::adjacent_find(typed.begin(), typed.end()) != typed.end() ||
+        !std::binary_search(typed.begin(), typed.end(), SMIL_ROOT_OID))
+        return std::nullopt;
+    for (const std::string &id : found) {
+        const uint32_t oid = static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 0));
+        const std::optional<std::string> parents = fact("smilobj", id, "parent");
+        if (!parents) continue; // no parents: below nothing
+        const std::vector<uint32_t> up = oidList(*parents);
+        if (oid == SMIL_ROOT_OID || std::find(up.begin(), up.end(), SMIL_ROOT_OID) == up.end()) return std::nullopt;
+        ids.push_back(oid);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 bool Graph::isBelow(const Node &node, uint32_t aboveOid, char view) const {

@@ -52,6 +52,11 @@ public:
     };
 
     static std::shared_ptr<const Graph> load();
+    // The objects of a type whose parents name the root object itself, in object id order, found without the
+    // graph (the objects of the type, through the index by field, and their parents): what the graph would list
+    // below the root. nullopt when an object of the type may hang lower, or the ids are not plain: the graph
+    // answers then.
+    static std::optional<std::vector<uint32_t>> belowRoot(uint16_t type);
     const Node *find(uint32_t oid) const;
     // The object that a key addresses: of that FQDD, type code and view (the lowest object id, in text order, when
     // there are several).

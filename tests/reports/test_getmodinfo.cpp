@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "store.h"
 #include "report_helpers.h"
 
 using vtest::Chassis;
@@ -114,6 +115,38 @@ TEST_F(StorageChassis, ModinfoSharedStorageRowAndDvd) {
     EXPECT_EQ(r.out, cells({"DVD", "Present", "OFF", "OK", "N/A", "N/A"}));
     r = run({"getmodinfo", "-A", "-m", "blower-2"});
     EXPECT_EQ(r.out, cells({"Blower-2", "Present", "ON", "OK", "N/A", "N/A"}));
+}
+
+// The storage row follows the storage root wherever it hangs: from the root itself, below another object of the
+// root, from nothing at all, beside a second storage root (the first by object id answers).
+TEST_F(StorageChassis, ModinfoStorageRowFollowsTheStorageRoot) {
+    struct Case {
+        const char *what;
+        std::vector<std::vector<std::string>> facts; // id, field, value ("" removes the fact)
+        std::vector<std::string> row;
+    };
+    const std::vector<Case> cases = {
+        {"below another object",
+         {{"9000", "type", "5"}, {"9000", "parent", "1"}, {"2", "parent", "9000"}},
+         {"Storage", "Present", "ON", "OK", "4K2M8V2", ""}},
+        {"from nothing", {{"2", "parent", "0"}}, {"Storage", "Not Present", "N/A", "N/A", "4K2M8V2", ""}},
+        {"beside a second root",
+         {{"2", "parent", "1"},
+          {"3", "type", "0x300"},
+          {"3", "parent", "1"},
+          {"3", "storageStatus", "32"},
+          {"2", "health", "2"},
+          {"3", "health", "4"}},
+         {"Storage", "Present", "ON", "OK", "4K2M8V2", ""}},
+        {"the second root alone", {{"2", "type", ""}}, {"Storage", "Present", "ON", "Critical", "4K2M8V2", ""}},
+    };
+    for (const Case &c : cases) {
+        for (const auto &f : c.facts) {
+            if (f[2].empty()) ASSERT_TRUE(sim::unsetFact("smilobj", f[0], f[1])) << c.what;
+            else vtest::fact("smilobj", f[0].c_str(), f[1].c_str(), f[2].c_str());
+        }
+        EXPECT_EQ(run({"getmodinfo", "-A", "-m", "storage"}).out, cells(c.row)) << c.what;
+    }
 }
 
 TEST_F(Chassis, ModinfoIoPanelFailureIsReportedAndKept) {
