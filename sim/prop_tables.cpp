@@ -166,13 +166,17 @@ namespace {
 // I/O module rows: keys ending in the module number, built from the I/O module facts.
 uint32_t iomInfoGet(uint32_t, char *buf, uint32_t size) {
     if (uint32_t f = sim::fault("IOM.IOInfo.get")) return f;
-    std::string list = sim::factsList("iom");
-    // The identify LED of each module, as the IOM service keeps it (iom_identify).
-    sim::forEachFact("iom", [&](std::string_view id, std::string_view field, std::string_view) {
-        if (field != "iomPresent") return;
-        list.append(",iomLedState").append(id).append(1, '=').append(sim::factOr("iom", id, "iomIdentify", "0"));
+    // Kept with the line's reads: a report asks for it once for each module.
+    const auto list = sim::derived<std::string>("prop.iominfo", [] {
+        auto out = std::make_shared<std::string>(sim::factsList("iom"));
+        // The identify LED of each module, as the IOM service keeps it (iom_identify).
+        sim::forEachFact("iom", [&](std::string_view id, std::string_view field, std::string_view) {
+            if (field != "iomPresent") return;
+            out->append(",iomLedState").append(id).append(1, '=').append(sim::factOr("iom", id, "iomIdentify", "0"));
+        });
+        return out;
     });
-    return sim::copyOut(list, buf, size);
+    return sim::copyOut(*list, buf, size);
 }
 
 // "field=value" for every field of one fact (the sets of single modules, whose keys carry no index).

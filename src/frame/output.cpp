@@ -76,6 +76,24 @@ void makeRoom(size_t needed) {
 
 FILE *g_captureFile = nullptr;
 
+// Formats into the line buffer; a lone "%s" (most of a listing's lines) is copied as vsnprintf would, cut to the
+// buffer, without the formatter.
+void formatLine(const char *fmt, va_list ap) {
+    if (std::strcmp(fmt, "%s") == 0) {
+        va_list copy;
+        va_copy(copy, ap);
+        const char *text = va_arg(copy, const char *);
+        va_end(copy);
+        if (text != nullptr) {
+            const size_t len = strnlen(text, sizeof g_format - 1);
+            std::memmove(g_format, text, len);
+            g_format[len] = '\0';
+            return;
+        }
+    }
+    std::vsnprintf(g_format, sizeof g_format, fmt, ap);
+}
+
 void emit(const char *text, bool lineEnd) {
     if (g_captureFile != nullptr) {
         std::fputs(text, g_captureFile);
@@ -198,7 +216,7 @@ void DumpToAFile(const char *text, int lineEnd) {
 VelmarStatus VelmarPrint(const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(g_format, sizeof g_format, fmt, ap);
+    formatLine(fmt, ap);
     va_end(ap);
     emit(g_format, true);
     return VELMAR_ERR_FAILED;
@@ -207,7 +225,7 @@ VelmarStatus VelmarPrint(const char *fmt, ...) {
 VelmarStatus VelmarPrintNoNewline(const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(g_format, sizeof g_format, fmt, ap);
+    formatLine(fmt, ap);
     va_end(ap);
     emit(g_format, false);
     return VELMAR_ERR_FAILED;
