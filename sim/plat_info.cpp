@@ -72,7 +72,8 @@ const PlatInfo *_gPlatInfo(void) {
         // The kind holds the platform record alone: read whole, with the one statement that reads every kind whole.
         sim::forEachFactId("platinfo", [&](std::string_view id, const sim::FactViews &facts) {
             if (id != "chassis") return;
-            for (const auto &[field, value] : facts) {
+            for (const auto &[name, value] : facts) {
+                const std::string_view field = name; // a copy: clang before 16 cannot capture a structured binding
                 const auto f = std::find_if(std::begin(kFields), std::end(kFields),
                                             [field](const FieldOffset &o) { return o.name == field; });
                 if (f == std::end(kFields)) continue;
