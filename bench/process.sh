@@ -28,7 +28,7 @@ fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export VELMAR_SIM_TIMESCALE=0 VELMAR_PASSWORD=zhc-admin
-families=(blade storage sled)
+source bench/cases.sh
 for f in "${families[@]}"; do "$bin/velmar-sim" --store "$dir/$f/chassis.db" create --family "$f" >/dev/null; done
 
 # The cases: a name, the most its ratio may be, its store (FRESH: a new one for every run, in the family's
@@ -41,16 +41,14 @@ if [ $# -gt 0 ]; then
 else
     for f in "${families[@]}"; do
         store=$dir/$f/chassis.db
-        for words in getsysinfo getmodinfo getsensorinfo getioinfo getpbinfo getpminfo getfanreqinfo \
-            "getmacaddress -a" getversion getactiveerrors "raid get pdisks -o" zuldump \
-            "getconfig -g cfgLanNetworking" "chassislog view"; do
+        for words in "${report_lines[@]}"; do
             limit=3
             [ "$words" = zuldump ] && limit=5 # thirteen sections
             add "$f: velmar $words" "$limit" "$store" /bin/true "$bin/velmar $words" report
         done
         add "$f: velmar config -g cfgSessionManagement (a write)" 3.5 "$store" /bin/true \
-            "$bin/velmar config -g cfgSessionManagement -o cfgSsnMgtSshIdleTimeout @ALT@"
-        add "$f: velmar-remote -u root getsysinfo" 8 "$store" /bin/true "$bin/velmar-remote -u root getsysinfo"
+            "$bin/velmar $write_line"
+        add "$f: velmar-remote $remote_line" 8 "$store" /bin/true "$bin/velmar-remote $remote_line"
         add "$f: first command (getsysinfo) on a missing store" 4 "FRESH$dir/$f" "$bin/velmar getsysinfo" \
             "$bin/velmar getsysinfo"
     done

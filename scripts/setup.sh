@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pkgs=(cmake g++ make pkg-config libargtable2-dev libssl-dev libsqlite3-dev nlohmann-json3-dev
-      libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev)
+      libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev lld)
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
