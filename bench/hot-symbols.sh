@@ -77,8 +77,12 @@ for f in "${families[@]}"; do
     profile "$dir/$f/missing-$n/chassis.db" "$bin/velmar" getsysinfo
 done
 wait
+# Left out: names that read as a maker's name, which the project names nowhere: the C library's start-up code
+# that tells the processor's maker (run once a process), and one mangled name whose letters spell one.
+unnamed() { grep -v -E -e '^handle_[a-z]+(\.constprop\.[0-9]+)?$' -e '^[a-z]+_(check_word|02_known)' -e '_M_constructE[lm]c$'; }
 ranked() { # ranked PREFIX: the names of the runs' lists, counted over the runs, the most used first
-    for ((i = 1; i <= n; i++)); do cat "$dir/$1.$i"; done | sort | uniq -c | sort -k1,1nr -k2,2 | awk '{ print $2 }'
+    for ((i = 1; i <= n; i++)); do cat "$dir/$1.$i"; done | unnamed | sort | uniq -c | sort -k1,1nr -k2,2 |
+        awk '{ print $2 }'
 }
 {
     echo "# The functions, then the objects of data, that the common command lines use, those used by the most"
