@@ -12,6 +12,7 @@
 #include "chassis_svc.h"
 #include "panel_status.h"
 #include "plat_info.h"
+#include "text_kit.h"
 #include "velmar.h"
 #include "velmar_command.h"
 #include "velmar_handlers.h"
@@ -240,11 +241,11 @@ template <typename Show>
 VelmarStatus eachServer(const char *cmd, bool compact, ReportStatus *st, Show show) {
     const PlatInfo *p = _gPlatInfo();
     VelmarStatus last = VELMAR_OK;
-    std::string list(kListSize, '\0');
+    textkit::ReadBuffer list(kListSize);
     for (uint32_t slot = 1; slot <= p->numServerSlots; ++slot) {
         for (uint32_t sub = 0; sub <= 4; ++sub) {
             const BladeLoc loc{static_cast<uint8_t>(slot), static_cast<uint8_t>(sub)};
-            list[0] = '\0';
+            list.data()[0] = '\0';
             const VelmarStatus s = GetServerPropertyClt(&loc, "SERVER", "BladeConfigInfoClt", kListSize, list.data());
             last = mapPrivilege(s);
             if (st) st->step(last);
@@ -256,7 +257,7 @@ VelmarStatus eachServer(const char *cmd, bool compact, ReportStatus *st, Show sh
             uint8_t present = 0;
             if (bm_is_blade_present(&loc, &present) != 0 || present == 0) continue;
             const char *t = mms_blade_clt_to_str(&loc);
-            show(std::string(t ? t : ""), list.c_str());
+            show(std::string(t ? t : ""), list.text());
         }
     }
     return last;
@@ -434,13 +435,14 @@ void fullIntrusion(ChassisFamily f, const SensorSectionRow &sec, const char *cmd
 }
 
 // One section of the full view: its header, then its rows from its data.
-void fullSection(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, ReportStatus &st, std::string &list) {
+void fullSection(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, ReportStatus &st,
+                 textkit::ReadBuffer &list) {
     FullRow header(f, sec);
     for (const PropertyFieldRow *c = sec.columns; c->label != nullptr; ++c) header.cell(c->kind, c->label);
     if (!header.empty()) VelmarPrint("\n%s", header.text().c_str());
     if (sec.kind == kSectionCables) return fullCables(f, sec, cmd, st);
     if (sec.kind == kSectionIntrusion) return fullIntrusion(f, sec, cmd, st);
-    list[0] = '\0';
+    list.data()[0] = '\0';
     const VelmarStatus s = GetProperty(sec.table, sec.label, kListSize, list.data());
     if (s != VELMAR_OK) {
         st.step(failureTail(cmd, kSource, __LINE__, s));
@@ -448,9 +450,9 @@ void fullSection(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, 
     }
     st.step(VELMAR_OK);
     switch (sec.kind) {
-    case kSectionFans: fullFans(f, sec, PropList(list.c_str())); break;
-    case kSectionTemps: fullTemps(f, sec, PropList(list.c_str()), cmd, st); break;
-    case kSectionSupplies: fullPsus(f, sec, PropList(list.c_str())); break;
+    case kSectionFans: fullFans(f, sec, PropList(list.text())); break;
+    case kSectionTemps: fullTemps(f, sec, PropList(list.text()), cmd, st); break;
+    case kSectionSupplies: fullPsus(f, sec, PropList(list.text())); break;
     default: break;
     }
 }
@@ -458,7 +460,7 @@ void fullSection(ChassisFamily f, const SensorSectionRow &sec, const char *cmd, 
 VelmarStatus fullView(const char *cmd) {
     const ChassisFamily f = family();
     ReportStatus st;
-    std::string list(kListSize, '\0');
+    textkit::ReadBuffer list(kListSize);
     for (const SensorSectionRow *sec = sensorinfoTable; sec->label != nullptr; ++sec)
         fullSection(f, *sec, cmd, st, list);
     return st.result();
@@ -660,7 +662,7 @@ void compactHeader(ChassisFamily f, const SensorSectionRow &sec) {
 
 // The rows of one section of the compact view and the status they leave; none when the section's read
 // failed, which is then a step of its own.
-std::optional<VelmarStatus> compactRows(const SensorSectionRow &sec, ReportStatus &st, std::string &list) {
+std::optional<VelmarStatus> compactRows(const SensorSectionRow &sec, ReportStatus &st, textkit::ReadBuffer &list) {
     if (sec.kind == kSectionCables) return compactCables();
     if (sec.kind == kSectionIntrusion) {
         char value[kValueSize];
@@ -670,15 +672,15 @@ std::optional<VelmarStatus> compactRows(const SensorSectionRow &sec, ReportStatu
         }
         return compactIntrusion(value);
     }
-    list[0] = '\0';
+    list.data()[0] = '\0';
     if (const VelmarStatus s = GetProperty(sec.table, sec.label, kListSize, list.data()); s != VELMAR_OK) {
         st.step(failureTail(kCompactCmd, kSource, __LINE__, s));
         return std::nullopt;
     }
     switch (sec.kind) {
-    case kSectionFans: return compactFans(sec.columns, PropList(list.c_str()));
-    case kSectionTemps: return compactTemps(sec.columns, PropList(list.c_str()), st.failure);
-    default: return compactPsus(PropList(list.c_str()));
+    case kSectionFans: return compactFans(sec.columns, PropList(list.text()));
+    case kSectionTemps: return compactTemps(sec.columns, PropList(list.text()), st.failure);
+    default: return compactPsus(PropList(list.text()));
     }
 }
 
@@ -700,7 +702,7 @@ VelmarStatus printTempDataTable(const PropertyFieldRow *columns, const char *lis
 VelmarStatus VelmarGetsensorinfo_compactView(void) {
     const ChassisFamily f = family();
     ReportStatus st;
-    std::string list(kListSize, '\0');
+    textkit::ReadBuffer list(kListSize);
     for (const SensorSectionRow *sec = sensorinfoTable; sec->label != nullptr; ++sec) {
         if (sec->kind == kSectionIntrusion && (f == kBlade || f == kSled)) continue;
         compactHeader(f, *sec);
