@@ -795,8 +795,9 @@ namespace sim {
 void settleFirmwareUpdates() {
     bool due = false;
     for (const char *kind : {"fwtarget", "hxp"})
-        for (const FactRow &r : factRows(kind))
-            if (r.field == "updateStart" && !r.value.empty() && r.value != "-1") due = true;
+        forEachFact(kind, [&](std::string_view, std::string_view field, std::string_view value) {
+            if (field == "updateStart" && !value.empty() && value != "-1") due = true;
+        });
     if (!due) return;
     Snapshot snap;
     for (const Target &t : snap.targets) snap.targetPhase(t);
