@@ -87,9 +87,16 @@ public:
     const char *text() const { return text_.c_str(); }
 
 private:
-    using Item = std::pair<std::string_view, std::string_view>;
+    /* An item as the places of its key and value in the text: half the room of two views (a report's list holds
+     * some hundreds of items, and every page a process touches first costs it time). */
+    struct Item {
+        uint32_t key, keyLength, value, valueLength;
+    };
     /* The first item of a key, null when there is none. */
     const Item *find(std::string_view key) const;
+    uint32_t placeOf(std::string_view part) const { return static_cast<uint32_t>(part.data() - text_.data()); }
+    std::string_view key(const Item &item) const { return {text_.data() + item.key, item.keyLength}; }
+    std::string_view value(const Item &item) const { return {text_.data() + item.value, item.valueLength}; }
 
     std::string text_;
     std::vector<Item> items_;     // in list order

@@ -88,6 +88,13 @@ struct KindFacts {
         if (!std::is_sorted(natural.begin(), natural.end(), naturally))
             std::stable_sort(natural.begin(), natural.end(), naturally);
     }
+    // Gives back the room that the reads grew into by doubling: a kind stays in the cache for the whole line, and
+    // the room it leaves takes the reads of the next kind (every page a process touches first costs it time).
+    void fit() {
+        text.shrink_to_fit();
+        rows.shrink_to_fit();
+        blocks.shrink_to_fit();
+    }
     uint32_t place(std::string_view part) {
         const auto from = static_cast<uint32_t>(text.size());
         text.append(part);
@@ -1444,6 +1451,7 @@ std::shared_ptr<const KindFacts> loadKind(std::string_view kind) {
         while (s.step()) k->add(s.view(0), s.view(1), s.view(2), s.integer(3));
     }
     k->orderIds();
+    k->fit();
     return k;
 }
 

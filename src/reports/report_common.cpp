@@ -18,7 +18,9 @@ void PropList::assign(const char *text) {
     text_.assign(text != nullptr ? text : "");
     items_.clear();
     textkit::forEachListItem(text_, [this](std::string_view key, std::string_view value) {
-        if (!key.empty()) items_.emplace_back(key, value);
+        if (!key.empty())
+            items_.push_back(
+                {placeOf(key), static_cast<uint32_t>(key.size()), placeOf(value), static_cast<uint32_t>(value.size())});
     });
     // An open-addressed table of the first item of each key (its place plus one; 0 is a free slot), at most half
     // full: the list is read once and searched many times, mostly for keys it holds.
@@ -26,28 +28,29 @@ void PropList::assign(const char *text) {
     while (slots < 2 * items_.size()) slots *= 2;
     index_.assign(slots, 0);
     for (uint32_t i = 0; i < items_.size(); ++i) {
-        size_t at = std::hash<std::string_view>{}(items_[i].first) & (slots - 1);
-        while (index_[at] != 0 && items_[index_[at] - 1].first != items_[i].first) at = (at + 1) & (slots - 1);
+        const std::string_view k = key(items_[i]);
+        size_t at = std::hash<std::string_view>{}(k) & (slots - 1);
+        while (index_[at] != 0 && key(items_[index_[at] - 1]) != k) at = (at + 1) & (slots - 1);
         if (index_[at] == 0) index_[at] = i + 1;
     }
 }
 
-const PropList::Item *PropList::find(std::string_view key) const {
+const PropList::Item *PropList::find(std::string_view k) const {
     if (index_.empty()) return nullptr;
     const size_t mask = index_.size() - 1;
-    for (size_t at = std::hash<std::string_view>{}(key)&mask; index_[at] != 0; at = (at + 1) & mask)
-        if (items_[index_[at] - 1].first == key) return &items_[index_[at] - 1];
+    for (size_t at = std::hash<std::string_view>{}(k)&mask; index_[at] != 0; at = (at + 1) & mask)
+        if (key(items_[index_[at] - 1]) == k) return &items_[index_[at] - 1];
     return nullptr;
 }
 
 std::string_view PropList::get(std::string_view key) const {
     const Item *item = find(key);
-    return item == nullptr ? std::string_view() : item->second;
+    return item == nullptr ? std::string_view() : value(*item);
 }
 
 bool PropList::lookup(std::string_view key, std::string &value, uint32_t cap) const {
     const Item *item = find(key);
-    value.assign(item == nullptr ? std::string_view() : item->second.substr(0, cap == 0 ? 0 : cap - 1));
+    value.assign(item == nullptr ? std::string_view() : this->value(*item).substr(0, cap == 0 ? 0 : cap - 1));
     return item != nullptr;
 }
 
