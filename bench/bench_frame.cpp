@@ -47,6 +47,8 @@ void BM_StoreOpenOneRow(benchmark::State &state) {
         const auto start = std::chrono::steady_clock::now();
         sqlite3 *h = nullptr;
         sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        int keepLog = 1; // as the store's connections do: the close leaves the log for the next one
+        sqlite3_file_control(h, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(h, "SELECT value FROM meta LIMIT 1", -1, &st, nullptr);
         benchmark::DoNotOptimize(sqlite3_step(st));

@@ -518,6 +518,10 @@ sqlite3 *openFile(const std::string &path,
         if (h) sqlite3_close(h);
         return nullptr;
     }
+    // A connection that is closed leaves the log and its index in place, as a process that ends does: the next
+    // connection then opens them instead of making both again (and the close deletes neither).
+    int keepLog = 1;
+    sqlite3_file_control(h, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
     registerProcessHooks();
     gLastFailure = {};
     Connection &c = conn();
